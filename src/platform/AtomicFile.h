@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace nvl {
+
+// A failed file-system step, with the path and the system's reason.
+class FileError : public std::runtime_error
+{
+public:
+    FileError(QString path, QString reason);
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Writes files whole or not at all: the bytes go to a private temporary file in the
+// target's folder, are flushed to disk, and the temporary file is renamed over the
+// target. The rename replaces whatever stands at the target (a symbolic link
+// included) and never writes through it. On any failure the temporary file is
+// removed and FileError is thrown; the target is left as it was.
+namespace AtomicFile {
+
+// `permissions` are the final file's mode bits (0600: readable by the owner only).
+void write(const QString &path, const QByteArray &bytes, int permissions = 0644);
+
+// Creates the folder and its parents when missing; throws FileError on failure.
+void ensureDirectory(const QString &path);
+
+} // namespace AtomicFile
+} // namespace nvl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace nvl {
+
+// An address together with the text it was written as. QUrl lower-cases the scheme
+// and the host, drops an empty query and folds other spellings; rules that look at
+// the address as written (the official-URL test compares the host without case
+// folding) read the source text through this type.
+class Url
+{
+public:
+    Url() = default;
+    // Parses `text` strictly; an unparsable text gives an invalid Url that keeps its text.
+    explicit Url(const QString &text);
+    // From an address the program built itself; the text is its fully encoded form.
+    static Url fromQUrl(const QUrl &url);
+
+    const QString &text() const { return m_text; }
+    const QUrl &url() const { return m_url; }
+    bool isValid() const { return m_url.isValid() && !m_url.isEmpty(); }
+
+    // The parts as written in the text, before any normalisation.
+    QString writtenScheme() const;  // text before the first ":", or empty
+    QString writtenHost() const;    // host of the authority, without user info and port
+    bool hasAuthority() const;      // "scheme://" is present
+    bool hasWrittenPort() const;    // a ":" after the host, even when empty or 443
+    bool hasWrittenUserInfo() const; // an "@" inside the authority
+
+    bool operator==(const Url &other) const { return m_text == other.m_text; }
+
+private:
+    QString authority() const;
+
+    QString m_text;
+    QUrl m_url;
+};
+
+size_t qHash(const Url &url, size_t seed = 0) noexcept;
+
+} // namespace nvl
