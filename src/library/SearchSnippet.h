@@ -31,6 +31,7 @@ struct SearchSnippet
     static const QRegularExpression &tags();       // any other tag
 };
 
+size_t qHash(const Utf8Range &range, size_t seed = 0) noexcept;
 size_t qHash(const SearchSnippet &snippet, size_t seed = 0) noexcept;
 
 } // namespace nvl
