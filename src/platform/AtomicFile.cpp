@@ -1,0 +1,167 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nvl {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void failWithErrno(const QString &path, int error)
+{
+    throw FileError(path, systemReason(error));
+}
+
+// Owns the temporary file until it has been renamed over the target: any failure on
+// the way closes and removes it, so no partial file is left beside the target.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QString &folder, const QString &targetName)
+    {
+        m_path = QFile::encodeName(folder + QStringLiteral("/.") + targetName + QStringLiteral(".XXXXXX"));
+        // mkostemp creates the file with O_EXCL and mode 0600, so nobody else can open it.
+        m_descriptor = ::mkostemp(m_path.data(), O_CLOEXEC);
+        if (m_descriptor < 0)
+            failWithErrno(folder, errno);
+    }
+
+    ~TemporaryFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_renamed)
+            ::unlink(m_path.constData());
+    }
+
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    QString path() const { return QFile::decodeName(m_path); }
+
+    void writeAll(const QByteArray &bytes)
+    {
+        const char *data = bytes.constData();
+        qsizetype remaining = bytes.size();
+        while (remaining > 0) {
+            const ssize_t written = ::write(m_descriptor, data, size_t(remaining));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                failWithErrno(path(), errno);
+            }
+            data += written;
+            remaining -= written;
+        }
+    }
+
+    void flushAndClose(int permissions)
+    {
+        if (::fsync(m_descriptor) != 0)
+            failWithErrno(path(), errno);
+        if (::fchmod(m_descriptor, mode_t(permissions)) != 0)
+            failWithErrno(path(), errno);
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        // close() can report a failed write on some file systems; the descriptor is gone either way.
+        if (::close(descriptor) != 0)
+            failWithErrno(path(), errno);
+    }
+
+    void renameTo(const QString &target)
+    {
+        // rename() replaces the directory entry itself: a symbolic link at the target
+        // is replaced, never followed.
+        if (::rename(m_path.constData(), QFile::encodeName(target).constData()) != 0)
+            failWithErrno(target, errno);
+        m_renamed = true;
+    }
+
+private:
+    QByteArray m_path;
+    int m_descriptor = -1;
+    bool m_renamed = false;
+};
+
+// Makes the rename itself durable: the new directory entry is on disk once this returns.
+void syncFolder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        failWithErrno(folder, errno);
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    // Some file systems cannot sync a directory; the rename has happened all the same.
+    if (result != 0 && error != EINVAL)
+        failWithErrno(folder, error);
+}
+
+} // namespace
+
+FileError::FileError(QString path, QString reason)
+    : std::runtime_error(QString(path + QStringLiteral(": ") + reason).toStdString())
+    , m_path(std::move(path))
+{
+}
+
+namespace AtomicFile {
+
+void write(const QString &path, const QByteArray &bytes, int permissions)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    if (name.isEmpty())
+        throw FileError(path, QStringLiteral("not a file name"));
+    // absolutePath() does not resolve links, so the temporary file sits beside the
+    // target's own directory entry.
+    const QString folder = target.absolutePath();
+
+    TemporaryFile temporary(folder, name);
+    temporary.writeAll(bytes);
+    temporary.flushAndClose(permissions);
+    temporary.renameTo(target.absoluteFilePath());
+    syncFolder(folder);
+}
+
+void ensureDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        throw FileError(path, QStringLiteral("no folder given"));
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray encoded = QFile::encodeName(absolute);
+
+    // Create each missing level in turn so a failure names the level and the system's reason.
+    for (qsizetype end = 1; end <= encoded.size(); ++end) {
+        if (end < encoded.size() && encoded.at(end) != '/')
+            continue;
+        const QByteArray level = encoded.first(end);
+        if (::mkdir(level.constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        if (error != EEXIST)
+            failWithErrno(QFile::decodeName(level), error);
+        struct stat status
+        {
+        };
+        if (::stat(level.constData(), &status) != 0)
+            failWithErrno(QFile::decodeName(level), errno);
+        if (!S_ISDIR(status.st_mode))
+            failWithErrno(QFile::decodeName(level), ENOTDIR);
+    }
+}
+
+} // namespace AtomicFile
+} // namespace nvl
