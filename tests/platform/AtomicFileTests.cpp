@@ -1,0 +1,155 @@
+#include "QtPrinting.h"
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using nvl::FileError;
+namespace AtomicFile = nvl::AtomicFile;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    // Every entry of the folder, hidden ones included, so a stray temporary file shows.
+    QStringList entries(const QString &folder = {}) const
+    {
+        return QDir(folder.isEmpty() ? m_folder.path() : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    static QByteArray contents(const QString &file)
+    {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly))
+            return "<unreadable>";
+        return input.readAll();
+    }
+
+    static void create(const QString &file, const QByteArray &bytes)
+    {
+        QFile output(file);
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+        ASSERT_EQ(output.write(bytes), bytes.size());
+    }
+
+    static struct stat linkStatus(const QString &file)
+    {
+        struct stat status
+        {
+        };
+        EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+        return status;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(AtomicFileTest, WritesANewFile)
+{
+    AtomicFile::write(path(u"new.json"_s), "{\"a\":1}");
+    EXPECT_EQ(contents(path(u"new.json"_s)), "{\"a\":1}");
+    EXPECT_EQ(entries(), QStringList {u"new.json"_s}) << "no temporary file may be left";
+}
+
+TEST_F(AtomicFileTest, WritesAnEmptyFile)
+{
+    AtomicFile::write(path(u"empty"_s), QByteArray());
+    EXPECT_TRUE(QFileInfo(path(u"empty"_s)).isFile());
+    EXPECT_EQ(QFileInfo(path(u"empty"_s)).size(), 0);
+}
+
+TEST_F(AtomicFileTest, ReplacesAnExistingFileWhole)
+{
+    create(path(u"state"_s), QByteArray(4096, 'x'));
+    AtomicFile::write(path(u"state"_s), "short");
+    EXPECT_EQ(contents(path(u"state"_s)), "short");
+    EXPECT_EQ(entries(), QStringList {u"state"_s});
+}
+
+TEST_F(AtomicFileTest, ReplacesASymbolicLinkWithoutWritingThroughIt)
+{
+    create(path(u"elsewhere"_s), "original");
+    ASSERT_TRUE(QFile::link(path(u"elsewhere"_s), path(u"target"_s)));
+    ASSERT_TRUE(S_ISLNK(linkStatus(path(u"target"_s)).st_mode));
+
+    AtomicFile::write(path(u"target"_s), "new");
+
+    EXPECT_EQ(contents(path(u"elsewhere"_s)), "original") << "the link's target must not be touched";
+    EXPECT_TRUE(S_ISREG(linkStatus(path(u"target"_s)).st_mode)) << "the link itself must be replaced";
+    EXPECT_EQ(contents(path(u"target"_s)), "new");
+    EXPECT_EQ(entries(), (QStringList {u"elsewhere"_s, u"target"_s}));
+}
+
+TEST_F(AtomicFileTest, GivesTheRequestedPermissionsWhateverTheUmask)
+{
+    // A strict umask shows the mode comes from the request, not from the process.
+    struct UmaskScope
+    {
+        mode_t previous = ::umask(0077);
+        ~UmaskScope() { ::umask(previous); }
+    } umaskScope;
+    for (const int permissions : {0600, 0640, 0644}) {
+        SCOPED_TRACE(permissions);
+        const QString file = path(u"mode-"_s + QString::number(permissions, 8));
+        AtomicFile::write(file, "x", permissions);
+        EXPECT_EQ(linkStatus(file).st_mode & 07777, mode_t(permissions));
+    }
+}
+
+TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile)
+{
+    // A folder at the target makes the final rename fail after the bytes were written.
+    ASSERT_TRUE(QDir().mkpath(path(u"taken/inside"_s)));
+    try {
+        AtomicFile::write(path(u"taken"_s), "bytes");
+        ADD_FAILURE() << "expected a FileError";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.path(), path(u"taken"_s));
+        EXPECT_NE(std::string(error.what()).find(path(u"taken"_s).toStdString()), std::string::npos);
+    }
+    EXPECT_EQ(entries(), QStringList {u"taken"_s}) << "the temporary file must be removed";
+    EXPECT_EQ(entries(path(u"taken"_s)), QStringList {u"inside"_s});
+}
+
+TEST_F(AtomicFileTest, FailsWhenTheFolderIsMissing)
+{
+    EXPECT_THROW(AtomicFile::write(path(u"missing/file"_s), "bytes"), FileError);
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(AtomicFileTest, EnsureDirectoryCreatesParentsAndAcceptsAnExistingFolder)
+{
+    const QString nested = path(u"a/b/c"_s);
+    AtomicFile::ensureDirectory(nested);
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    AtomicFile::ensureDirectory(nested);
+    AtomicFile::ensureDirectory(nested + u'/');
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+}
+
+TEST_F(AtomicFileTest, EnsureDirectoryFailsWhenAFileStandsInTheWay)
+{
+    create(path(u"file"_s), "x");
+    for (const QString &folder : {path(u"file"_s), path(u"file/sub"_s), path(u"file/sub/deeper"_s)}) {
+        SCOPED_TRACE(folder.toStdString());
+        try {
+            AtomicFile::ensureDirectory(folder);
+            ADD_FAILURE() << "expected a FileError";
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.path(), path(u"file"_s)) << "the error names the file in the way";
+        }
+    }
+    EXPECT_EQ(contents(path(u"file"_s)), "x");
+}

@@ -1,0 +1,99 @@
+#include "QtPrinting.h"
+#include "platform/Url.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nvl::Url;
+
+TEST(Url, ReadsThePartsAsWritten)
+{
+    struct Case
+    {
+        const char *text;
+        bool valid;
+        const char *scheme;
+        bool authority;
+        const char *host;
+        bool port;
+        bool userInfo;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // text                                       valid  scheme    auth   host                 port   user
+        {"https://norvale.example/",                  true,  "https",  true,  "norvale.example",   false, false},
+        {"https://norvale.example:443/",              true,  "https",  true,  "norvale.example",   true,  false},
+        {"https://norvale.example:/",                 true,  "https",  true,  "norvale.example",   true,  false},
+        {"https://norvale.example",                   true,  "https",  true,  "norvale.example",   false, false},
+        {"https://a@norvale.example/",                true,  "https",  true,  "norvale.example",   false, true},
+        {"https://a:b@norvale.example/",              true,  "https",  true,  "norvale.example",   false, true},
+        {"https://@norvale.example/",                 true,  "https",  true,  "norvale.example",   false, true},
+        {"https://a:b@norvale.example:8443/",         true,  "https",  true,  "norvale.example",   true,  true},
+        {"HTTPS://norvale.example/",                  true,  "HTTPS",  true,  "norvale.example",   false, false},
+        {"https://Norvale.example/",                  true,  "https",  true,  "Norvale.example",   false, false},
+        {"https://[::1]:8080/",                       true,  "https",  true,  "[::1]",             true,  false},
+        {"https://[::1]/",                            true,  "https",  true,  "[::1]",             false, false},
+        {"mailto:x@y",                                true,  "mailto", false, "",                  false, false},
+        {"https://norvale.example/p?a=b@c:d#x:y",     true,  "https",  true,  "norvale.example",   false, false},
+        {"https://norvale.example?q=a@b:1",           true,  "https",  true,  "norvale.example",   false, false},
+        {"https://norvale.example#a@b:1",             true,  "https",  true,  "norvale.example",   false, false},
+        {"norvale.example/a:b",                       true,  "",       false, "",                  false, false},
+        {"1https://norvale.example/",                 false, "",       false, "",                  false, false},
+        {"https://ho st/",                            false, "https",  true,  "ho st",             false, false},
+        {"",                                          false, "",       false, "",                  false, false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Url url(QString::fromUtf8(c.text));
+        EXPECT_EQ(url.text(), QString::fromUtf8(c.text)) << "the text is kept even when it does not parse";
+        EXPECT_EQ(url.isValid(), c.valid);
+        EXPECT_EQ(url.writtenScheme(), QString::fromUtf8(c.scheme));
+        EXPECT_EQ(url.hasAuthority(), c.authority);
+        EXPECT_EQ(url.writtenHost(), QString::fromUtf8(c.host));
+        EXPECT_EQ(url.hasWrittenPort(), c.port);
+        EXPECT_EQ(url.hasWrittenUserInfo(), c.userInfo);
+    }
+}
+
+TEST(Url, KeepsTheHostSpellingThatQUrlFolds)
+{
+    const Url url(u"https://Norvale.example/Path"_s);
+    EXPECT_EQ(url.url().host(), u"norvale.example"_s) << "QUrl lower-cases the host";
+    EXPECT_EQ(url.writtenHost(), u"Norvale.example"_s);
+}
+
+TEST(Url, ComparesAndHashesByText)
+{
+    const Url lower(u"https://norvale.example/"_s);
+    const Url upper(u"https://Norvale.example/"_s);
+    ASSERT_EQ(lower.url(), upper.url()) << "the parsed forms are equal, the texts are not";
+    EXPECT_FALSE(lower == upper);
+    EXPECT_TRUE(lower == Url(u"https://norvale.example/"_s));
+    EXPECT_EQ(qHash(lower, 7), qHash(Url(u"https://norvale.example/"_s), 7));
+
+    const QSet<Url> set {lower, upper, Url(u"https://norvale.example/"_s)};
+    EXPECT_EQ(set.size(), 2);
+}
+
+TEST(Url, FromQUrlUsesTheFullyEncodedForm)
+{
+    QUrl built;
+    built.setScheme(u"https"_s);
+    built.setHost(u"norvale.example"_s);
+    built.setPath(u"/a b/ü"_s);
+    const Url url = Url::fromQUrl(built);
+    EXPECT_EQ(url.text(), u"https://norvale.example/a%20b/%C3%BC"_s);
+    EXPECT_TRUE(url.isValid());
+    EXPECT_EQ(url.url(), built);
+    EXPECT_EQ(url.writtenHost(), u"norvale.example"_s);
+}
+
+TEST(Url, DefaultIsInvalidAndEmpty)
+{
+    const Url url;
+    EXPECT_FALSE(url.isValid());
+    EXPECT_TRUE(url.text().isEmpty());
+    EXPECT_FALSE(url.hasAuthority());
+}
