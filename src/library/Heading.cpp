@@ -11,8 +11,6 @@ namespace {
 Heading headingFromArray(const QJsonValue &value, const QString &path)
 {
     const json::Array array(value, path);
-    if (array.size() < 3)
-        throw json::JsonError(path, u"a heading needs an id, a title and a level"_s);
     Heading heading;
     heading.id = array.string(0);
     heading.title = array.string(1);

@@ -143,7 +143,11 @@ QList<SitePage> sitePagesOf(Shelf shelf)
 
 QStringList sortedLikeFileNames(QStringList names)
 {
-    QCollator collator; // the current locale
+    // Qt's collator in the C locale compares UTF-16 units and ignores numeric mode, so a
+    // system without a language setting would put "item 10" before "Item 2". English
+    // collation is the neutral (root) order there.
+    const QLocale current;
+    QCollator collator(current.language() == QLocale::C ? QLocale(QLocale::English) : current);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Names the collator holds equal ("Work" and "work") still get one fixed order, whatever

@@ -17,7 +17,7 @@ namespace {
 // Both change under the one mutex so a late choice can never race the origin's creation.
 std::mutex hostMutex;
 bool originMade = false;
-QString chosenHost;
+std::optional<QString> chosenHost;
 
 struct Origin
 {
@@ -29,7 +29,7 @@ QString takeWebsiteHost()
 {
     const std::lock_guard lock(hostMutex);
     originMade = true;
-    return chosenHost.isEmpty() ? QString::fromUtf8(NVL_WEBSITE_HOST) : chosenHost;
+    return chosenHost.value_or(QString::fromUtf8(NVL_WEBSITE_HOST));
 }
 
 Origin makeOrigin()
