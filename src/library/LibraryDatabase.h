@@ -1,12 +1,12 @@
 #pragma once
 
 #include "library/LibraryRevision.h"
+#include "library/SqliteStatement.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 struct sqlite3;
@@ -44,15 +44,25 @@ public:
 
 private:
     // Prepares `sql` and binds `args` as text to parameters 1, 2, … (SQLite copies them).
-    // Throws LibraryError::format when preparing or binding fails.
-    static sqlite3_stmt *statement(sqlite3 *db, const QString &sql, const QStringList &args = {});
+    // Throws LibraryError::format when preparing or binding fails. The statement is
+    // finalised when the returned owner goes out of scope.
+    static SqliteStatement statement(sqlite3 *db, const QString &sql, const QStringList &args = {});
     // Steps once: no row gives nothing, a row gives column 0 as text (NULL as empty text);
     // a failing step throws LibraryError::corrupt.
     static std::optional<QString> value(sqlite3 *db, const QString &sql);
     // Registers the "reader_matches" SQL function on the connection.
     static bool registerSearch(sqlite3 *db);
 
+    // The checks after the file is open, in the order they run.
     void checkPackage(bool validate);
+    static void configureConnection(sqlite3 *db);
+    static void checkHeader(sqlite3 *db);
+    static bool checkSchema(sqlite3 *db); // true when the package has reading details
+    static LibraryRevision readRevision(sqlite3 *db);
+    static Counts readCounts(sqlite3 *db);
+    static void checkRequiredCounts(const Counts &counts);
+    static void checkIntegrity(sqlite3 *db);
+    static void checkEntryTotal(sqlite3 *db, const Counts &counts);
 
     sqlite3 *m_db = nullptr;
     LibraryRevision m_revision;

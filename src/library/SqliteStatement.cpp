@@ -1,0 +1,53 @@
+#include "library/SqliteStatement.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace nvl {
+
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_statement(std::exchange(other.m_statement, nullptr))
+{
+}
+
+SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        m_statement = std::exchange(other.m_statement, nullptr);
+    }
+    return *this;
+}
+
+int SqliteStatement::step()
+{
+    return sqlite3_step(m_statement);
+}
+
+QString SqliteStatement::text(int column) const
+{
+    // The text pointer must be fetched before the byte count: asking for the text may
+    // convert the value and change its length.
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    return utf8 ? QString::fromUtf8(utf8, bytes) : QString();
+}
+
+int SqliteStatement::int32(int column) const
+{
+    return sqlite3_column_int(m_statement, column);
+}
+
+QByteArray SqliteStatement::blob(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    return data ? QByteArray(data, bytes) : QByteArray();
+}
+
+void SqliteStatement::finalize() noexcept
+{
+    sqlite3_finalize(std::exchange(m_statement, nullptr));
+}
+
+} // namespace nvl
