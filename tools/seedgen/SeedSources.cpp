@@ -30,7 +30,7 @@ const QString assetsFolderName = u"assets"_s;
 const QString recordSuffix = u".html"_s;
 
 // Names are sorted by code unit, not by locale, so every machine reads the tree in
-// the same order.
+// the same order. Hidden files (editor swap files and the like) are not sources.
 QFileInfoList sortedEntries(const QString &directory)
 {
     QFileInfoList entries = QDir(directory).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
