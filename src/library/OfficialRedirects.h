@@ -2,14 +2,16 @@
 
 #include "platform/Url.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <qcoro/qcorotask.h>
-
+#include <QPointer>
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace nvl {
 
@@ -29,9 +31,39 @@ public:
 
     // Sends a GET of `request` on `manager` and follows the redirects this policy
     // allows, each hop a fresh request with the same headers and attributes. Returns
-    // the last hop's reply as soon as its head (status, headers) has arrived; the
-    // caller reads the body. The reply's url() is the final address.
+    // the last hop's reply as soon as its head (status, headers) has arrived, or when
+    // it has finished without one (a transfer error: the caller reads error()); the
+    // caller reads the body. The reply's url() is the final address. The reply stays a
+    // child of `manager`: destroy it before the manager. Throws TransferError
+    // (OperationCanceledError) when the manager or the reply is destroyed meanwhile.
     static QCoro::Task<std::unique_ptr<QNetworkReply>> get(QNetworkAccessManager *manager, QNetworkRequest request);
+};
+
+// co_await ReplyActivity(reply): waits for the reply's next sign of life (head,
+// body bytes, end) or its destruction. The waiting coroutine is resumed from the
+// event loop, never inside one of the reply's own signals, so it may delete the
+// reply; by then more may have happened, so the waiter looks at the reply's state
+// (a QPointer tells whether it still exists) rather than at which signal came.
+class ReplyActivity
+{
+public:
+    explicit ReplyActivity(QNetworkReply *reply);
+    // Movable until it is awaited (the compiler may move the awaiter into the frame).
+    ReplyActivity(ReplyActivity &&other) noexcept = default;
+    ~ReplyActivity();
+    Q_DISABLE_COPY(ReplyActivity)
+    ReplyActivity &operator=(ReplyActivity &&) = delete;
+
+    bool await_ready() const noexcept { return m_reply.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiter);
+    void await_resume() const noexcept { }
+
+private:
+    struct State;
+
+    QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<State> m_state;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace nvl
