@@ -18,12 +18,6 @@ bool isFileNameCharacter(QChar c)
         || c == u'-';
 }
 
-bool hasQueryOrFragment(const Url &url)
-{
-    // The written text decides as well: QUrl may drop an empty "?" or "#".
-    return url.url().hasQuery() || url.url().hasFragment() || url.text().contains(u'?') || url.text().contains(u'#');
-}
-
 // The file name when `path` names a file directly inside one of the download
 // folders for this extension, else nothing (an empty view).
 QStringView downloadFileName(QStringView path, QStringView extension)
@@ -50,7 +44,8 @@ bool hasExtension(QStringView fileName, QStringView extension)
 
 bool UpdatePayload::valid(QStringView extension, qint64 limit) const
 {
-    if (!isOfficialURL(url) || hasQueryOrFragment(url))
+    // An empty "?" or "#" counts: QUrl keeps them apart from no query or fragment.
+    if (!isOfficialURL(url) || url.url().hasQuery() || url.url().hasFragment())
         return false;
     const QString path = url.url().path(QUrl::FullyDecoded);
     const QStringView fileName = downloadFileName(path, extension);
