@@ -27,7 +27,8 @@ namespace {
 
 // The longest wait for further data, and the longest whole read.
 constexpr auto stallLimit = 8s;
-constexpr auto transferDeadline = 30s;
+constexpr std::chrono::milliseconds defaultTransferDeadline = 30s;
+std::atomic<std::chrono::milliseconds> currentTransferDeadline {defaultTransferDeadline};
 
 // Marks every hop of one read, so that the deadline finds the hop in flight even
 // while the redirect policy still holds it.
@@ -68,7 +69,7 @@ bool isMainThread()
 class Deadline
 {
 public:
-    Deadline(QNetworkAccessManager *session, quint64 token)
+    Deadline(QNetworkAccessManager *session, quint64 token, std::chrono::milliseconds limit)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this, session = QPointer(session), token] {
@@ -80,7 +81,7 @@ public:
                     reply->abort();
             }
         });
-        m_timer.start(transferDeadline);
+        m_timer.start(limit);
     }
     Q_DISABLE_COPY_MOVE(Deadline)
 
@@ -89,7 +90,7 @@ public:
     void check() const
     {
         if (m_passed)
-            throw TransferError(QNetworkReply::TimeoutError, u"The transfer took longer than 30 seconds."_s);
+            throw TransferError(QNetworkReply::TimeoutError, u"The transfer took too long."_s);
     }
 
 private:
@@ -202,6 +203,16 @@ QNetworkAccessManager *session()
     return shared;
 }
 
+std::chrono::milliseconds transferDeadline()
+{
+    return currentTransferDeadline.load();
+}
+
+void setTransferDeadline(std::chrono::milliseconds deadline)
+{
+    currentTransferDeadline.store(deadline);
+}
+
 QCoro::Task<QByteArray> read(Url url, QString mime, qint64 limit, QNetworkAccessManager *session)
 {
     if (!isOfficialURL(url) || url.text().contains(u'#') || url.url().hasFragment())
@@ -224,7 +235,7 @@ QCoro::Task<QByteArray> read(Url url, QString mime, qint64 limit, QNetworkAccess
     // well-compressed files that fit the limit.
     request.setDecompressedSafetyCheckThreshold(-1);
 
-    const Deadline deadline(session, token);
+    const Deadline deadline(session, token, currentTransferDeadline.load());
     const HeldReply held(co_await OfficialRedirects::get(session, request));
     if (!held.get())
         throw sessionGone();

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -22,5 +22,10 @@ QNetworkAccessManager *session();
 // refused address, LibraryError::corrupt for a refused response; transfer errors
 // pass through. `session` defaults to session().
 QCoro::Task<QByteArray> read(Url url, QString mime, qint64 limit, QNetworkAccessManager *session = nullptr);
+
+// The whole-read deadline of read(): 30 s. Tests shorten it; reads that already run
+// keep theirs.
+std::chrono::milliseconds transferDeadline();
+void setTransferDeadline(std::chrono::milliseconds deadline);
 
 } // namespace nvl::ReaderHTTP
