@@ -1,0 +1,54 @@
+#pragma once
+
+#include "website/UpdateTransport.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace nvl {
+
+// The transport of update and skill files: HTTPS to the website host only, redirects
+// only to official addresses, HTTP 200 only, nothing kept between requests (no
+// cookies, cache or credentials). Refusals are UpdateErrors; failures of the transfer
+// itself (no connection, stall, deadline, TLS, cancellation) are TransferErrors.
+//
+// Lives on the thread that creates it; its operations run there. Several operations
+// may run at once. An operation still running when the transport is destroyed ends
+// with a TransferError.
+class WebsiteTransport final : public QObject, public UpdateTransport
+{
+public:
+    struct Timeouts
+    {
+        // No byte for this long ends a transfer.
+        std::chrono::milliseconds stall = std::chrono::seconds(12);
+        // The longest whole transfer, redirects and body included.
+        std::chrono::milliseconds deadline = std::chrono::seconds(120);
+
+        bool operator==(const Timeouts &other) const = default;
+    };
+
+    explicit WebsiteTransport(QObject *parent = nullptr);
+    // `temporaryFolder` receives downloads (the system's temporary folder when empty).
+    WebsiteTransport(Timeouts timeouts, QString temporaryFolder, QObject *parent = nullptr);
+    ~WebsiteTransport() override;
+
+    QCoro::Task<QByteArray> data(Url url, qint64 limit) override;
+    QCoro::Task<QString> download(Url url, qint64 bytes) override;
+
+    // The session made in the constructor and kept for the transport's whole life.
+    QNetworkAccessManager *session() const { return m_session; }
+
+private:
+    QNetworkRequest request(const Url &url) const;
+
+    Timeouts m_timeouts;
+    QString m_temporaryFolder;
+    QNetworkAccessManager *m_session;
+};
+
+} // namespace nvl
