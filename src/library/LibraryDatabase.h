@@ -1,8 +1,16 @@
 #pragma once
 
+#include "library/Entry.h"
+#include "library/Language.h"
+#include "library/LibraryAsset.h"
 #include "library/LibraryRevision.h"
+#include "library/LinkedEntry.h"
+#include "library/RecordKey.h"
+#include "library/Shelf.h"
 #include "library/SqliteStatement.h"
+#include "platform/Url.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -14,6 +22,9 @@ struct sqlite3_stmt;
 
 namespace nvl {
 
+struct Article;
+struct ArticleReadingDetails;
+
 // An open, checked library package: one read-only SQLite connection in serialised
 // mode, shared as std::shared_ptr<const LibraryDatabase> by every reader.
 //
@@ -22,6 +33,11 @@ namespace nvl {
 // failure; with `validate` it also runs SQLite's quick check and compares the
 // entries with the announced counts. Start-up opens without `validate`;
 // installation of a downloaded package validates.
+//
+// Every content read goes through the const queries below; each prepares, steps and
+// finalises its own statement, so one object serves the main thread and search tasks
+// at once. They throw LibraryError::format for a statement that cannot be prepared or
+// bound and LibraryError::corrupt for a failing step, unless said otherwise.
 class LibraryDatabase
 {
 public:
@@ -42,7 +58,60 @@ public:
     const Counts &counts() const { return m_counts; }
     bool hasReaderV1() const { return m_hasReaderV1; }
 
+    static constexpr int rowLimit = 2000; // per listing and per chapter list
+    static constexpr int queryCharacterLimit = 160; // user-perceived characters of a query
+    static constexpr int queryWordLimit = 8;
+    static constexpr qsizetype assetSizeLimit = 5 * 1024 * 1024;
+
+    // The listing of a shelf (`all`: every shelf) in one language, newest first, with an
+    // optional category and an optional search; at most 2,000 entries.
+    //
+    // The search words are the first 8 white-space separated words of the query's first
+    // 160 characters; without words only top-level records are listed. Every word must
+    // occur, case-insensitively and ignoring composition differences, in the title,
+    // summary, category or hidden search text.
+    QList<Entry> browse(
+        Language language, Shelf shelf, const QString &query, const std::optional<QString> &category) const;
+
+    // The categories to offer for a shelf in display order (blog and meditation: main
+    // categories only; see orderedCategories).
+    QStringList categories(Language language, Shelf shelf) const;
+
+    // One listed record, or nothing.
+    std::optional<Entry> entry(const RecordKey &key) const;
+
+    // The chapters of a book in rank order; a book without chapters in `language` shows
+    // its Chinese chapters, the language the books are written in.
+    QList<Entry> chapters(const QString &parent, Language language) const;
+
+    // The record a link to the website stands for (the website's host or its "www."
+    // alias, an optional language segment, "index.html" ignored), and the anchor to open
+    // at; nothing for any other link or an unknown path.
+    std::optional<LinkedEntry> linkedEntry(const Url &url, Language preferred) const;
+
+    // The body, headings and reading details of a record, whether it is listed or not.
+    // Throws LibraryError::unavailable when there is no such record, and the JSON
+    // reader's error when its headings are not a list of headings; unreadable reading
+    // details are left empty.
+    Article article(const RecordKey &key) const;
+
+    // An image by its id (64 lower-case hex digits): one of the accepted image types and
+    // 1 byte to 5 MiB, else nothing.
+    std::optional<LibraryAsset> asset(const QString &id) const;
+
+    // The words a search looks for: the first 8 white-space separated pieces of the
+    // query's first 160 user-perceived characters.
+    static QStringList searchWords(const QString &query);
+
 private:
+    // The shared row reader: the entries of "SELECT … FROM entries WHERE `where` ORDER BY
+    // `order` LIMIT `limit`", skipping rows with an unknown language or shelf or an
+    // unofficial URL.
+    QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit) const;
+    // The single entry for a key path in a language, or nothing.
+    std::optional<Entry> entryAt(Language language, const QString &path) const;
+    ArticleReadingDetails readingDetails(const RecordKey &key) const;
+
     // Prepares `sql` and binds `args` as text to parameters 1, 2, … (SQLite copies them).
     // Throws LibraryError::format when preparing or binding fails. The statement is
     // finalised when the returned owner goes out of scope.

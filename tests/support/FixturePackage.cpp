@@ -3,6 +3,10 @@
 #include "library/Site.h"
 #include "platform/Sha256.h"
 
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace nvl::testing {
@@ -52,6 +56,15 @@ package::PackageEntry fixtureEntry(Language language, Shelf shelf, const QString
     return entry;
 }
 
+package::PackageEntry fixtureChapter(
+    Language language, const QString &bookPath, const QString &slug, const QString &title, int rank)
+{
+    package::PackageEntry chapter = fixtureEntry(language, Shelf::books, bookPath + u"read/"_s + slug + u'/', title);
+    chapter.parent = bookPath;
+    chapter.rank = rank;
+    return chapter;
+}
+
 package::PackageContent fixturePackageContent()
 {
     package::PackageContent content;
@@ -90,6 +103,28 @@ QUrl writeFixturePackage(const QTemporaryDir &dir, const package::PackageContent
     const QString path = dir.filePath(name);
     package::writePackage(path, content);
     return QUrl::fromLocalFile(path);
+}
+
+void damageRootPage(const QString &path, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *query = nullptr;
+    const QByteArray sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name=?";
+    const QByteArray name = table.toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr), SQLITE_OK);
+    sqlite3_bind_text(query, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    const qint64 rootPage = sqlite3_column_int64(query, 0);
+    const qint64 pageSize = sqlite3_column_int64(query, 1);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    ASSERT_GT(rootPage, 1);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((rootPage - 1) * pageSize));
+    file.write(QByteArray(int(pageSize / 2), '\xff'));
 }
 
 } // namespace nvl::testing

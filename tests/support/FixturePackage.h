@@ -19,6 +19,11 @@ QString fixtureCommit();
 // with a non-empty title and body and its page on the website as url.
 package::PackageEntry fixtureEntry(Language language, Shelf shelf, const QString &path, const QString &title);
 
+// A chapter of the book at `bookPath` ("/books/slow-craft/"): its path is the book's
+// path + "read/" + slug + "/", its parent the book's path, its shelf books.
+package::PackageEntry fixtureChapter(
+    Language language, const QString &bookPath, const QString &slug, const QString &title, int rank);
+
 // A small valid package: for every language one entry on each collection shelf
 // (journal, papers, books, blog, meditation), meta with the website's source, the
 // fixture identity and matching counts, one image asset and one reading-details row.
@@ -32,5 +37,9 @@ void updateCounts(package::PackageContent &content);
 // fails the calling test through the writer's exception.
 QUrl writeFixturePackage(const QTemporaryDir &dir, const package::PackageContent &content,
     const QString &name = QStringLiteral("Library.sqlite"));
+
+// Overwrites half of the root page of `table` in the package at `path`, so that a query
+// that reads the table fails its step while the package still opens without validation.
+void damageRootPage(const QString &path, const QString &table);
 
 } // namespace nvl::testing

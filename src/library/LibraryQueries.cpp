@@ -1,0 +1,332 @@
+// The content queries of LibraryDatabase: listings and search, categories, single
+// entries and chapters, website links, articles and images.
+
+#include "library/Article.h"
+#include "library/ArticleReadingDetails.h"
+#include "library/Heading.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryError.h"
+#include "library/Site.h"
+#include "platform/Json.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <array>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+[[noreturn]] void fail(LibraryError::Kind kind)
+{
+    throw LibraryError(kind);
+}
+
+const QString listingOrder = u"date DESC, rank ASC, title COLLATE NOCASE ASC"_s;
+const QString rankOrder = u"rank"_s;
+const QString subCategorySeparator = u" \u00B7 "_s;
+const QString bookReadingAnchor = u"offline-chapters"_s;
+// The language in which books are written; other languages may list a book without
+// translating its chapters.
+constexpr Language chapterFallbackLanguage = Language::zh;
+
+bool hasSubCategories(Shelf shelf)
+{
+    return shelf == Shelf::blog || shelf == Shelf::meditation;
+}
+
+// The position after the first `limit` user-perceived characters of `text`.
+qsizetype afterCharacters(const QString &text, int limit)
+{
+    // A character is at least one code unit, so a short text needs no segmenting.
+    if (text.size() <= limit)
+        return text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    for (int count = 0; count < limit; ++count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text.size();
+        position = next;
+    }
+    return position;
+}
+
+// Search terms are compared with text that was composed and lower-cased the same way.
+QString searchForm(const QString &word)
+{
+    return word.normalized(QString::NormalizationForm_C).toLower();
+}
+
+bool isAssetID(const QString &id)
+{
+    return id.size() == 64 && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
+
+bool isAcceptedImageType(const QString &mime)
+{
+    static const std::array<QString, 6> types {
+        u"image/svg+xml"_s, u"image/jpeg"_s, u"image/webp"_s, u"image/png"_s, u"image/gif"_s, u"image/avif"_s};
+    return std::find(types.cbegin(), types.cend(), mime) != types.cend();
+}
+
+// Reads one listing row, or nothing for a row this program cannot show: an unknown
+// language or shelf, or a page address off the official website.
+std::optional<Entry> readEntry(const SqliteStatement &row)
+{
+    const std::optional<Language> language = languageFromRaw(row.text(0));
+    const std::optional<Shelf> shelf = shelfFromRaw(row.text(2));
+    if (!language || !shelf)
+        return std::nullopt;
+    Url url(row.text(7));
+    if (!isOfficialURL(url))
+        return std::nullopt;
+
+    Entry entry;
+    entry.key = RecordKey {*language, row.text(1)};
+    entry.shelf = *shelf;
+    entry.title = row.text(3);
+    entry.summary = row.text(4);
+    entry.category = row.text(5);
+    entry.date = row.text(6);
+    entry.url = std::move(url);
+    entry.parent = row.text(8);
+    entry.order = row.int32(9);
+    return entry;
+}
+
+// The path pieces of a link, each percent-decoded.
+QStringList pathPieces(const QUrl &url)
+{
+    QStringList pieces;
+    for (const QString &piece : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
+        pieces.append(QUrl::fromPercentEncoding(piece.toUtf8()));
+    return pieces;
+}
+
+} // namespace
+
+QStringList LibraryDatabase::searchWords(const QString &query)
+{
+    const QStringView considered = QStringView(query).first(afterCharacters(query, queryCharacterLimit));
+    QStringList words;
+    qsizetype wordStart = -1;
+    for (qsizetype index = 0; index <= considered.size() && words.size() < queryWordLimit; ++index) {
+        // Unicode white space, line breaks included; all of it lies in the BMP.
+        const bool space = index == considered.size() || considered.at(index).isSpace();
+        if (space && wordStart >= 0) {
+            words.append(considered.sliced(wordStart, index - wordStart).toString());
+            wordStart = -1;
+        } else if (!space && wordStart < 0) {
+            wordStart = index;
+        }
+    }
+    return words;
+}
+
+QList<Entry> LibraryDatabase::browse(
+    Language language, Shelf shelf, const QString &query, const std::optional<QString> &category) const
+{
+    const QStringList words = searchWords(query);
+
+    QStringList conditions {u"locale=?"_s};
+    QStringList args {raw(language)};
+    if (shelf != Shelf::all) {
+        conditions.append(u"section=?"_s);
+        args.append(raw(shelf));
+    }
+    if (words.isEmpty())
+        conditions.append(u"parent=''"_s);
+    if (category) {
+        if (hasSubCategories(shelf)) {
+            // A main category also lists the records of its sub-categories.
+            conditions.append(u"(category=? OR instr(category, ?)=1)"_s);
+            args.append(*category);
+            args.append(*category + subCategorySeparator);
+        } else {
+            conditions.append(u"category=?"_s);
+            args.append(*category);
+        }
+    }
+    if (!words.isEmpty()) {
+        QStringList placeholders;
+        for (const QString &word : words) {
+            placeholders.append(u"?"_s);
+            args.append(searchForm(word));
+        }
+        conditions.append(u"reader_matches(title || ' ' || summary || ' ' || category || ' ' || search, "_s
+            + placeholders.join(u',') + u')');
+    }
+
+    return entries(conditions.join(u" AND "_s), args, listingOrder, rowLimit);
+}
+
+QList<Entry> LibraryDatabase::entries(
+    const QString &where, const QStringList &args, const QString &order, int limit) const
+{
+    SqliteStatement query = statement(m_db,
+        u"SELECT locale,id,section,title,summary,category,date,url,parent,rank FROM entries WHERE "_s + where
+            + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit),
+        args);
+    QList<Entry> result;
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW) {
+        if (std::optional<Entry> entry = readEntry(query))
+            result.append(std::move(*entry));
+    }
+    if (step != SQLITE_DONE)
+        fail(LibraryError::Kind::corrupt);
+    return result;
+}
+
+QStringList LibraryDatabase::categories(Language language, Shelf shelf) const
+{
+    SqliteStatement query = statement(m_db,
+        u"SELECT DISTINCT category FROM entries WHERE locale=? AND section=? AND parent='' AND category<>''"_s,
+        {raw(language), raw(shelf)});
+    QSet<QString> found;
+    int step = SQLITE_ROW;
+    while ((step = query.step()) == SQLITE_ROW) {
+        const QString category = primaryCategory(shelf, query.text(0));
+        if (!category.isEmpty())
+            found.insert(category);
+    }
+    if (step != SQLITE_DONE)
+        fail(LibraryError::Kind::corrupt);
+    return orderedCategories(shelf, found, language);
+}
+
+std::optional<Entry> LibraryDatabase::entry(const RecordKey &key) const
+{
+    return entryAt(key.locale, key.path);
+}
+
+std::optional<Entry> LibraryDatabase::entryAt(Language language, const QString &path) const
+{
+    QList<Entry> found = entries(u"locale=? AND id=?"_s, {raw(language), path}, rankOrder, 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return std::move(found.first());
+}
+
+QList<Entry> LibraryDatabase::chapters(const QString &parent, Language language) const
+{
+    const QString where = u"locale=? AND parent=?"_s;
+    QList<Entry> found = entries(where, {raw(language), parent}, rankOrder, rowLimit);
+    if (found.isEmpty() && language != chapterFallbackLanguage)
+        return entries(where, {raw(chapterFallbackLanguage), parent}, rankOrder, rowLimit);
+    return found;
+}
+
+std::optional<LinkedEntry> LibraryDatabase::linkedEntry(const Url &url, Language preferred) const
+{
+    if (!isWebLink(url) || url.url().host().isEmpty())
+        return std::nullopt;
+    const QString host = url.url().host(QUrl::FullyEncoded).toLower();
+    if (host != websiteHost() && host != u"www."_s + websiteHost())
+        return std::nullopt;
+
+    QStringList pieces = pathPieces(url.url());
+    Language language = preferred;
+    if (!pieces.isEmpty()) {
+        if (const std::optional<Language> segment = languageFromRaw(pieces.first())) {
+            language = *segment;
+            pieces.removeFirst();
+        }
+    }
+    if (!pieces.isEmpty() && pieces.last() == u"index.html"_s)
+        pieces.removeLast();
+    if (pieces.isEmpty())
+        return std::nullopt;
+
+    const QString path = u'/' + pieces.join(u'/') + u'/';
+    // "#" alone names no place in a page.
+    const QString fragmentText = url.url().fragment(QUrl::FullyDecoded);
+    const std::optional<QString> fragment
+        = fragmentText.isEmpty() ? std::nullopt : std::optional<QString>(fragmentText);
+
+    // A reflection is one item of a page; its fragment is part of its id, not a place in it.
+    if (path.startsWith(u"/meditation/"_s)) {
+        const QString keyPath = fragment ? path + u'#' + *fragment : path;
+        if (std::optional<Entry> found = entryAt(language, keyPath))
+            return LinkedEntry {std::move(*found), std::nullopt};
+        return std::nullopt;
+    }
+
+    if (std::optional<Entry> found = entryAt(language, path))
+        return LinkedEntry {std::move(*found), fragment};
+    if (!path.startsWith(u"/books/"_s))
+        return std::nullopt;
+    // A book's reading page without an entry of its own opens the book at its chapters.
+    if (path.endsWith(u"/read/"_s)) {
+        if (std::optional<Entry> book = entryAt(language, path.chopped(5)))
+            return LinkedEntry {std::move(*book), bookReadingAnchor};
+    }
+    // Chapters may exist only in the language the book is written in.
+    if (path.contains(u"/read/"_s)) {
+        if (std::optional<Entry> chapter = entryAt(chapterFallbackLanguage, path))
+            return LinkedEntry {std::move(*chapter), fragment};
+    }
+    return std::nullopt;
+}
+
+Article LibraryDatabase::article(const RecordKey &key) const
+{
+    const QStringList args {raw(key.locale), key.path};
+    SqliteStatement query = statement(m_db, u"SELECT body,headings FROM entries WHERE locale=? AND id=?"_s, args);
+    if (query.step() != SQLITE_ROW)
+        fail(LibraryError::Kind::unavailable);
+    const QString body = query.text(0);
+    const QString headingsText = query.text(1);
+    query.finalize();
+
+    Article article;
+    article.details = readingDetails(key);
+    // Unlike the reading details, broken headings are a broken package and are reported.
+    article.headings = Heading::listFromJson(json::parse(headingsText.toUtf8()));
+    article.body = body;
+    return article;
+}
+
+ArticleReadingDetails LibraryDatabase::readingDetails(const RecordKey &key) const
+{
+    if (!m_hasReadingDetails)
+        return ArticleReadingDetails::empty;
+    // Reading details are optional extras of an article: any failure to read them
+    // leaves them out and the article opens without them.
+    try {
+        SqliteStatement query = statement(
+            m_db, u"SELECT data FROM reading_details WHERE locale=? AND id=?"_s, {raw(key.locale), key.path});
+        if (query.step() != SQLITE_ROW)
+            return ArticleReadingDetails::empty;
+        return ArticleReadingDetails::fromJson(json::parse(query.text(0).toUtf8()));
+    } catch (const LibraryError &) {
+        return ArticleReadingDetails::empty;
+    } catch (const json::JsonError &) {
+        return ArticleReadingDetails::empty;
+    }
+}
+
+std::optional<LibraryAsset> LibraryDatabase::asset(const QString &id) const
+{
+    if (!isAssetID(id))
+        return std::nullopt;
+    SqliteStatement query = statement(m_db, u"SELECT mime,body FROM assets WHERE id=?"_s, {id});
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    const QString mime = query.text(0);
+    if (!isAcceptedImageType(mime) || sqlite3_column_type(query.get(), 1) == SQLITE_NULL)
+        return std::nullopt;
+    // Measured before copying, so an oversized blob is never copied.
+    const int size = sqlite3_column_bytes(query.get(), 1);
+    if (size < 1 || size > assetSizeLimit)
+        return std::nullopt;
+    return LibraryAsset {mime, query.blob(1)};
+}
+
+} // namespace nvl

@@ -1,0 +1,664 @@
+#include "QtPrinting.h"
+#include "library/Article.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryError.h"
+#include "library/Site.h"
+#include "platform/Json.h"
+#include "platform/Sha256.h"
+#include "support/FixturePackage.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using nvl::package::PackageContent;
+using nvl::package::PackageEntry;
+
+namespace nvl {
+namespace {
+
+QString pageURL(Language language, const QString &path)
+{
+    return u"https://"_s + websiteHost() + u'/' + raw(language) + path;
+}
+
+// The paths of a listing, in order: what most listing tests compare.
+QStringList paths(const QList<Entry> &entries)
+{
+    QStringList result;
+    for (const Entry &entry : entries)
+        result.append(raw(entry.key.locale) + u':' + entry.key.path);
+    return result;
+}
+
+PackageEntry entryWith(Language language, Shelf shelf, const QString &path, const QString &title,
+    const std::function<void(PackageEntry &)> &change = {})
+{
+    PackageEntry entry = testing::fixtureEntry(language, shelf, path, title);
+    if (change)
+        change(entry);
+    return entry;
+}
+
+class LibraryQueriesTest : public ::testing::Test
+{
+protected:
+    // Opens `content` (with its counts brought up to date) without validation.
+    std::unique_ptr<LibraryDatabase> open(PackageContent content)
+    {
+        testing::updateCounts(content);
+        const QUrl url = testing::writeFixturePackage(directory, content, u"Library%1.sqlite"_s.arg(++written));
+        return std::make_unique<LibraryDatabase>(url, false);
+    }
+
+    QTemporaryDir directory;
+    int written = 0;
+};
+
+// --- Listing -------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, ListsTopLevelRecordsNewestFirstThenByRankThenTitle)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const auto dated = [](const QString &date, int rank) {
+        return [date, rank](PackageEntry &entry) {
+            entry.date = date;
+            entry.rank = rank;
+        };
+    };
+    content.entries.append(entryWith(Language::en, Shelf::blog, u"/blog/b/"_s, u"b"_s, dated(u"2026-10-01"_s, 2)));
+    content.entries.append(entryWith(Language::en, Shelf::blog, u"/blog/z/"_s, u"z"_s, dated(u"2026-10-01"_s, 1)));
+    content.entries.append(entryWith(Language::en, Shelf::blog, u"/blog/a/"_s, u"A"_s, dated(u"2026-10-01"_s, 2)));
+    content.entries.append(entryWith(Language::en, Shelf::blog, u"/blog/mid/"_s, u"m"_s, dated(u"2026-09-15"_s, 0)));
+    content.entries.append(entryWith(Language::en, Shelf::blog, u"/blog/child/"_s, u"c"_s,
+        [](PackageEntry &entry) { entry.parent = u"/blog/mid/"_s; }));
+    content.entries.append(entryWith(Language::ja, Shelf::blog, u"/blog/ja-only/"_s, u"j"_s));
+    const auto library = open(content);
+
+    EXPECT_EQ(paths(library->browse(Language::en, Shelf::blog, QString(), std::nullopt)),
+        (QStringList {
+            u"en:/blog/z/"_s, u"en:/blog/a/"_s, u"en:/blog/b/"_s, u"en:/blog/mid/"_s, u"en:/blog/fixture-blog/"_s}));
+
+    const QList<Entry> all = library->browse(Language::en, Shelf::all, QString(), std::nullopt);
+    EXPECT_EQ(all.size(), 5 + 4) << "every shelf of the language, top level only";
+}
+
+TEST_F(LibraryQueriesTest, ReadsEveryFieldOfAnEntry)
+{
+    PackageContent content = testing::fixturePackageContent();
+    content.entries.append(
+        entryWith(Language::th, Shelf::books, u"/books/x/read/one/"_s, u"หนึ่ง"_s, [](PackageEntry &entry) {
+            entry.summary = u"สรุป"_s;
+            entry.category = u"หมวด"_s;
+            entry.date = u"2026-01-02"_s;
+            entry.parent = u"/books/x/"_s;
+            entry.rank = -7;
+        }));
+    const auto library = open(content);
+
+    const std::optional<Entry> entry = library->entry({Language::th, u"/books/x/read/one/"_s});
+    ASSERT_TRUE(entry);
+    Entry expected;
+    expected.key = {Language::th, u"/books/x/read/one/"_s};
+    expected.shelf = Shelf::books;
+    expected.title = u"หนึ่ง"_s;
+    expected.summary = u"สรุป"_s;
+    expected.category = u"หมวด"_s;
+    expected.date = u"2026-01-02"_s;
+    expected.url = Url(pageURL(Language::th, u"/books/x/read/one/"_s));
+    expected.parent = u"/books/x/"_s;
+    expected.order = -7;
+    EXPECT_EQ(*entry, expected);
+    EXPECT_FALSE(library->entry({Language::en, u"/books/x/read/one/"_s})) << "another language";
+}
+
+TEST_F(LibraryQueriesTest, ListsAtMostTwoThousandEntries)
+{
+    PackageContent content = testing::fixturePackageContent();
+    for (int index = 0; index < 2001; ++index)
+        content.entries.append(entryWith(Language::vi, Shelf::papers, u"/papers/p%1/"_s.arg(index), u"p"_s));
+    const auto library = open(content);
+
+    EXPECT_EQ(library->browse(Language::vi, Shelf::papers, QString(), std::nullopt).size(), 2000);
+}
+
+TEST_F(LibraryQueriesTest, SkipsRowsItCannotShowButStillReadsTheirArticles)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const struct
+    {
+        const char *name;
+        std::function<void(PackageEntry &)> change;
+    } unshowable[] = {
+        {"unknown language", [](PackageEntry &entry) { entry.locale = u"fr"_s; }},
+        {"upper-case language", [](PackageEntry &entry) { entry.locale = u"EN"_s; }},
+        {"unknown shelf", [](PackageEntry &entry) { entry.section = u"podcasts"_s; }},
+        {"shelf in other case", [](PackageEntry &entry) { entry.section = u"Journal"_s; }},
+        {"foreign host", [](PackageEntry &entry) { entry.url = u"https://other.example/en/journal/x/"_s; }},
+        {"plain http", [](PackageEntry &entry) { entry.url = u"http://"_s + websiteHost() + u"/en/journal/x/"_s; }},
+        {"explicit port", [](PackageEntry &entry) { entry.url = u"https://"_s + websiteHost() + u":443/en/x/"_s; }},
+        {"not a URL", [](PackageEntry &entry) { entry.url = u"journal/x"_s; }},
+    };
+    QStringList ids;
+    for (const auto &row : unshowable) {
+        const QString path = u"/journal/skipped-%1/"_s.arg(ids.size());
+        PackageEntry entry = entryWith(Language::en, Shelf::journal, path, u"Skipped"_s, row.change);
+        entry.search = u"skippedrow"_s;
+        entry.body = u"<p>Body of "_s + path + u"</p>"_s;
+        content.entries.append(entry);
+        ids.append(path);
+    }
+    const auto library = open(content);
+
+    EXPECT_EQ(paths(library->browse(Language::en, Shelf::journal, QString(), std::nullopt)),
+        QStringList {u"en:/journal/fixture-journal/"_s});
+    EXPECT_TRUE(library->browse(Language::en, Shelf::all, u"skippedrow"_s, std::nullopt).isEmpty());
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        SCOPED_TRACE(unshowable[index].name);
+        EXPECT_FALSE(library->entry({Language::en, ids.at(index)}));
+    }
+    // The article is read by key, whatever its row holds (the unknown-language rows
+    // have no key to ask with).
+    EXPECT_EQ(library->article({Language::en, ids.at(2)}).body, u"<p>Body of "_s + ids.at(2) + u"</p>"_s);
+    EXPECT_EQ(library->article({Language::en, ids.at(4)}).body, u"<p>Body of "_s + ids.at(4) + u"</p>"_s);
+}
+
+TEST_F(LibraryQueriesTest, SkipsChaptersWithUnshowableRowsToo)
+{
+    PackageContent content = testing::fixturePackageContent();
+    content.entries.append(testing::fixtureChapter(Language::en, u"/books/b/"_s, u"one"_s, u"One"_s, 1));
+    PackageEntry foreign = testing::fixtureChapter(Language::en, u"/books/b/"_s, u"two"_s, u"Two"_s, 2);
+    foreign.url = u"https://other.example/en/books/b/read/two/"_s;
+    content.entries.append(foreign);
+    const auto library = open(content);
+
+    EXPECT_EQ(paths(library->chapters(u"/books/b/"_s, Language::en)), QStringList {u"en:/books/b/read/one/"_s});
+}
+
+TEST_F(LibraryQueriesTest, AFailingStepIsCorrupt)
+{
+    PackageContent content = testing::fixturePackageContent();
+    // Enough rows for the entries table to need interior pages.
+    for (int index = 0; index < 400; ++index) {
+        content.entries.append(entryWith(Language::en, Shelf::papers, u"/papers/p%1/"_s.arg(index), u"Paper"_s,
+            [](PackageEntry &entry) { entry.body = QString(u'x').repeated(200); }));
+    }
+    testing::updateCounts(content);
+    const QUrl url = testing::writeFixturePackage(directory, content);
+    testing::damageRootPage(url.toLocalFile(), u"entries"_s);
+    const LibraryDatabase library(url, false);
+
+    const auto kindOf = [](const std::function<void()> &query) -> std::optional<LibraryError::Kind> {
+        try {
+            query();
+        } catch (const LibraryError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, QString(), std::nullopt); }),
+        LibraryError::Kind::corrupt);
+    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, u"paper"_s, std::nullopt); }),
+        LibraryError::Kind::corrupt);
+    EXPECT_EQ(kindOf([&] { library.categories(Language::en, Shelf::papers); }), LibraryError::Kind::corrupt);
+    EXPECT_EQ(kindOf([&] { library.entry({Language::en, u"/papers/p1/"_s}); }), LibraryError::Kind::corrupt);
+    EXPECT_EQ(kindOf([&] { library.chapters(u"/books/x/"_s, Language::en); }), LibraryError::Kind::corrupt);
+    EXPECT_EQ(kindOf([&] { library.article({Language::en, u"/papers/p1/"_s}); }), LibraryError::Kind::unavailable);
+}
+
+// --- Search words and matching ---------------------------------------------------------
+
+TEST(SearchWords, TakesEightWordsOfTheFirst160Characters)
+{
+    const QString decomposed = u"e\u0301"_s.repeated(154); // 154 characters, 308 code units
+    const struct
+    {
+        const char *name;
+        QString query;
+        QStringList words;
+    } cases[] = {
+        {"empty", QString(), {}},
+        {"white space only", u" \t\n\u3000\u2028\u00A0 "_s, {}},
+        {"Unicode white space separates", u"slow\u3000reading\u2029notes\u00A0now\u0085then"_s,
+            {u"slow"_s, u"reading"_s, u"notes"_s, u"now"_s, u"then"_s}},
+        {"words as typed", u"  Café   NOTES "_s, {u"Café"_s, u"NOTES"_s}},
+        {"nine words use eight", u"1 2 3 4 5 6 7 8 9"_s,
+            {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s}},
+        {"cut inside a word", QString(u'a').repeated(155) + u" bcdefgh"_s, {QString(u'a').repeated(155), u"bcde"_s}},
+        {"counted in user-perceived characters", u"x"_s + decomposed + u" abcdXYZ"_s, {u"x"_s + decomposed, u"abcd"_s}},
+        {"emoji sequences are one character each", u"👩\u200D👩\u200D👧"_s.repeated(159) + u" ab"_s,
+            {u"👩\u200D👩\u200D👧"_s.repeated(159)}},
+    };
+    for (const auto &wordsCase : cases) {
+        SCOPED_TRACE(wordsCase.name);
+        EXPECT_EQ(LibraryDatabase::searchWords(wordsCase.query), wordsCase.words);
+    }
+}
+
+class SearchTest : public LibraryQueriesTest
+{
+protected:
+    void SetUp() override
+    {
+        PackageContent content = testing::fixturePackageContent();
+        const auto add = [&content](const QString &slug, const std::function<void(PackageEntry &)> &change) {
+            content.entries.append(
+                entryWith(Language::en, Shelf::journal, u"/journal/"_s + slug + u'/', u"Plain title"_s, change));
+        };
+        add(u"title"_s, [](PackageEntry &e) { e.title = u"Slow Reading"_s; });
+        add(u"decomposed-title"_s, [](PackageEntry &e) { e.title = u"Cafe\u0301 NOTES"_s; });
+        add(u"summary"_s, [](PackageEntry &e) { e.summary = u"ÄRGER im Büro"_s; });
+        add(u"category"_s, [](PackageEntry &e) { e.category = u"Thinking"_s; });
+        add(u"search-column"_s, [](PackageEntry &e) { e.search = u"hidden keyword Ωmega"_s; });
+        add(u"body"_s, [](PackageEntry &e) { e.body = u"<p>bodyonly</p>"_s; });
+        add(u"null-summary"_s, [](PackageEntry &e) { e.title = u"nullword"_s; });
+        add(u"null-search"_s, [](PackageEntry &e) { e.title = u"nullsearch"_s; });
+        add(u"eight-words"_s,
+            [](PackageEntry &e) { e.search = u"alpha bravo charlie delta echo foxtrot golf hotel"_s; });
+        add(u"long-word"_s, [](PackageEntry &e) { e.search = u"x"_s + u"\u00E9"_s.repeated(154) + u" abcd"_s; });
+        content.entries.append(testing::fixtureChapter(
+            Language::en, u"/books/fixture-books/"_s, u"ch"_s, u"Chapter about gardening"_s, 1));
+        content.extraStatements = {u"UPDATE entries SET summary=NULL WHERE id='/journal/null-summary/'"_s,
+            u"UPDATE entries SET search=NULL WHERE id='/journal/null-search/'"_s};
+        library = open(content);
+    }
+
+    QStringList found(Shelf shelf, const QString &query)
+    {
+        return paths(library->browse(Language::en, shelf, query, std::nullopt));
+    }
+
+    std::unique_ptr<LibraryDatabase> library;
+};
+
+TEST_F(SearchTest, MatchesTitleSummaryCategoryAndSearchTextIgnoringCaseAndComposition)
+{
+    const struct
+    {
+        const char *name;
+        QString query;
+        QStringList expected;
+    } cases[] = {
+        {"title, other case", u"reading"_s, {u"en:/journal/title/"_s}},
+        {"title, query in upper case", u"READING"_s, {u"en:/journal/title/"_s}},
+        {"decomposed title, composed query", u"café notes"_s, {u"en:/journal/decomposed-title/"_s}},
+        {"decomposed title, decomposed query", u"CAFE\u0301"_s, {u"en:/journal/decomposed-title/"_s}},
+        {"summary, non-ASCII capitals", u"ärger BÜRO"_s, {u"en:/journal/summary/"_s}},
+        {"category", u"THINKING"_s, {u"en:/journal/category/"_s}},
+        {"search column", u"ωMEGA hidden"_s, {u"en:/journal/search-column/"_s}},
+        {"words in any order, across fields", u"reading slow"_s, {u"en:/journal/title/"_s}},
+        {"a word inside a longer word", u"ead"_s, {u"en:/journal/title/"_s}},
+        {"every word must occur", u"reading notes"_s, {}},
+        {"the body is not searched", u"bodyonly"_s, {}},
+        {"a NULL summary never matches", u"nullword"_s, {}},
+        {"a NULL search text never matches", u"nullsearch"_s, {}},
+        {"diacritics count", u"cafe notes"_s, {}},
+        {"nine words use the first eight", u"alpha bravo charlie delta echo foxtrot golf hotel nomatch"_s,
+            {u"en:/journal/eight-words/"_s}},
+        {"all eight are used", u"alpha bravo charlie delta echo foxtrot golf nomatch"_s, {}},
+        {"the query is cut after 160 characters", u"x"_s + u"e\u0301"_s.repeated(154) + u" abcdXYZ"_s,
+            {u"en:/journal/long-word/"_s}},
+    };
+    for (const auto &searchCase : cases) {
+        SCOPED_TRACE(searchCase.name);
+        EXPECT_EQ(found(Shelf::journal, searchCase.query), searchCase.expected);
+    }
+}
+
+TEST_F(SearchTest, AQueryOfWhiteSpaceListsTopLevelRecordsAndASearchAlsoFindsChapters)
+{
+    const QStringList topLevel = found(Shelf::books, QString());
+    EXPECT_EQ(topLevel, QStringList {u"en:/books/fixture-books/"_s});
+    EXPECT_EQ(found(Shelf::books, u" \n\t\u3000"_s), topLevel);
+    EXPECT_EQ(found(Shelf::books, u"gardening"_s), QStringList {u"en:/books/fixture-books/read/ch/"_s});
+    EXPECT_EQ(found(Shelf::all, u"gardening"_s), QStringList {u"en:/books/fixture-books/read/ch/"_s});
+}
+
+TEST_F(SearchTest, SearchTermsReachSqlOnlyAsParameters)
+{
+    EXPECT_TRUE(found(Shelf::journal, u"')--"_s).isEmpty());
+    EXPECT_TRUE(found(Shelf::journal, u"x'),1)=1"_s).isEmpty());
+    const QList<Entry> byCategory = library->browse(Language::en, Shelf::journal, QString(), u"' OR 1=1 --"_s);
+    EXPECT_TRUE(byCategory.isEmpty());
+}
+
+// --- Categories ---------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, ACategoryOnTheBlogAlsoFindsItsSubCategoriesElsewhereOnlyItself)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const auto categorised
+        = [](const QString &category) { return [category](PackageEntry &entry) { entry.category = category; }; };
+    for (const Shelf shelf : {Shelf::blog, Shelf::meditation, Shelf::papers}) {
+        const QString prefix = u'/' + raw(shelf) + u'/';
+        content.entries.append(entryWith(Language::en, shelf, prefix + u"life/"_s, u"t"_s, categorised(u"Life"_s)));
+        content.entries.append(
+            entryWith(Language::en, shelf, prefix + u"kyoto/"_s, u"t"_s, categorised(u"Life · Kyoto"_s)));
+        content.entries.append(
+            entryWith(Language::en, shelf, prefix + u"style/"_s, u"t"_s, categorised(u"Lifestyle"_s)));
+        content.entries.append(
+            entryWith(Language::en, shelf, prefix + u"dot/"_s, u"t"_s, categorised(u"Life ·Kyoto"_s)));
+    }
+    const auto library = open(content);
+
+    const auto listed = [&library](Shelf shelf, const QString &category) {
+        QStringList found = paths(library->browse(Language::en, shelf, QString(), category));
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(listed(Shelf::blog, u"Life"_s), (QStringList {u"en:/blog/kyoto/"_s, u"en:/blog/life/"_s}));
+    EXPECT_EQ(
+        listed(Shelf::meditation, u"Life"_s), (QStringList {u"en:/meditation/kyoto/"_s, u"en:/meditation/life/"_s}));
+    EXPECT_EQ(listed(Shelf::papers, u"Life"_s), QStringList {u"en:/papers/life/"_s});
+    EXPECT_EQ(listed(Shelf::papers, u"Life · Kyoto"_s), QStringList {u"en:/papers/kyoto/"_s});
+    EXPECT_EQ(listed(Shelf::blog, u"Life · Kyoto"_s), QStringList {u"en:/blog/kyoto/"_s});
+}
+
+TEST_F(LibraryQueriesTest, CategoriesComeInTheirDisplayOrder)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const auto add = [&content](Language language, Shelf shelf, const QString &category, const QString &parent = {}) {
+        const QString path = u'/' + raw(shelf) + u"/c"_s + QString::number(content.entries.size()) + u'/';
+        content.entries.append(entryWith(language, shelf, path, u"t"_s, [&](PackageEntry &entry) {
+            entry.category = category;
+            entry.parent = parent;
+        }));
+    };
+    add(Language::en, Shelf::blog, u"Essays"_s);
+    add(Language::en, Shelf::blog, u"Reading"_s);
+    add(Language::en, Shelf::blog, u"Life · Kyoto"_s);
+    add(Language::en, Shelf::blog, u"Zeta"_s);
+    add(Language::en, Shelf::blog, u"Chapter category"_s, u"/blog/c0/"_s);
+    add(Language::en, Shelf::journal, u"Methods"_s);
+    add(Language::en, Shelf::journal, u"item 10"_s);
+    add(Language::en, Shelf::journal, u"Item 2"_s);
+    add(Language::en, Shelf::journal, u"beta"_s);
+    add(Language::en, Shelf::journal, u"Thinking"_s);
+    add(Language::en, Shelf::journal, u"Methods · Sub"_s);
+    add(Language::en, Shelf::meditation, u"Mind & Practice · Breath"_s);
+    add(Language::ja, Shelf::blog, u"読書"_s);
+    const auto library = open(content);
+
+    const struct
+    {
+        const char *name;
+        Language language;
+        Shelf shelf;
+        QStringList expected;
+    } cases[] = {
+        {"blog: the whole order list, the reading label fifth, then the rest", Language::en, Shelf::blog,
+            {u"Work"_s, u"Marketing"_s, u"Essays"_s, u"Notes"_s, u"Reading"_s, u"Field Notes"_s, u"Life"_s, u"Travel"_s,
+                u"Zeta"_s}},
+        {"blog in Japanese", Language::ja, Shelf::blog,
+            {u"仕事"_s, u"マーケティング"_s, u"随筆"_s, u"ノート"_s, u"読書"_s, u"現場"_s, u"暮らし"_s, u"旅行"_s}},
+        {"blog without the reading label", Language::ko, Shelf::blog,
+            {u"업무"_s, u"마케팅"_s, u"에세이"_s, u"노트"_s, u"현장"_s, u"일상"_s, u"여행"_s}},
+        {"journal: used categories in list order, unknown ones after, numbers by value", Language::en, Shelf::journal,
+            {u"Thinking"_s, u"Methods"_s, u"beta"_s, u"Item 2"_s, u"item 10"_s, u"Methods · Sub"_s}},
+        {"meditation: main categories only", Language::en, Shelf::meditation, {u"Mind & Practice"_s}},
+        {"papers: nothing categorised", Language::en, Shelf::papers, {}},
+    };
+    for (const auto &categoryCase : cases) {
+        SCOPED_TRACE(categoryCase.name);
+        EXPECT_EQ(library->categories(categoryCase.language, categoryCase.shelf), categoryCase.expected);
+    }
+}
+
+// --- Chapters -------------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, ChaptersInRankOrderFallingBackToChinese)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const QString zhOnly = u"/books/zh-only/"_s;
+    const QString translated = u"/books/translated/"_s;
+    content.entries.append(testing::fixtureChapter(Language::zh, zhOnly, u"two"_s, u"二"_s, 2));
+    content.entries.append(testing::fixtureChapter(Language::zh, zhOnly, u"one"_s, u"一"_s, 1));
+    content.entries.append(testing::fixtureChapter(Language::zh, translated, u"one"_s, u"一"_s, 1));
+    content.entries.append(testing::fixtureChapter(Language::en, translated, u"one"_s, u"One"_s, 1));
+    const auto library = open(content);
+
+    const QStringList chinese {u"zh:/books/zh-only/read/one/"_s, u"zh:/books/zh-only/read/two/"_s};
+    EXPECT_EQ(paths(library->chapters(zhOnly, Language::zh)), chinese);
+    EXPECT_EQ(paths(library->chapters(zhOnly, Language::en)), chinese) << "fallback to Chinese";
+    EXPECT_EQ(paths(library->chapters(translated, Language::en)), QStringList {u"en:/books/translated/read/one/"_s});
+    EXPECT_TRUE(library->chapters(u"/books/none/"_s, Language::th).isEmpty());
+}
+
+// --- Links ------------------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, LinksResolveToTheirEntries)
+{
+    PackageContent content = testing::fixturePackageContent();
+    content.entries.append(
+        entryWith(Language::en, Shelf::meditation, u"/meditation/stillness/#beginning"_s, u"Stillness"_s));
+    content.entries.append(entryWith(Language::en, Shelf::books, u"/books/craft/"_s, u"Craft"_s));
+    content.entries.append(testing::fixtureChapter(Language::zh, u"/books/craft/"_s, u"start"_s, u"开始"_s, 1));
+    content.entries.append(testing::fixtureChapter(Language::en, u"/books/craft/"_s, u"middle"_s, u"Middle"_s, 2));
+    const auto library = open(content);
+
+    const QString host = websiteHost();
+    const struct
+    {
+        const char *name;
+        QString url;
+        Language preferred;
+        std::optional<QString> expectedID; // RecordKey id
+        std::optional<QString> anchor;
+    } cases[] = {
+        {"a page", u"https://"_s + host + u"/en/blog/fixture-blog/"_s, Language::en, u"en:/blog/fixture-blog/"_s,
+            std::nullopt},
+        {"a fragment is the anchor", u"https://"_s + host + u"/en/blog/fixture-blog/#part-2"_s, Language::en,
+            u"en:/blog/fixture-blog/"_s, u"part-2"_s},
+        {"the language segment overrides the preferred language", u"https://"_s + host + u"/ja/blog/fixture-blog/"_s,
+            Language::en, u"ja:/blog/fixture-blog/"_s, std::nullopt},
+        {"no language segment: the preferred language", u"https://"_s + host + u"/blog/fixture-blog/"_s, Language::ja,
+            u"ja:/blog/fixture-blog/"_s, std::nullopt},
+        {"index.html resolves like its folder", u"https://"_s + host + u"/en/blog/fixture-blog/index.html"_s,
+            Language::en, u"en:/blog/fixture-blog/"_s, std::nullopt},
+        {"without the final slash", u"https://"_s + host + u"/en/blog/fixture-blog"_s, Language::en,
+            u"en:/blog/fixture-blog/"_s, std::nullopt},
+        {"the www alias", u"https://www."_s + host + u"/en/blog/fixture-blog/"_s, Language::en,
+            u"en:/blog/fixture-blog/"_s, std::nullopt},
+        {"the host in other case", u"https://WWW."_s + host.toUpper() + u"/en/blog/fixture-blog/"_s, Language::en,
+            u"en:/blog/fixture-blog/"_s, std::nullopt},
+        {"plain http is a web link too", u"http://"_s + host + u"/en/blog/fixture-blog/"_s, Language::en,
+            u"en:/blog/fixture-blog/"_s, std::nullopt},
+        {"a reflection and its fragment are one id, with no anchor",
+            u"https://"_s + host + u"/en/meditation/stillness/#beginning"_s, Language::en,
+            u"en:/meditation/stillness/#beginning"_s, std::nullopt},
+        {"a reflection without its fragment", u"https://"_s + host + u"/en/meditation/stillness/"_s, Language::en,
+            std::nullopt, std::nullopt},
+        {"a book's reading page opens the book at its chapters", u"https://"_s + host + u"/en/books/craft/read/"_s,
+            Language::en, u"en:/books/craft/"_s, u"offline-chapters"_s},
+        {"a chapter of this language", u"https://"_s + host + u"/en/books/craft/read/middle/#p"_s, Language::en,
+            u"en:/books/craft/read/middle/"_s, u"p"_s},
+        {"a chapter found in Chinese", u"https://"_s + host + u"/en/books/craft/read/start/#p"_s, Language::en,
+            u"zh:/books/craft/read/start/"_s, u"p"_s},
+        {"no Chinese fallback outside books", u"https://"_s + host + u"/en/journal/read/fixture-journal/"_s,
+            Language::en, std::nullopt, std::nullopt},
+        {"an unknown path", u"https://"_s + host + u"/en/blog/unknown/"_s, Language::en, std::nullopt, std::nullopt},
+        {"only a language segment", u"https://"_s + host + u"/en/"_s, Language::en, std::nullopt, std::nullopt},
+        {"only index.html", u"https://"_s + host + u"/en/index.html"_s, Language::en, std::nullopt, std::nullopt},
+        {"the origin", u"https://"_s + host, Language::en, std::nullopt, std::nullopt},
+        {"a foreign host", u"https://other.example/en/blog/fixture-blog/"_s, Language::en, std::nullopt, std::nullopt},
+        {"a host that ends like the website's", u"https://not"_s + host + u"/en/blog/fixture-blog/"_s, Language::en,
+            std::nullopt, std::nullopt},
+        {"another sub-domain", u"https://blog."_s + host + u"/en/blog/fixture-blog/"_s, Language::en, std::nullopt,
+            std::nullopt},
+        {"not a web link", u"ftp://"_s + host + u"/en/blog/fixture-blog/"_s, Language::en, std::nullopt, std::nullopt},
+        {"a user name", u"https://reader@"_s + host + u"/en/blog/fixture-blog/"_s, Language::en, std::nullopt,
+            std::nullopt},
+    };
+    for (const auto &linkCase : cases) {
+        SCOPED_TRACE(linkCase.name);
+        const std::optional<LinkedEntry> linked = library->linkedEntry(Url(linkCase.url), linkCase.preferred);
+        ASSERT_EQ(linked.has_value(), linkCase.expectedID.has_value());
+        if (linked) {
+            EXPECT_EQ(linked->entry.key.id(), *linkCase.expectedID);
+            EXPECT_EQ(linked->anchor, linkCase.anchor);
+        }
+    }
+}
+
+// --- Articles ----------------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, ArticlesCarryBodyHeadingsAndReadingDetails)
+{
+    PackageContent content = testing::fixturePackageContent();
+    for (PackageEntry &entry : content.entries) {
+        if (entry.locale == u"en"_s && entry.id == u"/blog/fixture-blog/"_s)
+            entry.headings = u"[[\"method\",\"Method\",2,true],[\"notes\",\"Notes\",3]]"_s;
+    }
+    const auto library = open(content);
+
+    const Article article = library->article({Language::en, u"/blog/fixture-blog/"_s});
+    EXPECT_EQ(article.body, u"<p>blog fixture (en)</p>"_s);
+    EXPECT_EQ(
+        article.headings, (QList<Heading> {{u"method"_s, u"Method"_s, 2, true}, {u"notes"_s, u"Notes"_s, 3, false}}));
+    EXPECT_FALSE(article.titleAnchor);
+    EXPECT_EQ(article.details.contentID, u"blog:fixture-blog"_s);
+    EXPECT_EQ(article.details.readingLocale, Language::en);
+
+    const Article withoutDetails = library->article({Language::ja, u"/blog/fixture-blog/"_s});
+    EXPECT_EQ(withoutDetails.details, ArticleReadingDetails::empty);
+
+    try {
+        library->article({Language::en, u"/blog/missing/"_s});
+        ADD_FAILURE() << "expected LibraryError::unavailable";
+    } catch (const LibraryError &error) {
+        EXPECT_EQ(error.kind(), LibraryError::Kind::unavailable);
+    }
+}
+
+TEST_F(LibraryQueriesTest, BrokenHeadingsFailButBrokenReadingDetailsAreLeftOut)
+{
+    const struct
+    {
+        const char *name;
+        QString headings;
+        std::optional<QString> details; // none: no row
+        bool withTable;
+        bool headingsFail;
+        bool detailsRead;
+    } cases[] = {
+        {"valid", u"[]"_s, u"{\"contentID\":\"c\"}"_s, true, false, true},
+        {"headings not an array", u"{\"id\":\"x\"}"_s, u"{}"_s, true, true, false},
+        {"a heading without a level", u"[[\"x\",\"X\"]]"_s, u"{}"_s, true, true, false},
+        {"empty headings text", QString(), u"{}"_s, true, true, false},
+        {"details not JSON", u"[]"_s, u"{"_s, true, false, false},
+        {"details of the wrong type", u"[]"_s, u"{\"contentID\":7}"_s, true, false, false},
+        {"an unknown reading language", u"[]"_s, u"{\"readingLocale\":\"fr\"}"_s, true, false, false},
+        {"no details row", u"[]"_s, std::nullopt, true, false, false},
+        {"no details table", u"[]"_s, std::nullopt, false, false, false},
+    };
+    for (const auto &articleCase : cases) {
+        SCOPED_TRACE(articleCase.name);
+        PackageContent content = testing::fixturePackageContent();
+        for (PackageEntry &entry : content.entries) {
+            if (entry.locale == u"en"_s && entry.id == u"/blog/fixture-blog/"_s)
+                entry.headings = articleCase.headings;
+        }
+        content.readingDetails.clear();
+        content.hasReadingDetailsTable = articleCase.withTable;
+        if (articleCase.details)
+            content.readingDetails.append({u"en"_s, u"/blog/fixture-blog/"_s, *articleCase.details});
+        const auto library = open(content);
+
+        try {
+            const Article article = library->article({Language::en, u"/blog/fixture-blog/"_s});
+            EXPECT_FALSE(articleCase.headingsFail) << "expected the JSON reader's error";
+            EXPECT_EQ(article.details.contentID.has_value(), articleCase.detailsRead);
+        } catch (const json::JsonError &error) {
+            EXPECT_TRUE(articleCase.headingsFail) << "unexpected JSON error: " << error.what();
+        }
+    }
+}
+
+// --- Assets ----------------------------------------------------------------------------------------
+
+TEST_F(LibraryQueriesTest, AssetsOfAcceptedTypesAndSizesOnly)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const auto id = [](char digit) { return QString(64, QChar::fromLatin1(digit)); };
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    const QByteArray limit(int(LibraryDatabase::assetSizeLimit), 'x');
+    content.assets.append({id('1'), u"image/svg+xml"_s, svg});
+    content.assets.append({id('2'), u"text/html"_s, svg});
+    content.assets.append({id('3'), u"image/png"_s, QByteArray()});
+    content.assets.append({id('4'), u"image/jpeg"_s, limit});
+    content.assets.append({id('5'), u"image/jpeg"_s, limit + 'x'});
+    content.assets.append({id('6'), u"image/webp"_s, "webp"});
+    content.assets.append({id('7'), u"IMAGE/PNG"_s, "png"});
+    content.assets.append({id('8'), u"image/gif"_s, "gif"});
+    content.assets.append({id('A').toUpper(), u"image/png"_s, "png"});
+    content.assets.append({id('a'), u"image/avif"_s, "avif"});
+    content.assets.append({id('b'), u"image/gif"_s, "null"});
+    content.extraStatements = {u"UPDATE assets SET body=NULL WHERE id='"_s + id('b') + u'\''};
+    const auto library = open(content);
+
+    const QByteArray png = content.assets.first().body;
+    const struct
+    {
+        const char *name;
+        QString id;
+        std::optional<LibraryAsset> expected;
+    } cases[] = {
+        {"the fixture image", Sha256::hex(png), LibraryAsset {u"image/png"_s, png}},
+        {"SVG", id('1'), LibraryAsset {u"image/svg+xml"_s, svg}},
+        {"WebP", id('6'), LibraryAsset {u"image/webp"_s, "webp"}},
+        {"GIF", id('8'), LibraryAsset {u"image/gif"_s, "gif"}},
+        {"AVIF", id('a'), LibraryAsset {u"image/avif"_s, "avif"}},
+        {"exactly 5 MiB", id('4'), LibraryAsset {u"image/jpeg"_s, limit}},
+        {"one byte over 5 MiB", id('5'), std::nullopt},
+        {"not an image type", id('2'), std::nullopt},
+        {"type in other case", id('7'), std::nullopt},
+        {"empty", id('3'), std::nullopt},
+        {"NULL body", id('b'), std::nullopt},
+        {"no such asset", id('9'), std::nullopt},
+        {"upper-case id, never looked up", id('A').toUpper(), std::nullopt},
+        {"too short", id('1').chopped(1), std::nullopt},
+        {"not hex", QString(64, u'g'), std::nullopt},
+        {"a pattern", u"%"_s, std::nullopt},
+    };
+    for (const auto &assetCase : cases) {
+        SCOPED_TRACE(assetCase.name);
+        EXPECT_EQ(library->asset(assetCase.id), assetCase.expected);
+    }
+}
+
+// --- The seed library ---------------------------------------------------------------------------------
+
+TEST(SeedLibraryQueries, AnswersRealQueries)
+{
+    const LibraryDatabase library(QUrl::fromLocalFile(QString::fromUtf8(NVL_SEED_LIBRARY)), false);
+
+    const QList<Entry> chinese = library.browse(Language::zh, Shelf::all, u"读书"_s, std::nullopt);
+    ASSERT_FALSE(chinese.isEmpty());
+    for (const Entry &entry : chinese)
+        EXPECT_EQ(entry.key.locale, Language::zh);
+    EXPECT_TRUE(paths(chinese).contains(u"zh:/blog/reading-in-the-morning/"_s));
+
+    const QList<Entry> english = library.browse(Language::en, Shelf::journal, u"decision JOURNAL"_s, std::nullopt);
+    ASSERT_EQ(paths(english), QStringList {u"en:/journal/decision-journals/"_s});
+
+    EXPECT_EQ(paths(library.chapters(u"/books/the-slow-craft/"_s, Language::en)),
+        (QStringList {u"zh:/books/the-slow-craft/read/starting-small/"_s,
+            u"zh:/books/the-slow-craft/read/the-long-middle/"_s, u"zh:/books/the-slow-craft/read/finishing-well/"_s}));
+
+    const std::optional<LinkedEntry> book
+        = library.linkedEntry(Url(u"https://"_s + websiteHost() + u"/en/books/the-slow-craft/read/"_s), Language::zh);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->entry.key.id(), u"en:/books/the-slow-craft/"_s);
+    EXPECT_EQ(book->anchor, u"offline-chapters"_s);
+
+    EXPECT_EQ(library.categories(Language::en, Shelf::blog).at(4), u"Reading"_s);
+    EXPECT_FALSE(library.article({Language::en, u"/journal/decision-journals/"_s}).headings.isEmpty());
+}
+
+} // namespace
+} // namespace nvl
