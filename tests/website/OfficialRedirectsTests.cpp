@@ -1,6 +1,8 @@
 #include "library/OfficialRedirects.h"
 #include "library/Site.h"
 #include "library/TransferError.h"
+#include "support/FakeWebsite.h"
+#include "support/FakeWebsiteServer.h"
 
 #include <QEventLoop>
 #include <QTcpServer>
@@ -132,11 +134,17 @@ std::unique_ptr<QNetworkReply> waitForReply(QCoro::Task<std::unique_ptr<QNetwork
     std::unique_ptr<QNetworkReply> result;
     bool done = false;
     QEventLoop loop;
-    task.then([&](std::unique_ptr<QNetworkReply> reply) {
-        result = std::move(reply);
-        done = true;
-        loop.quit();
-    });
+    task.then(
+        [&](std::unique_ptr<QNetworkReply> reply) {
+            result = std::move(reply);
+            done = true;
+            loop.quit();
+        },
+        [&](const std::exception &error) {
+            ADD_FAILURE() << "the request failed: " << error.what();
+            done = true;
+            loop.quit();
+        });
     QTimer::singleShot(10s, &loop, &QEventLoop::quit);
     if (!done)
         loop.exec();
@@ -198,4 +206,25 @@ TEST(OfficialRedirects, GivesUpWhenTheManagerGoesAway)
         loop.exec();
     ASSERT_TRUE(done) << "the request did not end within ten seconds";
     EXPECT_TRUE(cancelledWithTransferError);
+}
+
+TEST(OfficialRedirects, FollowedHopKeepsTheRequestAndEndsAtTheFinalAddress)
+{
+    nvl::testing::FakeWebsite site;
+    nvl::testing::FakeWebsiteServer server(site);
+    const auto defaults = server.installAsApplicationDefaults();
+    site.redirect("/a", "/b", 307);
+    site.redirect("/b", website().text().toUtf8() + "/c", 301);
+    site.put("/c", "landed", "text/plain");
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(website().text() + u"/a"_s));
+    request.setRawHeader("X-Probe", "kept");
+    const std::unique_ptr<QNetworkReply> reply = waitForReply(OfficialRedirects::get(&manager, request));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(reply->url(), QUrl(website().text() + u"/c"_s));
+    EXPECT_EQ(site.requestedTargets(), (QList<QByteArray> {"/a", "/b", "/c"}));
+    for (const nvl::testing::FakeWebsite::Request &hop : site.requests())
+        EXPECT_EQ(hop.header("X-Probe"), "kept") << hop.target.toStdString();
 }
