@@ -69,9 +69,10 @@ public:
     // The search words are the first 8 white-space separated words of the query's first
     // 160 characters; without words only top-level records are listed. Every word must
     // occur, case-insensitively and ignoring composition differences, in the title,
-    // summary, category or hidden search text.
-    QList<Entry> browse(
-        Language language, Shelf shelf, const QString &query, const std::optional<QString> &category) const;
+    // summary, category or hidden search text. With `includeSnippets` each hit carries
+    // the excerpt where the query was found in the body or the listed fields.
+    QList<Entry> browse(Language language, Shelf shelf, const QString &query, const std::optional<QString> &category,
+        bool includeSnippets) const;
 
     // The categories to offer for a shelf in display order (blog and meditation: main
     // categories only; see orderedCategories).
@@ -104,10 +105,19 @@ public:
     static QStringList searchWords(const QString &query);
 
 private:
+    // What the row reader needs to build excerpts: the words joined by single spaces,
+    // and the words as typed.
+    struct SearchRequest
+    {
+        QString phrase;
+        QStringList terms;
+    };
+
     // The shared row reader: the entries of "SELECT … FROM entries WHERE `where` ORDER BY
     // `order` LIMIT `limit`", skipping rows with an unknown language or shelf or an
-    // unofficial URL.
-    QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit) const;
+    // unofficial URL. With `search`, each entry gets its excerpt.
+    QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit,
+        const std::optional<SearchRequest> &search) const;
     // The single entry for a key path in a language, or nothing.
     std::optional<Entry> entryAt(Language language, const QString &path) const;
     ArticleReadingDetails readingDetails(const RecordKey &key) const;

@@ -6,6 +6,7 @@
 #include "library/Heading.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
+#include "library/SearchExcerpt.h"
 #include "library/Site.h"
 #include "platform/Json.h"
 
@@ -129,8 +130,8 @@ QStringList LibraryDatabase::searchWords(const QString &query)
     return words;
 }
 
-QList<Entry> LibraryDatabase::browse(
-    Language language, Shelf shelf, const QString &query, const std::optional<QString> &category) const
+QList<Entry> LibraryDatabase::browse(Language language, Shelf shelf, const QString &query,
+    const std::optional<QString> &category, bool includeSnippets) const
 {
     const QStringList words = searchWords(query);
 
@@ -163,21 +164,34 @@ QList<Entry> LibraryDatabase::browse(
             + placeholders.join(u',') + u')');
     }
 
-    return entries(conditions.join(u" AND "_s), args, listingOrder, rowLimit);
+    std::optional<SearchRequest> search;
+    if (includeSnippets && !words.isEmpty())
+        search = SearchRequest {words.join(u' '), words};
+
+    return entries(conditions.join(u" AND "_s), args, listingOrder, rowLimit, search);
 }
 
-QList<Entry> LibraryDatabase::entries(
-    const QString &where, const QStringList &args, const QString &order, int limit) const
+QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &args, const QString &order, int limit,
+    const std::optional<SearchRequest> &search) const
 {
+    const QString columns = search ? u"locale,id,section,title,summary,category,date,url,parent,rank,body"_s
+                                   : u"locale,id,section,title,summary,category,date,url,parent,rank"_s;
     SqliteStatement query = statement(m_db,
-        u"SELECT locale,id,section,title,summary,category,date,url,parent,rank FROM entries WHERE "_s + where
-            + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit),
+        u"SELECT "_s + columns + u" FROM entries WHERE "_s + where + u" ORDER BY "_s + order + u" LIMIT "_s
+            + QString::number(limit),
         args);
+    const std::optional<SearchExcerpt> excerpts
+        = search ? std::optional<SearchExcerpt>(std::in_place, search->phrase, search->terms) : std::nullopt;
+
     QList<Entry> result;
     int step = SQLITE_ROW;
     while ((step = query.step()) == SQLITE_ROW) {
-        if (std::optional<Entry> entry = readEntry(query))
-            result.append(std::move(*entry));
+        std::optional<Entry> entry = readEntry(query);
+        if (!entry)
+            continue;
+        if (excerpts)
+            entry->searchSnippet = excerpts->snippet(query.text(10), entry->title, entry->summary, entry->category);
+        result.append(std::move(*entry));
     }
     if (step != SQLITE_DONE)
         fail(LibraryError::Kind::corrupt);
@@ -208,7 +222,7 @@ std::optional<Entry> LibraryDatabase::entry(const RecordKey &key) const
 
 std::optional<Entry> LibraryDatabase::entryAt(Language language, const QString &path) const
 {
-    QList<Entry> found = entries(u"locale=? AND id=?"_s, {raw(language), path}, rankOrder, 1);
+    QList<Entry> found = entries(u"locale=? AND id=?"_s, {raw(language), path}, rankOrder, 1, std::nullopt);
     if (found.isEmpty())
         return std::nullopt;
     return std::move(found.first());
@@ -217,9 +231,9 @@ std::optional<Entry> LibraryDatabase::entryAt(Language language, const QString &
 QList<Entry> LibraryDatabase::chapters(const QString &parent, Language language) const
 {
     const QString where = u"locale=? AND parent=?"_s;
-    QList<Entry> found = entries(where, {raw(language), parent}, rankOrder, rowLimit);
+    QList<Entry> found = entries(where, {raw(language), parent}, rankOrder, rowLimit, std::nullopt);
     if (found.isEmpty() && language != chapterFallbackLanguage)
-        return entries(where, {raw(chapterFallbackLanguage), parent}, rankOrder, rowLimit);
+        return entries(where, {raw(chapterFallbackLanguage), parent}, rankOrder, rowLimit, std::nullopt);
     return found;
 }
 

@@ -9,11 +9,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <latch>
 #include <memory>
 #include <optional>
-#include <stop_token>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using nvl::package::PackageContent;
@@ -80,11 +77,11 @@ TEST_F(LibraryQueriesTest, ListsTopLevelRecordsNewestFirstThenByRankThenTitle)
     content.entries.append(entryWith(Language::ja, Shelf::blog, u"/blog/ja-only/"_s, u"j"_s));
     const auto library = open(content);
 
-    EXPECT_EQ(paths(library->browse(Language::en, Shelf::blog, QString(), std::nullopt)),
+    EXPECT_EQ(paths(library->browse(Language::en, Shelf::blog, QString(), std::nullopt, false)),
         (QStringList {
             u"en:/blog/z/"_s, u"en:/blog/a/"_s, u"en:/blog/b/"_s, u"en:/blog/mid/"_s, u"en:/blog/fixture-blog/"_s}));
 
-    const QList<Entry> all = library->browse(Language::en, Shelf::all, QString(), std::nullopt);
+    const QList<Entry> all = library->browse(Language::en, Shelf::all, QString(), std::nullopt, false);
     EXPECT_EQ(all.size(), 5 + 4) << "every shelf of the language, top level only";
 }
 
@@ -124,7 +121,7 @@ TEST_F(LibraryQueriesTest, ListsAtMostTwoThousandEntries)
         content.entries.append(entryWith(Language::vi, Shelf::papers, u"/papers/p%1/"_s.arg(index), u"p"_s));
     const auto library = open(content);
 
-    EXPECT_EQ(library->browse(Language::vi, Shelf::papers, QString(), std::nullopt).size(), 2000);
+    EXPECT_EQ(library->browse(Language::vi, Shelf::papers, QString(), std::nullopt, false).size(), 2000);
 }
 
 TEST_F(LibraryQueriesTest, SkipsRowsItCannotShowButStillReadsTheirArticles)
@@ -155,9 +152,9 @@ TEST_F(LibraryQueriesTest, SkipsRowsItCannotShowButStillReadsTheirArticles)
     }
     const auto library = open(content);
 
-    EXPECT_EQ(paths(library->browse(Language::en, Shelf::journal, QString(), std::nullopt)),
+    EXPECT_EQ(paths(library->browse(Language::en, Shelf::journal, QString(), std::nullopt, false)),
         QStringList {u"en:/journal/fixture-journal/"_s});
-    EXPECT_TRUE(library->browse(Language::en, Shelf::all, u"skippedrow"_s, std::nullopt).isEmpty());
+    EXPECT_TRUE(library->browse(Language::en, Shelf::all, u"skippedrow"_s, std::nullopt, true).isEmpty());
     for (qsizetype index = 0; index < ids.size(); ++index) {
         SCOPED_TRACE(unshowable[index].name);
         EXPECT_FALSE(library->entry({Language::en, ids.at(index)}));
@@ -201,9 +198,9 @@ TEST_F(LibraryQueriesTest, AFailingStepIsCorrupt)
         }
         return std::nullopt;
     };
-    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, QString(), std::nullopt); }),
+    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, QString(), std::nullopt, false); }),
         LibraryError::Kind::corrupt);
-    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, u"paper"_s, std::nullopt); }),
+    EXPECT_EQ(kindOf([&] { library.browse(Language::en, Shelf::papers, u"paper"_s, std::nullopt, true); }),
         LibraryError::Kind::corrupt);
     EXPECT_EQ(kindOf([&] { library.categories(Language::en, Shelf::papers); }), LibraryError::Kind::corrupt);
     EXPECT_EQ(kindOf([&] { library.entry({Language::en, u"/papers/p1/"_s}); }), LibraryError::Kind::corrupt);
@@ -270,7 +267,7 @@ protected:
 
     QStringList found(Shelf shelf, const QString &query)
     {
-        return paths(library->browse(Language::en, shelf, query, std::nullopt));
+        return paths(library->browse(Language::en, shelf, query, std::nullopt, false));
     }
 
     std::unique_ptr<LibraryDatabase> library;
@@ -319,11 +316,34 @@ TEST_F(SearchTest, AQueryOfWhiteSpaceListsTopLevelRecordsAndASearchAlsoFindsChap
     EXPECT_EQ(found(Shelf::all, u"gardening"_s), QStringList {u"en:/books/fixture-books/read/ch/"_s});
 }
 
+TEST_F(SearchTest, HitsCarryTheirExcerptOnlyWhenAsked)
+{
+    const QList<Entry> plain = library->browse(Language::en, Shelf::journal, u"reading"_s, std::nullopt, false);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_FALSE(plain.first().searchSnippet);
+
+    const QList<Entry> withSnippets = library->browse(Language::en, Shelf::journal, u"reading"_s, std::nullopt, true);
+    ASSERT_EQ(withSnippets.size(), 1);
+    ASSERT_TRUE(withSnippets.first().searchSnippet);
+    EXPECT_EQ(withSnippets.first().searchSnippet->text, u"Slow Reading"_s) << "found in the title";
+    EXPECT_EQ(withSnippets.first().searchSnippet->findTerm, u"reading"_s);
+    EXPECT_EQ(withSnippets.first().searchSnippet->highlights, (QList<Utf8Range> {{5, 12}}));
+
+    const QList<Entry> hidden = library->browse(Language::en, Shelf::journal, u"hidden"_s, std::nullopt, true);
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_FALSE(hidden.first().searchSnippet) << "found through the search text alone";
+
+    const QList<Entry> listing = library->browse(Language::en, Shelf::journal, u" "_s, std::nullopt, true);
+    EXPECT_FALSE(listing.isEmpty());
+    EXPECT_TRUE(std::none_of(listing.begin(), listing.end(), [](const Entry &e) { return e.searchSnippet; }))
+        << "a listing without words has no excerpts";
+}
+
 TEST_F(SearchTest, SearchTermsReachSqlOnlyAsParameters)
 {
     EXPECT_TRUE(found(Shelf::journal, u"')--"_s).isEmpty());
     EXPECT_TRUE(found(Shelf::journal, u"x'),1)=1"_s).isEmpty());
-    const QList<Entry> byCategory = library->browse(Language::en, Shelf::journal, QString(), u"' OR 1=1 --"_s);
+    const QList<Entry> byCategory = library->browse(Language::en, Shelf::journal, QString(), u"' OR 1=1 --"_s, false);
     EXPECT_TRUE(byCategory.isEmpty());
 }
 
@@ -347,7 +367,7 @@ TEST_F(LibraryQueriesTest, ACategoryOnTheBlogAlsoFindsItsSubCategoriesElsewhereO
     const auto library = open(content);
 
     const auto listed = [&library](Shelf shelf, const QString &category) {
-        QStringList found = paths(library->browse(Language::en, shelf, QString(), category));
+        QStringList found = paths(library->browse(Language::en, shelf, QString(), category, false));
         found.sort();
         return found;
     };
@@ -637,14 +657,17 @@ TEST(SeedLibraryQueries, AnswersRealQueries)
 {
     const LibraryDatabase library(QUrl::fromLocalFile(QString::fromUtf8(NVL_SEED_LIBRARY)), false);
 
-    const QList<Entry> chinese = library.browse(Language::zh, Shelf::all, u"读书"_s, std::nullopt);
+    const QList<Entry> chinese = library.browse(Language::zh, Shelf::all, u"读书"_s, std::nullopt, true);
     ASSERT_FALSE(chinese.isEmpty());
     for (const Entry &entry : chinese)
         EXPECT_EQ(entry.key.locale, Language::zh);
     EXPECT_TRUE(paths(chinese).contains(u"zh:/blog/reading-in-the-morning/"_s));
 
-    const QList<Entry> english = library.browse(Language::en, Shelf::journal, u"decision JOURNAL"_s, std::nullopt);
+    const QList<Entry> english
+        = library.browse(Language::en, Shelf::journal, u"decision JOURNAL"_s, std::nullopt, true);
     ASSERT_EQ(paths(english), QStringList {u"en:/journal/decision-journals/"_s});
+    ASSERT_TRUE(english.first().searchSnippet);
+    EXPECT_TRUE(english.first().searchSnippet->text.contains(u"decision journal"_s, Qt::CaseInsensitive));
 
     EXPECT_EQ(paths(library.chapters(u"/books/the-slow-craft/"_s, Language::en)),
         (QStringList {u"zh:/books/the-slow-craft/read/starting-small/"_s,

@@ -1,0 +1,265 @@
+#include "library/CharacterKeys.h"
+
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <iterator>
+#include <memory>
+
+namespace nvl::detail {
+
+namespace {
+
+// The full case foldings (status F of the Unicode case-folding data) that differ from
+// the simple foldings QString::toCaseFolded applies; every other character folds as
+// Qt folds it. Unicode 14, the version of Qt 6.4's own tables.
+struct FullFolding
+{
+    char32_t character;
+    std::array<char16_t, 3> folding; // BMP only; unused places are 0
+};
+
+constexpr FullFolding fullFoldings[] = {
+    {0x00DF, {0x0073, 0x0073}},
+    {0x0130, {0x0069, 0x0307}},
+    {0x0149, {0x02BC, 0x006E}},
+    {0x01F0, {0x006A, 0x030C}},
+    {0x0390, {0x03B9, 0x0308, 0x0301}},
+    {0x03B0, {0x03C5, 0x0308, 0x0301}},
+    {0x0587, {0x0565, 0x0582}},
+    {0x1E96, {0x0068, 0x0331}},
+    {0x1E97, {0x0074, 0x0308}},
+    {0x1E98, {0x0077, 0x030A}},
+    {0x1E99, {0x0079, 0x030A}},
+    {0x1E9A, {0x0061, 0x02BE}},
+    {0x1E9E, {0x0073, 0x0073}},
+    {0x1F50, {0x03C5, 0x0313}},
+    {0x1F52, {0x03C5, 0x0313, 0x0300}},
+    {0x1F54, {0x03C5, 0x0313, 0x0301}},
+    {0x1F56, {0x03C5, 0x0313, 0x0342}},
+    {0x1F80, {0x1F00, 0x03B9}},
+    {0x1F81, {0x1F01, 0x03B9}},
+    {0x1F82, {0x1F02, 0x03B9}},
+    {0x1F83, {0x1F03, 0x03B9}},
+    {0x1F84, {0x1F04, 0x03B9}},
+    {0x1F85, {0x1F05, 0x03B9}},
+    {0x1F86, {0x1F06, 0x03B9}},
+    {0x1F87, {0x1F07, 0x03B9}},
+    {0x1F88, {0x1F00, 0x03B9}},
+    {0x1F89, {0x1F01, 0x03B9}},
+    {0x1F8A, {0x1F02, 0x03B9}},
+    {0x1F8B, {0x1F03, 0x03B9}},
+    {0x1F8C, {0x1F04, 0x03B9}},
+    {0x1F8D, {0x1F05, 0x03B9}},
+    {0x1F8E, {0x1F06, 0x03B9}},
+    {0x1F8F, {0x1F07, 0x03B9}},
+    {0x1F90, {0x1F20, 0x03B9}},
+    {0x1F91, {0x1F21, 0x03B9}},
+    {0x1F92, {0x1F22, 0x03B9}},
+    {0x1F93, {0x1F23, 0x03B9}},
+    {0x1F94, {0x1F24, 0x03B9}},
+    {0x1F95, {0x1F25, 0x03B9}},
+    {0x1F96, {0x1F26, 0x03B9}},
+    {0x1F97, {0x1F27, 0x03B9}},
+    {0x1F98, {0x1F20, 0x03B9}},
+    {0x1F99, {0x1F21, 0x03B9}},
+    {0x1F9A, {0x1F22, 0x03B9}},
+    {0x1F9B, {0x1F23, 0x03B9}},
+    {0x1F9C, {0x1F24, 0x03B9}},
+    {0x1F9D, {0x1F25, 0x03B9}},
+    {0x1F9E, {0x1F26, 0x03B9}},
+    {0x1F9F, {0x1F27, 0x03B9}},
+    {0x1FA0, {0x1F60, 0x03B9}},
+    {0x1FA1, {0x1F61, 0x03B9}},
+    {0x1FA2, {0x1F62, 0x03B9}},
+    {0x1FA3, {0x1F63, 0x03B9}},
+    {0x1FA4, {0x1F64, 0x03B9}},
+    {0x1FA5, {0x1F65, 0x03B9}},
+    {0x1FA6, {0x1F66, 0x03B9}},
+    {0x1FA7, {0x1F67, 0x03B9}},
+    {0x1FA8, {0x1F60, 0x03B9}},
+    {0x1FA9, {0x1F61, 0x03B9}},
+    {0x1FAA, {0x1F62, 0x03B9}},
+    {0x1FAB, {0x1F63, 0x03B9}},
+    {0x1FAC, {0x1F64, 0x03B9}},
+    {0x1FAD, {0x1F65, 0x03B9}},
+    {0x1FAE, {0x1F66, 0x03B9}},
+    {0x1FAF, {0x1F67, 0x03B9}},
+    {0x1FB2, {0x1F70, 0x03B9}},
+    {0x1FB3, {0x03B1, 0x03B9}},
+    {0x1FB4, {0x03AC, 0x03B9}},
+    {0x1FB6, {0x03B1, 0x0342}},
+    {0x1FB7, {0x03B1, 0x0342, 0x03B9}},
+    {0x1FBC, {0x03B1, 0x03B9}},
+    {0x1FC2, {0x1F74, 0x03B9}},
+    {0x1FC3, {0x03B7, 0x03B9}},
+    {0x1FC4, {0x03AE, 0x03B9}},
+    {0x1FC6, {0x03B7, 0x0342}},
+    {0x1FC7, {0x03B7, 0x0342, 0x03B9}},
+    {0x1FCC, {0x03B7, 0x03B9}},
+    {0x1FD2, {0x03B9, 0x0308, 0x0300}},
+    {0x1FD3, {0x03B9, 0x0308, 0x0301}},
+    {0x1FD6, {0x03B9, 0x0342}},
+    {0x1FD7, {0x03B9, 0x0308, 0x0342}},
+    {0x1FE2, {0x03C5, 0x0308, 0x0300}},
+    {0x1FE3, {0x03C5, 0x0308, 0x0301}},
+    {0x1FE4, {0x03C1, 0x0313}},
+    {0x1FE6, {0x03C5, 0x0342}},
+    {0x1FE7, {0x03C5, 0x0308, 0x0342}},
+    {0x1FF2, {0x1F7C, 0x03B9}},
+    {0x1FF3, {0x03C9, 0x03B9}},
+    {0x1FF4, {0x03CE, 0x03B9}},
+    {0x1FF6, {0x03C9, 0x0342}},
+    {0x1FF7, {0x03C9, 0x0342, 0x03B9}},
+    {0x1FFC, {0x03C9, 0x03B9}},
+    {0xFB00, {0x0066, 0x0066}},
+    {0xFB01, {0x0066, 0x0069}},
+    {0xFB02, {0x0066, 0x006C}},
+    {0xFB03, {0x0066, 0x0066, 0x0069}},
+    {0xFB04, {0x0066, 0x0066, 0x006C}},
+    {0xFB05, {0x0073, 0x0074}},
+    {0xFB06, {0x0073, 0x0074}},
+    {0xFB13, {0x0574, 0x0576}},
+    {0xFB14, {0x0574, 0x0565}},
+    {0xFB15, {0x0574, 0x056B}},
+    {0xFB16, {0x057E, 0x0576}},
+    {0xFB17, {0x0574, 0x056D}},
+};
+
+static_assert(std::is_sorted(std::begin(fullFoldings), std::end(fullFoldings),
+    [](const FullFolding &a, const FullFolding &b) { return a.character < b.character; }));
+
+const FullFolding *findFullFolding(char32_t character)
+{
+    const auto found = std::lower_bound(std::begin(fullFoldings), std::end(fullFoldings), character,
+        [](const FullFolding &entry, char32_t value) { return entry.character < value; });
+    return found != std::end(fullFoldings) && found->character == character ? found : nullptr;
+}
+
+QString fromCodePoint(char32_t character)
+{
+    return QString::fromUcs4(&character, 1);
+}
+
+// Characters are looked up in blocks computed on first use: text in one script touches
+// few blocks, and computing a key takes several normalisation calls.
+constexpr char32_t blockSize = 128;
+constexpr char32_t codePointCount = 0x110000;
+
+struct Block
+{
+    std::array<CharacterKey, blockSize> keys;
+};
+
+CharacterKey computeKey(char32_t character)
+{
+    CharacterKey result;
+    // Lone surrogates reach here from malformed UTF-16; they stand for themselves.
+    if (character >= 0xD800 && character <= 0xDFFF)
+        return result;
+    const QString text = fromCodePoint(character);
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    const QString folded = fullCaseFolded(decomposed);
+    result.foldStable = folded == decomposed;
+    const QString key = folded.normalized(QString::NormalizationForm_C);
+    result.identity = key == text;
+    if (!result.identity)
+        result.key.assign(reinterpret_cast<const char16_t *>(key.constData()), std::size_t(key.size()));
+    return result;
+}
+
+class KeyTable
+{
+public:
+    ~KeyTable()
+    {
+        for (std::atomic<const Block *> &block : m_blocks)
+            delete block.load(std::memory_order_acquire);
+    }
+
+    const CharacterKey &key(char32_t character)
+    {
+        if (character >= codePointCount)
+            character = 0xFFFD;
+        std::atomic<const Block *> &slot = m_blocks[character / blockSize];
+        const Block *block = slot.load(std::memory_order_acquire);
+        if (!block)
+            block = fill(slot, character - character % blockSize);
+        return block->keys[character % blockSize];
+    }
+
+private:
+    static const Block *fill(std::atomic<const Block *> &slot, char32_t first)
+    {
+        auto computed = std::make_unique<Block>();
+        for (char32_t offset = 0; offset < blockSize; ++offset)
+            computed->keys[offset] = computeKey(first + offset);
+        // Two threads may compute the same block; the first one stored is kept.
+        const Block *expected = nullptr;
+        if (slot.compare_exchange_strong(expected, computed.get(), std::memory_order_acq_rel))
+            return computed.release();
+        return expected;
+    }
+
+    std::array<std::atomic<const Block *>, codePointCount / blockSize> m_blocks {};
+};
+
+KeyTable &keyTable()
+{
+    static KeyTable table;
+    return table;
+}
+
+} // namespace
+
+QString fullCaseFolded(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        // A lone surrogate stays as it is, as it does in every other step of the key.
+        qsizetype length = 1;
+        char32_t character = text.at(index).unicode();
+        if (text.at(index).isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+            length = 2;
+        }
+        if (const FullFolding *full = findFullFolding(character)) {
+            for (const char16_t unit : full->folding) {
+                if (unit != 0)
+                    result.append(QChar(unit));
+            }
+        } else {
+            result.append(text.sliced(index, length).toString().toCaseFolded());
+        }
+        index += length - 1;
+    }
+    return result;
+}
+
+const CharacterKey &characterKey(char32_t character)
+{
+    return keyTable().key(character);
+}
+
+void appendClusterKey(QStringView cluster, QString &key)
+{
+    const char32_t first = cluster.isEmpty() ? 0 : cluster.at(0).unicode();
+    const bool pair = cluster.size() == 2 && QChar::isHighSurrogate(first) && cluster.at(1).isLowSurrogate();
+    if (cluster.size() == 1 || pair) {
+        const char32_t character = pair ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1)) : first;
+        const CharacterKey &known = characterKey(character);
+        if (known.identity)
+            key.append(cluster);
+        else
+            key.append(QStringView(known.key.data(), qsizetype(known.key.size())));
+        return;
+    }
+    // A cluster of several characters: composition may join them, so it is keyed whole.
+    const QString decomposed = cluster.toString().normalized(QString::NormalizationForm_D);
+    key.append(fullCaseFolded(decomposed).normalized(QString::NormalizationForm_C));
+}
+
+} // namespace nvl::detail

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "library/FoldedText.h"
+#include "library/SearchSnippet.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace nvl {
+
+// Builds the excerpts of search results: the place in a record where the query was
+// found, with a little context and every occurrence of the found text to highlight.
+//
+// Positions are counted in user-perceived characters (grapheme clusters), the unit
+// in which the query itself is cut: the context is 32 characters before the found
+// text and 58 after it, and an excerpt never cuts a character apart. Matching is
+// case-insensitive with diacritics significant (see FoldedText). Highlights are UTF-8
+// offsets into the excerpt's text.
+class SearchExcerpt
+{
+public:
+    static constexpr qsizetype contextBefore = 32;
+    static constexpr qsizetype contextAfter = 58;
+    static constexpr QChar ellipsis = QChar(0x2026);
+
+    // One search: `phrase` is the query's words joined by single spaces, `terms` the
+    // words as typed.
+    SearchExcerpt(const QString &phrase, const QStringList &terms);
+
+    // The excerpt of one record, the first found of: the phrase in the body's lines;
+    // with two or more words, any word in the body's lines; the phrase in the title,
+    // summary and category; with two or more words, any word there. None when nothing
+    // is found (a record can match through its hidden search text alone).
+    std::optional<SearchSnippet> snippet(
+        const QString &body, const QString &title, const QString &summary, const QString &category) const;
+
+    // In the first line that contains any candidate, the excerpt around the candidate
+    // found earliest in that line (on equal starts, the first in the list).
+    static std::optional<SearchSnippet> firstMatch(const QStringList &lines, const QStringList &candidates);
+
+    // The excerpt of `line` around `firstMatch` (a range of the line), with every
+    // occurrence of `term` in the excerpt highlighted.
+    static SearchSnippet excerpt(const QString &line, TextRange firstMatch, const QString &term);
+
+    struct Candidate
+    {
+        QString term;
+        QString key; // FoldedText::key(term)
+    };
+
+private:
+    static std::vector<Candidate> candidates(const QStringList &terms);
+
+    std::vector<Candidate> m_phrase;
+    std::vector<Candidate> m_terms; // empty for a one-word search
+};
+
+} // namespace nvl

@@ -1,0 +1,451 @@
+#include "QtPrinting.h"
+#include "library/BodyLines.h"
+#include "library/CharacterKeys.h"
+#include "library/FoldedText.h"
+#include "library/SearchExcerpt.h"
+
+#include <QTextBoundaryFinder>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+inline void PrintTo(const TextRange &range, std::ostream *out)
+{
+    *out << '[' << range.start << ", " << range.end << ')';
+}
+
+inline void PrintTo(const Utf8Range &range, std::ostream *out)
+{
+    *out << '[' << range.start << ", " << range.end << ')';
+}
+
+namespace {
+
+QString escaped(const QString &text)
+{
+    QString result;
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x20 && c < 0x7F)
+            result.append(QChar(c));
+        else
+            result.append(u"\\u{"_s + QString::number(uint(c), 16) + u'}');
+    }
+    return result;
+}
+
+// The text each highlight covers, read through its UTF-8 offsets; a range that does not
+// fall on character boundaries decodes differently from the text around it and fails.
+QStringList highlightedTexts(const SearchSnippet &snippet)
+{
+    const QByteArray utf8 = snippet.text.toUtf8();
+    QStringList texts;
+    for (const Utf8Range &range : snippet.highlights) {
+        EXPECT_LE(0, range.start);
+        EXPECT_LE(range.start, range.end);
+        EXPECT_LE(range.end, utf8.size());
+        const QString before = QString::fromUtf8(utf8.left(range.start));
+        const QString inside = QString::fromUtf8(utf8.mid(range.start, range.end - range.start));
+        const QString after = QString::fromUtf8(utf8.mid(range.end));
+        EXPECT_EQ(before + inside + after, snippet.text) << "a highlight cuts a character";
+        texts.append(inside);
+    }
+    return texts;
+}
+
+// The user-perceived characters of a text.
+QStringList characters(const QString &text)
+{
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        result.append(text.sliced(start, end - start));
+        start = end;
+    }
+    return result;
+}
+
+// The key of a text computed the slow, obvious way: per character, NFC of the full case
+// folding of its NFD.
+QString referenceKey(const QString &character)
+{
+    return detail::fullCaseFolded(character.normalized(QString::NormalizationForm_D))
+        .normalized(QString::NormalizationForm_C);
+}
+
+// The first range of whole characters, starting at or after `from`, whose keys joined
+// equal the term's keys joined.
+std::optional<TextRange> referenceFind(const QString &text, const QString &term, qsizetype from)
+{
+    QString termKey;
+    for (const QString &character : characters(term))
+        termKey += referenceKey(character);
+    if (termKey.isEmpty())
+        return std::nullopt;
+    const QStringList textCharacters = characters(text);
+    qsizetype start = 0;
+    for (qsizetype first = 0; first < textCharacters.size(); start += textCharacters.at(first).size(), ++first) {
+        if (start < from)
+            continue;
+        QString key;
+        qsizetype end = start;
+        for (qsizetype last = first; last < textCharacters.size() && key.size() < termKey.size(); ++last) {
+            key += referenceKey(textCharacters.at(last));
+            end += textCharacters.at(last).size();
+        }
+        if (key == termKey)
+            return TextRange {start, end};
+    }
+    return std::nullopt;
+}
+
+TEST(FullCaseFolding, FoldsWhatSimpleFoldingLeaves)
+{
+    const struct
+    {
+        QString text;
+        QString folded;
+    } cases[] = {
+        {u"Straße"_s, u"strasse"_s},
+        {u"\u1E9E"_s, u"ss"_s}, // capital sharp s
+        {u"\uFB03"_s, u"ffi"_s}, // ligature ffi
+        {u"\u0130"_s, u"i\u0307"_s}, // capital I with dot above
+        {u"\u1FBC"_s, u"\u03B1\u03B9"_s}, // alpha with prosgegrammeni
+        {u"\u212A"_s, u"k"_s}, // Kelvin sign (a simple folding)
+        {u"\u03A3\u03C2"_s, u"\u03C3\u03C3"_s}, // both sigmas
+        {u"\u4E2D\u6587"_s, u"\u4E2D\u6587"_s},
+    };
+    for (const auto &foldCase : cases) {
+        SCOPED_TRACE(escaped(foldCase.text).toStdString());
+        EXPECT_EQ(detail::fullCaseFolded(foldCase.text), foldCase.folded);
+    }
+}
+
+TEST(FoldedText, FindsCaselessMatchesOnWholeCharacters)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString term;
+        std::optional<TextRange> expected;
+    } cases[] = {
+        {"ASCII in other case", u"Slow READING notes"_s, u"reading"_s, TextRange {5, 12}},
+        {"term in other case", u"slow reading"_s, u"READING"_s, TextRange {5, 12}},
+        {"sharp s against double s", u"Die STRASSE"_s, u"straße"_s, TextRange {4, 11}},
+        {"double s against sharp s", u"die Straße"_s, u"STRASSE"_s, TextRange {4, 10}},
+        {"one s is not half a sharp s", u"Straße"_s, u"stras"_s, std::nullopt},
+        {"diacritics count", u"resume r\u00E9sum\u00E9"_s, u"r\u00E9sum\u00E9"_s, TextRange {7, 13}},
+        {"e does not find e-acute", u"caf\u00E9"_s, u"cafe"_s, std::nullopt},
+        {"e does not find a decomposed e-acute", u"cafe\u0301"_s, u"cafe"_s, std::nullopt},
+        {"composed term, decomposed text", u"Cafe\u0301!"_s, u"caf\u00E9"_s, TextRange {0, 5}},
+        {"decomposed term, composed text", u"CAF\u00C9!"_s, u"cafe\u0301"_s, TextRange {0, 4}},
+        {"Kelvin sign", u"5 \u212A"_s, u"k"_s, TextRange {2, 3}},
+        {"dotted capital I", u"\u0130stanbul"_s, u"i\u0307stanbul"_s, TextRange {0, 8}},
+        {"CJK", u"思维与方法"_s, u"方法"_s, TextRange {3, 5}},
+        {"CJK compatibility ideograph", u"\uF900"_s, u"\u8C48"_s, TextRange {0, 1}},
+        {"Thai needs whole clusters", u"ที่นี่"_s, u"ท"_s, std::nullopt},
+        {"Thai cluster", u"ที่นี่"_s, u"นี่"_s, TextRange {3, 6}},
+        {"emoji modifier is part of the character", u"a 👍🏽 b"_s, u"👍"_s, std::nullopt},
+        {"emoji with modifier", u"a 👍🏽 b"_s, u"👍🏽"_s, TextRange {2, 6}},
+        {"flags are pairs", u"🇨🇳🇯🇵"_s, u"🇳🇯"_s, std::nullopt},
+        {"second flag", u"🇨🇳🇯🇵"_s, u"🇯🇵"_s, TextRange {4, 8}},
+        {"empty term", u"anything"_s, QString(), std::nullopt},
+    };
+    for (const auto &findCase : cases) {
+        SCOPED_TRACE(findCase.name);
+        const FoldedText folded(findCase.text);
+        EXPECT_EQ(folded.find(FoldedText::key(findCase.term)), findCase.expected);
+    }
+}
+
+// Random texts from pieces chosen to hit every way a key can differ from its text:
+// case, full foldings, composed and decomposed forms, marks, Hangul jamo, ideographs with
+// compatibility forms, emoji sequences, flags and CR LF.
+class TextGenerator
+{
+public:
+    explicit TextGenerator(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    QString text(int maximumPieces)
+    {
+        const int count = std::uniform_int_distribution<int>(0, maximumPieces)(m_random);
+        QString text;
+        for (int index = 0; index < count; ++index)
+            text += pieces().at(std::uniform_int_distribution<qsizetype>(0, pieces().size() - 1)(m_random));
+        return text;
+    }
+
+    int number(int maximum) { return std::uniform_int_distribution<int>(0, maximum)(m_random); }
+
+private:
+    static const QStringList &pieces()
+    {
+        static const QStringList list {u"a"_s, u"B"_s, u"s"_s, u"S"_s, u" "_s, u"\u00DF"_s, u"\u1E9E"_s, u"ss"_s,
+            u"e"_s, u"E"_s, u"\u00E9"_s, u"\u00C9"_s, u"\u0301"_s, u"\u0323"_s, u"\u0130"_s, u"i"_s, u"\u0307"_s,
+            u"k"_s, u"\u212A"_s, u"\uFB03"_s, u"f"_s, u"\u03A3"_s, u"\u03C3"_s, u"\u03C2"_s, u"\u1FBC"_s, u"\u1FB3"_s,
+            u"\u03B1"_s, u"\u03B9"_s, u"\u0345"_s, u"\uAC00"_s, u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\u4E2D"_s,
+            u"\uF900"_s, u"\u8C48"_s, u"\u0E17"_s, u"\u0E35"_s, u"\u0E48"_s, u"👍"_s, u"🏽"_s, u"\u200D"_s, u"👩"_s,
+            u"🇨"_s, u"🇳"_s, u"\r"_s, u"\n"_s, u"\u2026"_s, u"\u01C4"_s, u"\u01C5"_s, u"\u01C6"_s, u"\u0149"_s};
+        return list;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(FoldedText, AgreesWithTheCharacterByCharacterReferenceOnGeneratedText)
+{
+    TextGenerator generator(20260926);
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = generator.text(12);
+        const QString term = generator.number(3) == 0 && !text.isEmpty()
+            ? text.sliced(generator.number(int(text.size()) - 1)).first(1).toUpper()
+            : generator.text(3);
+        const qsizetype from = generator.number(2) == 0 ? 0 : generator.number(int(text.size()));
+        const std::optional<TextRange> expected = referenceFind(text, term, from);
+        const std::optional<TextRange> found = FoldedText(text).find(FoldedText::key(term), from);
+        if (found != expected) {
+            ADD_FAILURE() << "text \"" << escaped(text).toStdString() << "\", term \"" << escaped(term).toStdString()
+                          << "\", from " << from << ": expected "
+                          << (expected ? std::to_string(expected->start) + "-" + std::to_string(expected->end)
+                                       : std::string("nothing"))
+                          << ", found "
+                          << (found ? std::to_string(found->start) + "-" + std::to_string(found->end)
+                                    : std::string("nothing"));
+            return;
+        }
+    }
+}
+
+TEST(FoldedText, MovesByWholeCharacters)
+{
+    TextGenerator generator(7);
+    for (int round = 0; round < 1000; ++round) {
+        const QString text = generator.text(10);
+        const QStringList parts = characters(text);
+        std::vector<qsizetype> boundaries {0};
+        for (const QString &part : parts)
+            boundaries.push_back(boundaries.back() + part.size());
+        const FoldedText folded(text);
+        const qsizetype index = generator.number(int(parts.size()));
+        const qsizetype count = generator.number(8) - 4;
+        const qsizetype expected
+            = boundaries[std::size_t(std::clamp<qsizetype>(index + count, 0, qsizetype(parts.size())))];
+        ASSERT_EQ(folded.moveByCharacters(boundaries[std::size_t(index)], count), expected)
+            << escaped(text).toStdString() << " from character " << index << " by " << count;
+    }
+}
+
+TEST(BodyLines, TurnsTheBodyIntoReadableLines)
+{
+    const struct
+    {
+        const char *name;
+        QString html;
+        QStringList lines;
+    } cases[] = {
+        {"block tags end lines", u"<h2 id=\"a\">Title</h2><p>One <em>two</em></p><ul><li>Three</li></ul>"_s,
+            {u"Title"_s, u"One two"_s, u"Three"_s}},
+        {"line breaks become spaces", u"<p>one<br>two<br/>three<br class=\"x\">four</p>"_s, {u"one two three four"_s}},
+        {"names that merely begin like block or break tags", u"<p>a<pre>b</pre><param>c<brx>d<BR>e</p>"_s,
+            {u"a"_s, u"b"_s, u"cde"_s}},
+        {"entities decoded in order", u"<p>&lt;b&gt; &amp;lt; &amp;amp;</p>"_s, {u"<b> &lt; &amp;"_s}},
+        {"an entity across a removed tag", u"<p>&l<b>t;</p>"_s, {u"<"_s}},
+        {"white space collapsed, empty lines dropped", u"<p>  one \n\t two\u3000</p><p> </p><div></div>last"_s,
+            {u"one two"_s, u"last"_s}},
+        {"a literal marker ends a line", u"one\u0001two"_s, {u"one"_s, u"two"_s}},
+        {"an unclosed tag is text", u"<p>a < b</p>c <d"_s, {u"a < b"_s, u"c <d"_s}},
+        {"a stray closing bracket is text", u"<p>a > b</p>"_s, {u"a > b"_s}},
+        {"a tag inside a tag", u"<a <p>x"_s, {u"<a"_s, u"x"_s}},
+        {"a line-break tag inside an unclosed tag", u"<p<br>x"_s, {u"<p x"_s}},
+        {"a block tag inside a line-break tag", u"<br <p> x>y"_s, {u"y"_s}},
+        {"a block tag inside another tag", u"a<br<p>>b"_s, {u"ab"_s}},
+    };
+    for (const auto &linesCase : cases) {
+        SCOPED_TRACE(linesCase.name);
+        EXPECT_EQ(BodyLines::all(linesCase.html), linesCase.lines);
+        EXPECT_EQ(BodyLines::byReplacements(linesCase.html), linesCase.lines) << "the literal rule";
+    }
+}
+
+// The one-pass reading must give exactly what the three replacements give, on markup
+// and on anything else.
+TEST(BodyLines, OnePassEqualsTheThreeReplacementsOnGeneratedBodies)
+{
+    static const QStringList pieces {u"<p>"_s, u"</p>"_s, u"<p class=\"x\">"_s, u"<br>"_s, u"<br/>"_s,
+        u"<br class=a>"_s, u"<brx>"_s, u"<pre>"_s, u"<param>"_s, u"<h2 id=\"x\">"_s, u"</h2>"_s, u"<td>"_s,
+        u"<thead>"_s, u"<span>"_s, u"</span>"_s, u"<em>"_s, u"<P>"_s, u"<BR>"_s, u"</br>"_s, u"<p\u000B>"_s,
+        u"<p\u0085>"_s, u"<p\u180E>"_s, u"<p\u00A0>"_s, u"<p\u3000>"_s, u"<"_s, u">"_s, u"/"_s, u"p"_s, u"br"_s, u"&"_s,
+        u"&lt;"_s, u"&gt;"_s, u"&amp;"_s, u"amp;"_s, u"lt;"_s, u" "_s, u"\n"_s, u"\u3000"_s, u"\u0001"_s, u"word"_s,
+        u"Wörter"_s, u"中文"_s, u"ที่"_s, u"👍🏽"_s};
+    std::mt19937 random(42);
+    for (int round = 0; round < 20000; ++round) {
+        QString html;
+        const int count = std::uniform_int_distribution<int>(0, 14)(random);
+        for (int index = 0; index < count; ++index)
+            html += pieces.at(std::uniform_int_distribution<qsizetype>(0, pieces.size() - 1)(random));
+        const QStringList expected = BodyLines::byReplacements(html);
+        const QStringList lines = BodyLines::all(html);
+        if (lines != expected) {
+            ADD_FAILURE() << "body \"" << escaped(html).toStdString() << "\": expected \""
+                          << escaped(expected.join(u'|')).toStdString() << "\", got \""
+                          << escaped(lines.join(u'|')).toStdString() << '"';
+            return;
+        }
+    }
+}
+
+TEST(BodyLines, ReadsOnlyAsFarAsAsked)
+{
+    BodyLines lines(u"<p>one</p><p>two</p>"_s);
+    ASSERT_NE(lines.line(0), nullptr);
+    EXPECT_EQ(*lines.line(0), u"one"_s);
+    ASSERT_NE(lines.line(1), nullptr);
+    EXPECT_EQ(*lines.line(1), u"two"_s);
+    EXPECT_EQ(lines.line(2), nullptr);
+    EXPECT_EQ(*lines.line(0), u"one"_s) << "earlier lines stay";
+}
+
+TEST(SearchExcerpt, CutsThirtyTwoCharactersBeforeAndFiftyEightAfter)
+{
+    const QString before = QString(u'b').repeated(40);
+    const QString after = QString(u'a').repeated(70);
+    const QString line = before + u"TERM"_s + after;
+    const SearchSnippet snippet = SearchExcerpt::excerpt(line, {40, 44}, u"term"_s);
+    EXPECT_EQ(snippet.text, u"…"_s + QString(u'b').repeated(32) + u"TERM"_s + QString(u'a').repeated(58) + u"…"_s);
+    EXPECT_EQ(snippet.findTerm, u"term"_s);
+    EXPECT_EQ(highlightedTexts(snippet), QStringList {u"TERM"_s});
+    // "…" is three bytes in UTF-8.
+    EXPECT_EQ(snippet.highlights, (QList<Utf8Range> {{35, 39}}));
+}
+
+TEST(SearchExcerpt, EllipsesOnlyWhereTheLineWasCut)
+{
+    const struct
+    {
+        const char *name;
+        QString line;
+        TextRange match;
+        QString text;
+    } cases[] = {
+        {"match at the start of the line", u"term and a short rest"_s, {0, 4}, u"term and a short rest"_s},
+        {"context reaches both ends", u"a term b"_s, {2, 6}, u"a term b"_s},
+        {"exactly 32 before", QString(u'x').repeated(32) + u"term"_s, {32, 36}, QString(u'x').repeated(32) + u"term"_s},
+        {"33 before", QString(u'x').repeated(33) + u"term"_s, {33, 37},
+            u"…"_s + QString(u'x').repeated(32) + u"term"_s},
+        {"exactly 58 after", u"term"_s + QString(u'y').repeated(58), {0, 4}, u"term"_s + QString(u'y').repeated(58)},
+        {"59 after", u"term"_s + QString(u'y').repeated(59), {0, 4}, u"term"_s + QString(u'y').repeated(58) + u"…"_s},
+    };
+    for (const auto &cutCase : cases) {
+        SCOPED_TRACE(cutCase.name);
+        EXPECT_EQ(SearchExcerpt::excerpt(cutCase.line, cutCase.match, u"term"_s).text, cutCase.text);
+    }
+}
+
+TEST(SearchExcerpt, CountsUserPerceivedCharactersAndNeverCutsOne)
+{
+    // 40 family emoji (7 code points, 11 UTF-16 units each) and decomposed letters.
+    const QString family = u"👩\u200D👩\u200D👧\u200D👦"_s;
+    const QString line = family.repeated(40) + u"term"_s + u"e\u0301"_s.repeated(70);
+    const SearchSnippet snippet = SearchExcerpt::excerpt(line, {family.size() * 40, family.size() * 40 + 4}, u"term"_s);
+    EXPECT_EQ(snippet.text, u"…"_s + family.repeated(32) + u"term"_s + u"e\u0301"_s.repeated(58) + u"…"_s);
+    EXPECT_EQ(highlightedTexts(snippet), QStringList {u"term"_s});
+}
+
+TEST(SearchExcerpt, HighlightsEveryOccurrenceAsUtf8Offsets)
+{
+    const struct
+    {
+        const char *name;
+        QString line;
+        QString term;
+        QStringList highlighted;
+    } cases[] = {
+        {"ASCII, every case", u"Slow reading, READING and Reading"_s, u"reading"_s,
+            {u"reading"_s, u"READING"_s, u"Reading"_s}},
+        {"Chinese", u"慢读：读书的方法与读书的乐趣"_s, u"读书"_s, {u"读书"_s, u"读书"_s}},
+        {"Thai", u"การอ่านหนังสือ อ่านช้าๆ"_s, u"อ่าน"_s, {u"อ่าน"_s, u"อ่าน"_s}},
+        {"emoji", u"📚 reading 📚📚"_s, u"📚"_s, {u"📚"_s, u"📚"_s, u"📚"_s}},
+        {"sharp s", u"Straße, STRASSE"_s, u"strasse"_s, {u"Straße"_s, u"STRASSE"_s}},
+        {"non-overlapping", u"aaaa"_s, u"aa"_s, {u"aa"_s, u"aa"_s}},
+    };
+    for (const auto &highlightCase : cases) {
+        SCOPED_TRACE(highlightCase.name);
+        const std::optional<SearchSnippet> snippet
+            = SearchExcerpt::firstMatch({highlightCase.line}, {highlightCase.term});
+        ASSERT_TRUE(snippet);
+        EXPECT_EQ(snippet->text, highlightCase.line);
+        EXPECT_EQ(highlightedTexts(*snippet), highlightCase.highlighted);
+    }
+}
+
+TEST(SearchExcerpt, FirstMatchTakesTheFirstLineThenTheEarliestCandidate)
+{
+    const std::optional<SearchSnippet> laterLine = SearchExcerpt::firstMatch(
+        {u"nothing here"_s, u"late beta then alpha"_s, u"alpha"_s}, {u"alpha"_s, u"beta"_s});
+    ASSERT_TRUE(laterLine);
+    EXPECT_EQ(laterLine->text, u"late beta then alpha"_s) << "the first line with any candidate";
+    EXPECT_EQ(laterLine->findTerm, u"beta"_s) << "the candidate that starts earliest";
+    EXPECT_EQ(highlightedTexts(*laterLine), QStringList {u"beta"_s});
+
+    const std::optional<SearchSnippet> sameStart
+        = SearchExcerpt::firstMatch({u"slow reading"_s}, {u"slow reading"_s, u"slow"_s});
+    ASSERT_TRUE(sameStart);
+    EXPECT_EQ(sameStart->findTerm, u"slow reading"_s) << "on equal starts, the first candidate";
+
+    EXPECT_FALSE(SearchExcerpt::firstMatch({u"a"_s, u"b"_s}, {u"c"_s}));
+}
+
+TEST(SearchExcerpt, SnippetTriesThePhraseInTheBodyFirst)
+{
+    const QString body = u"<p>The method of slow work.</p><p>Slow reading, reading slowly.</p>"_s;
+    const struct
+    {
+        const char *name;
+        QStringList words;
+        QString title;
+        std::optional<QString> text;
+        QString findTerm;
+    } cases[] = {
+        {"phrase in a later body line before a word in an earlier one", {u"slow"_s, u"reading"_s}, u"Title"_s,
+            u"Slow reading, reading slowly."_s, u"slow reading"_s},
+        {"words in the body when the phrase is not there", {u"method"_s, u"reading"_s}, u"Title"_s,
+            u"The method of slow work."_s, u"method"_s},
+        {"the phrase in the fields when the body has no word", {u"quiet"_s, u"hours"_s}, u"Quiet hours"_s,
+            u"Quiet hours"_s, u"quiet hours"_s},
+        {"a word in the fields", {u"hours"_s, u"quiet"_s}, u"Quiet hours"_s, u"Quiet hours"_s, u"quiet"_s},
+        {"one word tries only itself", {u"slowly"_s}, u"Title"_s, u"Slow reading, reading slowly."_s, u"slowly"_s},
+        {"nothing visible matched", {u"hidden"_s}, u"Title"_s, std::nullopt, QString()},
+    };
+    for (const auto &snippetCase : cases) {
+        SCOPED_TRACE(snippetCase.name);
+        const SearchExcerpt excerpts(snippetCase.words.join(u' '), snippetCase.words);
+        const std::optional<SearchSnippet> snippet
+            = excerpts.snippet(body, snippetCase.title, u"Summary"_s, u"Category"_s);
+        ASSERT_EQ(snippet.has_value(), snippetCase.text.has_value());
+        if (snippet) {
+            EXPECT_EQ(snippet->text, *snippetCase.text);
+            EXPECT_EQ(snippet->findTerm, snippetCase.findTerm);
+        }
+    }
+}
+
+TEST(SearchExcerpt, FieldsAreCollapsedAndAnEmptyFieldIsAnEmptyLine)
+{
+    const SearchExcerpt excerpts(u"notes"_s, {u"notes"_s});
+    const std::optional<SearchSnippet> snippet = excerpts.snippet(QString(), QString(), u"  Field\n notes "_s, {});
+    ASSERT_TRUE(snippet);
+    EXPECT_EQ(snippet->text, u"Field notes"_s);
+    EXPECT_EQ(highlightedTexts(*snippet), QStringList {u"notes"_s});
+}
+
+} // namespace
+} // namespace nvl
