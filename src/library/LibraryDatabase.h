@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <optional>
+#include <stop_token>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,8 +72,12 @@ public:
     // occur, case-insensitively and ignoring composition differences, in the title,
     // summary, category or hidden search text. With `includeSnippets` each hit carries
     // the excerpt where the query was found in the body or the listed fields.
+    //
+    // `stop` cancels the search: with snippets and words the search throws
+    // SearchCancelled (checked before the query, before each row and after the last);
+    // without snippets it returns the entries that matched before the stop.
     QList<Entry> browse(Language language, Shelf shelf, const QString &query, const std::optional<QString> &category,
-        bool includeSnippets) const;
+        bool includeSnippets, std::stop_token stop = {}) const;
 
     // The categories to offer for a shelf in display order (blog and meditation: main
     // categories only; see orderedCategories).
@@ -115,9 +120,9 @@ private:
 
     // The shared row reader: the entries of "SELECT … FROM entries WHERE `where` ORDER BY
     // `order` LIMIT `limit`", skipping rows with an unknown language or shelf or an
-    // unofficial URL. With `search`, each entry gets its excerpt.
+    // unofficial URL. With `search`, each entry gets its excerpt and `stop` is obeyed.
     QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit,
-        const std::optional<SearchRequest> &search) const;
+        const std::optional<SearchRequest> &search, std::stop_token stop = {}) const;
     // The single entry for a key path in a language, or nothing.
     std::optional<Entry> entryAt(Language language, const QString &path) const;
     ArticleReadingDetails readingDetails(const RecordKey &key) const;

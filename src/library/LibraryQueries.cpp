@@ -6,6 +6,8 @@
 #include "library/Heading.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
+#include "library/SearchCancellationScope.h"
+#include "library/SearchCancelled.h"
 #include "library/SearchExcerpt.h"
 #include "library/Site.h"
 #include "platform/Json.h"
@@ -131,7 +133,7 @@ QStringList LibraryDatabase::searchWords(const QString &query)
 }
 
 QList<Entry> LibraryDatabase::browse(Language language, Shelf shelf, const QString &query,
-    const std::optional<QString> &category, bool includeSnippets) const
+    const std::optional<QString> &category, bool includeSnippets, std::stop_token stop) const
 {
     const QStringList words = searchWords(query);
 
@@ -168,12 +170,20 @@ QList<Entry> LibraryDatabase::browse(Language language, Shelf shelf, const QStri
     if (includeSnippets && !words.isEmpty())
         search = SearchRequest {words.join(u' '), words};
 
-    return entries(conditions.join(u" AND "_s), args, listingOrder, rowLimit, search);
+    // reader_matches learns of a stop through this thread's scope while the statement steps.
+    const SearchCancellationScope scope(stop);
+    return entries(conditions.join(u" AND "_s), args, listingOrder, rowLimit, search, stop);
 }
 
 QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &args, const QString &order, int limit,
-    const std::optional<SearchRequest> &search) const
+    const std::optional<SearchRequest> &search, std::stop_token stop) const
 {
+    const auto checkStop = [&search, &stop] {
+        if (search && stop.stop_requested())
+            throw SearchCancelled();
+    };
+    checkStop();
+
     const QString columns = search ? u"locale,id,section,title,summary,category,date,url,parent,rank,body"_s
                                    : u"locale,id,section,title,summary,category,date,url,parent,rank"_s;
     SqliteStatement query = statement(m_db,
@@ -186,6 +196,7 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     QList<Entry> result;
     int step = SQLITE_ROW;
     while ((step = query.step()) == SQLITE_ROW) {
+        checkStop();
         std::optional<Entry> entry = readEntry(query);
         if (!entry)
             continue;
@@ -193,6 +204,7 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
             entry->searchSnippet = excerpts->snippet(query.text(10), entry->title, entry->summary, entry->category);
         result.append(std::move(*entry));
     }
+    checkStop();
     if (step != SQLITE_DONE)
         fail(LibraryError::Kind::corrupt);
     return result;

@@ -2,6 +2,7 @@
 #include "library/Article.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
+#include "library/SearchCancelled.h"
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "platform/Sha256.h"
@@ -9,8 +10,11 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <latch>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using nvl::package::PackageContent;
@@ -648,6 +652,69 @@ TEST_F(LibraryQueriesTest, AssetsOfAcceptedTypesAndSizesOnly)
     for (const auto &assetCase : cases) {
         SCOPED_TRACE(assetCase.name);
         EXPECT_EQ(library->asset(assetCase.id), assetCase.expected);
+    }
+}
+
+// --- Cancellation ------------------------------------------------------------------------------------
+
+TEST_F(SearchTest, AStopBeforeTheSearchCancelsItOrEmptiesIt)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(library->browse(Language::en, Shelf::journal, u"reading"_s, std::nullopt, true, stop.get_token()),
+        SearchCancelled);
+    EXPECT_TRUE(
+        library->browse(Language::en, Shelf::journal, u"reading"_s, std::nullopt, false, stop.get_token()).isEmpty())
+        << "without excerpts the rows matched so far (none) come back";
+    EXPECT_FALSE(
+        library->browse(Language::en, Shelf::journal, QString(), std::nullopt, true, stop.get_token()).isEmpty())
+        << "a listing without words is no search";
+    EXPECT_EQ(found(Shelf::journal, u"reading"_s).size(), 1) << "the stop belonged to those calls only";
+}
+
+TEST_F(LibraryQueriesTest, AStopFromAnotherThreadEndsARunningSearch)
+{
+    // Decomposed, mixed-case text takes the slow path of the search function for every
+    // row, so the scan takes far longer than the stop needs to arrive.
+    PackageContent content = testing::fixturePackageContent();
+    const QString text = u"Cafe\u0301 Ærger Ωmega "_s.repeated(60);
+    constexpr int rows = 1500; // within one listing
+    for (int index = 0; index < rows; ++index) {
+        content.entries.append(entryWith(
+            Language::en, Shelf::papers, u"/papers/p%1/"_s.arg(index), u"Paper"_s, [&text](PackageEntry &entry) {
+                entry.search = text;
+                entry.body = u"<p>"_s + text + u"</p>"_s;
+            }));
+    }
+    const auto library = open(content);
+    const QString query = u"café ærger ωmega paper"_s;
+    ASSERT_EQ(library->browse(Language::en, Shelf::papers, query, std::nullopt, false).size(), rows);
+
+    for (const bool includeSnippets : {true, false}) {
+        SCOPED_TRACE(includeSnippets ? "with excerpts" : "without excerpts");
+        std::stop_source stop;
+        std::latch started(1);
+        std::thread stopper([&] {
+            started.wait();
+            stop.request_stop();
+        });
+        std::optional<qsizetype> listed;
+        bool cancelled = false;
+        try {
+            started.count_down();
+            listed
+                = library->browse(Language::en, Shelf::papers, query, std::nullopt, includeSnippets, stop.get_token())
+                      .size();
+        } catch (const SearchCancelled &) {
+            cancelled = true;
+        }
+        stopper.join();
+        if (includeSnippets) {
+            EXPECT_TRUE(cancelled);
+        } else {
+            ASSERT_TRUE(listed);
+            EXPECT_LT(*listed, rows) << "only the rows matched before the stop";
+        }
     }
 }
 
