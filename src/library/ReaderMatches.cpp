@@ -3,17 +3,65 @@
 #include "library/SearchCancellationScope.h"
 
 #include <QString>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <sqlite3.h>
+#include <string>
 
 namespace nvl::detail {
 
 namespace {
 
-QString argumentText(sqlite3_value *value)
+bool isAscii(std::string_view text)
 {
+    // Eight bytes at a time: this runs for every row of every search.
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool containsBytes(std::string_view text, std::string_view term)
+{
+    return text.find(term) != std::string_view::npos;
+}
+
+// ASCII text composes to itself and lower-cases byte by byte. A term with any other
+// byte decodes to something outside ASCII and so never occurs in it.
+bool asciiContainsAllTerms(std::string_view text, std::span<const std::string_view> terms)
+{
+    thread_local std::string lowered;
+    lowered.assign(text);
+    for (char &c : lowered) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return std::all_of(terms.begin(), terms.end(),
+        [](std::string_view term) { return isAscii(term) && containsBytes(lowered, term); });
+}
+
+QString decoded(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string_view textArgument(sqlite3_value *value)
+{
+    // The pointer first: asking for the text may convert the value and change its length.
     const auto *utf8 = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    return QString::fromUtf8(utf8, sqlite3_value_bytes(value));
+    const int bytes = sqlite3_value_bytes(value);
+    return utf8 ? std::string_view(utf8, std::size_t(bytes)) : std::string_view();
 }
 
 bool matches(int argc, sqlite3_value **argv)
@@ -25,12 +73,13 @@ bool matches(int argc, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return false;
 
-    const QString text = argumentText(argv[0]).normalized(QString::NormalizationForm_C).toLower();
+    QVarLengthArray<std::string_view, 9> terms;
     for (int index = 1; index < argc; ++index) {
-        if (sqlite3_value_type(argv[index]) == SQLITE_NULL || !text.contains(argumentText(argv[index])))
+        if (sqlite3_value_type(argv[index]) == SQLITE_NULL)
             return false;
+        terms.append(textArgument(argv[index]));
     }
-    return true;
+    return containsAllTerms(textArgument(argv[0]), terms);
 }
 
 void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -45,6 +94,20 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
 }
 
 } // namespace
+
+bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms)
+{
+    if (isAscii(text))
+        return asciiContainsAllTerms(text, terms);
+    return containsAllTermsGenerally(text, terms);
+}
+
+bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)
+{
+    const QString converted = decoded(text).normalized(QString::NormalizationForm_C).toLower();
+    return std::all_of(
+        terms.begin(), terms.end(), [&converted](std::string_view term) { return converted.contains(decoded(term)); });
+}
 
 bool registerReaderMatches(sqlite3 *db)
 {

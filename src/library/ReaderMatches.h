@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 struct sqlite3;
 
 namespace nvl::detail {
@@ -13,5 +16,14 @@ namespace nvl::detail {
 // Registered direct-only, so the package's own schema (views, triggers) cannot call it.
 // Returns whether SQLite accepted the registration.
 bool registerReaderMatches(sqlite3 *db);
+
+// The function's decision for UTF-8 `text` and `terms`. Pure ASCII text is compared on
+// its bytes (lower-cased ASCII needs no composition or Unicode case mapping); other
+// text goes the general way.
+bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms);
+
+// The general way alone: the text decoded, composed and lower-cased, each term decoded
+// and looked for as a substring. The reference the ASCII way must always agree with.
+bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
 
 } // namespace nvl::detail
