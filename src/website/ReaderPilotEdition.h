@@ -57,12 +57,12 @@ struct ReaderPilotEdition
     };
 
     // Decodes one element of "attachments" and holds nothing, instead of failing, when the
-    // element is not a PublishedAttachment. Never written.
+    // element is not a PublishedAttachment. Never written; never throws a decoding error.
     struct OptionalAttachment
     {
         std::optional<PublishedAttachment> attachment;
 
-        static OptionalAttachment fromJson(const QJsonValue &value) noexcept;
+        static OptionalAttachment fromJson(const QJsonValue &value);
     };
 
     struct Publication
