@@ -12,18 +12,19 @@ struct LanguageInfo
 {
     QStringView code;
     QStringView html;
+    QStringView label;
     char region[2];
 };
 
 // Indexed by the enumeration value; the order is that of allLanguages.
 constexpr LanguageInfo languageTable[] = {
-    {u"zh", u"zh-CN", {'C', 'N'}},
-    {u"en", u"en", {'G', 'B'}},
-    {u"ja", u"ja", {'J', 'P'}},
-    {u"ko", u"ko", {'K', 'R'}},
-    {u"th", u"th", {'T', 'H'}},
-    {u"vi", u"vi", {'V', 'N'}},
-    {u"id", u"id", {'I', 'D'}},
+    {u"zh", u"zh-CN", u"简体中文", {'C', 'N'}},
+    {u"en", u"en", u"English", {'G', 'B'}},
+    {u"ja", u"ja", u"日本語", {'J', 'P'}},
+    {u"ko", u"ko", u"한국어", {'K', 'R'}},
+    {u"th", u"th", u"ไทย", {'T', 'H'}},
+    {u"vi", u"vi", u"Tiếng Việt", {'V', 'N'}},
+    {u"id", u"id", u"Bahasa Indonesia", {'I', 'D'}},
 };
 
 const LanguageInfo &info(Language language)
@@ -50,6 +51,11 @@ std::optional<Language> languageFromRaw(QStringView text)
 QString html(Language language)
 {
     return info(language).html.toString();
+}
+
+QString label(Language language)
+{
+    return info(language).label.toString();
 }
 
 QString flag(Language language)

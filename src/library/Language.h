@@ -22,6 +22,9 @@ std::optional<Language> languageFromRaw(QStringView text);
 
 // The HTML lang attribute and date-formatting locale ("zh-CN" for zh).
 QString html(Language language);
+// The language's own name in its own script ("简体中文", "English", "日本語", ...),
+// used wherever a language is named.
+QString label(Language language);
 // The region's flag emoji (two regional-indicator symbols).
 QString flag(Language language);
 

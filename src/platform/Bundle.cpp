@@ -1,8 +1,12 @@
 #include "platform/Bundle.h"
 
+#include "platform/Json.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace nvl::Bundle {
 
@@ -30,6 +34,40 @@ QString resourcePath(const QString &name)
 QString identifier()
 {
     return QStringLiteral(NVL_BUNDLE_IDENTIFIER);
+}
+
+const BundleInfo &info()
+{
+    static const BundleInfo bundleInfo = readInfo(resourcePath(QStringLiteral("Info.json")));
+    return bundleInfo;
+}
+
+BundleInfo readInfo(const QString &path)
+{
+    // The file is the build's own; if it is damaged the about page shows blanks
+    // rather than the program refusing to start.
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject document;
+    try {
+        const QJsonValue value = json::parse(file.readAll());
+        if (!value.isObject())
+            return {};
+        document = value.toObject();
+    } catch (const json::JsonError &) {
+        return {};
+    }
+    const auto text = [&document](const char *key) { return document.value(QLatin1StringView(key)).toString(); };
+    return BundleInfo {
+        .version = text("CFBundleShortVersionString"),
+        .build = text("CFBundleVersion"),
+        .displayName = text("CFBundleDisplayName"),
+        .distributionChannel = text("NVLDistributionChannel"),
+        .identifier = text("CFBundleIdentifier"),
+    };
 }
 
 } // namespace nvl::Bundle

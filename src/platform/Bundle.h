@@ -2,6 +2,23 @@
 
 #include <QString>
 
+namespace nvl {
+
+// The bundle's information, from the "Info.json" the build writes into the
+// bundle folder. Any member that is missing or not a string is empty.
+struct BundleInfo
+{
+    QString version; // "CFBundleShortVersionString", e.g. "0.1.0"
+    QString build; // "CFBundleVersion"
+    QString displayName; // "CFBundleDisplayName"
+    QString distributionChannel; // "NVLDistributionChannel"
+    QString identifier; // "CFBundleIdentifier"
+
+    bool operator==(const BundleInfo &) const = default;
+};
+
+} // namespace nvl
+
 namespace nvl::Bundle {
 
 // The folder of the application's bundled resources: $NVL_RESOURCES when set,
@@ -15,5 +32,11 @@ QString resourcePath(const QString &name);
 
 // The bundle identifier, which names the per-user support folder.
 QString identifier();
+
+// The information of the bundle folder, read once per process. A missing or
+// malformed file gives empty members; nothing is reported.
+const BundleInfo &info();
+// The information in one file, with the same rules (read on every call).
+BundleInfo readInfo(const QString &path);
 
 } // namespace nvl::Bundle

@@ -1,0 +1,72 @@
+#include "model/DesktopText.h"
+
+#include <QStringView>
+
+namespace nvl::DesktopText {
+
+namespace {
+
+struct Row
+{
+    QStringView zh;
+    // ja, ko, th, vi, id: the order of the languages after zh and en.
+    QStringView texts[5];
+};
+
+constexpr Row rows[] = {
+    {u"阅读外观", {u"外観", u"읽기 화면", u"รูปแบบการอ่าน", u"Giao diện đọc", u"Tampilan baca"}},
+    {u"PDF 未能保存，请重试。",
+        {u"PDFを保存できませんでした。もう一度お試しください。", u"PDF를 저장할 수 없습니다. 다시 시도해 주세요.",
+            u"บันทึก PDF ไม่สำเร็จ โปรดลองอีกครั้ง", u"Không thể lưu PDF. Vui lòng thử lại.",
+            u"PDF tidak dapat disimpan. Coba lagi."}},
+    {u"纸色", {u"用紙", u"종이 색", u"สีกระดาษ", u"Màu giấy", u"Warna kertas"}},
+    {u"默认", {u"標準", u"기본", u"ค่าเริ่มต้น", u"Mặc định", u"Bawaan"}},
+    {u"暖纸", {u"暖色", u"따뜻한 종이", u"กระดาษโทนอุ่น", u"Giấy ấm", u"Kertas hangat"}},
+    {u"灰绿", {u"グレーグリーン", u"회녹색", u"เทาเขียว", u"Xám xanh", u"Abu hijau"}},
+    {u"纯黑", {u"黒", u"검정", u"ดำ", u"Đen", u"Hitam"}},
+    {u"系统字体", {u"システム", u"시스템", u"ระบบ", u"Hệ thống", u"Sistem"}},
+    {u"衬线字体", {u"明朝体", u"명조체", u"เซอริฟ", u"Có chân", u"Serif"}},
+    {u"返回", {u"戻る", u"뒤로", u"กลับ", u"Quay lại", u"Kembali"}},
+    {u"朗读正文", {u"本文を読み上げ", u"본문 읽어주기", u"อ่านออกเสียง", u"Đọc thành tiếng", u"Baca nyaring"}},
+    {u"分享", {u"共有", u"공유", u"แชร์", u"Chia sẻ", u"Bagikan"}},
+    {u"在浏览器中打开",
+        {u"ブラウザで開く", u"브라우저에서 열기", u"เปิดในเบราว์เซอร์", u"Mở trong trình duyệt", u"Buka di peramban"}},
+    {u"导出 PDF…", {u"PDFを書き出す…", u"PDF 내보내기…", u"ส่งออก PDF…", u"Xuất PDF…", u"Ekspor PDF…"}},
+    {u"移除记录", {u"履歴から削除", u"기록에서 삭제", u"ลบประวัติ", u"Xóa khỏi gần đây", u"Hapus dari riwayat"}},
+    {u"导航", {u"ナビ", u"탐색 링크", u"ไดเรกทอรี", u"Điều hướng", u"Direktori"}},
+    {u"跳过", {u"スキップ", u"건너뛰기", u"ข้าม", u"Bỏ qua", u"Lewati"}},
+    {u"暂停", {u"一時停止", u"일시 정지", u"หยุดชั่วคราว", u"Tạm dừng", u"Jeda"}},
+    {u"继续", {u"再開", u"계속", u"เล่นต่อ", u"Tiếp tục", u"Lanjutkan"}},
+    {u"停止", {u"停止", u"중지", u"หยุด", u"Dừng", u"Hentikan"}},
+    {u"搜索资源", {u"リソースを検索", u"리소스 검색", u"ค้นหาแหล่งข้อมูล", u"Tìm tài nguyên", u"Cari sumber"}},
+    {u"分类", {u"カテゴリー", u"분류", u"หมวดหมู่", u"Danh mục", u"Kategori"}},
+    {u"离线目录",
+        {u"オフラインディレクトリ", u"오프라인 디렉터리", u"ไดเรกทอรีออฟไลน์", u"Danh mục ngoại tuyến",
+            u"Direktori luring"}},
+};
+
+} // namespace
+
+QString get(Language language, const QString &zh, const QString &en)
+{
+    switch (language) {
+    case Language::zh:
+        return zh;
+    case Language::en:
+        return en;
+    case Language::ja:
+    case Language::ko:
+    case Language::th:
+    case Language::vi:
+    case Language::id:
+        break;
+    }
+    const int column = static_cast<int>(language) - static_cast<int>(Language::ja);
+    for (const Row &row : rows) {
+        if (row.zh == zh)
+            return row.texts[column].toString();
+    }
+    return en;
+}
+
+} // namespace nvl::DesktopText

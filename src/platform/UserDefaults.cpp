@@ -1,0 +1,275 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Bundle.h"
+#include "platform/Json.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMetaType>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+Q_LOGGING_CATEGORY(lcUserDefaults, "nvl.defaults")
+
+namespace {
+
+// On disk every value is a one-member object naming its type, {"int": "42"} or
+// {"list": [{"bool": true}]}: plain JSON cannot tell 3 from 3.0, nor text from bytes.
+// Integers are written as decimal text so that all 64 bits survive.
+const QString boolTag = u"bool"_s;
+const QString intTag = u"int"_s;
+const QString doubleTag = u"double"_s;
+const QString stringTag = u"string"_s;
+const QString dataTag = u"data"_s;
+const QString listTag = u"list"_s;
+const QString dictTag = u"dict"_s;
+
+[[noreturn]] void refuse(const QVariant &value, const char *problem)
+{
+    throw std::invalid_argument(std::string("user defaults: ") + problem + " (" + value.metaType().name() + ')');
+}
+
+QJsonValue encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QJsonObject {{boolTag, value.toBool()}};
+    case QMetaType::LongLong:
+        return QJsonObject {{intTag, QString::number(value.toLongLong())}};
+    case QMetaType::Double:
+        return QJsonObject {{doubleTag, value.toDouble()}};
+    case QMetaType::QString:
+        return QJsonObject {{stringTag, value.toString()}};
+    case QMetaType::QByteArray:
+        return QJsonObject {{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QVariantList: {
+        QJsonArray items;
+        for (const QVariant &item : value.toList())
+            items.append(encode(item));
+        return QJsonObject {{listTag, items}};
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject members;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            members.insert(it.key(), encode(it.value()));
+        return QJsonObject {{dictTag, members}};
+    }
+    default:
+        refuse(value, "value is not in normal form");
+    }
+}
+
+QVariant decode(const QJsonValue &stored, const QString &path)
+{
+    const json::Object object(stored, path);
+    if (object.raw().size() != 1)
+        throw json::JsonError(path, u"expected one type member"_s);
+    const QString tag = object.raw().constBegin().key();
+    const QString inner = path + u'.' + tag;
+    if (tag == boolTag)
+        return object.boolean(tag);
+    if (tag == intTag) {
+        bool ok = false;
+        const qint64 number = object.string(tag).toLongLong(&ok);
+        if (!ok)
+            throw json::JsonError(inner, u"expected a decimal integer"_s);
+        return number;
+    }
+    if (tag == doubleTag)
+        return object.number(tag);
+    if (tag == stringTag)
+        return object.string(tag);
+    if (tag == dataTag) {
+        const auto bytes
+            = QByteArray::fromBase64Encoding(object.string(tag).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            throw json::JsonError(inner, u"expected Base64 text"_s);
+        return *bytes;
+    }
+    if (tag == listTag) {
+        const json::Array array = object.array(tag);
+        QVariantList items;
+        for (qsizetype index = 0; index < array.size(); ++index)
+            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']'));
+        return items;
+    }
+    if (tag == dictTag) {
+        const json::Object members = object.object(tag);
+        QVariantMap map;
+        for (const QString &key : members.keys())
+            map.insert(key, decode(members.value(key), inner + u'.' + key));
+        return map;
+    }
+    throw json::JsonError(path, u"unknown type "_s + tag);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+{
+    load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults defaults(standardFilePath());
+    return defaults;
+}
+
+QString UserDefaults::standardFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + u'/' + Bundle::identifier()
+        + u"/UserDefaults.json"_s;
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    return m_values.contains(key);
+}
+
+QVariant UserDefaults::value(const QString &key, const QVariant &fallback) const
+{
+    return m_values.value(key, fallback);
+}
+
+void UserDefaults::set(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    QVariant stored = normalized(value);
+    const auto existing = m_values.constFind(key);
+    // Compared in stored form: QVariant's own comparison finds 3 equal to 3.0.
+    if (existing != m_values.constEnd() && encode(existing.value()) == encode(stored))
+        return;
+    m_values.insert(key, std::move(stored));
+    save();
+    Q_EMIT changed(key);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    if (m_values.remove(key) == 0)
+        return;
+    save();
+    Q_EMIT changed(key);
+}
+
+QVariant UserDefaults::normalized(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        if (number > qulonglong(std::numeric_limits<qint64>::max()))
+            refuse(value, "integer is too large");
+        return qint64(number);
+    }
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            refuse(value, "number is not finite");
+        return number;
+    }
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    case QMetaType::QStringList: {
+        QVariantList items;
+        for (const QString &item : value.toStringList())
+            items.append(item);
+        return items;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList items;
+        for (const QVariant &item : value.toList())
+            items.append(normalized(item));
+        return items;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map;
+        const QVariantMap source = value.toMap();
+        for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+            map.insert(it.key(), normalized(it.value()));
+        return map;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash source = value.toHash();
+        for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+            map.insert(it.key(), normalized(it.value()));
+        return map;
+    }
+    default:
+        refuse(value, "unsupported type");
+    }
+}
+
+void UserDefaults::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
+        return;
+    }
+    QJsonObject stored;
+    try {
+        stored = json::Object(json::parse(file.readAll())).raw();
+    } catch (const json::JsonError &error) {
+        qCWarning(lcUserDefaults) << "Settings file is damaged:" << m_filePath << error.what();
+        return;
+    }
+    // One damaged entry costs that setting only.
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        try {
+            m_values.insert(it.key(), decode(it.value(), it.key()));
+        } catch (const json::JsonError &error) {
+            qCWarning(lcUserDefaults) << "Setting is damaged:" << error.what();
+        }
+    }
+}
+
+void UserDefaults::save() const
+{
+    QJsonObject stored;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        stored.insert(it.key(), encode(it.value()));
+    try {
+        AtomicFile::ensureDirectory(QFileInfo(m_filePath).absolutePath());
+        AtomicFile::write(m_filePath, json::write(stored), 0600);
+    } catch (const FileError &error) {
+        qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();
+    }
+}
+
+} // namespace nvl
