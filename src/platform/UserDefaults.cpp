@@ -37,7 +37,8 @@ const QString dictTag = u"dict"_s;
 
 [[noreturn]] void refuse(const QVariant &value, const char *problem)
 {
-    throw std::invalid_argument(std::string("user defaults: ") + problem + " (" + value.metaType().name() + ')');
+    const char *type = value.metaType().name(); // null for an invalid value
+    throw std::invalid_argument(std::string("user defaults: ") + problem + " (" + (type ? type : "no value") + ')');
 }
 
 QJsonValue encode(const QVariant &value)

@@ -1,0 +1,226 @@
+#include "platform/Bundle.h"
+#include "platform/QtPrinting.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QString path() const { return directory.filePath(u"settings/UserDefaults.json"_s); }
+    std::unique_ptr<UserDefaults> open() const { return std::make_unique<UserDefaults>(path()); }
+
+    QTemporaryDir directory;
+};
+
+struct TypedCase
+{
+    const char *name;
+    QVariant given;
+    QVariant stored; // the normal form value() gives
+    int type;
+};
+
+const QList<TypedCase> &typedCases()
+{
+    static const QList<TypedCase> cases {
+        {"true", true, true, QMetaType::Bool},
+        {"false", false, false, QMetaType::Bool},
+        {"int", 42, qint64(42), QMetaType::LongLong},
+        {"negative int", -7, qint64(-7), QMetaType::LongLong},
+        {"largest 64-bit integer", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(),
+            QMetaType::LongLong},
+        {"unsigned", 7u, qint64(7), QMetaType::LongLong},
+        {"integral double stays a double", 3.0, 3.0, QMetaType::Double},
+        {"fractional double", 0.9, 0.9, QMetaType::Double},
+        {"float", 1.5f, 1.5, QMetaType::Double},
+        {"text", u"dark"_s, u"dark"_s, QMetaType::QString},
+        {"text that looks like a number", u"42"_s, u"42"_s, QMetaType::QString},
+        {"text that looks like a bool", u"true"_s, u"true"_s, QMetaType::QString},
+        {"empty text", u""_s, u""_s, QMetaType::QString},
+        {"bytes", QByteArray("\x00\xff{\"data\"}", 10), QByteArray("\x00\xff{\"data\"}", 10), QMetaType::QByteArray},
+        {"string list", QStringList {u"a"_s, u"b"_s}, QVariantList {u"a"_s, u"b"_s}, QMetaType::QVariantList},
+        {"mixed list", QVariantList {1, 2.5, true, u"x"_s}, QVariantList {qint64(1), 2.5, true, u"x"_s},
+            QMetaType::QVariantList},
+        {"empty list", QVariantList {}, QVariantList {}, QMetaType::QVariantList},
+        {"dictionary", QVariantMap {{u"track"_s, u"t1"_s}, {u"elapsed"_s, 12.0}, {u"shuffle"_s, false}},
+            QVariantMap {{u"track"_s, u"t1"_s}, {u"elapsed"_s, 12.0}, {u"shuffle"_s, false}}, QMetaType::QVariantMap},
+        {"hash becomes a dictionary", QVariantHash {{u"n"_s, 1}}, QVariantMap {{u"n"_s, qint64(1)}},
+            QMetaType::QVariantMap},
+        {"nested", QVariantMap {{u"data"_s, QByteArray("{}")}, {u"list"_s, QVariantList {QVariantMap {}}}},
+            QVariantMap {{u"data"_s, QByteArray("{}")}, {u"list"_s, QVariantList {QVariantMap {}}}},
+            QMetaType::QVariantMap},
+    };
+    return cases;
+}
+
+// Equal values of equal types, all the way down: QVariant's own == finds 3 equal to 3.0.
+void expectSameTyped(const QVariant &actual, const QVariant &expected)
+{
+    ASSERT_EQ(actual.typeId(), expected.typeId())
+        << "expected " << expected.metaType().name() << ", found " << actual.metaType().name();
+    if (expected.typeId() == QMetaType::QVariantList) {
+        const QVariantList a = actual.toList(), e = expected.toList();
+        ASSERT_EQ(a.size(), e.size());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            expectSameTyped(a[i], e[i]);
+    } else if (expected.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap a = actual.toMap(), e = expected.toMap();
+        ASSERT_EQ(a.keys(), e.keys());
+        for (const QString &key : e.keys())
+            expectSameTyped(a[key], e[key]);
+    } else {
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST_F(UserDefaultsTest, ValuesKeepTheirTypeAcrossARestart)
+{
+    {
+        const auto defaults = open();
+        for (const TypedCase &testCase : typedCases()) {
+            SCOPED_TRACE(testCase.name);
+            defaults->set(QString::fromLatin1(testCase.name), testCase.given);
+            const QVariant value = defaults->value(QString::fromLatin1(testCase.name));
+            EXPECT_EQ(value.typeId(), testCase.type);
+            expectSameTyped(value, testCase.stored);
+        }
+    }
+    const auto restarted = open();
+    EXPECT_EQ(restarted->values().size(), typedCases().size());
+    for (const TypedCase &testCase : typedCases()) {
+        SCOPED_TRACE(testCase.name);
+        expectSameTyped(restarted->value(QString::fromLatin1(testCase.name)), testCase.stored);
+    }
+}
+
+TEST_F(UserDefaultsTest, MissingKeyGivesTheFallback)
+{
+    const auto defaults = open();
+    EXPECT_FALSE(defaults->contains(u"desktopSpeechRate"_s));
+    EXPECT_FALSE(defaults->value(u"desktopSpeechRate"_s).isValid());
+    EXPECT_EQ(defaults->value(u"desktopSpeechRate"_s, 0.9), QVariant(0.9));
+    EXPECT_FALSE(QFile::exists(path())) << "reading writes nothing";
+}
+
+TEST_F(UserDefaultsTest, RemoveAndInvalidValueDeleteTheKey)
+{
+    {
+        const auto defaults = open();
+        defaults->set(u"a"_s, 1);
+        defaults->set(u"b"_s, 2);
+        defaults->set(u"c"_s, 3);
+        defaults->remove(u"a"_s);
+        defaults->set(u"b"_s, QVariant());
+        EXPECT_FALSE(defaults->contains(u"a"_s));
+        EXPECT_FALSE(defaults->contains(u"b"_s));
+    }
+    const auto restarted = open();
+    EXPECT_EQ(restarted->values().keys(), QStringList {u"c"_s});
+}
+
+TEST_F(UserDefaultsTest, ChangedIsSignalledForRealChangesOnly)
+{
+    const auto defaults = open();
+    QStringList changed;
+    QObject::connect(defaults.get(), &UserDefaults::changed, [&changed](const QString &key) { changed.append(key); });
+    const auto keys = [&changed] { return std::exchange(changed, {}); };
+
+    defaults->set(u"desktopAppearance"_s, u"dark"_s);
+    EXPECT_EQ(keys(), QStringList {u"desktopAppearance"_s});
+    defaults->set(u"desktopAppearance"_s, u"dark"_s);
+    EXPECT_EQ(keys(), QStringList {}) << "the same value again";
+    defaults->set(u"desktopAppearance"_s, u"light"_s);
+    EXPECT_EQ(keys(), QStringList {u"desktopAppearance"_s});
+
+    defaults->set(u"rate"_s, 1);
+    keys();
+    defaults->set(u"rate"_s, 1.0);
+    EXPECT_EQ(keys(), QStringList {u"rate"_s}) << "an integer replaced by a double is a change";
+    EXPECT_EQ(defaults->value(u"rate"_s).typeId(), QMetaType::Double);
+
+    defaults->remove(u"rate"_s);
+    EXPECT_EQ(keys(), QStringList {u"rate"_s});
+    defaults->remove(u"rate"_s);
+    EXPECT_EQ(keys(), QStringList {}) << "removing an absent key";
+}
+
+TEST_F(UserDefaultsTest, UnsupportedValuesAreRefusedAndNothingIsStored)
+{
+    const auto defaults = open();
+    int changed = 0;
+    QObject::connect(defaults.get(), &UserDefaults::changed, [&changed] { ++changed; });
+    const struct
+    {
+        const char *name;
+        QVariant value;
+    } cases[] = {
+        {"date", QDateTime::currentDateTimeUtc()},
+        {"NaN", std::nan("")},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"NaN inside a list", QVariantList {1, std::nan("")}},
+        {"invalid inside a dictionary", QVariantMap {{u"x"_s, QVariant()}}},
+        {"unsigned beyond 64-bit signed", std::numeric_limits<quint64>::max()},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_THROW(defaults->set(u"key"_s, testCase.value), std::invalid_argument);
+    }
+    EXPECT_FALSE(defaults->contains(u"key"_s));
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(UserDefaultsTest, DamagedFileStartsEmptyAndDamagedEntryIsSkipped)
+{
+    ASSERT_TRUE(QDir().mkpath(directory.filePath(u"settings"_s)));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList keys;
+    } cases[] = {
+        {"not JSON", "{\"a\": {\"bool\": tru", {}},
+        {"an array", "[1, 2]", {}},
+        {"an untagged value", R"({"a": true, "b": {"bool": true}})", {u"b"_s}},
+        {"two tags", R"({"a": {"bool": true, "int": "1"}, "b": {"int": "2"}})", {u"b"_s}},
+        {"integer that is not decimal", R"({"a": {"int": "1x"}, "b": {"int": "2"}})", {u"b"_s}},
+        {"bytes that are not Base64", R"({"a": {"data": "***"}, "b": {"data": "AA=="}})", {u"b"_s}},
+        {"unknown tag", R"({"a": {"date": 0}, "b": {"string": "x"}})", {u"b"_s}},
+        {"damage deep in a list", R"({"a": {"list": [{"int": "1"}, 2]}, "b": {"list": []}})", {u"b"_s}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(testCase.text);
+        file.close();
+        EXPECT_EQ(open()->values().keys(), testCase.keys);
+    }
+}
+
+TEST_F(UserDefaultsTest, StandardStoreLivesInTheConfigurationFolder)
+{
+    EXPECT_EQ(UserDefaults::standardFilePath(),
+        QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + u'/' + Bundle::identifier()
+            + u"/UserDefaults.json"_s);
+    EXPECT_EQ(&UserDefaults::standard(), &UserDefaults::standard());
+    EXPECT_EQ(UserDefaults::standard().filePath(), UserDefaults::standardFilePath());
+}
+
+} // namespace
+} // namespace nvl
