@@ -1,0 +1,380 @@
+#pragma once
+
+#include "library/Article.h"
+#include "library/Entry.h"
+#include "library/Language.h"
+#include "library/LibraryStorage.h"
+#include "library/ReaderDestination.h"
+#include "library/ReadingState.h"
+#include "library/RecordKey.h"
+#include "library/Shelf.h"
+#include "library/WebsiteRelease.h"
+#include "model/Copy.h"
+#include "model/find/BodyFind.h"
+#include "model/find/HeadingJump.h"
+#include "platform/Bundle.h"
+#include "platform/Clock.h"
+#include "website/ApplicationRelease.h"
+#include "website/LibraryOffer.h"
+#include "website/ReaderCatalogClient.h"
+#include "website/UpdateClient.h"
+#include "website/UpdateTransport.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace nvl {
+
+class LibraryDatabase;
+class OfflineSkillStore;
+class SkillSearchClient;
+
+// The reader's one application-wide state object: the open library, the listing of
+// the selected shelf, the open entry with its article and reading position, the
+// per-user reading state, the find and preview state of the reader, and the update
+// and installation state. It lives on the main thread, which makes every call and
+// every assignment; only a searched listing runs elsewhere, on the values captured
+// when it was asked for.
+//
+// Observation: every assignment of a published field, also one that stores the value
+// already held, emits willChange(field) just before the value is stored and
+// changed(field) just after. Views re-render on changed(); willChange() is for
+// observers that need the value being replaced. There are no per-field signals.
+class ReaderModel final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The published fields, one value per field that emits the change signals.
+    enum class Field {
+        // Library and listing
+        database,
+        entries,
+        categories,
+        selectedShelf,
+        selectedSitePage,
+        category,
+        query,
+        searching,
+        loadError,
+        // Open entry and reading position
+        preferences,
+        active,
+        article,
+        chapters,
+        previousChapter,
+        nextChapter,
+        progress,
+        initialProgress,
+        initialAnchor,
+        currentSection,
+        // Reader presentation
+        readerIsVisible,
+        readingFocused,
+        quietReadingWidth,
+        jump,
+        bodyFind,
+        destination,
+        linkedHistory,
+        showSettings,
+        // Updates and installation
+        checking,
+        refreshingReader,
+        installingLibrary,
+        appOffer,
+        libraryOffer,
+        websiteOffer,
+        status,
+        updateAlert,
+    };
+    Q_ENUM(Field)
+
+    // A catalogue of the reader feed kept in memory for one language.
+    struct ReaderCatalog
+    {
+        WebsiteRelease release;
+        ReaderCatalogClient::Snapshot catalog;
+        QDateTime checked;
+
+        bool operator==(const ReaderCatalog &) const = default;
+    };
+
+    // A listing waits this long after the last change of the search text.
+    static constexpr std::chrono::milliseconds searchDelay {180};
+    // The reading state is written this long after its last change.
+    static constexpr std::chrono::milliseconds saveDelay {450};
+    // Moves smaller than both of these leave the recorded position as it is.
+    static constexpr double skipOffset = 8;
+    static constexpr double skipFraction = 0.004;
+    static constexpr qsizetype recentLimit = 150;
+    static constexpr double minimumSize = 15;
+    static constexpr double maximumSize = 28;
+    // User-perceived characters kept of the find field.
+    static constexpr qsizetype findQueryLimit = 160;
+
+    // Starts up: reads the bundle's version data, loads the reading state, opens the
+    // library (the seed, or the installed package when it is newer), lists the `all`
+    // shelf and reopens the most recently opened entry (or the first journal entry)
+    // without counting a visit. A library that cannot be opened leaves `loadError` set
+    // and the rest of the model working. `skillTransport` is shared by the skill search
+    // and the offline skill store. `clock` runs the debounces and dates the visits; it
+    // must outlive the model. Pending reading state is written when the application is
+    // about to quit.
+    ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient, BundleInfo bundle,
+        std::shared_ptr<UpdateTransport> skillTransport, Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~ReaderModel() override;
+    Q_DISABLE_COPY_MOVE(ReaderModel)
+
+    // --- Published fields ---------------------------------------------------------
+
+    const std::shared_ptr<const LibraryDatabase> &database() const { return m_database; }
+    const QList<Entry> &entries() const { return m_entries; }
+    const QStringList &categories() const { return m_categories; }
+    Shelf selectedShelf() const { return m_selectedShelf; }
+    int selectedSitePage() const { return m_selectedSitePage; }
+    const std::optional<QString> &category() const { return m_category; }
+    const QString &query() const { return m_query; }
+    bool searching() const { return m_searching; }
+    bool loadError() const { return m_loadError; }
+
+    const ReadingState &preferences() const { return m_preferences; }
+    const std::optional<Entry> &active() const { return m_active; }
+    const std::optional<Article> &article() const { return m_article; }
+    const QList<Entry> &chapters() const { return m_chapters; }
+    const std::optional<Entry> &previousChapter() const { return m_previousChapter; }
+    const std::optional<Entry> &nextChapter() const { return m_nextChapter; }
+    double progress() const { return m_progress; }
+    double initialProgress() const { return m_initialProgress; }
+    const std::optional<ReadingAnchor> &initialAnchor() const { return m_initialAnchor; }
+    const std::optional<QString> &currentSection() const { return m_currentSection; }
+
+    bool readerIsVisible() const { return m_readerIsVisible; }
+    bool readingFocused() const { return m_readingFocused; }
+    const std::optional<double> &quietReadingWidth() const { return m_quietReadingWidth; }
+    const std::optional<HeadingJump> &jump() const { return m_jump; }
+    const BodyFind &bodyFind() const { return m_bodyFind; }
+    const std::optional<ReaderDestination> &destination() const { return m_destination; }
+    const QList<RecordKey> &linkedHistory() const { return m_linkedHistory; }
+    bool showSettings() const { return m_showSettings; }
+
+    bool checking() const { return m_checking; }
+    bool refreshingReader() const { return m_refreshingReader; }
+    bool installingLibrary() const { return m_installingLibrary; }
+    const std::optional<ApplicationRelease> &appOffer() const { return m_appOffer; }
+    const std::optional<LibraryOffer> &libraryOffer() const { return m_libraryOffer; }
+    const std::optional<WebsiteRelease> &websiteOffer() const { return m_websiteOffer; }
+    const CopyKey &status() const { return m_status; }
+    const std::optional<ApplicationRelease> &updateAlert() const { return m_updateAlert; }
+
+    // The fields the views write directly. setQuery re-lists when the text changes;
+    // setReaderIsVisible starts or cancels the published-article look-up when the
+    // value changes.
+    void setQuery(const QString &query);
+    void setReaderIsVisible(bool visible);
+    void setReadingFocused(bool focused);
+    void setSelectedSitePage(int index);
+    void setJump(std::optional<HeadingJump> jump);
+    void setDestination(std::optional<ReaderDestination> destination);
+    void setShowSettings(bool show);
+    void setUpdateAlert(std::optional<ApplicationRelease> alert);
+
+    // --- Plain values -------------------------------------------------------------
+
+    SkillSearchClient &skillSearch() const { return *m_skillSearch; }
+    OfflineSkillStore &offlineSkills() const { return *m_offlineSkills; }
+    const QString &version() const { return m_version; }
+    qint64 build() const { return m_build; }
+    bool previewBuild() const { return m_previewBuild; }
+    const QHash<QString, QByteArray> &readerPreviews() const { return m_readerPreviews; }
+    const LibraryStorage &storage() const { return m_storage; }
+    const UpdateClient &updates() const { return m_updates; }
+    const ReaderCatalogClient &readerClient() const { return m_readerClient; }
+
+    // --- Derived values -----------------------------------------------------------
+
+    Language language() const { return m_preferences.language; }
+    Copy copy() const { return Copy(m_preferences.language); }
+    // An entry is open and saved.
+    bool isSaved() const;
+    // The folder of verified reader files ("ReaderFiles" in the support folder).
+    QString readerFileCache() const;
+    // The folder of the reader feed's edition cache ("ReaderV1" in the support folder).
+    QString readerFeedCache() const;
+
+    // The bundle's version data, read as the model reads it: the marketing version
+    // ("—" when there is none), the build number (0 unless the text is a decimal
+    // integer with an optional sign that fits) and the preview channel.
+    static QString versionOf(const BundleInfo &bundle);
+    static qint64 buildOf(const BundleInfo &bundle);
+    static bool isPreviewBuild(const BundleInfo &bundle);
+
+    // --- Listing, shelves and search ----------------------------------------------
+
+    void setShelf(Shelf shelf);
+    void setCategory(const std::optional<QString> &category);
+    void setLanguage(Language language);
+    // Keeps the position reached so far as the one to restore and saves at once.
+    void prepareToResume();
+    // The number shown beside a shelf, or nothing.
+    std::optional<qint64> itemCount(Shelf shelf) const;
+
+    // --- Selecting and opening entries --------------------------------------------
+
+    // Opens `entry` in the reader, or clears the reader with none.
+    void select(std::optional<Entry> entry, bool countAsVisit = true);
+    // Opens a search hit (unless it is already open) and finds its term in the article.
+    void selectSearchResult(const Entry &entry);
+    // Goes from the open chapter to its book in the reading language.
+    void showBookDirectory();
+
+    // --- Reading progress, saved and recent lists ---------------------------------
+
+    // The key the open article's reading records are filed under, and the older key of
+    // language and path that records may still be found under.
+    QString readingKey(const Entry &entry) const;
+    QString legacyReadingKey(const Entry &entry) const;
+    // The stored heading anchor to restore for the open entry, when it is still valid.
+    std::optional<ReadingAnchor> savedReadingAnchor(const Entry &entry) const;
+    void recordProgress(double fraction, const std::optional<ReadingAnchor> &anchor,
+        const std::optional<QString> &section, const RecordKey &key);
+    void updateReadingControls(bool hide, double width, const RecordKey &key);
+    void revealReadingControls();
+    void toggleSaved();
+    void toggleSaved(const Entry &entry);
+    void removeRecent(const Entry &entry);
+    void adjustSize(double step);
+    void resetSize();
+    // Schedules a write of the reading state, replacing a pending one.
+    void persist();
+    // Writes the reading state now; a failure is logged and changes nothing.
+    void flush();
+
+    // --- Find in article ----------------------------------------------------------
+
+    void openBodyFind(const std::optional<QString> &term = std::nullopt);
+    void setBodyFindQuery(const QString &text);
+    void advanceBodyFind(bool forward);
+    void receiveBodyFindResult(const ArticleFindResult &result);
+    void closeBodyFind();
+
+Q_SIGNALS:
+    void willChange(nvl::ReaderModel::Field field);
+    void changed(nvl::ReaderModel::Field field);
+
+private:
+    // Every assignment of a published field goes through here.
+    template<typename T, typename V> void assign(Field field, T &member, V &&value)
+    {
+        Q_EMIT willChange(field);
+        member = std::forward<V>(value);
+        Q_EMIT changed(field);
+    }
+    // Changes the reading state in place as one assignment of `preferences`.
+    template<typename F> void modifyPreferences(F &&change)
+    {
+        Q_EMIT willChange(Field::preferences);
+        change(m_preferences);
+        Q_EMIT changed(Field::preferences);
+    }
+
+    // Start-up steps after the fields have their initial values.
+    void openLibrary();
+    void resumeReading();
+
+    // Listing.
+    void refresh();
+    void refreshCategories();
+    void startSearch(struct ListingQuery listing);
+    void cancelSearch();
+
+    // Opening an entry.
+    void resetReader(const std::optional<Entry> &entry);
+    Article readArticle(const Entry &entry);
+    void restorePosition(const Entry &entry);
+    // False when the chapter query failed (loadError is then set).
+    bool loadChapters(const Entry &entry);
+    void recordVisit(const Entry &entry);
+
+    // Reading state.
+    bool isValidAnchor(const ReadingAnchor &anchor) const;
+    void toggleSavedKey(const RecordKey &key);
+
+    // Published-article look-up of the open entry; see openPublishedArticle.
+    void openPublishedArticle(const Entry &entry);
+    void cancelReaderTask();
+
+    // Published: library and listing.
+    std::shared_ptr<const LibraryDatabase> m_database;
+    QList<Entry> m_entries;
+    QStringList m_categories;
+    Shelf m_selectedShelf = Shelf::all;
+    int m_selectedSitePage = 0;
+    std::optional<QString> m_category;
+    QString m_query;
+    bool m_searching = false;
+    bool m_loadError = false;
+
+    // Published: open entry and reading position.
+    ReadingState m_preferences;
+    std::optional<Entry> m_active;
+    std::optional<Article> m_article;
+    QList<Entry> m_chapters;
+    std::optional<Entry> m_previousChapter;
+    std::optional<Entry> m_nextChapter;
+    double m_progress = 0;
+    double m_initialProgress = 0;
+    std::optional<ReadingAnchor> m_initialAnchor;
+    std::optional<QString> m_currentSection;
+
+    // Published: reader presentation.
+    bool m_readerIsVisible = false;
+    bool m_readingFocused = false;
+    std::optional<double> m_quietReadingWidth;
+    std::optional<HeadingJump> m_jump;
+    BodyFind m_bodyFind;
+    std::optional<ReaderDestination> m_destination;
+    QList<RecordKey> m_linkedHistory;
+    bool m_showSettings = false;
+
+    // Published: updates and installation.
+    bool m_checking = false;
+    bool m_refreshingReader = false;
+    bool m_installingLibrary = false;
+    std::optional<ApplicationRelease> m_appOffer;
+    std::optional<LibraryOffer> m_libraryOffer;
+    std::optional<WebsiteRelease> m_websiteOffer;
+    CopyKey m_status = "checkIdle"_copy;
+    std::optional<ApplicationRelease> m_updateAlert;
+
+    // Plain values.
+    std::unique_ptr<SkillSearchClient> m_skillSearch;
+    std::unique_ptr<OfflineSkillStore> m_offlineSkills;
+    QString m_version;
+    qint64 m_build = 0;
+    bool m_previewBuild = false;
+    QHash<QString, QByteArray> m_readerPreviews;
+    LibraryStorage m_storage;
+    UpdateClient m_updates;
+    ReaderCatalogClient m_readerClient;
+    Clock *m_clock;
+    // The look-up of the open entry's published edition; stopped when another entry
+    // opens or the reader is hidden.
+    std::stop_source m_readerTask;
+    // The pending debounce of a search, and the stop source its computation watches.
+    std::unique_ptr<Clock::Timer> m_searchTask;
+    std::stop_source m_searchStop;
+    std::unique_ptr<Clock::Timer> m_saveTask;
+    std::map<Language, ReaderCatalog> m_readerCatalogs;
+    std::optional<QDateTime> m_lastPoll;
+};
+
+} // namespace nvl

@@ -1,0 +1,78 @@
+#include "model/ReaderModel.h"
+
+#include <QTextBoundaryFinder>
+
+namespace nvl {
+
+namespace {
+
+// The first `limit` user-perceived characters of `text`, so that a cut never splits an
+// accented letter, an emoji sequence or a Hangul syllable.
+QString firstCharacters(const QString &text, qsizetype limit)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype count = 0; count < limit; ++count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+void ReaderModel::openBodyFind(const std::optional<QString> &term)
+{
+    // Website pages are not articles of the reader.
+    if (!m_article || !sitePages(m_selectedShelf).isEmpty())
+        return;
+    BodyFind find = m_bodyFind;
+    find.isOpen = true;
+    assign(Field::bodyFind, m_bodyFind, std::move(find));
+    if (term)
+        setBodyFindQuery(*term);
+}
+
+void ReaderModel::setBodyFindQuery(const QString &text)
+{
+    BodyFind find = m_bodyFind;
+    find.query = firstCharacters(text, findQueryLimit);
+    find.result.reset();
+    // Inner runs of spaces stay: the page folds them itself.
+    const QString trimmed = find.query.trimmed();
+    if (trimmed.isEmpty())
+        find.request.reset();
+    else
+        find.request = ArticleFindRequest(trimmed, ArticleFindRequest::Action::first);
+    assign(Field::bodyFind, m_bodyFind, std::move(find));
+}
+
+void ReaderModel::advanceBodyFind(bool forward)
+{
+    if (!m_bodyFind.isOpen || !m_bodyFind.request)
+        return;
+    // The current answer stays shown until the page answers the new request.
+    BodyFind find = m_bodyFind;
+    find.request = ArticleFindRequest(
+        find.request->query, forward ? ArticleFindRequest::Action::next : ArticleFindRequest::Action::previous);
+    assign(Field::bodyFind, m_bodyFind, std::move(find));
+}
+
+void ReaderModel::receiveBodyFindResult(const ArticleFindResult &result)
+{
+    // An answer to a replaced request would describe another query or step.
+    if (!m_bodyFind.request || m_bodyFind.request->id != result.requestID)
+        return;
+    BodyFind find = m_bodyFind;
+    find.result = result;
+    assign(Field::bodyFind, m_bodyFind, std::move(find));
+}
+
+void ReaderModel::closeBodyFind()
+{
+    assign(Field::bodyFind, m_bodyFind, BodyFind());
+}
+
+} // namespace nvl
