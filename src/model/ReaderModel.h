@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -294,6 +295,7 @@ private:
     void refresh();
     void refreshCategories();
     void startSearch(struct ListingQuery listing);
+    void showSearchResult(QFuture<QList<Entry>> search);
     void cancelSearch();
 
     // Opening an entry.

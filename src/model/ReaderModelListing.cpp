@@ -3,6 +3,7 @@
 #include "model/ReaderModel.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
@@ -71,29 +72,39 @@ void ReaderModel::refresh()
 // A search waits for the typing to pause, then runs on a worker thread over the values
 // captured now. A newer refresh requests a stop: the worker stops matching, and a
 // result that still arrives is dropped, so a stale listing is never shown.
+//
+// The result comes back through a watcher owned by this object rather than through
+// QFuture::then(this, …): a continuation whose context is destroyed first trips Qt's
+// assertion on the context, while a destroyed watcher simply delivers nothing.
 void ReaderModel::startSearch(ListingQuery listing)
 {
     assign(Field::searching, m_searching, true);
     m_searchStop = std::stop_source();
     const std::stop_token stop = m_searchStop.get_token();
     m_searchTask = m_clock->singleShot(searchDelay, [this, listing = std::move(listing), stop] {
-        QFuture<QList<Entry>> computation = QtConcurrent::run([listing, stop] { return listing.run(stop); });
-        computation
-            .then(this,
-                [this, stop](const QList<Entry> &entries) {
-                    if (stop.stop_requested())
-                        return;
-                    assign(Field::entries, m_entries, entries);
-                    assign(Field::searching, m_searching, false);
-                })
-            .onFailed(this, [this, stop] {
-                if (stop.stop_requested())
-                    return;
-                assign(Field::searching, m_searching, false);
-                assign(Field::entries, m_entries, QList<Entry>());
-                assign(Field::loadError, m_loadError, true);
-            });
+        auto *watcher = new QFutureWatcher<QList<Entry>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stop] {
+            watcher->deleteLater();
+            if (!stop.stop_requested())
+                showSearchResult(watcher->future());
+        });
+        watcher->setFuture(QtConcurrent::run([listing, stop] { return listing.run(stop); }));
     });
+}
+
+void ReaderModel::showSearchResult(QFuture<QList<Entry>> search)
+{
+    QList<Entry> entries;
+    try {
+        entries = search.result();
+    } catch (const std::exception &) {
+        assign(Field::searching, m_searching, false);
+        assign(Field::entries, m_entries, QList<Entry>());
+        assign(Field::loadError, m_loadError, true);
+        return;
+    }
+    assign(Field::entries, m_entries, std::move(entries));
+    assign(Field::searching, m_searching, false);
 }
 
 void ReaderModel::cancelSearch()

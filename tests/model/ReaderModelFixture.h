@@ -89,6 +89,7 @@ inline package::PackageContent modelPackageContent()
     package::PackageEntry one = testing::fixtureChapter(Language::zh, slowCraft, u"one"_s, u"One"_s, 1);
     one.body = u"<h2 id=\"one\">One</h2><p>The first chapter.</p>"_s;
     one.headings = u"[[\"one\",\"One\",2,true]]"_s;
+    one.summary = u"Summary of One, about light"_s;
     content.entries.append(one);
     content.entries.append(testing::fixtureChapter(Language::zh, slowCraft, u"two"_s, u"Two"_s, 2));
     content.entries.append(testing::fixtureChapter(Language::zh, slowCraft, u"three"_s, u"Three"_s, 3));

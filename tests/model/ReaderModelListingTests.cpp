@@ -1,0 +1,360 @@
+#include "model/ReaderModelFixture.h"
+
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
+
+namespace nvl::modeltest {
+
+namespace {
+
+// Occupies every thread of the global pool, so that a search started meanwhile waits
+// in the queue until open() is called: the test decides when the worker runs.
+class PoolGate
+{
+public:
+    PoolGate()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_count = pool->maxThreadCount();
+        for (int index = 0; index < m_count; ++index) {
+            pool->start([this] {
+                m_started.fetch_add(1);
+                m_release.acquire();
+            });
+        }
+        while (m_started.load() < m_count)
+            QThread::yieldCurrentThread();
+    }
+    ~PoolGate() { open(); }
+
+    void open()
+    {
+        if (!m_opened)
+            m_release.release(m_count);
+        m_opened = true;
+    }
+
+private:
+    int m_count = 0;
+    bool m_opened = false;
+    std::atomic<int> m_started {0};
+    QSemaphore m_release;
+};
+
+class ReaderModelListingTest : public ReaderModelTest
+{
+protected:
+    ReaderModel &startInEnglish(ReadingState state = englishState())
+    {
+        writeState(state);
+        return start();
+    }
+
+    // Every listing the model publishes from now on.
+    void recordListings(ReaderModel &model)
+    {
+        QObject::connect(&model, &ReaderModel::changed, [this, &model](ReaderModel::Field field) {
+            if (field == ReaderModel::Field::entries)
+                m_published.append(titles(model.entries()));
+        });
+    }
+
+    QStringList browsed(Language language, Shelf shelf, const QString &query) const
+    {
+        return titles(m_model->database()->browse(language, shelf, query, std::nullopt, true));
+    }
+
+    QList<QStringList> m_published;
+};
+
+TEST_F(ReaderModelListingTest, KeystrokesWithinTheDelayRunOneSearchForTheWholeText)
+{
+    ReaderModel &model = startInEnglish();
+    const QStringList before = titles(model.entries());
+    recordListings(model);
+
+    for (const QString &text : {u"l"_s, u"li"_s, u"lig"_s}) {
+        model.setQuery(text);
+        EXPECT_TRUE(model.searching()) << "searching again after typing " << text.toStdString();
+        m_clock.advance(std::chrono::milliseconds(60));
+    }
+    EXPECT_EQ(m_clock.pendingTimers(), 1) << "one search is waiting";
+    EXPECT_EQ(titles(model.entries()), before) << "the listing changes only when the search ends";
+
+    finishSearch();
+    ASSERT_EQ(m_published.size(), 1) << "one search result is shown";
+    EXPECT_EQ(m_published.first(), browsed(Language::en, Shelf::all, u"lig"_s));
+    EXPECT_NE(m_published.first(), browsed(Language::en, Shelf::all, u"l"_s));
+    EXPECT_TRUE(m_published.first().contains(u"First light"_s));
+    ASSERT_FALSE(model.entries().isEmpty());
+    EXPECT_TRUE(model.entries().first().searchSnippet) << "search hits carry their excerpt";
+}
+
+TEST_F(ReaderModelListingTest, AResultThatArrivesAfterANewerQueryIsNeverShown)
+{
+    ReaderModel &model = startInEnglish();
+    recordListings(model);
+
+    PoolGate gate;
+    model.setQuery(u"fixture"_s);
+    m_clock.advance(ReaderModel::searchDelay); // the search is queued behind the gate
+    gate.open();
+    QThreadPool::globalInstance()->waitForDone(); // its result waits for the main thread
+    model.setQuery(u"light"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_published.isEmpty()) << "the superseded result was shown";
+    EXPECT_TRUE(model.searching()) << "the newer search is still pending";
+
+    finishSearch();
+    ASSERT_EQ(m_published.size(), 1);
+    EXPECT_EQ(m_published.first(), browsed(Language::en, Shelf::all, u"light"_s));
+    EXPECT_FALSE(model.loadError());
+}
+
+TEST_F(ReaderModelListingTest, ASearchSupersededBeforeItRunsChangesNothing)
+{
+    ReaderModel &model = startInEnglish();
+    const QStringList all = titles(model.entries());
+    recordListings(model);
+
+    PoolGate gate;
+    model.setQuery(u"fixture"_s);
+    m_clock.advance(ReaderModel::searchDelay);
+    model.setQuery(u" "_s); // lists at once and cancels the queued search
+    gate.open();
+    settleWorkers();
+
+    EXPECT_EQ(m_published, QList<QStringList> {all});
+    EXPECT_FALSE(model.searching());
+    EXPECT_FALSE(model.loadError()) << "a cancelled search is no failure";
+}
+
+TEST_F(ReaderModelListingTest, ADiscardedModelReceivesNothing)
+{
+    ReaderModel &model = startInEnglish();
+    PoolGate gate;
+    model.setQuery(u"fixture"_s);
+    m_clock.advance(ReaderModel::searchDelay);
+    m_model.reset();
+    gate.open();
+    settleWorkers(); // a result delivered to the destroyed model would crash here
+}
+
+TEST_F(ReaderModelListingTest, BlankAndPaddedTexts)
+{
+    ReaderModel &model = startInEnglish();
+    const QStringList all = titles(model.entries());
+    recordListings(model);
+
+    model.setQuery(u" \n\t "_s);
+    EXPECT_FALSE(model.searching()) << "a blank text lists at once";
+    EXPECT_EQ(m_published, QList<QStringList> {all});
+
+    model.setQuery(u"light"_s);
+    finishSearch();
+    model.setQuery(u"light "_s);
+    EXPECT_TRUE(model.searching()) << "a trailing space is another text";
+    finishSearch();
+    ASSERT_EQ(m_published.size(), 3);
+    EXPECT_EQ(m_published.at(2), m_published.at(1)) << "the same trimmed text is searched";
+}
+
+TEST_F(ReaderModelListingTest, AFailedSearchEmptiesTheListing)
+{
+    package::PackageContent content = modelPackageContent();
+    writeSeed(content);
+    testing::damageRootPage(m_seed.toLocalFile(), u"entries"_s);
+    ReaderModel &model = startInEnglish();
+    ASSERT_TRUE(model.database()) << "the damaged package still opens";
+    EXPECT_TRUE(model.loadError()) << "the listing could not be read";
+    recordListings(model);
+
+    model.setQuery(u"light"_s);
+    finishSearch();
+    EXPECT_TRUE(model.loadError());
+    EXPECT_EQ(m_published, QList<QStringList> {QStringList()});
+}
+
+TEST_F(ReaderModelListingTest, SitePageShelvesShowNoListing)
+{
+    ReadingState state = englishState();
+    state.recent = {key(Language::en, fixtureBlog)};
+    ReaderModel &model = startInEnglish(state);
+    model.setShelf(Shelf::journal);
+    ASSERT_FALSE(model.entries().isEmpty());
+    ASSERT_FALSE(model.categories().isEmpty());
+    model.recordProgress(0.5, ReadingAnchor {u"b"_s, 20}, u"b"_s, key(Language::en, fixtureBlog));
+    model.setSelectedSitePage(2);
+    QFile::remove(statePath());
+
+    model.setShelf(Shelf::tools);
+    EXPECT_TRUE(model.entries().isEmpty());
+    EXPECT_TRUE(model.categories().isEmpty());
+    EXPECT_EQ(model.selectedSitePage(), 0);
+    EXPECT_EQ(model.initialProgress(), 0.5) << "the reader returns to the position reached";
+    EXPECT_EQ(model.initialAnchor(), (ReadingAnchor {u"b"_s, 20}));
+    const std::optional<ReadingState> saved = savedState();
+    ASSERT_TRUE(saved) << "leaving for a website page saves at once";
+    EXPECT_EQ(saved->progress.value(u"en:blog:fixture-blog"_s), 0.5);
+    EXPECT_TRUE(model.active()) << "the open entry stays";
+
+    QFile::remove(statePath());
+    model.setSelectedSitePage(1);
+    model.setShelf(Shelf::about);
+    EXPECT_FALSE(QFile::exists(statePath())) << "moving between website pages does not save";
+    EXPECT_EQ(model.selectedSitePage(), 0);
+
+    model.setQuery(u"light"_s);
+    EXPECT_FALSE(model.searching()) << "a website page is never searched";
+    EXPECT_TRUE(model.entries().isEmpty());
+}
+
+TEST_F(ReaderModelListingTest, ChoosingTheCurrentShelfKeepsCategoryAndSitePage)
+{
+    ReaderModel &model = startInEnglish();
+    model.setShelf(Shelf::journal);
+    EXPECT_TRUE(model.categories().contains(u"Method"_s));
+    model.setCategory(u"Method"_s);
+    EXPECT_EQ(titles(model.entries()), QStringList {u"First light"_s});
+    model.setSelectedSitePage(3);
+
+    model.setShelf(Shelf::journal);
+    EXPECT_EQ(model.category(), u"Method"_s);
+    EXPECT_EQ(model.selectedSitePage(), 3);
+
+    model.setShelf(Shelf::papers);
+    EXPECT_EQ(model.category(), std::nullopt);
+    EXPECT_EQ(model.selectedSitePage(), 0);
+    model.setShelf(Shelf::all);
+    EXPECT_TRUE(model.categories().isEmpty()) << "the all shelf offers no categories";
+}
+
+TEST_F(ReaderModelListingTest, TheSavedShelfListsTheLanguagesKeysAndChineseChapters)
+{
+    ReadingState state = englishState();
+    state.saved = {key(Language::zh, chapterPath(u"two"_s)), key(Language::en, firstLight),
+        key(Language::zh, firstLight), key(Language::en, slowCraft), key(Language::en, u"/journal/gone/"_s)};
+    ReaderModel &model = startInEnglish(state);
+    model.setShelf(Shelf::saved);
+    EXPECT_EQ(titles(model.entries()), (QStringList {u"Two"_s, u"First light"_s, u"Slow craft"_s}));
+    EXPECT_EQ(model.itemCount(Shelf::saved), 3) << "only English keys count, the missing one too";
+}
+
+TEST_F(ReaderModelListingTest, ASearchOfTheRecentShelfKeepsItsOrder)
+{
+    ReadingState state = englishState();
+    state.recent = {key(Language::en, fixtureBlog), key(Language::zh, chapterPath(u"one"_s)),
+        key(Language::en, firstLight), key(Language::en, slowCraft)};
+    ReaderModel &model = startInEnglish(state);
+    model.setShelf(Shelf::recent);
+    model.setCategory(u"Method"_s);
+    EXPECT_EQ(
+        titles(model.entries()), (QStringList {u"blog fixture (en)"_s, u"One"_s, u"First light"_s, u"Slow craft"_s}))
+        << "the category does not narrow the recent shelf";
+
+    model.setQuery(u"light"_s);
+    finishSearch();
+    EXPECT_EQ(titles(model.entries()), (QStringList {u"One"_s, u"First light"_s}));
+    for (const Entry &entry : model.entries())
+        EXPECT_TRUE(entry.searchSnippet) << entry.title.toStdString();
+}
+
+TEST_F(ReaderModelListingTest, ChoosingTheCurrentLanguageChangesNothing)
+{
+    ReaderModel &model = startInEnglish();
+    int changes = 0;
+    QObject::connect(&model, &ReaderModel::willChange, [&changes] { ++changes; });
+    model.setLanguage(Language::en);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(m_clock.pendingTimers(), 0);
+}
+
+TEST_F(ReaderModelListingTest, ALanguageSwitchReopensTheSamePath)
+{
+    ReadingState state = englishState();
+    state.recent = {key(Language::en, firstLight)};
+    ReaderModel &model = startInEnglish(state);
+    model.setShelf(Shelf::journal);
+    model.setCategory(u"Method"_s);
+
+    model.setLanguage(Language::zh);
+    EXPECT_EQ(model.language(), Language::zh);
+    EXPECT_EQ(model.category(), std::nullopt);
+    EXPECT_EQ(model.categories(), model.database()->categories(Language::zh, Shelf::journal));
+    EXPECT_EQ(titles(model.entries()), browsed(Language::zh, Shelf::journal, QString()));
+    ASSERT_TRUE(model.active());
+    EXPECT_EQ(model.active()->key, key(Language::zh, firstLight));
+    EXPECT_EQ(model.preferences().recent, state.recent) << "reopening in another language is no visit";
+    m_clock.advance(ReaderModel::saveDelay);
+    ASSERT_TRUE(savedState());
+    EXPECT_EQ(savedState()->language, Language::zh);
+}
+
+TEST_F(ReaderModelListingTest, ALanguageSwitchWithoutTheSamePath)
+{
+    struct Case
+    {
+        const char *name;
+        RecordKey open;
+        QString query;
+        // Nothing: the reader is cleared; an empty path: the new listing's first entry opens.
+        std::optional<RecordKey> opened;
+    };
+    const Case cases[] = {
+        {"entry only in English, no search", key(Language::en, borrowed), QString(), key(Language::ja, QString())},
+        {"entry only in English, while searching", key(Language::en, borrowed), u"light"_s, std::nullopt},
+        {"chapter, while searching", key(Language::zh, chapterPath(u"two"_s)), u"light"_s,
+            key(Language::zh, chapterPath(u"two"_s))},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        m_model.reset();
+        ReadingState state = englishState();
+        state.recent = {item.open};
+        ReaderModel &model = startInEnglish(state);
+        ASSERT_EQ(model.active()->key, item.open);
+        model.setQuery(item.query);
+        model.setLanguage(Language::ja); // none of the paths exists in Japanese
+
+        if (!item.opened) {
+            EXPECT_FALSE(model.active());
+        } else if (item.opened->path.isEmpty()) {
+            ASSERT_FALSE(model.entries().isEmpty());
+            ASSERT_TRUE(model.active());
+            EXPECT_EQ(model.active()->key, model.entries().first().key) << "the listing's first entry opens";
+        } else {
+            ASSERT_TRUE(model.active());
+            EXPECT_EQ(model.active()->key, *item.opened);
+        }
+        EXPECT_EQ(m_clock.pendingTimers(), item.query.isEmpty() ? 1 : 2) << "the new language is saved";
+    }
+}
+
+TEST_F(ReaderModelListingTest, ShelfCountsComeFromThePackage)
+{
+    package::PackageContent content = modelPackageContent();
+    QString counts;
+    for (const Language language : allLanguages) {
+        counts += (counts.isEmpty() ? u"{"_s : u","_s) + u'"' + raw(language) + u"\":"_s
+            + (language == Language::en
+                    ? u"{\"journal\":3,\"papers\":5,\"books\":7,\"blog\":11,\"meditation\":13,\"tools\":2}"_s
+                    : u"{\"journal\":1,\"papers\":1,\"books\":1,\"blog\":1,\"meditation\":1}"_s);
+    }
+    content.setMeta(u"counts"_s, counts + u'}');
+    writeSeed(content);
+    ReadingState state = englishState();
+    state.saved = {key(Language::en, firstLight), key(Language::zh, chapterPath(u"one"_s))};
+    ReaderModel &model = startInEnglish(state);
+
+    const std::pair<Shelf, std::optional<qint64>> expected[]
+        = {{Shelf::all, 39}, {Shelf::journal, 3}, {Shelf::meditation, 13}, {Shelf::tools, 2},
+            {Shelf::recent, std::nullopt}, {Shelf::about, std::nullopt}, {Shelf::saved, 1}};
+    for (const auto &[shelf, count] : expected)
+        EXPECT_EQ(model.itemCount(shelf), count) << raw(shelf).toStdString();
+}
+
+} // namespace
+
+} // namespace nvl::modeltest
