@@ -7,7 +7,9 @@ function(nvl_target_defaults target)
     QT_NO_KEYWORDS)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(NVL_WARNINGS_AS_ERRORS)
-    target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports false "maybe uninitialized" warnings through std::optional in
+    # optimised builds; they stay visible but do not fail the build.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized)
   endif()
 endfunction()
 
