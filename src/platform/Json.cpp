@@ -55,31 +55,69 @@ bool isAbsent(const QJsonValue &value)
     return value.isNull() || value.isUndefined();
 }
 
-void requireFinite(const QJsonValue &value, const QString &path)
+// A failure deep inside a value; its path is put together while the exception
+// unwinds, so a document with no fault costs no path strings at all.
+struct NonFinite
+{
+    QString path; // relative to the value being checked: "a.b", "[2].c", or empty
+    QString problem;
+};
+
+QString joinPath(const QString &head, const QString &tail)
+{
+    if (tail.isEmpty())
+        return head;
+    if (head.isEmpty() || tail.startsWith(u'['))
+        return head + tail;
+    return head + u'.' + tail;
+}
+
+void checkFinite(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Double:
         if (!std::isfinite(value.toDouble()))
-            throw JsonError(path, QStringLiteral("number is not finite"));
+            throw NonFinite {{}, QStringLiteral("number is not finite")};
         break;
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
-        for (qsizetype index = 0; index < array.size(); ++index)
-            requireFinite(array.at(index), path + u'[' + QString::number(index) + u']');
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            try {
+                checkFinite(array.at(index));
+            } catch (NonFinite &failure) {
+                failure.path = joinPath(u'[' + QString::number(index) + u']', failure.path);
+                throw;
+            }
+        }
         break;
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            requireFinite(it.value(), path.isEmpty() ? it.key() : path + u'.' + it.key());
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            try {
+                checkFinite(it.value());
+            } catch (NonFinite &failure) {
+                failure.path = joinPath(it.key(), failure.path);
+                throw;
+            }
+        }
         break;
     }
     case QJsonValue::Undefined:
-        throw JsonError(path, QStringLiteral("value is undefined"));
+        throw NonFinite {{}, QStringLiteral("value is undefined")};
     case QJsonValue::Null:
     case QJsonValue::Bool:
     case QJsonValue::String:
         break;
+    }
+}
+
+void requireFinite(const QJsonValue &value, const QString &path)
+{
+    try {
+        checkFinite(value);
+    } catch (const NonFinite &failure) {
+        throw JsonError(joinPath(path, failure.path), failure.problem);
     }
 }
 
