@@ -21,6 +21,16 @@ bool isPatternSpace(QChar c)
         || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000;
 }
 
+// White space as QChar::isSpace has it (Unicode's White_Space), without a call for
+// every character.
+bool isWhiteSpace(char16_t u)
+{
+    if (u < 0x80)
+        return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
+        || u == 0x202F || u == 0x205F || u == 0x3000;
+}
+
 bool endsTagName(QChar c)
 {
     return c == u'/' || c == u'>' || isPatternSpace(c);
@@ -58,23 +68,6 @@ TagKind kindOfTag(QStringView tag)
     return TagKind::other;
 }
 
-// Whether every "<" that some ">" follows is closed by a ">" before the next "<".
-// A "<" that no ">" follows never starts a tag, and neither does any "<" after it.
-bool tagsCloseInOrder(QStringView html)
-{
-    qsizetype open = html.indexOf(u'<');
-    while (open >= 0) {
-        const qsizetype close = html.indexOf(u'>', open + 1);
-        if (close < 0)
-            return true;
-        const qsizetype next = html.indexOf(u'<', open + 1);
-        if (next >= 0 && next < close)
-            return false;
-        open = next;
-    }
-    return true;
-}
-
 void decodeEntities(QString &text)
 {
     if (!text.contains(u'&'))
@@ -89,12 +82,6 @@ void decodeEntities(QString &text)
 BodyLines::BodyLines(QString html)
     : m_html(std::move(html))
 {
-    m_singlePass = tagsCloseInOrder(m_html);
-    if (!m_singlePass) {
-        for (const QString &line : byReplacements(m_html))
-            m_lines.push_back(line);
-        m_finished = true;
-    }
 }
 
 const QString *BodyLines::line(qsizetype index)
@@ -118,51 +105,83 @@ QStringList BodyLines::all(const QString &html)
 bool BodyLines::readNextLine()
 {
     const QStringView html(m_html);
-    while (m_position < html.size()) {
-        QString text;
+    const qsizetype size = html.size();
+    // A line may become as long as the rest of the body, never longer.
+    if (m_buffer.size() < std::size_t(size - m_position))
+        m_buffer.resize(std::size_t(size - m_position));
+
+    while (m_position < size) {
+        // White space is collapsed while the line is copied: entities hold no white
+        // space and decode to none, so decoding afterwards gives the same line.
+        char16_t *const start = m_buffer.data();
+        char16_t *out = start;
+        bool pendingSpace = false;
+        bool hasEntity = false;
         bool lineEnded = false;
-        while (!lineEnded && m_position < html.size()) {
-            // Copy the run up to the next tag or marker as it is.
-            qsizetype runEnd = m_position;
-            while (runEnd < html.size() && html.at(runEnd) != u'<' && html.at(runEnd) != blockMarker)
-                ++runEnd;
-            text.append(html.sliced(m_position, runEnd - m_position));
-            m_position = runEnd;
-            if (m_position == html.size())
-                break;
-            if (html.at(m_position) == blockMarker) {
+        while (!lineEnded && m_position < size) {
+            const QChar c = html.at(m_position);
+            if (c == blockMarker) {
                 ++m_position;
                 lineEnded = true;
-                continue;
-            }
-            const qsizetype close = html.indexOf(u'>', m_position + 1);
-            if (close < 0) {
-                // No tag can start from here on: the rest is text.
-                text.append(u'<');
+            } else if (c == u'<' && !m_noMoreTags) {
+                const qsizetype close = html.indexOf(u'>', m_position + 1);
+                if (close < 0) {
+                    // No tag can start from here on: the rest is text.
+                    m_noMoreTags = true;
+                    continue;
+                }
+                if (html.sliced(m_position + 1, close - m_position - 1).contains(u'<'))
+                    return readByReplacements();
+                switch (kindOfTag(html.sliced(m_position, close + 1 - m_position))) {
+                case TagKind::block:
+                    lineEnded = true;
+                    break;
+                case TagKind::lineBreak:
+                    pendingSpace = out != start;
+                    break;
+                case TagKind::other:
+                    break;
+                }
+                m_position = close + 1;
+            } else if (isWhiteSpace(c.unicode())) {
+                pendingSpace = out != start;
                 ++m_position;
-                continue;
+            } else {
+                if (pendingSpace)
+                    *out++ = u' ';
+                pendingSpace = false;
+                // The whole run of ordinary characters at once.
+                const char16_t *in = reinterpret_cast<const char16_t *>(html.data()) + m_position;
+                const char16_t *const runEnd = reinterpret_cast<const char16_t *>(html.data()) + size;
+                do {
+                    hasEntity = hasEntity || *in == u'&';
+                    *out++ = *in++;
+                } while (in != runEnd && *in != u'<' && *in != blockMarker.unicode() && !isWhiteSpace(*in));
+                m_position = in - reinterpret_cast<const char16_t *>(html.data());
             }
-            switch (kindOfTag(html.sliced(m_position, close + 1 - m_position))) {
-            case TagKind::block:
-                lineEnded = true;
-                break;
-            case TagKind::lineBreak:
-                text.append(u' ');
-                break;
-            case TagKind::other:
-                break;
-            }
-            m_position = close + 1;
         }
-        decodeEntities(text);
-        QString line = collapsedWhiteSpace(text);
-        if (!line.isEmpty()) {
+        if (out != start) {
+            QString line(reinterpret_cast<const QChar *>(start), out - start);
+            if (hasEntity)
+                decodeEntities(line);
             m_lines.push_back(std::move(line));
             return true;
         }
     }
     m_finished = true;
     return false;
+}
+
+bool BodyLines::readByReplacements()
+{
+    // Up to the first "<" that another "<" follows before its ">", the replacements
+    // give what was read so far; the lines already read are theirs too.
+    const QStringList lines = byReplacements(m_html);
+    const qsizetype known = qsizetype(m_lines.size());
+    for (qsizetype index = known; index < lines.size(); ++index)
+        m_lines.push_back(lines.at(index));
+    m_finished = true;
+    return lines.size() > known;
 }
 
 QStringList BodyLines::byReplacements(const QString &html)
@@ -188,7 +207,7 @@ QString BodyLines::collapsedWhiteSpace(QStringView text)
     collapsed.reserve(text.size());
     bool pendingSpace = false;
     for (const QChar c : text) {
-        if (c.isSpace()) {
+        if (isWhiteSpace(c.unicode())) {
             pendingSpace = !collapsed.isEmpty();
             continue;
         }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <string>
 
 namespace nvl {
 
@@ -11,11 +12,12 @@ namespace nvl {
 // are decoded, and each line's white space is collapsed; empty lines are dropped.
 //
 // The rule is three replacements in order over the whole body (SearchSnippet's
-// blockTags, lineBreaks, tags), then the entity replacements, then the split. When
-// every "<" is closed by a ">" before the next "<" (all real markup), each tag is
-// one span from "<" to the next ">" that exactly one of the three replacements takes,
-// so the lines are read in one pass, only as far as the search needs them. Any other
-// body is rewritten by the three replacements first.
+// blockTags, lineBreaks, tags), then the entity replacements, then the split. While
+// every "<" is closed by a ">" before the next "<" (all real markup), each tag is one
+// span from "<" to the next ">" that exactly one of the three replacements takes, so
+// the lines are read in one pass, only as far as the search needs them. At the first
+// "<" that is not closed so, the rest comes from the three replacements over the whole
+// body, whose earlier lines are the ones already read.
 class BodyLines
 {
 public:
@@ -37,12 +39,14 @@ public:
 
 private:
     bool readNextLine();
+    bool readByReplacements();
 
     QString m_html;
     qsizetype m_position = 0;
     std::deque<QString> m_lines; // a deque keeps earlier lines in place
-    bool m_singlePass = false;
+    bool m_noMoreTags = false; // no ">" follows: every "<" from here on is text
     bool m_finished = false;
+    std::u16string m_buffer; // the line being read, reused
 };
 
 } // namespace nvl

@@ -1,5 +1,7 @@
 #include "library/CharacterKeys.h"
 
+#include "library/GraphemeClusters.h"
+
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -156,9 +158,12 @@ struct Block
 CharacterKey computeKey(char32_t character)
 {
     CharacterKey result;
-    // Lone surrogates reach here from malformed UTF-16; they stand for themselves.
-    if (character >= 0xD800 && character <= 0xDFFF)
+    // Lone surrogates reach here from malformed UTF-16; they stand for themselves, but
+    // never alone: they are left to the segmentation of the whole text.
+    if (character >= 0xD800 && character <= 0xDFFF) {
+        result.standsAlone = false;
         return result;
+    }
     const QString text = fromCodePoint(character);
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     const QString folded = fullCaseFolded(decomposed);
@@ -167,6 +172,7 @@ CharacterKey computeKey(char32_t character)
     result.identity = key == text;
     if (!result.identity)
         result.key.assign(reinterpret_cast<const char16_t *>(key.constData()), std::size_t(key.size()));
+    result.standsAlone = character <= 0xFFFF && GraphemeClusters::standsAlone(char16_t(character));
     return result;
 }
 
@@ -244,7 +250,24 @@ const CharacterKey &characterKey(char32_t character)
     return keyTable().key(character);
 }
 
-void appendClusterKey(QStringView cluster, QString &key)
+bool foldsToItself(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype index = 0; index < size; ++index) {
+        char32_t character = text.at(index).unicode();
+        if (QChar::isHighSurrogate(character) && index + 1 < size && text.at(index + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+            ++index;
+        }
+        if (character >= 0x80 && !characterKey(character).foldStable)
+            return false;
+        if (character >= u'A' && character <= u'Z')
+            return false;
+    }
+    return true;
+}
+
+void appendClusterKey(QStringView cluster, bool composedText, QString &key)
 {
     const char32_t first = cluster.isEmpty() ? 0 : cluster.at(0).unicode();
     const bool pair = cluster.size() == 2 && QChar::isHighSurrogate(first) && cluster.at(1).isLowSurrogate();
@@ -257,7 +280,12 @@ void appendClusterKey(QStringView cluster, QString &key)
             key.append(QStringView(known.key.data(), qsizetype(known.key.size())));
         return;
     }
-    // A cluster of several characters: composition may join them, so it is keyed whole.
+    // A composed cluster of characters that fold to themselves is its own key.
+    if (composedText && foldsToItself(cluster)) {
+        key.append(cluster);
+        return;
+    }
+    // Composition may join the characters of a cluster, so it is keyed whole.
     const QString decomposed = cluster.toString().normalized(QString::NormalizationForm_D);
     key.append(fullCaseFolded(decomposed).normalized(QString::NormalizationForm_C));
 }

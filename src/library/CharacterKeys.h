@@ -18,6 +18,8 @@ struct CharacterKey
     // The key of the character alone is the character itself; otherwise `key` holds it.
     bool identity = true;
     std::u16string key;
+    // GraphemeClusters::standsAlone: one user-perceived character next to any other such.
+    bool standsAlone = true;
 };
 
 // The key of one character (a code point; lone surrogates stand for themselves).
@@ -29,7 +31,11 @@ const CharacterKey &characterKey(char32_t character);
 // does only in part: "ß" folds to "ss" here.
 QString fullCaseFolded(QStringView text);
 
-// Appends the key of one grapheme cluster.
-void appendClusterKey(QStringView cluster, QString &key);
+// Whether no character of the text changes when folded (see CharacterKey::foldStable).
+bool foldsToItself(QStringView text);
+
+// Appends the key of one grapheme cluster. `composedText`: the text the cluster comes
+// from is in NFC, and so is the cluster.
+void appendClusterKey(QStringView cluster, bool composedText, QString &key);
 
 } // namespace nvl::detail

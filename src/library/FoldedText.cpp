@@ -1,6 +1,7 @@
 #include "library/FoldedText.h"
 
 #include "library/CharacterKeys.h"
+#include "library/GraphemeClusters.h"
 
 #include <algorithm>
 
@@ -8,39 +9,81 @@ namespace nvl {
 
 namespace {
 
-bool isAscii(QStringView text)
+// The key of a text in which every code unit is a user-perceived character of its own
+// whose key is one code unit; nothing when the text is not like that. Covers ASCII
+// (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
+std::optional<QString> unitByUnitKey(const QString &text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
+    const auto keyOf = [](char16_t unit) -> std::optional<char16_t> {
+        if (unit < 0x80) {
+            if (unit == u'\r')
+                return std::nullopt;
+            return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        }
+        const detail::CharacterKey &known = detail::characterKey(unit);
+        if (!known.standsAlone)
+            return std::nullopt;
+        if (known.identity)
+            return unit;
+        if (known.key.size() != 1)
+            return std::nullopt;
+        return known.key.front();
+    };
 
-QString asciiLowerCased(const QString &text)
-{
-    const auto upper = std::find_if(text.begin(), text.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
-    if (upper == text.end())
-        return text;
-    QString lower = text;
-    for (QChar &c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype firstChange = size;
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = units[index];
+        if (unit < 0x80) {
+            // Most text is ASCII: decided here without the table.
+            if (unit == u'\r')
+                return std::nullopt;
+            if (unit >= u'A' && unit <= u'Z' && firstChange == size)
+                firstChange = index;
+            continue;
+        }
+        const std::optional<char16_t> key = keyOf(unit);
+        if (!key)
+            return std::nullopt;
+        if (*key != unit && firstChange == size)
+            firstChange = index;
     }
-    return lower;
+    if (firstChange == size)
+        return text;
+    QString key = text;
+    char16_t *keyUnits = reinterpret_cast<char16_t *>(key.data());
+    for (qsizetype index = firstChange; index < size; ++index)
+        keyUnits[index] = *keyOf(keyUnits[index]);
+    return key;
 }
 
-// True when every character folds to itself and the text is composed: then each of its
-// characters is its own key.
-bool isOwnKey(const QString &text)
+// The key of a composed text whose characters either fold to themselves or stand alone
+// (see CharacterKey::standsAlone) with a one-unit key, the next character standing
+// alone too; nothing for any other text. Each character of such a text keys to the same
+// length, but where its characters begin is left to segmentation.
+std::optional<QString> sameLengthKey(const QString &text)
 {
     const qsizetype size = text.size();
-    for (qsizetype index = 0; index < size; ++index) {
-        char32_t character = text.at(index).unicode();
-        if (QChar::isHighSurrogate(character) && index + 1 < size && text.at(index + 1).isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
-            ++index;
+    QString key;
+    for (qsizetype index = 0; index < size;) {
+        const QChar unit = text.at(index);
+        const bool pair = unit.isHighSurrogate() && index + 1 < size && text.at(index + 1).isLowSurrogate();
+        const char32_t character = pair ? QChar::surrogateToUcs4(unit, text.at(index + 1)) : unit.unicode();
+        const detail::CharacterKey &known = detail::characterKey(character);
+        const qsizetype next = index + (pair ? 2 : 1);
+        if (!known.foldStable) {
+            // A letter that changes keys alone only when nothing can join it.
+            const bool nextStandsAlone = next == size || detail::characterKey(text.at(next).unicode()).standsAlone;
+            if (!known.standsAlone || known.key.size() != 1 || !nextStandsAlone)
+                return std::nullopt;
+            if (key.isNull())
+                key = text;
+            key[index] = QChar(known.key.front());
         }
-        if (!detail::characterKey(character).foldStable)
-            return false;
+        index = next;
     }
-    return text.normalized(QString::NormalizationForm_C) == text;
+    return key.isNull() ? text : key;
 }
 
 // The index of `value` in the ascending list, or -1.
@@ -55,16 +98,19 @@ qsizetype indexOf(const std::vector<qsizetype> &ascending, qsizetype value)
 FoldedText::FoldedText(QString text)
     : m_text(std::move(text))
 {
-    // In ASCII every character is one code unit, except a CR LF pair.
-    if (isAscii(m_text) && !m_text.contains(u'\r')) {
-        m_form = Form::ascii;
-        m_key = asciiLowerCased(m_text);
-    } else if (isOwnKey(m_text)) {
-        m_form = Form::ownKey;
-        m_key = m_text;
+    if (std::optional<QString> key = unitByUnitKey(m_text)) {
+        m_form = Form::unitByUnit;
+        m_key = std::move(*key);
+        return;
+    }
+    const bool composed = m_text.normalized(QString::NormalizationForm_C) == m_text;
+    std::optional<QString> key = composed ? sameLengthKey(m_text) : std::nullopt;
+    if (key) {
+        m_form = Form::sameLength;
+        m_key = std::move(*key);
     } else {
         m_form = Form::mapped;
-        buildMap();
+        buildMap(composed);
     }
 }
 
@@ -78,19 +124,17 @@ QString FoldedText::key(QStringView term)
     return folded.m_key;
 }
 
-void FoldedText::buildMap()
+void FoldedText::buildMap(bool composed)
 {
+    m_textStarts = GraphemeClusters::boundaries(m_text);
+    m_keyStarts.reserve(m_textStarts.size());
     m_key.reserve(m_text.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+    for (std::size_t index = 0; index + 1 < m_textStarts.size(); ++index) {
         m_keyStarts.push_back(m_key.size());
-        m_textStarts.push_back(start);
-        detail::appendClusterKey(QStringView(m_text).sliced(start, end - start), m_key);
-        start = end;
+        const qsizetype start = m_textStarts[index];
+        detail::appendClusterKey(QStringView(m_text).sliced(start, m_textStarts[index + 1] - start), composed, m_key);
     }
     m_keyStarts.push_back(m_key.size());
-    m_textStarts.push_back(m_text.size());
 }
 
 std::optional<TextRange> FoldedText::find(const QString &key, qsizetype from) const
@@ -99,13 +143,13 @@ std::optional<TextRange> FoldedText::find(const QString &key, qsizetype from) co
         return std::nullopt;
 
     switch (m_form) {
-    case Form::ascii: {
+    case Form::unitByUnit: {
         const qsizetype at = m_key.indexOf(key, from);
         if (at < 0)
             return std::nullopt;
         return TextRange {at, at + key.size()};
     }
-    case Form::ownKey:
+    case Form::sameLength:
         for (qsizetype at = m_key.indexOf(key, from); at >= 0; at = m_key.indexOf(key, at + 1)) {
             if (isBoundary(at) && isBoundary(at + key.size()))
                 return TextRange {at, at + key.size()};
@@ -129,42 +173,24 @@ std::optional<TextRange> FoldedText::find(const QString &key, qsizetype from) co
 
 qsizetype FoldedText::moveByCharacters(qsizetype position, qsizetype count) const
 {
-    switch (m_form) {
-    case Form::ascii:
+    if (m_form == Form::unitByUnit)
         return std::clamp<qsizetype>(position + count, 0, m_text.size());
-    case Form::ownKey: {
-        QTextBoundaryFinder &finder = boundaries();
-        finder.setPosition(position);
-        for (qsizetype step = 0; step < std::abs(count); ++step) {
-            if ((count > 0 ? finder.toNextBoundary() : finder.toPreviousBoundary()) < 0)
-                return count > 0 ? m_text.size() : 0;
-        }
-        return finder.position();
-    }
-    case Form::mapped: {
-        const auto found = std::lower_bound(m_textStarts.begin(), m_textStarts.end(), position);
-        const qsizetype index
-            = std::clamp<qsizetype>((found - m_textStarts.begin()) + count, 0, qsizetype(m_textStarts.size()) - 1);
-        return m_textStarts[std::size_t(index)];
-    }
-    }
-    Q_UNREACHABLE();
+    const std::vector<qsizetype> &starts = textStarts();
+    const auto found = std::lower_bound(starts.begin(), starts.end(), position);
+    const qsizetype index = std::clamp<qsizetype>((found - starts.begin()) + count, 0, qsizetype(starts.size()) - 1);
+    return starts[std::size_t(index)];
 }
 
 bool FoldedText::isBoundary(qsizetype position) const
 {
-    if (position <= 0 || position >= m_text.size())
-        return true;
-    QTextBoundaryFinder &finder = boundaries();
-    finder.setPosition(position);
-    return finder.isAtBoundary();
+    return indexOf(textStarts(), position) >= 0;
 }
 
-QTextBoundaryFinder &FoldedText::boundaries() const
+const std::vector<qsizetype> &FoldedText::textStarts() const
 {
-    if (!m_boundaries)
-        m_boundaries = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
-    return *m_boundaries;
+    if (m_textStarts.empty())
+        m_textStarts = GraphemeClusters::boundaries(m_text);
+    return m_textStarts;
 }
 
 } // namespace nvl

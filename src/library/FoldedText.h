@@ -2,8 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTextBoundaryFinder>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,8 +21,11 @@ struct TextRange
 // original text exactly. A match must begin and end on character boundaries, so a
 // search never finds part of a character ("e" inside a decomposed "é", one "s" of "ß").
 //
-// Most text needs no map: pure ASCII is compared lower-cased in place, and text whose
-// characters fold to themselves is its own key; only the rest is segmented and mapped.
+// Most text needs no map: where every code unit is a character of its own (ASCII,
+// precomposed Latin, CJK, kana, Hangul syllables) the key is built unit by unit without
+// segmenting; a composed text whose characters fold to themselves, or change alone
+// (a capital letter in Thai text), keys to the same length and is segmented only where
+// a match is found. Only the rest is segmented and mapped in full.
 class FoldedText
 {
 public:
@@ -47,20 +48,19 @@ public:
     qsizetype moveByCharacters(qsizetype position, qsizetype count) const;
 
 private:
-    enum class Form { ascii, ownKey, mapped };
+    enum class Form { unitByUnit, sameLength, mapped };
 
-    void buildMap();
+    void buildMap(bool composed);
     bool isBoundary(qsizetype position) const;
-    QTextBoundaryFinder &boundaries() const;
+    const std::vector<qsizetype> &textStarts() const;
 
     QString m_text;
-    QString m_key; // ascii: the lower-cased text; ownKey: the text itself
-    Form m_form = Form::ascii;
-    // mapped: the start of each character in the key and in the text, and both ends.
+    QString m_key; // the same length as the text, except in the mapped form
+    Form m_form = Form::unitByUnit;
+    // The start of each character in the text and its end (sameLength: found on first
+    // need; mapped: from the start); mapped: the same places in the key.
+    mutable std::vector<qsizetype> m_textStarts;
     std::vector<qsizetype> m_keyStarts;
-    std::vector<qsizetype> m_textStarts;
-    // ownKey: character boundaries, found on first need.
-    mutable std::unique_ptr<QTextBoundaryFinder> m_boundaries;
 };
 
 } // namespace nvl

@@ -130,6 +130,12 @@ void LibraryDatabase::configureConnection(sqlite3 *db)
     // with side effects from views or triggers.
     if (sqlite3_exec(db, "PRAGMA query_only=ON; PRAGMA trusted_schema=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(LibraryError::Kind::format);
+    // A search reads every row of a language, through each body to the search text
+    // stored after it: mapping the file saves a copy and a system call per page, and
+    // the listing's sort stays in memory. Packages are replaced by rename, never
+    // rewritten in place, so the mapped file cannot shrink under a reader. Tuning only:
+    // a connection that refuses it still answers every query.
+    sqlite3_exec(db, "PRAGMA mmap_size=241172480; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
 }
 
 void LibraryDatabase::checkHeader(sqlite3 *db)

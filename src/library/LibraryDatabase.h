@@ -123,6 +123,8 @@ private:
     // unofficial URL. With `search`, each entry gets its excerpt and `stop` is obeyed.
     QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit,
         const std::optional<SearchRequest> &search, std::stop_token stop = {}) const;
+    // The body of the listing row `row` (its locale and id bound to `bodyQuery`).
+    static QString readBody(SqliteStatement &bodyQuery, const SqliteStatement &row);
     // The single entry for a key path in a language, or nothing.
     std::optional<Entry> entryAt(Language language, const QString &path) const;
     ArticleReadingDetails readingDetails(const RecordKey &key) const;

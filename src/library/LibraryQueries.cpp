@@ -3,6 +3,7 @@
 
 #include "library/Article.h"
 #include "library/ArticleReadingDetails.h"
+#include "library/GraphemeClusters.h"
 #include "library/Heading.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
@@ -12,7 +13,6 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <sqlite3.h>
@@ -39,23 +39,6 @@ constexpr Language chapterFallbackLanguage = Language::zh;
 bool hasSubCategories(Shelf shelf)
 {
     return shelf == Shelf::blog || shelf == Shelf::meditation;
-}
-
-// The position after the first `limit` user-perceived characters of `text`.
-qsizetype afterCharacters(const QString &text, int limit)
-{
-    // A character is at least one code unit, so a short text needs no segmenting.
-    if (text.size() <= limit)
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (int count = 0; count < limit; ++count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text.size();
-        position = next;
-    }
-    return position;
 }
 
 // Search terms are compared with text that was composed and lower-cased the same way.
@@ -116,7 +99,8 @@ QStringList pathPieces(const QUrl &url)
 
 QStringList LibraryDatabase::searchWords(const QString &query)
 {
-    const QStringView considered = QStringView(query).first(afterCharacters(query, queryCharacterLimit));
+    const QStringView considered
+        = QStringView(query).first(GraphemeClusters::afterCharacters(query, queryCharacterLimit));
     QStringList words;
     qsizetype wordStart = -1;
     for (qsizetype index = 0; index <= considered.size() && words.size() < queryWordLimit; ++index) {
@@ -184,14 +168,18 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     };
     checkStop();
 
-    const QString columns = search ? u"locale,id,section,title,summary,category,date,url,parent,rank,body"_s
-                                   : u"locale,id,section,title,summary,category,date,url,parent,rank"_s;
     SqliteStatement query = statement(m_db,
-        u"SELECT "_s + columns + u" FROM entries WHERE "_s + where + u" ORDER BY "_s + order + u" LIMIT "_s
-            + QString::number(limit),
+        u"SELECT locale,id,section,title,summary,category,date,url,parent,rank FROM entries WHERE "_s + where
+            + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit),
         args);
-    const std::optional<SearchExcerpt> excerpts
-        = search ? std::optional<SearchExcerpt>(std::in_place, search->phrase, search->terms) : std::nullopt;
+    // The body, the largest column, is read by key for each listed row only: selected
+    // with the listing, every matching body would be copied through SQLite's sort.
+    SqliteStatement bodyQuery;
+    std::optional<SearchExcerpt> excerpts;
+    if (search) {
+        bodyQuery = statement(m_db, u"SELECT body FROM entries WHERE locale=? AND id=?"_s);
+        excerpts.emplace(search->phrase, search->terms);
+    }
 
     QList<Entry> result;
     int step = SQLITE_ROW;
@@ -200,14 +188,37 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
         std::optional<Entry> entry = readEntry(query);
         if (!entry)
             continue;
-        if (excerpts)
-            entry->searchSnippet = excerpts->snippet(query.text(10), entry->title, entry->summary, entry->category);
+        if (excerpts) {
+            const QString body = readBody(bodyQuery, query);
+            entry->searchSnippet = excerpts->snippet(body, entry->title, entry->summary, entry->category);
+        }
         result.append(std::move(*entry));
     }
     checkStop();
     if (step != SQLITE_DONE)
         fail(LibraryError::Kind::corrupt);
     return result;
+}
+
+QString LibraryDatabase::readBody(SqliteStatement &bodyQuery, const SqliteStatement &row)
+{
+    sqlite3_stmt *raw = bodyQuery.get();
+    sqlite3_reset(raw);
+    // The listing row's own locale and id, as stored.
+    for (int column = 0; column < 2; ++column) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row.get(), column));
+        const int bytes = sqlite3_column_bytes(row.get(), column);
+        if (sqlite3_bind_text(raw, column + 1, text ? text : "", bytes, SQLITE_TRANSIENT) != SQLITE_OK)
+            fail(LibraryError::Kind::format);
+    }
+    switch (bodyQuery.step()) {
+    case SQLITE_ROW:
+        return bodyQuery.text(0);
+    case SQLITE_DONE:
+        return QString();
+    default:
+        fail(LibraryError::Kind::corrupt);
+    }
 }
 
 QStringList LibraryDatabase::categories(Language language, Shelf shelf) const

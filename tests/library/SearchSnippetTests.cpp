@@ -2,9 +2,9 @@
 #include "library/BodyLines.h"
 #include "library/CharacterKeys.h"
 #include "library/FoldedText.h"
+#include "library/GraphemeClusters.h"
 #include "library/SearchExcerpt.h"
 
-#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -60,13 +60,10 @@ QStringList highlightedTexts(const SearchSnippet &snippet)
 // The user-perceived characters of a text.
 QStringList characters(const QString &text)
 {
+    const std::vector<qsizetype> starts = GraphemeClusters::boundaries(text);
     QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        result.append(text.sliced(start, end - start));
-        start = end;
-    }
+    for (std::size_t index = 0; index + 1 < starts.size(); ++index)
+        result.append(text.sliced(starts[index], starts[index + 1] - starts[index]));
     return result;
 }
 
@@ -155,6 +152,11 @@ TEST(FoldedText, FindsCaselessMatchesOnWholeCharacters)
         {"emoji with modifier", u"a 👍🏽 b"_s, u"👍🏽"_s, TextRange {2, 6}},
         {"flags are pairs", u"🇨🇳🇯🇵"_s, u"🇳🇯"_s, std::nullopt},
         {"second flag", u"🇨🇳🇯🇵"_s, u"🇯🇵"_s, TextRange {4, 8}},
+        {"a leading jamo joins the syllable after it", u"\u1100\uAC00"_s, u"\uAC00"_s, std::nullopt},
+        {"a trailing jamo joins the syllable before it", u"\uAC00\u11A8"_s, u"\uAC00"_s, std::nullopt},
+        {"syllables stand alone", u"\uAC00\uAC01"_s, u"\uAC01"_s, TextRange {1, 2}},
+        {"CR LF is one character", u"a\r\nb"_s, u"\r"_s, std::nullopt},
+        {"a mark joins the letter before it", u"Ae\u0301"_s, u"E"_s, std::nullopt},
         {"empty term", u"anything"_s, QString(), std::nullopt},
     };
     for (const auto &findCase : cases) {
@@ -194,7 +196,8 @@ private:
             u"k"_s, u"\u212A"_s, u"\uFB03"_s, u"f"_s, u"\u03A3"_s, u"\u03C3"_s, u"\u03C2"_s, u"\u1FBC"_s, u"\u1FB3"_s,
             u"\u03B1"_s, u"\u03B9"_s, u"\u0345"_s, u"\uAC00"_s, u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\u4E2D"_s,
             u"\uF900"_s, u"\u8C48"_s, u"\u0E17"_s, u"\u0E35"_s, u"\u0E48"_s, u"👍"_s, u"🏽"_s, u"\u200D"_s, u"👩"_s,
-            u"🇨"_s, u"🇳"_s, u"\r"_s, u"\n"_s, u"\u2026"_s, u"\u01C4"_s, u"\u01C5"_s, u"\u01C6"_s, u"\u0149"_s};
+            u"🇨"_s, u"🇳"_s, u"\r"_s, u"\n"_s, u"\u2026"_s, u"\u01C4"_s, u"\u01C5"_s, u"\u01C6"_s, u"\u0149"_s,
+            u"\u0E33"_s, u"\u0E40"_s, u"\u0E01"_s, u"\u0600"_s, u"W"_s, u"\u030A"_s, u"Q"_s, u"\u3099"_s, u"\u304B"_s};
         return list;
     }
 
@@ -204,11 +207,17 @@ private:
 TEST(FoldedText, AgreesWithTheCharacterByCharacterReferenceOnGeneratedText)
 {
     TextGenerator generator(20260926);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         const QString text = generator.text(12);
-        const QString term = generator.number(3) == 0 && !text.isEmpty()
-            ? text.sliced(generator.number(int(text.size()) - 1)).first(1).toUpper()
-            : generator.text(3);
+        // Often a piece of the text itself, cut anywhere, so that matches that would
+        // split a character are tried.
+        QString term = generator.text(3);
+        if (!text.isEmpty() && generator.number(1) == 0) {
+            const int start = generator.number(int(text.size()) - 1);
+            term = text.sliced(start, std::min(1 + generator.number(3), int(text.size()) - start));
+            if (generator.number(1) == 0)
+                term = term.toUpper();
+        }
         const qsizetype from = generator.number(2) == 0 ? 0 : generator.number(int(text.size()));
         const std::optional<TextRange> expected = referenceFind(text, term, from);
         const std::optional<TextRange> found = FoldedText(text).find(FoldedText::key(term), from);
@@ -300,6 +309,18 @@ TEST(BodyLines, OnePassEqualsTheThreeReplacementsOnGeneratedBodies)
                           << escaped(lines.join(u'|')).toStdString() << '"';
             return;
         }
+    }
+}
+
+TEST(BodyLines, CollapsesExactlyUnicodeWhiteSpace)
+{
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        if (QChar::isSurrogate(unit) || unit == 0x0001)
+            continue;
+        const QString text = u"a"_s + QChar(char16_t(unit)) + u"b"_s;
+        const QString expected = QChar::isSpace(unit) ? u"a b"_s : text;
+        ASSERT_EQ(BodyLines::collapsedWhiteSpace(text), expected) << std::hex << unsigned(unit);
+        ASSERT_EQ(BodyLines::all(text), QStringList {expected}) << std::hex << unsigned(unit);
     }
 }
 
