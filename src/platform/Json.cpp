@@ -222,6 +222,27 @@ double toNumber(const QJsonValue &value, const QString &path)
 
 // Object
 
+QByteArray toBytes(const QJsonValue &value, const QString &path)
+{
+    const QByteArray text = toString(value, path).toLatin1();
+    if (text.size() % 4 != 0)
+        throw JsonError(path, QStringLiteral("Base64 text is not padded"));
+    QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        throw JsonError(path, QStringLiteral("not Base64 text"));
+    return std::move(result.decoded);
+}
+
+QHash<QString, QByteArray> toBytesMap(const Object &object)
+{
+    QHash<QString, QByteArray> map;
+    const QJsonObject &raw = object.raw();
+    map.reserve(raw.size());
+    for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
+        map.insert(it.key(), toBytes(it.value(), object.path().isEmpty() ? it.key() : object.path() + u'.' + it.key()));
+    return map;
+}
+
 Object::Object(const QJsonValue &value, QString path)
     : m_path(std::move(path))
 {
@@ -287,6 +308,11 @@ int Object::int32(const QString &key) const
 double Object::number(const QString &key) const
 {
     return toNumber(value(key), childPath(key));
+}
+
+QByteArray Object::bytes(const QString &key) const
+{
+    return toBytes(value(key), childPath(key));
 }
 
 std::optional<double> Object::optionalNumber(const QString &key) const

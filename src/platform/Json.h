@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,8 @@ public:
     double number(const QString &key) const;
     std::optional<double> optionalNumber(const QString &key) const;
 
+    QByteArray bytes(const QString &key) const; // standard padded Base64
+
     Object object(const QString &key) const;
     std::optional<Object> optionalObject(const QString &key) const;
 
@@ -117,5 +120,10 @@ qint64 toInteger(const QJsonValue &value, const QString &path);
 int toInt32(const QJsonValue &value, const QString &path);
 bool toBoolean(const QJsonValue &value, const QString &path);
 double toNumber(const QJsonValue &value, const QString &path);
+// Byte strings are standard Base64 with its padding (QByteArray alone would also
+// take unpadded text).
+QByteArray toBytes(const QJsonValue &value, const QString &path);
+// Every member of `object` read as a byte string, by key.
+QHash<QString, QByteArray> toBytesMap(const Object &object);
 
 } // namespace nvl::json

@@ -135,25 +135,12 @@ QByteArray encodeRecord(const Record &record)
     return json::write(object);
 }
 
-// Standard Base64 with its padding: QByteArray alone would also take unpadded text.
-QByteArray decodeBase64(const json::Object &object, const QString &key)
-{
-    const QByteArray text = object.string(key).toLatin1();
-    const QString path = object.path().isEmpty() ? key : object.path() + u'.' + key;
-    if (text.size() % 4 != 0)
-        throw json::JsonError(path, u"Base64 text is not padded"_s);
-    QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        throw json::JsonError(path, u"not Base64 text"_s);
-    return std::move(result.decoded);
-}
-
 Record decodeRecord(const QByteArray &bytes)
 {
     const json::Object object(json::parse(bytes));
     Record record;
     record.schema = object.integer(u"schema"_s);
-    record.body = decodeBase64(object, u"body"_s);
+    record.body = object.bytes(u"body"_s);
     record.bodySHA256 = object.string(u"bodySHA256"_s);
     if (object.has(u"manual"_s))
         record.manual = ReaderResource::fromJson(object.value(u"manual"_s));

@@ -33,33 +33,6 @@ const QString countKey = u"count"_s;
 const QString articlesKey = u"articles"_s;
 const QString imagesKey = u"images"_s;
 
-QString childPath(const QString &path, const QString &key)
-{
-    return path.isEmpty() ? key : path + u'.' + key;
-}
-
-// Standard Base64 with its padding: QByteArray alone would also take unpadded text.
-QByteArray readBase64(const QJsonValue &value, const QString &path)
-{
-    const QByteArray text = json::toString(value, path).toLatin1();
-    if (text.size() % 4 != 0)
-        throw json::JsonError(path, u"Base64 text is not padded"_s);
-    QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        throw json::JsonError(path, u"not Base64 text"_s);
-    return std::move(result.decoded);
-}
-
-QHash<QString, QByteArray> readImages(const json::Object &images)
-{
-    QHash<QString, QByteArray> map;
-    const QJsonObject &raw = images.raw();
-    map.reserve(raw.size());
-    for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
-        map.insert(it.key(), readBase64(it.value(), childPath(images.path(), it.key())));
-    return map;
-}
-
 } // namespace
 
 // Manifest
@@ -197,7 +170,7 @@ ReaderFeedPackage ReaderFeedPackage::fromJson(const QJsonValue &value)
         .locale = recordjson::language(object, localeKey),
         .kind = object.string(kindKey),
         .articles = recordjson::list<ArticleID>(object.array(articlesKey)),
-        .images = readImages(object.object(imagesKey)),
+        .images = json::toBytesMap(object.object(imagesKey)),
     };
 }
 

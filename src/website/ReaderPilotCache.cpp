@@ -35,29 +35,6 @@ QDateTime readDate(const json::Object &object, const QString &key)
     return *time;
 }
 
-// Standard Base64 with its padding: QByteArray alone would also take unpadded text.
-QByteArray readBase64(const QJsonValue &value, const QString &path)
-{
-    const QByteArray text = json::toString(value, path).toLatin1();
-    if (text.size() % 4 != 0)
-        throw json::JsonError(path, u"Base64 text is not padded"_s);
-    const QByteArray::FromBase64Result result
-        = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        throw json::JsonError(path, u"not Base64 text"_s);
-    return result.decoded;
-}
-
-QHash<QString, QByteArray> readPreviews(const json::Object &previews)
-{
-    QHash<QString, QByteArray> map;
-    const QJsonObject &raw = previews.raw();
-    map.reserve(raw.size());
-    for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
-        map.insert(it.key(), readBase64(it.value(), childPath(previews.path(), it.key())));
-    return map;
-}
-
 QString fileName(Language locale, const QString &id)
 {
     QString name = id;
@@ -173,7 +150,7 @@ ReaderPilotCache ReaderPilotCache::fromJson(const QJsonValue &value)
     cache.revision = object.string(revisionKey);
     cache.packageRevision = object.optionalString(packageRevisionKey);
     cache.edition = ReaderPilotEdition::fromJson(object.value(editionKey));
-    cache.previews = readPreviews(object.object(previewsKey));
+    cache.previews = json::toBytesMap(object.object(previewsKey));
     return cache;
 }
 
