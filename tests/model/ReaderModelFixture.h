@@ -43,6 +43,7 @@ using namespace Qt::StringLiterals;
 inline const QString firstLight = u"/journal/first-light/"_s; // newest journal entry (en, zh)
 inline const QString fixtureBlog = u"/blog/fixture-blog/"_s; // en: reading details with a content id
 inline const QString borrowed = u"/blog/borrowed/"_s; // en entry read in Chinese (content id)
+inline const QString echoPaper = u"/papers/echo/"_s; // en paper whose first heading is its title
 inline const QString slowCraft = u"/books/slow-craft/"_s; // a book in en and zh, chapters in zh only
 inline QString chapterPath(const QString &slug)
 {
@@ -100,6 +101,12 @@ inline package::PackageContent modelPackageContent()
     content.entries.append(lent);
     content.readingDetails.append(
         {u"en"_s, borrowed, u"{\"readingLocale\":\"zh\",\"contentID\":\"blog:borrowed\",\"version\":\"1\"}"_s});
+
+    // A paper whose first heading repeats its title: only chapters lose such a heading.
+    package::PackageEntry echo = testing::fixtureEntry(Language::en, Shelf::papers, echoPaper, u"Echo"_s);
+    echo.body = u"<h2 id=\"echo\">Echo</h2><p>Said twice.</p>"_s;
+    echo.headings = u"[[\"echo\",\"Echo\",2,true]]"_s;
+    content.entries.append(echo);
 
     content.readingDetails.append({u"en"_s, firstLight,
         u"{\"readingLocale\":\"en\",\"contentID\":\"journal:first-light\",\"version\":\"1\",\"revision\":\""_s
