@@ -1,0 +1,243 @@
+#include "SkillTestSupport.h"
+#include "library/TaskOutcome.h"
+#include "skills/SkillManual.h"
+#include "support/FakeTransport.h"
+#include "support/FakeWebsite.h"
+#include "support/FakeWebsiteServer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nvl;
+using namespace nvl::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A PDF written object by object with a correct cross-reference table. `pageCount` pages
+// (zero gives an empty page tree); `totalBytes`, when given, is reached exactly with a
+// comment line after the header, so the document stays readable at any size.
+QByteArray pdfDocument(int pageCount, qint64 totalBytes = 0)
+{
+    const auto build = [pageCount](qint64 padding) {
+        QByteArray pdf = "%PDF-1.4\n";
+        if (padding > 0)
+            pdf += '%' + QByteArray(padding - 2, 'x') + '\n';
+        QList<qint64> offsets;
+        const auto object = [&](const QByteArray &body) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        QByteArray kids;
+        for (int page = 0; page < pageCount; ++page)
+            kids += QByteArray::number(3 + page) + " 0 R ";
+        object("<< /Type /Catalog /Pages 2 0 R >>");
+        object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+        for (int page = 0; page < pageCount; ++page)
+            object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>");
+        const qint64 xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qint64 offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+        return pdf;
+    };
+    QByteArray pdf = build(0);
+    if (totalBytes <= 0)
+        return pdf;
+    // The padding moves the cross-reference table, whose offset may gain a digit: settle.
+    qint64 padding = totalBytes - pdf.size();
+    for (int round = 0; round < 4 && pdf.size() != totalBytes; ++round) {
+        pdf = build(padding);
+        padding += totalBytes - pdf.size();
+    }
+    EXPECT_EQ(pdf.size(), totalBytes) << "the padded PDF did not come out at the asked size";
+    return pdf;
+}
+
+const char *const manualTarget = "/skills/manuals/mind-mapping-guide-v1.0.pdf";
+
+TEST(SkillManual, AllowsOnlyManualsOfTheWebsite)
+{
+    const struct
+    {
+        const char *name;
+        const char *manual;
+        const char *page;
+        bool allowed;
+    } cases[] = {
+        {"manual of a skill page", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", true},
+        {"three-part version", "https://{host}/skills/manuals/mind-mapping-guide-v2.3.1.pdf",
+            "https://{host}/en/skills/mind-mapping/", true},
+        {"page anywhere on the website", "https://{host}/skills/manuals/x-guide-v10.20.pdf", "https://{host}/", true},
+
+        {"version without a dot", "https://{host}/skills/manuals/mind-mapping-guide-v1.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"empty version part", "https://{host}/skills/manuals/mind-mapping-guide-v1..0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"upper-case Guide", "https://{host}/skills/manuals/mind-mapping-Guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"upper-case PDF", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.PDF",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"no slug", "https://{host}/skills/manuals/guide-v1.0.pdf", "https://{host}/en/skills/mind-mapping/", false},
+        {"doubled hyphen in slug", "https://{host}/skills/manuals/mind--mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"sub-folder", "https://{host}/skills/manuals/en/mind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"percent escape of a letter", "https://{host}/skills/manuals/%6Dind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"query", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf?download=1",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"empty query", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf?",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"fragment", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf#page=2",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"empty fragment", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf#",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"manual on the www alias", "https://www.{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"manual on plain http", "http://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"manual with a port", "https://{host}:443/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://{host}/en/skills/mind-mapping/", false},
+        {"page on the www alias", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://www.{host}/en/skills/mind-mapping/", false},
+        {"page on another host", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "https://example.com/en/skills/mind-mapping/", false},
+        {"page on plain http", "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf",
+            "http://{host}/en/skills/mind-mapping/", false},
+        {"relative manual", "/skills/manuals/mind-mapping-guide-v1.0.pdf", "https://{host}/en/skills/mind-mapping/",
+            false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(SkillManual::isAllowed(siteUrl(test.manual), siteUrl(test.page)), test.allowed)
+            << "manual " << onSite(test.manual).toStdString() << " from " << onSite(test.page).toStdString();
+    }
+}
+
+TEST(SkillManual, VerifiesSizeSignatureAndPages)
+{
+    const QByteArray onePage = pdfDocument(1);
+    const QByteArray threePages = pdfDocument(3);
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        bool accepted;
+    } cases[] = {
+        {"one page", onePage, true},
+        {"three pages", threePages, true},
+        {"no pages", pdfDocument(0), false},
+        {"signature, then no document", "%PDF-1.7\nthis is not a document\n%%EOF\n", false},
+        {"signature alone", "%PDF-", false},
+        {"empty body", QByteArray(), false},
+        {"document behind a leading space", ' ' + onePage, false},
+        {"lower-case signature", "%pdf-" + onePage.sliced(5), false},
+        {"cut in half", onePage.first(onePage.size() / 2), false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.accepted) {
+            QByteArray result;
+            EXPECT_NO_THROW(result = SkillManual::verified(test.data));
+            EXPECT_EQ(result, test.data);
+        } else {
+            EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(test.data); })), "integrity");
+        }
+    }
+}
+
+TEST(SkillManual, VerifiesUpToExactlyTheManualLimit)
+{
+    const QByteArray atLimit = pdfDocument(1, SkillManual::maxBytes);
+    ASSERT_EQ(atLimit.size(), SkillManual::maxBytes);
+    EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(atLimit); })), "no UpdateError");
+
+    // The same readable document, one byte longer.
+    const QByteArray overLimit = pdfDocument(1, SkillManual::maxBytes + 1);
+    ASSERT_EQ(overLimit.size(), SkillManual::maxBytes + 1);
+    EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(overLimit); })), "integrity");
+}
+
+class SkillManualDownload : public ::testing::Test
+{
+protected:
+    std::optional<UpdateError::Kind> errorKind(const TaskOutcome<QByteArray> &outcome)
+    {
+        if (!outcome.error)
+            return std::nullopt;
+        return updateErrorOf([&] { std::rethrow_exception(outcome.error); });
+    }
+
+    QTemporaryDir folder;
+    FakeWebsite site;
+    FakeTransport transport {site, folder.path()};
+};
+
+TEST_F(SkillManualDownload, ReturnsTheVerifiedManualAtTheLimit)
+{
+    const QByteArray manual = pdfDocument(1, SkillManual::maxBytes);
+    site.put(manualTarget, manual, "application/pdf");
+    const TaskOutcome<QByteArray> outcome = finish(
+        SkillManual::download(siteUrl("https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf"), transport));
+    ASSERT_TRUE(outcome.value.has_value()) << outcome.describe();
+    EXPECT_EQ(outcome.value->size(), manual.size());
+    EXPECT_TRUE(*outcome.value == manual);
+    EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {manualTarget});
+}
+
+TEST_F(SkillManualDownload, TransportRefusesAManualOverTheLimit)
+{
+    site.put(manualTarget, pdfDocument(1, SkillManual::maxBytes + 1), "application/pdf");
+    const TaskOutcome<QByteArray> outcome = finish(
+        SkillManual::download(siteUrl("https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf"), transport));
+    EXPECT_EQ(kindName(errorKind(outcome)), "invalid") << outcome.describe();
+}
+
+TEST_F(SkillManualDownload, BytesThatAreNoManualFailVerification)
+{
+    site.put(manualTarget, "%PDF-1.4\n<html>not found</html>", "application/pdf");
+    const TaskOutcome<QByteArray> outcome = finish(
+        SkillManual::download(siteUrl("https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf"), transport));
+    EXPECT_EQ(kindName(errorKind(outcome)), "integrity") << outcome.describe();
+}
+
+TEST_F(SkillManualDownload, TransportErrorsPassThrough)
+{
+    const TaskOutcome<QByteArray> missing = finish(
+        SkillManual::download(siteUrl("https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf"), transport));
+    ASSERT_TRUE(missing.error) << missing.describe();
+    try {
+        std::rethrow_exception(missing.error);
+    } catch (const UpdateError &error) {
+        EXPECT_EQ(error, UpdateError::http(404));
+    } catch (...) {
+        ADD_FAILURE() << "expected UpdateError http 404, got " << missing.describe();
+    }
+
+    // Not official: the transport refuses before sending anything.
+    site.clearRequests();
+    const TaskOutcome<QByteArray> elsewhere = finish(
+        SkillManual::download(siteUrl("https://www.{host}/skills/manuals/mind-mapping-guide-v1.0.pdf"), transport));
+    EXPECT_EQ(kindName(errorKind(elsewhere)), "invalid") << elsewhere.describe();
+    EXPECT_TRUE(site.requestedTargets().isEmpty());
+}
+
+TEST(SkillManualDefaultTransport, DownloadsThroughAWebsiteTransportOfItsOwn)
+{
+    FakeWebsite site;
+    const QByteArray manual = pdfDocument(2);
+    site.put(manualTarget, manual, "application/pdf");
+    FakeWebsiteServer server(site);
+    const auto defaults = server.installAsApplicationDefaults();
+
+    const TaskOutcome<QByteArray> outcome
+        = finish(SkillManual::download(siteUrl("https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf")));
+    ASSERT_TRUE(outcome.value.has_value()) << outcome.describe();
+    EXPECT_EQ(*outcome.value, manual);
+}
+
+} // namespace
