@@ -1,0 +1,29 @@
+#include "platform/ui/ReduceMotion.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace nvl {
+
+namespace {
+std::optional<bool> &overrideValue()
+{
+    static std::optional<bool> value;
+    return value;
+}
+} // namespace
+
+bool ReduceMotion::isOn()
+{
+    if (const auto forced = overrideValue())
+        return *forced;
+    const QByteArray value = qgetenv("NVL_REDUCE_MOTION").trimmed().toLower();
+    return value == "1" || value == "true";
+}
+
+void ReduceMotion::setOverride(std::optional<bool> value)
+{
+    overrideValue() = value;
+}
+
+} // namespace nvl

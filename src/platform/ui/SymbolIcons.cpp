@@ -1,0 +1,97 @@
+#include "platform/ui/SymbolIcons.h"
+
+#include "platform/Bundle.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+const QStringList &SymbolIcons::namesInUse()
+{
+    static const QStringList names {
+        // Shelves.
+        u"square.grid.2x2"_s,
+        u"text.book.closed"_s,
+        u"doc.text.magnifyingglass"_s,
+        u"books.vertical"_s,
+        u"newspaper"_s,
+        u"sparkle"_s,
+        u"briefcase"_s,
+        u"square.stack.3d.up"_s,
+        u"wrench.and.screwdriver"_s,
+        u"bookmark"_s,
+        u"clock.arrow.circlepath"_s,
+        u"chart.bar.xaxis"_s,
+        u"person.crop.circle"_s,
+        // Reader.
+        u"magnifyingglass"_s,
+        u"xmark"_s,
+        u"chevron.left"_s,
+        u"chevron.right"_s,
+        u"textformat.size"_s,
+        u"square.and.arrow.up"_s,
+    };
+    return names;
+}
+
+QString SymbolIcons::path(const QString &name)
+{
+    // Names come from our own views, but a name must never reach outside the folder.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.'))
+        return {};
+    const QString file = Bundle::resourcePath(u"symbols/"_s + name + u".svg"_s);
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size, qreal devicePixelRatio)
+{
+    const QString file = path(name);
+    if (file.isEmpty()) {
+        qWarning("SymbolIcons: no symbol named \"%s\"", qUtf8Printable(name));
+        return {};
+    }
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid()) {
+        qWarning("SymbolIcons: symbol \"%s\" is not a readable SVG (%s)", qUtf8Printable(name), qUtf8Printable(file));
+        return {};
+    }
+    if (size.isEmpty())
+        return {};
+
+    QPixmap result(size * devicePixelRatio);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+
+    // Keep the drawing's proportions, centred in the requested box.
+    QSizeF drawn = renderer.viewBoxF().size();
+    if (drawn.isEmpty())
+        drawn = renderer.defaultSize();
+    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((size.width() - drawn.width()) / 2.0, (size.height() - drawn.height()) / 2.0), drawn);
+
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    // The theme's own colours are replaced: the shape keeps its coverage, the colour is ours.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    painter.end();
+    return result;
+}
+
+QIcon SymbolIcons::icon(const QString &name, const QColor &color, QSize size)
+{
+    const QPixmap normal = pixmap(name, color, size);
+    if (normal.isNull())
+        return {};
+    QIcon result(normal);
+    // Sharp on high-density screens too.
+    result.addPixmap(pixmap(name, color, size, 2.0));
+    return result;
+}
+
+} // namespace nvl

@@ -1,0 +1,49 @@
+#include "support/GuiScreenshots.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl::testing {
+
+QString screensDirectory()
+{
+    QString folder = qEnvironmentVariable("NVL_SCREENS_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral(NVL_BUILD_DIR "/screens");
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the screenshot folder " + folder.toStdString());
+    return folder;
+}
+
+QString saveScreenshot(const QImage &image, const QString &name)
+{
+    if (image.isNull())
+        throw std::runtime_error("screenshot " + name.toStdString() + " is empty");
+    const QString path = QDir(screensDirectory()).filePath(name + u".png"_s);
+    if (!image.save(path, "PNG"))
+        throw std::runtime_error("cannot write the screenshot " + path.toStdString());
+    return path;
+}
+
+QString saveScreenshot(QWidget &widget, const QString &name)
+{
+    return saveScreenshot(widget.grab().toImage(), name);
+}
+
+QString saveWindowScreenshot(QWidget &widget, const QString &name)
+{
+    QScreen *screen = widget.screen();
+    if (screen == nullptr)
+        throw std::runtime_error("screenshot " + name.toStdString() + ": the widget is on no screen");
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height());
+    return saveScreenshot(shot.toImage(), name);
+}
+
+} // namespace nvl::testing
