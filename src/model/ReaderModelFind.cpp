@@ -54,9 +54,10 @@ void ReaderModel::advanceBodyFind(bool forward)
     if (!m_bodyFind.isOpen || !m_bodyFind.request)
         return;
     // The current answer stays shown until the page answers the new request.
+    ArticleFindRequest request(
+        m_bodyFind.request->query, forward ? ArticleFindRequest::Action::next : ArticleFindRequest::Action::previous);
     BodyFind find = m_bodyFind;
-    find.request = ArticleFindRequest(
-        find.request->query, forward ? ArticleFindRequest::Action::next : ArticleFindRequest::Action::previous);
+    find.request = std::move(request);
     assign(Field::bodyFind, m_bodyFind, std::move(find));
 }
 
