@@ -1,0 +1,65 @@
+#pragma once
+
+#include "library/ReadingState.h"
+#include "library/RecordKey.h"
+#include "model/find/ArticleFindRequest.h"
+#include "model/find/ArticleFindResult.h"
+#include "model/find/HeadingJump.h"
+#include "reader/ReaderDocument.h"
+
+#include <QHash>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWebEngineView;
+class QWidget;
+
+namespace nvl {
+
+class ArticleViewCoordinator;
+class LibraryDatabase;
+
+// One reader page in an embedded web view: the values the reading workspace passes in
+// on every recomputation. The view itself keeps nothing; everything that outlives one
+// recomputation lives in its coordinator (ArticleViewCoordinator), which ArticleWidget
+// ties to the web view's lifetime.
+struct ArticleView
+{
+    using Coordinator = ArticleViewCoordinator;
+
+    using ProgressHandler = std::function<void(double fraction, const std::optional<ReadingAnchor> &anchor,
+        const std::optional<QString> &shareSection, const RecordKey &key)>;
+    using ReadingScrollHandler = std::function<void(bool hide, double width, const RecordKey &key)>;
+    using LinkHandler = std::function<void(const QUrl &url)>;
+    using FindResultHandler = std::function<void(const ArticleFindResult &result)>;
+
+    ReaderDocument document;
+    std::shared_ptr<const LibraryDatabase> database;
+    QHash<QString, QByteArray> readerPreviews; // image bytes keyed by their SHA-256 hex digest
+    double size = 18.0; // body text size in points
+    double resume = 0; // fraction of the scroll range restored when no anchor applies
+    std::optional<ReadingAnchor> resumeAnchor;
+    std::optional<HeadingJump> jump;
+    ProgressHandler onProgress;
+    std::optional<QUuid> scrollTopRequest; // a changed value asks for a scroll to the top
+    ReadingScrollHandler onReadingScroll;
+    LinkHandler onLink;
+    std::optional<ArticleFindRequest> findRequest;
+    FindResultHandler onFindResult;
+
+    std::unique_ptr<Coordinator> makeCoordinator() const;
+    // Builds and configures the web view (its page, its private off-the-record profile
+    // with the "nvl" handler, the reading world and its message bridge). Loads nothing:
+    // the first updateView loads the first page.
+    QWebEngineView *makeView(Coordinator &coordinator, QWidget *parent) const;
+    // Copies these values into the coordinator and either loads a new page (a new page
+    // key) or applies the controls to the loaded one.
+    void updateView(QWebEngineView &view, Coordinator &coordinator) const;
+    // Stops the view and cuts it off from the coordinator's callbacks and messages.
+    static void dismantleView(QWebEngineView &view, Coordinator &coordinator);
+};
+
+} // namespace nvl
