@@ -1,9 +1,9 @@
 #include "QtPrinting.h"
-#include "TaskOutcome.h"
 #include "library/ReaderHTTP.h"
 #include "library/Site.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>

@@ -1,5 +1,4 @@
 #include "QtPrinting.h"
-#include "TaskOutcome.h"
 #include "library/ReaderBytes.h"
 #include "library/ReaderHTTP.h"
 #include "library/ReaderResource.h"
@@ -7,6 +6,7 @@
 #include "platform/Json.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 
 #include <QDir>
 #include <QFile>

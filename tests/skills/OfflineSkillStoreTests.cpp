@@ -168,24 +168,24 @@ public:
 
     SkillBody download(const SkillLink &link)
     {
-        Pending<SkillBody> outcome = settle(store.download(link));
-        EXPECT_EQ(outcome.description(), "value") << link.url.text().toStdString();
+        TaskOutcome<SkillBody> outcome = settle(store.download(link));
+        EXPECT_EQ(verdict(outcome), "value") << link.url.text().toStdString();
         return outcome.value.value_or(SkillBody {});
     }
 
     std::optional<SkillBody> saved(const SkillLink &link)
     {
-        Pending<std::optional<SkillBody>> outcome = settle(store.saved(link));
-        EXPECT_EQ(outcome.description(), "value");
+        TaskOutcome<std::optional<SkillBody>> outcome = settle(store.saved(link));
+        EXPECT_EQ(verdict(outcome), "value");
         return outcome.value.value_or(std::nullopt);
     }
 
-    Pending<QByteArray> manual(const SkillLink &link) { return settle(store.manual(link)); }
+    TaskOutcome<QByteArray> manual(const SkillLink &link) { return settle(store.manual(link)); }
 
     QList<SkillSearchHit> search(const QString &query, Language language = Language::en)
     {
-        Pending<QList<SkillSearchHit>> outcome = settle(store.search(query, language));
-        EXPECT_EQ(outcome.description(), "value");
+        TaskOutcome<QList<SkillSearchHit>> outcome = settle(store.search(query, language));
+        EXPECT_EQ(verdict(outcome), "value");
         return outcome.value.value_or(QList<SkillSearchHit> {});
     }
 
@@ -233,8 +233,8 @@ TEST_F(OfflineSkillStoreTest, DownloadKeepsTheBodyAndTheManual)
     EXPECT_FALSE(manualRecord.contains(u"width"_s) || manualRecord.contains(u"height"_s));
 
     EXPECT_EQ(saved(mindMapping), body);
-    const Pending<QByteArray> manualBytes = manual(mindMapping);
-    EXPECT_EQ(manualBytes.description(), "value");
+    const TaskOutcome<QByteArray> manualBytes = manual(mindMapping);
+    EXPECT_EQ(verdict(manualBytes), "value");
     EXPECT_EQ(manualBytes.value, pdf);
 }
 
@@ -246,13 +246,13 @@ TEST_F(OfflineSkillStoreTest, ASkillWithoutManualHasNoManualRecord)
     EXPECT_FALSE(readJson(recordPath(noteTaking)).contains(u"manual"_s));
     EXPECT_EQ(QDir(folder(noteTaking)).entryList(QDir::Files | QDir::Hidden), QStringList {u"skill.json"_s});
     EXPECT_EQ(saved(noteTaking), body);
-    EXPECT_EQ(manual(noteTaking).description(), integrity);
+    EXPECT_EQ(verdict(manual(noteTaking)), integrity);
 }
 
 TEST_F(OfflineSkillStoreTest, NothingIsSavedBeforeTheFirstDownloadMakesTheFolders)
 {
     EXPECT_EQ(saved(mindMapping), std::nullopt);
-    EXPECT_EQ(manual(mindMapping).description(), integrity);
+    EXPECT_EQ(verdict(manual(mindMapping)), integrity);
     EXPECT_TRUE(search(u"mind"_s).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temporary.filePath(u"Support"_s))) << "reading creates nothing";
 
@@ -452,8 +452,8 @@ TEST_F(OfflineSkillStoreTest, ReadsBackOnlyWhatPassesEveryCheck)
         SavedFiles files {QDir(caseFolder).filePath(u"Skills"_s), {}, {}, {}, QDir(caseFolder).filePath(u"scratch"_s)};
         ASSERT_TRUE(QDir().mkpath(files.scratch));
         OfflineSkillStore caseStore(files.root, transport);
-        const Pending<SkillBody> downloaded = settle(caseStore.download(mindMapping));
-        ASSERT_EQ(downloaded.description(), "value");
+        const TaskOutcome<SkillBody> downloaded = settle(caseStore.download(mindMapping));
+        ASSERT_EQ(verdict(downloaded), "value");
         files.folder = QDir(files.root).filePath(mindMapping.storageKey());
         files.record = QDir(files.folder).filePath(u"skill.json"_s);
         files.manual = QDir(files.folder).filePath(ReaderBytes::digest(pdf) + u".pdf"_s);
@@ -462,16 +462,16 @@ TEST_F(OfflineSkillStoreTest, ReadsBackOnlyWhatPassesEveryCheck)
         if (::testing::Test::HasFatalFailure())
             return;
 
-        const Pending<std::optional<SkillBody>> savedBody = settle(caseStore.saved(mindMapping));
-        ASSERT_EQ(savedBody.description(), "value");
+        const TaskOutcome<std::optional<SkillBody>> savedBody = settle(caseStore.saved(mindMapping));
+        ASSERT_EQ(verdict(savedBody), "value");
         EXPECT_EQ(savedBody.value->has_value(), entry.staysSaved);
         if (entry.staysSaved && savedBody.value->has_value()) {
             EXPECT_EQ(**savedBody.value, *downloaded.value);
         }
-        const Pending<QList<SkillSearchHit>> found = settle(caseStore.search(u"one word"_s, Language::en));
+        const TaskOutcome<QList<SkillSearchHit>> found = settle(caseStore.search(u"one word"_s, Language::en));
         EXPECT_EQ(found.value.value_or(QList<SkillSearchHit> {}).size(), entry.staysSaved ? 1 : 0);
-        const Pending<QByteArray> manualBytes = settle(caseStore.manual(mindMapping));
-        EXPECT_EQ(manualBytes.description(), entry.manualStays ? "value" : integrity);
+        const TaskOutcome<QByteArray> manualBytes = settle(caseStore.manual(mindMapping));
+        EXPECT_EQ(verdict(manualBytes), entry.manualStays ? "value" : integrity);
         if (entry.manualStays) {
             EXPECT_EQ(manualBytes.value, pdf);
         }
@@ -611,13 +611,13 @@ TEST_F(OfflineSkillStoreTest, DownloadFailuresLeaveTheEarlierRecord)
         const QString caseRoot = temporary.filePath(QString::number(index++));
         OfflineSkillStore caseStore(caseRoot, transport);
         publish(mindMapping, u"Old"_s, {u"Old text."_s}, pdf);
-        ASSERT_EQ(settle(caseStore.download(mindMapping)).description(), "value");
+        ASSERT_EQ(verdict(settle(caseStore.download(mindMapping))), "value");
         const QByteArray before = readBytes(QDir(caseRoot).filePath(mindMapping.storageKey() + u"/skill.json"_s));
 
         entry.change(*this);
-        EXPECT_EQ(settle(caseStore.download(mindMapping)).description(), entry.expected);
+        EXPECT_EQ(verdict(settle(caseStore.download(mindMapping))), entry.expected);
         EXPECT_EQ(readBytes(QDir(caseRoot).filePath(mindMapping.storageKey() + u"/skill.json"_s)), before);
-        const Pending<std::optional<SkillBody>> after = settle(caseStore.saved(mindMapping));
+        const TaskOutcome<std::optional<SkillBody>> after = settle(caseStore.saved(mindMapping));
         ASSERT_TRUE(after.value && *after.value);
         EXPECT_EQ((*after.value)->title(), u"Old"_s);
         EXPECT_EQ(settle(caseStore.manual(mindMapping)).value, pdf);
@@ -633,7 +633,7 @@ TEST_F(OfflineSkillStoreTest, RefusesFoldersThatAreNotRealFolders)
     // The root is a symbolic link to a folder.
     ASSERT_TRUE(QDir().mkpath(temporary.filePath(u"Support"_s)));
     makeLink(elsewhere, root);
-    EXPECT_EQ(settle(store.download(mindMapping)).description(), integrity);
+    EXPECT_EQ(verdict(settle(store.download(mindMapping))), integrity);
     EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing is written through the link";
 
     // The skill's folder is a symbolic link to a folder: it is no real folder, so the
@@ -641,19 +641,19 @@ TEST_F(OfflineSkillStoreTest, RefusesFoldersThatAreNotRealFolders)
     ASSERT_TRUE(QFile::remove(root));
     ASSERT_TRUE(QDir().mkpath(root));
     makeLink(elsewhere, folder(mindMapping));
-    EXPECT_EQ(settle(store.download(mindMapping)).description(), fileError);
+    EXPECT_EQ(verdict(settle(store.download(mindMapping))), fileError);
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 
     // A file stands where the skill's folder belongs.
     ASSERT_TRUE(QFile::remove(folder(mindMapping)));
     writeBytes(folder(mindMapping), "a file");
-    EXPECT_EQ(settle(store.download(mindMapping)).description(), fileError);
+    EXPECT_EQ(verdict(settle(store.download(mindMapping))), fileError);
 
     // A file stands where the root belongs.
     ASSERT_TRUE(QDir(root).removeRecursively() || QFile::remove(root));
     QFile::remove(root);
     writeBytes(root, "a file");
-    EXPECT_EQ(settle(store.download(mindMapping)).description(), fileError);
+    EXPECT_EQ(verdict(settle(store.download(mindMapping))), fileError);
 }
 
 TEST_F(OfflineSkillStoreTest, ADownloadReplacesASymbolicLinkPlantedAtTheRecord)
@@ -696,17 +696,17 @@ TEST_F(OfflineSkillStoreTest, OtherCallsRunWhileADownloadWaitsForTheNetwork)
         SCOPED_TRACE(held.toStdString());
         transport->hold(held);
         const auto waiting = start(store.download(mindMapping));
-        ASSERT_TRUE(spin([&] { return transport->waiting() == 1; })) << waiting->description();
+        ASSERT_TRUE(spin([&] { return transport->waiting() == 1; })) << verdict(*waiting);
 
         EXPECT_TRUE(saved(noteTaking));
-        EXPECT_EQ(manual(noteTaking).description(), "value");
+        EXPECT_EQ(verdict(manual(noteTaking)), "value");
         EXPECT_EQ(search(u"margin"_s).size(), 1);
         EXPECT_EQ(download(speedReading).title(), u"Speed reading"_s) << "another download completes";
-        EXPECT_FALSE(waiting->done) << "the first download still waits";
+        EXPECT_FALSE(waiting->finished) << "the first download still waits";
 
         transport->release();
-        ASSERT_TRUE(spin([&] { return waiting->done; }));
-        EXPECT_EQ(waiting->description(), "value");
+        ASSERT_TRUE(spin([&] { return waiting->finished; }));
+        EXPECT_EQ(verdict(*waiting), "value");
         EXPECT_TRUE(saved(mindMapping));
         EXPECT_EQ(manual(mindMapping).value, pdf);
     }
@@ -720,7 +720,7 @@ TEST_F(OfflineSkillStoreTest, CallsAreAnsweredInTheOrderTheyReachTheStore)
     // Checking a manual (digest and PDF reader) takes longer than reading a record; still
     // no call overtakes an earlier one.
     QList<int> answered;
-    QList<std::shared_ptr<Pending<bool>>> calls;
+    QList<std::shared_ptr<TaskOutcome<bool>>> calls;
     const auto answer = [&answered](int index) {
         return [&answered, index](auto) -> bool {
             answered.append(index);
@@ -760,8 +760,8 @@ TEST_F(OfflineSkillStoreTest, OfTwoDownloadsOfOneLinkTheLastToWriteWins)
     EXPECT_EQ(saved(mindMapping)->title(), u"Second"_s);
 
     transport->release();
-    ASSERT_TRUE(spin([&] { return first->done; }));
-    EXPECT_EQ(first->description(), "value");
+    ASSERT_TRUE(spin([&] { return first->finished; }));
+    EXPECT_EQ(verdict(*first), "value");
     EXPECT_EQ(first->value->title(), u"First"_s);
     EXPECT_EQ(saved(mindMapping)->title(), u"First"_s) << "the record written last";
 }
@@ -783,8 +783,8 @@ TEST_F(OfflineSkillStoreTest, ACancelledDownloadKeepsTheEarlierRecord)
         ASSERT_TRUE(spin([&] { return transport->waiting() == 1; }));
         stop.request_stop();
         transport->release();
-        ASSERT_TRUE(spin([&] { return cancelledDownload->done; }));
-        EXPECT_EQ(cancelledDownload->description(), cancelled);
+        ASSERT_TRUE(spin([&] { return cancelledDownload->finished; }));
+        EXPECT_EQ(verdict(*cancelledDownload), cancelled);
         if (held == pageTarget(mindMapping)) {
             EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {held}) << "no manual is fetched after the stop";
         }
@@ -795,7 +795,7 @@ TEST_F(OfflineSkillStoreTest, ACancelledDownloadKeepsTheEarlierRecord)
 
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_EQ(settle(store.download(mindMapping, stopped.get_token())).description(), cancelled);
+    EXPECT_EQ(verdict(settle(store.download(mindMapping, stopped.get_token()))), cancelled);
     EXPECT_EQ(readBytes(recordPath(mindMapping)), before);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the skill tests: running tasks to their end, skill pages in the
+// Shared pieces of the skill tests: the verdicts of tasks run to their end, skill pages in the
 // website's template, and small PDF manuals made by hand.
 
 #include "library/Site.h"
@@ -8,15 +8,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Json.h"
 #include "skills/SkillLink.h"
+#include "support/TaskOutcome.h"
 #include "website/DownloadCancelled.h"
 #include "website/UpdateError.h"
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QMetaEnum>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -64,68 +63,25 @@ inline std::string describe(const std::exception_ptr &error)
     }
 }
 
-// A task that runs on: its value or its error once `done`.
-template<typename T> struct Pending
+// The verdict the skill tests compare: "value", the error's description, or
+// "still running" when the task did not end within the wait limit.
+template<typename T> std::string verdict(const TaskOutcome<T> &outcome)
 {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    // "value", the error's description, or "still running".
-    std::string description() const
-    {
-        if (!done)
-            return "still running";
-        return error ? describe(error) : "value";
-    }
-};
-
-namespace detail {
-
-// The state is shared so that a task outliving a failed wait writes nowhere harmful.
-// (QCoro::waitFor is not used: it waits forever for a task that throws.)
-template<typename T> QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Pending<T>> pending)
-{
-    try {
-        pending->value = co_await std::move(task);
-    } catch (...) {
-        pending->error = std::current_exception(); // described by Pending::description()
-    }
-    pending->done = true;
+    if (!outcome.finished)
+        return "still running";
+    return outcome.error ? describe(outcome.error) : "value";
 }
 
-} // namespace detail
-
-// Starts the task and returns at once; the event loop carries it on.
-template<typename T> std::shared_ptr<Pending<T>> start(QCoro::Task<T> task)
+// Runs the task to its end (or the wait limit).
+template<typename T> TaskOutcome<T> settle(QCoro::Task<T> task)
 {
-    auto pending = std::make_shared<Pending<T>>();
-    detail::collect(std::move(task), pending);
-    return pending;
+    return finish(std::move(task), waitLimit);
 }
 
 // Runs the event loop until `done` holds or the wait limit passes.
 inline bool spin(const std::function<bool()> &done)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1ms);
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-// Runs the task to its end (or the wait limit).
-template<typename T> Pending<T> settle(QCoro::Task<T> task)
-{
-    const std::shared_ptr<Pending<T>> pending = start(std::move(task));
-    spin([&] { return pending->done; });
-    return *pending;
+    return spinUntil(done, waitLimit);
 }
 
 inline Url onWebsite(const QString &path)

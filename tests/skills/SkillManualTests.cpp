@@ -1,9 +1,9 @@
 #include "SkillTestSupport.h"
-#include "library/TaskOutcome.h"
 #include "skills/SkillManual.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

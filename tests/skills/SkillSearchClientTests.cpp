@@ -108,14 +108,14 @@ class SkillSearchClientTest : public ::testing::Test
 protected:
     QList<SkillSearchHit> search(const QString &query, Language language = Language::en)
     {
-        Pending<QList<SkillSearchHit>> outcome = settle(client.search(query, language));
-        EXPECT_EQ(outcome.description(), "value") << "query " << query.toStdString();
+        TaskOutcome<QList<SkillSearchHit>> outcome = settle(client.search(query, language));
+        EXPECT_EQ(verdict(outcome), "value") << "query " << query.toStdString();
         return outcome.value.value_or(QList<SkillSearchHit> {});
     }
 
     std::string failure(const QString &query, Language language = Language::en)
     {
-        return settle(client.search(query, language)).description();
+        return verdict(settle(client.search(query, language)));
     }
 
     void publishEnglish()
@@ -349,7 +349,7 @@ TEST_F(SkillSearchClientTest, RefusesManifestsThatBreakTheRules)
         FakeWebsite site;
         entry.publish(site);
         SkillSearchClient client(std::make_shared<FakeTransport>(site), clock);
-        EXPECT_EQ(settle(client.search(u"pdf"_s, Language::en)).description(), entry.expected);
+        EXPECT_EQ(verdict(settle(client.search(u"pdf"_s, Language::en))), entry.expected);
     }
 }
 
@@ -387,7 +387,7 @@ TEST_F(SkillSearchClientTest, RefusesShardAnnouncementsOutOfBounds)
         entry.change(announcement);
         publishManifest(site, {localeRecord(u"en"_s, announcement)});
         SkillSearchClient client(std::make_shared<FakeTransport>(site), clock);
-        EXPECT_EQ(settle(client.search(u"pdf"_s, Language::en)).description(), invalid);
+        EXPECT_EQ(verdict(settle(client.search(u"pdf"_s, Language::en))), invalid);
         EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {manifestTarget}) << "no shard is fetched";
     }
 }
@@ -427,7 +427,7 @@ TEST_F(SkillSearchClientTest, RefusesAShardOfAnotherSizeOrDigest)
         entry.change(site, announcement);
         publishManifest(site, {localeRecord(u"en"_s, announcement)});
         SkillSearchClient client(std::make_shared<FakeTransport>(site), clock);
-        EXPECT_EQ(settle(client.search(u"pdf"_s, Language::en)).description(), entry.expected);
+        EXPECT_EQ(verdict(settle(client.search(u"pdf"_s, Language::en))), entry.expected);
     }
 }
 
@@ -486,7 +486,7 @@ TEST_F(SkillSearchClientTest, RefusesCorporaThatContradictTheirAnnouncementOrHol
         entry.announce(announcement);
         publishManifest(site, {localeRecord(u"en"_s, announcement)});
         SkillSearchClient client(std::make_shared<FakeTransport>(site), clock);
-        EXPECT_EQ(settle(client.search(u"pdf"_s, Language::en)).description(), entry.expected);
+        EXPECT_EQ(verdict(settle(client.search(u"pdf"_s, Language::en))), entry.expected);
     }
 }
 

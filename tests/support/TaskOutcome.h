@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs a coroutine task to its end inside a nested event loop, with a time limit, and
-// keeps its value or its exception for the test to look at. QCoro::waitFor would wait
+// Runs coroutine tasks to their end inside a nested event loop, with a time limit, and
+// keeps the value or the exception for the test to look at. QCoro::waitFor would wait
 // forever for a task that throws.
 
 #include "library/LibraryError.h"
@@ -9,10 +9,10 @@
 
 #include <QEventLoop>
 #include <QMetaEnum>
-#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -20,6 +20,9 @@
 #include <string>
 
 namespace nvl::testing {
+
+// How long a test waits for a task or a condition before it calls it a failure.
+inline constexpr std::chrono::milliseconds taskWaitLimit = std::chrono::seconds(20);
 
 template<typename T> struct TaskOutcome
 {
@@ -76,8 +79,7 @@ template<typename T> struct TaskOutcome
 namespace detail {
 
 // The outcome is shared, so a task that outlives the wait still has somewhere to write.
-template<typename T>
-QCoro::Task<> runToEnd(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome, QPointer<QEventLoop> loop)
+template<typename T> QCoro::Task<> runToEnd(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
 {
     try {
         outcome->value = co_await std::move(task);
@@ -85,22 +87,41 @@ QCoro::Task<> runToEnd(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outc
         outcome->error = std::current_exception();
     }
     outcome->finished = true;
-    if (loop)
-        loop->quit();
 }
 
 } // namespace detail
 
-template<typename T>
-TaskOutcome<T> finish(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+// Runs the event loop until `done` holds or the limit passes; false on time-out.
+inline bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = taskWaitLimit)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(std::chrono::milliseconds(2));
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Starts the task and returns at once; the event loop carries it on, and the outcome
+// says when it has finished.
+template<typename T> std::shared_ptr<TaskOutcome<T>> start(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<TaskOutcome<T>>();
-    QEventLoop loop;
-    detail::runToEnd(std::move(task), outcome, QPointer(&loop));
-    if (!outcome->finished) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    detail::runToEnd(std::move(task), outcome);
+    return outcome;
+}
+
+// Runs the task to its end, or to the limit (then `finished` is false).
+template<typename T> TaskOutcome<T> finish(QCoro::Task<T> task, std::chrono::milliseconds limit = taskWaitLimit)
+{
+    const std::shared_ptr<TaskOutcome<T>> outcome = start(std::move(task));
+    spinUntil([&] { return outcome->finished; }, limit);
     return *outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 #include "website/UpdateError.h"
 
 #include <QDir>
@@ -76,20 +77,10 @@ struct Fetched
     }
 };
 
-// Runs `loop` until `done` holds or the wait limit passes; false on time-out.
+// Runs the event loop until `done` holds or the wait limit passes; false on time-out.
 bool spin(const std::function<bool()> &done)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5ms);
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
+    return spinUntil(done, waitLimit);
 }
 
 Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, const std::function<void()> &onHead = {})

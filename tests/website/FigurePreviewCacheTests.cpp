@@ -1,9 +1,9 @@
 #include "ReaderCacheFixtures.h"
 #include "library/LibraryError.h"
 #include "library/QtPrinting.h"
-#include "library/TaskOutcome.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
+#include "support/TaskOutcome.h"
 #include "website/ReaderCatalogClient.h"
 
 #include <QDateTime>

@@ -7,6 +7,7 @@
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 #include "website/DownloadCancelled.h"
 #include "website/UpdateClient.h"
 #include "website/UpdateError.h"
@@ -80,50 +81,20 @@ template<typename T> struct Settled
     std::optional<T> value;
 };
 
-template<typename T> struct Pending
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-// The state is shared so that a task outliving a failed wait writes nowhere harmful.
-// (QCoro::waitFor is not used: it waits forever for a task that throws.)
-template<typename T> QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Pending<T>> pending)
-{
-    try {
-        pending->value = co_await std::move(task);
-    } catch (...) {
-        pending->error = std::current_exception(); // described by settle()
-    }
-    pending->done = true;
-}
-
 // Runs the event loop until `done` holds or the wait limit passes.
 bool spin(const std::function<bool()> &done)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2ms);
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
+    return spinUntil(done, waitLimit);
 }
 
 template<typename T> Settled<T> settle(QCoro::Task<T> task)
 {
-    const auto pending = std::make_shared<Pending<T>>();
-    collect(std::move(task), pending);
-    if (!spin([&] { return pending->done; }))
+    const TaskOutcome<T> outcome = finish(std::move(task), waitLimit);
+    if (!outcome.finished)
         return {"still running after the wait limit", std::nullopt};
-    if (pending->error)
-        return {describe(pending->error), std::nullopt};
-    return {"value", pending->value};
+    if (outcome.error)
+        return {describe(outcome.error), std::nullopt};
+    return {"value", outcome.value};
 }
 
 QByteArray compact(const QJsonValue &value)
@@ -952,8 +923,7 @@ TEST_F(UpdateClientTest, DownloadLibraryStoppedDuringItsCheckIsCancelledAndDelet
 
         // The check runs on a worker thread while this thread feeds the pipe; whatever it
         // read of the first part, it reads the second only after the stop.
-        const auto pending = std::make_shared<Pending<QString>>();
-        collect(handOver.downloadLibrary(offer, stop.get_token()), pending);
+        const auto pending = start(handOver.downloadLibrary(offer, stop.get_token()));
         PipeWriter writer(path);
         ASSERT_TRUE(writer.isOpen()) << "the check never opened the file";
         writer.write(first);
@@ -961,7 +931,7 @@ TEST_F(UpdateClientTest, DownloadLibraryStoppedDuringItsCheckIsCancelledAndDelet
             stop.request_stop();
         writer.write(second);
         writer.close();
-        ASSERT_TRUE(spin([&] { return pending->done; })) << "still running after the wait limit";
+        ASSERT_TRUE(spin([&] { return pending->finished; })) << "still running after the wait limit";
 
         EXPECT_EQ(pending->error ? describe(pending->error) : "value", stopInBetween ? cancelled : "value");
         EXPECT_EQ(QFile::exists(path), !stopInBetween);
@@ -973,14 +943,14 @@ TEST_F(UpdateClientTest, TasksDoNotNeedTheClientThatStartedThem)
 {
     const QByteArray bytes = packageBytes(1000);
     site.put(packageTarget, bytes, "application/octet-stream");
-    const auto pending = std::make_shared<Pending<QString>>();
+    std::shared_ptr<TaskOutcome<QString>> pending;
     {
         const UpdateClient shortLived(std::make_shared<FakeTransport>(site, downloads.path()));
         const UpdateClient copy = shortLived;
         EXPECT_EQ(copy.transport(), shortLived.transport()) << "copies share their transport";
-        collect(copy.downloadLibrary(packageOffer()), pending);
+        pending = start(copy.downloadLibrary(packageOffer()));
     }
-    ASSERT_TRUE(spin([&] { return pending->done; }));
+    ASSERT_TRUE(spin([&] { return pending->finished; }));
     ASSERT_FALSE(pending->error) << describe(pending->error);
     QFile file(*pending->value);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

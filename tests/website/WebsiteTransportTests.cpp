@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "support/TaskOutcome.h"
 #include "website/UpdateError.h"
 #include "website/WebsiteTransport.h"
 
@@ -88,51 +89,16 @@ struct Outcome
     QString file;
 };
 
-template<typename T> struct Pending
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-// The state is shared so that a task outliving a failed wait writes nowhere harmful.
-template<typename T> QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Pending<T>> pending)
-{
-    try {
-        pending->value = co_await std::move(task);
-    } catch (...) {
-        pending->error = std::current_exception();
-    }
-    pending->done = true;
-}
-
-template<typename T> std::shared_ptr<Pending<T>> start(QCoro::Task<T> task)
-{
-    auto pending = std::make_shared<Pending<T>>();
-    collect(std::move(task), pending);
-    return pending;
-}
-
 // Runs the event loop until `done` holds or the wait limit passes.
 bool spin(const std::function<bool()> &done)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5ms);
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
+    return spinUntil(done, waitLimit);
 }
 
 template<typename T> Outcome settle(QCoro::Task<T> task)
 {
     const auto pending = start(std::move(task));
-    if (!spin([&] { return pending->done; }))
+    if (!spin([&] { return pending->finished; }))
         return {"still running after the wait limit", {}, {}};
     if (pending->error)
         return {describe(pending->error), {}, {}};
@@ -292,7 +258,7 @@ TEST_F(WebsiteTransportTest, AnyStatusButOkIsAnHttpError)
     }
     site.remove("/file");
     const auto pending = start(transport.data(siteAddress("/file"), 1000));
-    ASSERT_TRUE(spin([&] { return pending->done; }));
+    ASSERT_TRUE(spin([&] { return pending->finished; }));
     try {
         ASSERT_TRUE(pending->error) << "a missing file came back as a body";
         std::rethrow_exception(pending->error);
@@ -524,7 +490,7 @@ TEST_F(WebsiteTransportTest, TransportDestroyedMidTransferEndsTheCall)
     const auto downloading = start(doomed->download(siteAddress("/file"), 1000));
     ASSERT_TRUE(spin([&] { return site.requests().size() == 2; }));
     doomed.reset();
-    ASSERT_TRUE(spin([&] { return reading->done && downloading->done; }));
+    ASSERT_TRUE(spin([&] { return reading->finished && downloading->finished; }));
     EXPECT_EQ(describe(reading->error), transferError(QNetworkReply::OperationCanceledError));
     EXPECT_EQ(describe(downloading->error), transferError(QNetworkReply::OperationCanceledError));
     EXPECT_EQ(filesIn(downloads.path()), QStringList()) << "a cancelled download left a file";
