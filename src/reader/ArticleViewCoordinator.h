@@ -180,12 +180,12 @@ public:
     double appliedSize() const { return m_appliedSize; }
     const std::optional<bool> &appliedDark() const { return m_appliedDark; }
 
-    // The web parts made for this coordinator by ArticleView::makeView (null before,
-    // and the view after dismantling).
+    // The web parts ArticleView::makeView made for this coordinator: null before it ran;
+    // view() is null again once the view was dismantled.
     QWebEngineProfile *profile() const { return m_profile; }
-    QWebEngineView *view() const { return m_view; }
-    QWebChannel *channel() const { return m_channel; }
-    ReadingBridge *bridge() const { return m_bridge; }
+    QWebEngineView *view() const;
+    QWebChannel *channel() const;
+    ReadingBridge *bridge() const;
 
 Q_SIGNALS:
     // Observation points for tests; nothing in the program depends on them.

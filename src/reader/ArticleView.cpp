@@ -1,0 +1,134 @@
+#include "reader/ArticleView.h"
+
+#include "platform/NotificationHub.h"
+#include "reader/ArticleViewCoordinator.h"
+#include "reader/ReaderScheme.h"
+#include "reader/ReaderScripts.h"
+#include "reader/ReaderWebPage.h"
+#include "reader/ReadingBridge.h"
+
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+// The page is served whole by the coordinator and shows nothing else: no page script,
+// no storage, no plug-ins, no windows, no clipboard, no error pages standing in for a
+// refused load, and nothing remote.
+void restrictSettings(QWebEngineSettings &settings)
+{
+    settings.setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings.setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings.setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings.setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings.setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings.setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings.setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    settings.setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings.setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings.setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+}
+
+QWebEngineScript bridgeScript()
+{
+    QWebEngineScript script;
+    script.setName(u"NorvaleReadingBridge"_s);
+    script.setSourceCode(ReaderScripts::bridgeScript());
+    script.setWorldId(ArticleViewCoordinator::readingWorldID);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+} // namespace
+
+std::unique_ptr<ArticleView::Coordinator> ArticleView::makeCoordinator() const
+{
+    return std::make_unique<Coordinator>();
+}
+
+QWebEngineView *ArticleView::makeView(Coordinator &coordinator, QWidget *parent) const
+{
+    if (coordinator.m_profile)
+        throw std::logic_error("a reader coordinator serves one web view");
+
+    // Made without a storage name, the profile is off the record: no cookies, cache or
+    // site data reach the disk. It is the coordinator's, so it outlives the page.
+    auto *profile = new QWebEngineProfile(&coordinator);
+    profile->installUrlSchemeHandler(ReaderScheme::name, &coordinator);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+        [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    auto *view = new QWebEngineView(parent);
+    auto *page = new ReaderWebPage(profile, &coordinator, view);
+    restrictSettings(*page->settings());
+
+    auto *channel = new QWebChannel(page);
+    auto *bridge = new ReadingBridge(&coordinator, view, channel);
+    channel->registerObject(Coordinator::messageName, bridge);
+    page->setWebChannel(channel, Coordinator::readingWorldID);
+    page->scripts().insert(bridgeScript());
+    view->setPage(page);
+
+    coordinator.m_profile = profile;
+    coordinator.m_view = view;
+    coordinator.m_webPage = page;
+    coordinator.m_channel = channel;
+    coordinator.m_bridge = bridge;
+
+    const QPointer<QWebEngineView> guardedView(view);
+    const QPointer<Coordinator> guardedCoordinator(&coordinator);
+    coordinator.m_exportObserver = QObject::connect(&NotificationHub::instance(), &NotificationHub::posted,
+        &coordinator, [guardedView, guardedCoordinator](const QString &name, const QVariantMap &) {
+            if (name == NotificationName::desktopExportPDF && guardedView && guardedCoordinator)
+                guardedCoordinator->exportPDF(*guardedView);
+        });
+    return view;
+}
+
+void ArticleView::updateView(QWebEngineView &view, Coordinator &coordinator) const
+{
+    if (!coordinator.takeValues(*this)) {
+        coordinator.applyControls(view);
+        return;
+    }
+    if (QWebEnginePage *page = view.page())
+        page->setBackgroundColor(Coordinator::underPageColor(document.dark));
+    // The engine has no per-request time-out; the page comes from memory, so it never
+    // waits on anything that could stall.
+    view.load(coordinator.page());
+}
+
+void ArticleView::dismantleView(QWebEngineView &view, Coordinator &coordinator)
+{
+    QObject::disconnect(coordinator.m_exportObserver);
+    coordinator.m_exportObserver = {};
+    coordinator.m_onFindResult = nullptr;
+    coordinator.m_onReadingScroll = nullptr;
+
+    view.stop();
+    if (coordinator.m_webPage)
+        coordinator.m_webPage->detach();
+    if (coordinator.m_channel && coordinator.m_bridge)
+        coordinator.m_channel->deregisterObject(coordinator.m_bridge);
+    if (coordinator.m_bridge)
+        coordinator.m_bridge->detach();
+    // From here on no late answer of a script may touch the view, which may already be
+    // half destroyed when the page gives its pending callbacks their empty answers.
+    coordinator.m_view.clear();
+}
+
+} // namespace nvl

@@ -1,0 +1,430 @@
+#include "reader/ArticleViewCoordinator.h"
+
+#include "library/LibraryDatabase.h"
+#include "library/LibraryError.h"
+#include "library/ReaderBytes.h"
+#include "library/Site.h"
+#include "platform/Url.h"
+#include "reader/ReaderScheme.h"
+#include "reader/ReaderScripts.h"
+#include "reader/ReaderWebPage.h"
+#include "reader/ReadingBridge.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVariantMap>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+const QByteArray htmlContentType = QByteArrayLiteral("text/html;charset=utf-8");
+
+QString schemeName()
+{
+    return QString::fromLatin1(ReaderScheme::name);
+}
+
+bool isScheme(const QUrl &url, QStringView host)
+{
+    return url.scheme() == schemeName() && url.host() == host;
+}
+
+// Script arguments must be JSON numbers; a value JSON cannot hold is sent as `fallback`.
+double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+// One member of the find script's answer: 0 when missing or null, nothing when it is
+// not a whole, non-negative number within int.
+std::optional<int> findCount(const QVariantMap &answer, const QString &key)
+{
+    const QVariant value = answer.value(key);
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || number < 0
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(number);
+}
+
+} // namespace
+
+ArticleViewCoordinator::ArticleViewCoordinator() = default;
+
+ArticleViewCoordinator::~ArticleViewCoordinator()
+{
+    QObject::disconnect(m_exportObserver);
+}
+
+QString ArticleViewCoordinator::pageKey(const ReaderDocument &document, const LibraryDatabase *database)
+{
+    const QString releaseID = database ? database->revision().releaseID : QString();
+    return QStringList {document.entry.key.id(), releaseID, raw(document.copy.language),
+        document.article.details.revision.value_or(QString())}
+        .join(u'|');
+}
+
+QColor ArticleViewCoordinator::underPageColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.122f, 0.125f, 0.133f, 1.0f) : QColor(Qt::white);
+}
+
+QWebEngineView *ArticleViewCoordinator::view() const
+{
+    return m_view;
+}
+
+QWebChannel *ArticleViewCoordinator::channel() const
+{
+    return m_channel;
+}
+
+ReadingBridge *ArticleViewCoordinator::bridge() const
+{
+    return m_bridge;
+}
+
+// -- Updating -----------------------------------------------------------------------
+
+bool ArticleViewCoordinator::takeValues(const ArticleView &values)
+{
+    m_onProgress = values.onProgress;
+    m_onReadingScroll = values.onReadingScroll;
+    m_onLink = values.onLink;
+    m_pendingScrollTop = values.scrollTopRequest;
+    m_resume = values.resume;
+    m_resumeAnchor = values.resumeAnchor;
+
+    m_localAnchors.clear();
+    m_publicAnchors.clear();
+    for (const Heading &heading : values.document.article.headings) {
+        m_localAnchors.append(heading.id);
+        if (heading.hasPublicAnchor)
+            m_publicAnchors.append(heading.id);
+    }
+    m_previewTitle = values.document.copy["imagePreview"_copy];
+
+    m_pendingJump = values.jump;
+    m_pendingFind = values.findRequest;
+    m_onFindResult = values.onFindResult;
+
+    m_paper = values.document.paper;
+    m_fontFamily = values.document.fontFamily;
+    m_exportEntry = values.document.entry;
+    m_exportArticle = values.document.article;
+    m_exportCopy = values.document.copy;
+    m_exportChapters = values.document.chapters;
+
+    const QString key = pageKey(values.document, values.database.get());
+    if (key != m_pageKey) {
+        startPage(values, key);
+        return true;
+    }
+    m_size = values.size;
+    m_dark = values.document.dark;
+    return false;
+}
+
+void ArticleViewCoordinator::startPage(const ArticleView &values, const QString &key)
+{
+    m_pageKey = key;
+    m_entryKey = values.document.entry.key;
+    m_database = values.database;
+    m_readerPreviews = values.readerPreviews;
+
+    m_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_page = QUrl(u"nvl://reader/"_s + m_token);
+    m_html = values.document.html(values.size).toUtf8();
+
+    m_size = values.size;
+    m_dark = values.document.dark;
+    m_loaded = false;
+    m_lastJump.reset();
+    // A scroll-to-top request made before this page existed is never applied to it.
+    m_appliedScrollTop = values.scrollTopRequest;
+}
+
+// -- Private scheme -----------------------------------------------------------------
+
+void ArticleViewCoordinator::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const Answer found = answer(job->requestUrl());
+    if (!found.found()) {
+        job->fail(found.error);
+        return;
+    }
+    // The job owns the buffer: it lives exactly as long as the engine reads from it.
+    auto *buffer = new QBuffer(job);
+    buffer->setData(found.bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(found.contentType, buffer);
+}
+
+ArticleViewCoordinator::Answer ArticleViewCoordinator::answer(const QUrl &url) const
+{
+    if (url.isEmpty() || !url.isValid())
+        return Answer::failure(QWebEngineUrlRequestJob::UrlInvalid);
+
+    // The engine never sends a fragment; one written by hand does not name another page.
+    if (!m_token.isEmpty() && url.adjusted(QUrl::RemoveFragment) == m_page)
+        return {QWebEngineUrlRequestJob::NoError, htmlContentType, m_html};
+
+    if (isScheme(url, u"asset")) {
+        // The encoded path, so a percent-encoded spelling of a digest is no digest.
+        const QString digest = url.path(QUrl::FullyEncoded).mid(1);
+        if (!ReaderBytes::isDigest(digest))
+            return Answer::failure(QWebEngineUrlRequestJob::UrlNotFound);
+        if (const auto cached = ReaderBytes::cachedImage(digest, m_readerPreviews))
+            return {QWebEngineUrlRequestJob::NoError, cached->mime.toUtf8(), cached->data};
+        if (m_database) {
+            try {
+                if (const auto asset = m_database->asset(digest))
+                    return {QWebEngineUrlRequestJob::NoError, asset->mime.toUtf8(), asset->data};
+            } catch (const LibraryError &) {
+                // An unreadable asset is a missing image; the page stays usable.
+            }
+        }
+    }
+    return Answer::failure(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+// -- Navigation ---------------------------------------------------------------------
+
+bool ArticleViewCoordinator::acceptNavigation(const QUrl &url, bool userActivated)
+{
+    if (url.isEmpty())
+        return false;
+    if (isScheme(url, u"reader") && url.path() == m_page.path())
+        return true;
+    if (userActivated && m_onLink && (isWebLink(Url::fromQUrl(url)) || isScheme(url, u"image")))
+        m_onLink(url);
+    return false;
+}
+
+// -- Page lifecycle -----------------------------------------------------------------
+
+bool ArticleViewCoordinator::serves(const QWebEngineView *view) const
+{
+    return view && m_view == view;
+}
+
+void ArticleViewCoordinator::pageFinished(QWebEngineView &view)
+{
+    const QUrl current = view.url();
+    if (current.isEmpty() || current.path() != m_page.path())
+        return;
+
+    m_appliedSize = 0;
+    m_appliedDark.reset();
+    m_appliedFindID.reset();
+    m_loaded = false;
+
+    const QString call = pageScriptCall();
+    Q_EMIT pageScriptRun(call);
+    const QPointer<ArticleViewCoordinator> self(this);
+    const QPointer<QWebEngineView> guardedView(&view);
+    const QString token = m_token;
+    // Whatever the script answers (an error included), the page is ready afterwards,
+    // unless it has been replaced or its view dismantled in the meantime.
+    runInReadingWorld(view, call, [self, guardedView, token](const QVariant &) {
+        if (!self || !guardedView || !self->serves(guardedView) || self->m_token != token)
+            return;
+        if (guardedView->url().path() != self->m_page.path())
+            return;
+        self->m_loaded = true;
+        Q_EMIT self->pageReady();
+        self->applyControls(*guardedView);
+    });
+}
+
+void ArticleViewCoordinator::contentProcessEnded(QWebEngineView &view)
+{
+    m_loaded = false;
+    if (m_token.isEmpty())
+        return;
+    // The same token and the same bytes: the page script restores the position from
+    // resume and resumeAnchor as the view last passed them.
+    view.load(m_page);
+}
+
+// -- Messages from the page ---------------------------------------------------------
+
+void ArticleViewCoordinator::receiveMessage(const QJsonValue &body, bool fromMainFrame, const QWebEngineView *view)
+{
+    if (!fromMainFrame || !body.isObject())
+        return;
+    const QJsonObject message = body.toObject();
+    const QJsonValue token = message.value(u"token"_s);
+    // A replaced page's messages die here.
+    if (m_token.isEmpty() || !token.isString() || token.toString() != m_token)
+        return;
+    if (!m_entryKey)
+        return;
+
+    const QJsonValue fraction = message.value(u"fraction"_s);
+    if (fraction.isDouble()) {
+        const QJsonValue sectionValue = message.value(u"section"_s);
+        const QString section = sectionValue.isString() ? sectionValue.toString() : QString();
+        const QJsonValue offsetValue = message.value(u"offset"_s);
+        const double offset = offsetValue.isDouble() ? offsetValue.toDouble() : 0;
+
+        std::optional<ReadingAnchor> anchor;
+        if (m_publicAnchors.contains(section))
+            anchor = ReadingAnchor {section, offset};
+        std::optional<QString> shareSection;
+        const QJsonValue shareValue = message.value(u"shareSection"_s);
+        if (shareValue.isString() && m_publicAnchors.contains(shareValue.toString()))
+            shareSection = shareValue.toString();
+
+        if (m_onProgress)
+            m_onProgress(fraction.toDouble(), anchor, shareSection, *m_entryKey);
+        return;
+    }
+
+    const QJsonValue direction = message.value(u"direction"_s);
+    if (!direction.isDouble())
+        return;
+    const double step = direction.toDouble();
+    if (step != 1 && step != -1)
+        return;
+    if (view && m_onReadingScroll)
+        m_onReadingScroll(step == 1, double(view->width()), *m_entryKey);
+}
+
+// -- Page control -------------------------------------------------------------------
+
+void ArticleViewCoordinator::runInReadingWorld(QWebEngineView &view, const QString &call, ScriptDone done)
+{
+    if (QWebEnginePage *page = view.page())
+        page->runJavaScript(call, readingWorldID, done);
+}
+
+void ArticleViewCoordinator::applyControls(QWebEngineView &view)
+{
+    if (!m_loaded)
+        return;
+
+    // A withdrawn jump (none after some) differs from the last one but names no heading.
+    QString heading;
+    if (m_pendingJump != m_lastJump && m_pendingJump)
+        heading = m_pendingJump->heading;
+    const bool scrollToTop = m_pendingScrollTop != m_appliedScrollTop;
+    const QString style = m_paper + m_fontFamily;
+
+    const bool unchanged = m_size == m_appliedSize && m_appliedDark == m_dark && style == m_appliedStyle
+        && heading.isEmpty() && !scrollToTop;
+    if (!unchanged) {
+        // Recorded before the script runs: the script's answer is never waited for.
+        m_appliedScrollTop = m_pendingScrollTop;
+        m_appliedStyle = style;
+        m_appliedSize = m_size;
+        m_appliedDark = m_dark;
+        m_lastJump = m_pendingJump;
+        const QString call = controlsScriptCall(m_size, m_dark, m_paper, m_fontFamily, heading, scrollToTop);
+        Q_EMIT controlsScriptRun(call);
+        runInReadingWorld(view, call, [](const QVariant &) {});
+    }
+    applyFind(view);
+}
+
+void ArticleViewCoordinator::applyFind(QWebEngineView &view)
+{
+    const std::optional<QUuid> requestID
+        = m_pendingFind ? std::optional<QUuid>(m_pendingFind->id) : std::optional<QUuid>();
+    if (requestID == m_appliedFindID)
+        return;
+    m_appliedFindID = requestID;
+
+    // A withdrawn request runs with an empty query, which clears the highlights.
+    const std::optional<ArticleFindRequest> request = m_pendingFind;
+    const QString call
+        = findScriptCall(request ? request->query : QString(), request ? ArticleFindRequest::raw(request->action) : 0);
+    Q_EMIT findScriptRun(call);
+    const QPointer<ArticleViewCoordinator> self(this);
+    const QString token = m_token;
+    runInReadingWorld(view, call, [self, request, token](const QVariant &answer) {
+        if (!self || !request || self->m_token != token)
+            return;
+        if (!self->m_pendingFind || self->m_pendingFind->id != request->id || self->m_appliedFindID != request->id)
+            return;
+        if (self->m_onFindResult)
+            self->m_onFindResult(findResult(request->id, answer));
+    });
+}
+
+void ArticleViewCoordinator::exportPDF(QWebEngineView &)
+{
+    // The PDF export command fills this in.
+}
+
+QString ArticleViewCoordinator::pageScriptCall() const
+{
+    const QJsonObject arguments {
+        {u"token"_s, m_token},
+        {u"resume"_s, finiteOr(m_resume, 0)},
+        {u"anchorID"_s, m_resumeAnchor ? m_resumeAnchor->id : QString()},
+        {u"anchorOffset"_s, m_resumeAnchor ? finiteOr(m_resumeAnchor->offset, 0) : 0},
+        {u"publicAnchors"_s, QJsonArray::fromStringList(m_publicAnchors)},
+        {u"localAnchors"_s, QJsonArray::fromStringList(m_localAnchors)},
+        {u"previewTitle"_s, m_previewTitle},
+    };
+    return ReaderScripts::call(ReaderScripts::pageScript(), arguments);
+}
+
+QString ArticleViewCoordinator::controlsScriptCall(
+    double size, bool dark, const QString &paper, const QString &font, const QString &heading, bool scrollToTop)
+{
+    const QJsonObject arguments {
+        {u"size"_s, finiteOr(size, 18.0)},
+        {u"theme"_s, dark ? u"dark"_s : u"light"_s},
+        {u"paper"_s, paper},
+        {u"font"_s, font},
+        {u"heading"_s, heading},
+        {u"scrollToTop"_s, scrollToTop},
+    };
+    return ReaderScripts::call(ReaderScripts::controlsScript(), arguments);
+}
+
+QString ArticleViewCoordinator::findScriptCall(const QString &query, int action)
+{
+    const QJsonObject arguments {{u"query"_s, query}, {u"action"_s, action}};
+    return ReaderScripts::call(ReaderScripts::findScript(), arguments);
+}
+
+ArticleFindResult ArticleViewCoordinator::findResult(const QUuid &requestID, const QVariant &answer)
+{
+    ArticleFindResult result {requestID, 0, 0};
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return result;
+    const QVariantMap map = answer.toMap();
+    const std::optional<int> total = findCount(map, u"total"_s);
+    const std::optional<int> index = findCount(map, u"index"_s);
+    if (!total || !index)
+        return result;
+    result.total = *total;
+    result.index = *index;
+    return result;
+}
+
+} // namespace nvl

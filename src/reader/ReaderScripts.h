@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace nvl::ReaderScripts {
+
+// Every reader script is a JavaScript function expression of one argument, an object of
+// named values, so a call is the script applied to a JSON literal: no value is ever
+// spliced into script text.
+QString call(const QString &script, const QJsonObject &arguments);
+
+// Runs once after each page load: restores the reading position, makes image previews,
+// takes over fragment links and reports the position through the bridge.
+// Its arguments: token, resume, anchorID, anchorOffset, publicAnchors, localAnchors,
+// previewTitle. For now it installs nothing and returns null.
+QString pageScript();
+
+// Applies text size, theme, paper and font to the root element and carries out a
+// scroll to the top or a heading jump. Arguments: size, theme, paper, font, heading,
+// scrollToTop.
+QString controlsScript();
+
+// Finds text in the article. Arguments: query and action (0 first, 1 next, 2 previous);
+// answers {total, index}. For now it finds nothing.
+QString findScript();
+
+// Injected into the reading world of every document before the page's own content:
+// the web channel client and the one global the reader's scripts post through,
+// window.__nvlBridge.post(body). Messages posted before the channel is up wait for it.
+QString bridgeScript();
+
+} // namespace nvl::ReaderScripts
