@@ -4,11 +4,11 @@
 #include "library/Shelf.h"
 #include "platform/Bundle.h"
 #include "platform/Json.h"
+#include "reader/ReaderScheme.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <exception>
 
 using namespace nvl;
@@ -17,6 +17,8 @@ using namespace nvl;
 // what it holds.
 int main(int argc, char **argv)
 {
+    // The web engine learns its custom schemes only before the application object exists.
+    ReaderScheme::registerScheme();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
