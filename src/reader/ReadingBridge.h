@@ -13,6 +13,12 @@ class ArticleViewCoordinator;
 // The object the reading world's scripts post "readingPosition" messages through,
 // published on the page's web channel. It declares one call and nothing else, so the
 // page side can do nothing but hand over a message for the coordinator to check.
+//
+// Inside the reading world (ArticleViewCoordinator::readingWorldID) scripts post with
+//     window.__nvlBridge.post({token: …, fraction: …, shareSection: …, section: …, offset: …})
+//     window.__nvlBridge.post({token: …, direction: 1})
+// window.__nvlBridge exists from document creation on (ReaderScripts::bridgeScript) and
+// holds messages back until the channel is connected.
 class ReadingBridge final : public QObject
 {
     Q_OBJECT
