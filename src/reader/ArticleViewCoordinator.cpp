@@ -272,6 +272,11 @@ void ArticleViewCoordinator::contentProcessEnded(QWebEngineView &view)
 
 void ArticleViewCoordinator::receiveMessage(const QJsonValue &body, bool fromMainFrame, const QWebEngineView *view)
 {
+    receiveMessage(body, fromMainFrame, view ? std::optional<double>(view->width()) : std::nullopt);
+}
+
+void ArticleViewCoordinator::receiveMessage(const QJsonValue &body, bool fromMainFrame, std::optional<double> viewWidth)
+{
     if (!fromMainFrame || !body.isObject())
         return;
     const QJsonObject message = body.toObject();
@@ -308,8 +313,8 @@ void ArticleViewCoordinator::receiveMessage(const QJsonValue &body, bool fromMai
     const double step = direction.toDouble();
     if (step != 1 && step != -1)
         return;
-    if (view && m_onReadingScroll)
-        m_onReadingScroll(step == 1, double(view->width()), *m_entryKey);
+    if (viewWidth && m_onReadingScroll)
+        m_onReadingScroll(step == 1, *viewWidth, *m_entryKey);
 }
 
 // -- Page control -------------------------------------------------------------------

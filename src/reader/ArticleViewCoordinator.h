@@ -118,6 +118,8 @@ public:
     // the current page, checked field by field; anything else is dropped. `view` gives
     // the width of a direction report (none without a view).
     void receiveMessage(const QJsonValue &body, bool fromMainFrame, const QWebEngineView *view);
+    // The same with the view's width already read (none: the view is not known).
+    void receiveMessage(const QJsonValue &body, bool fromMainFrame, std::optional<double> viewWidth);
 
     // -- Page control -----------------------------------------------------------------
 
