@@ -37,8 +37,10 @@ void restrictSettings(QWebEngineSettings &settings)
     settings.setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings.setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings.setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // LocalContentCanAccessFileUrls stays on: for a page of a local scheme it also
+    // governs loads from other local-scheme hosts, so switching it off would refuse every
+    // "nvl://asset/" image. File addresses stay out through the content-security policy.
     settings.setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 }
 
