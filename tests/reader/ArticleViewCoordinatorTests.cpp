@@ -427,12 +427,14 @@ protected:
         key = *coordinator.entryKey();
     }
 
-    QJsonObject position(const QJsonObject &extra = {}) const
+    // A full position report of the current page with `changes` applied; a key whose
+    // value is null in `changes` is left out.
+    QJsonObject position(const QJsonObject &changes = {}) const
     {
         QJsonObject body {{u"token"_s, coordinator.token()}, {u"fraction"_s, 0.5}, {u"shareSection"_s, u"two"_s},
             {u"section"_s, u"one"_s}, {u"offset"_s, 120.5}};
-        for (auto it = extra.begin(); it != extra.end(); ++it) {
-            if (it.value().isUndefined())
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value().isNull())
                 body.remove(it.key());
             else
                 body.insert(it.key(), it.value());
@@ -455,7 +457,7 @@ TEST_F(MessageTest, PositionReportsCarryOnlyPublicAnchors)
         std::optional<ReadingAnchor> anchor;
         std::optional<QString> shareSection;
     };
-    const QJsonValue missing(QJsonValue::Undefined);
+    const QJsonValue missing(QJsonValue::Null);
     const Case cases[] = {
         {"public section and share section", {}, 0.5, ReadingAnchor {u"one"_s, 120.5}, u"two"_s},
         {"section that is not public", {{u"section"_s, u"local"_s}}, 0.5, std::nullopt, u"two"_s},
@@ -539,7 +541,7 @@ TEST_F(MessageTest, DirectionReportsNeedAnIntegerStepOfOne)
 
 TEST_F(MessageTest, MessagesThatAreNotOfThisPageAreDropped)
 {
-    const QJsonValue missing(QJsonValue::Undefined);
+    const QJsonValue missing(QJsonValue::Null);
     struct Case
     {
         const char *name;
@@ -551,7 +553,6 @@ TEST_F(MessageTest, MessagesThatAreNotOfThisPageAreDropped)
         {"token in braces", position({{u"token"_s, QString(u'{' + coordinator.token() + u'}')}}), true},
         {"token missing", position({{u"token"_s, missing}}), true},
         {"token not text", position({{u"token"_s, 7}}), true},
-        {"token null", position({{u"token"_s, QJsonValue::Null}}), true},
         {"from a sub-frame", position(), false},
         {"body an array", QJsonArray {coordinator.token(), 0.5}, true},
         {"body text", coordinator.token(), true},
