@@ -2,6 +2,7 @@
 #include "PeerRatio.h"
 #include "library/Language.h"
 #include "library/LibraryDatabase.h"
+#include "library/SearchExcerpt.h"
 #include "library/Shelf.h"
 #include "library/Site.h"
 #include "package/LibraryPackageWriter.h"
@@ -24,7 +25,8 @@
 // and an FTS5 trigram index over the same text, built in a copy. The goal: browse with
 // excerpts within 2× the byte-exact scan and 30 ms for one language (English, the
 // first); Chinese and Thai are measured alongside. The same search without excerpts
-// shows what the excerpts cost.
+// shows what the excerpts cost, and the excerpts alone, built for the same hits from
+// bodies already in memory, show the excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
 // and the number of hits. Run it from a Release build.
@@ -178,6 +180,47 @@ void bindWords(sqlite3_stmt *statement, int first, const QStringList &words)
     }
 }
 
+// The excerpts alone: the same hits' excerpts built from bodies already in memory, so that
+// the excerpt builder can be measured apart from SQLite.
+void BM_ExcerptsOnly(benchmark::State &state)
+{
+    struct Hit
+    {
+        nvl::Entry entry;
+        QString body;
+    };
+    const nvl::Language language = measuredLanguages().at(std::size_t(state.range(0)));
+    const QString query = queryWords(language, int(state.range(1))).join(u' ');
+    const QList<nvl::Entry> found = package().library->browse(language, nvl::Shelf::all, query, std::nullopt, false);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(package().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT body FROM entries WHERE locale=? AND id=?", -1, &statement, nullptr);
+    std::vector<Hit> hits;
+    for (const nvl::Entry &entry : found) {
+        sqlite3_reset(statement);
+        bindWords(statement, 1, {nvl::raw(entry.key.locale), entry.key.path});
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            hits.push_back(
+                {entry, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))});
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+
+    const QStringList words = nvl::LibraryDatabase::searchWords(query);
+    MedianClock clock;
+    for (auto _ : state) {
+        clock.start();
+        const nvl::SearchExcerpt excerpts(words.join(u' '), words);
+        for (const Hit &hit : hits) {
+            benchmark::DoNotOptimize(
+                excerpts.snippet(hit.body, hit.entry.title, hit.entry.summary, hit.entry.category));
+        }
+        clock.stop();
+    }
+    clock.report(state, qsizetype(hits.size()));
+}
+
 void runPeer(benchmark::State &state, const QString &path, const QByteArray &sql, const QStringList &words,
     nvl::Language language)
 {
@@ -262,6 +305,7 @@ bool registerRatios()
 
 BENCHMARK(BM_BrowseWithSnippets)->Apply(queryArguments);
 BENCHMARK(BM_BrowseWithoutSnippets)->Apply(queryArguments);
+BENCHMARK(BM_ExcerptsOnly)->Apply(queryArguments);
 BENCHMARK(BM_ByteExactScanPeer)->Apply(queryArguments);
 BENCHMARK(BM_Fts5TrigramPeer)->Apply(queryArguments);
 

@@ -2,7 +2,11 @@
 
 #include "library/SearchSnippet.h"
 
+#include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -41,11 +45,13 @@ bool isBlockTagName(QStringView name)
     static constexpr std::array<std::u16string_view, 26> names {u"blockquote", u"caption", u"dd", u"details", u"div",
         u"dl", u"dt", u"figcaption", u"figure", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"li", u"ol", u"p",
         u"pre", u"summary", u"table", u"td", u"th", u"tr", u"ul"};
-    for (const std::u16string_view candidate : names) {
-        if (name == QStringView(candidate.data(), qsizetype(candidate.size())))
-            return true;
-    }
-    return false;
+    // Every tag of a body comes here: lengths first, and the names compared inline.
+    const std::u16string_view text(reinterpret_cast<const char16_t *>(name.data()), std::size_t(name.size()));
+    if (text.empty() || text.size() > 10)
+        return false;
+    return std::any_of(names.begin(), names.end(), [text](std::u16string_view candidate) {
+        return candidate.size() == text.size() && candidate[0] == text[0] && candidate == text;
+    });
 }
 
 enum class TagKind { block, lineBreak, other };
@@ -63,7 +69,7 @@ TagKind kindOfTag(QStringView tag)
         ++nameEnd;
     if (isBlockTagName(rest.first(nameEnd)))
         return TagKind::block;
-    if (tag.size() > 3 && tag.sliced(1, 2) == u"br" && endsTagName(tag.at(3)))
+    if (tag.size() > 3 && tag.at(1) == u'b' && tag.at(2) == u'r' && endsTagName(tag.at(3)))
         return TagKind::lineBreak;
     return TagKind::other;
 }
@@ -104,84 +110,247 @@ QStringList BodyLines::all(const QString &html)
 
 bool BodyLines::readNextLine()
 {
-    const QStringView html(m_html);
-    const qsizetype size = html.size();
-    // A line may become as long as the rest of the body, never longer.
-    if (m_buffer.size() < std::size_t(size - m_position))
-        m_buffer.resize(std::size_t(size - m_position));
-
-    while (m_position < size) {
-        // White space is collapsed while the line is copied: entities hold no white
-        // space and decode to none, so decoding afterwards gives the same line.
-        char16_t *const start = m_buffer.data();
-        char16_t *out = start;
-        bool pendingSpace = false;
-        bool hasEntity = false;
-        bool lineEnded = false;
-        while (!lineEnded && m_position < size) {
-            const QChar c = html.at(m_position);
-            if (c == blockMarker) {
-                ++m_position;
-                lineEnded = true;
-            } else if (c == u'<' && !m_noMoreTags) {
-                const qsizetype close = html.indexOf(u'>', m_position + 1);
-                if (close < 0) {
-                    // No tag can start from here on: the rest is text.
-                    m_noMoreTags = true;
-                    continue;
-                }
-                if (html.sliced(m_position + 1, close - m_position - 1).contains(u'<'))
-                    return readByReplacements();
-                switch (kindOfTag(html.sliced(m_position, close + 1 - m_position))) {
-                case TagKind::block:
-                    lineEnded = true;
-                    break;
-                case TagKind::lineBreak:
-                    pendingSpace = out != start;
-                    break;
-                case TagKind::other:
-                    break;
-                }
-                m_position = close + 1;
-            } else if (isWhiteSpace(c.unicode())) {
-                pendingSpace = out != start;
-                ++m_position;
-            } else {
-                if (pendingSpace)
-                    *out++ = u' ';
-                pendingSpace = false;
-                // The whole run of ordinary characters at once.
-                const char16_t *in = reinterpret_cast<const char16_t *>(html.data()) + m_position;
-                const char16_t *const runEnd = reinterpret_cast<const char16_t *>(html.data()) + size;
-                do {
-                    hasEntity = hasEntity || *in == u'&';
-                    *out++ = *in++;
-                } while (in != runEnd && *in != u'<' && *in != blockMarker.unicode() && !isWhiteSpace(*in));
-                m_position = in - reinterpret_cast<const char16_t *>(html.data());
-            }
+    while (!m_replaced && m_position < m_html.size()) {
+        QString line;
+        if (readLine(m_position, m_noMoreTags, line) == LineEnd::tagInTag) {
+            readByReplacements();
+            break;
         }
-        if (out != start) {
-            QString line(reinterpret_cast<const QChar *>(start), out - start);
-            if (hasEntity)
-                decodeEntities(line);
+        if (!line.isEmpty()) {
             m_lines.push_back(std::move(line));
+            ++m_linesPassed;
             return true;
         }
+    }
+    if (m_replaced && m_replacedNext < m_replaced->size()) {
+        m_lines.push_back(m_replaced->at(m_replacedNext++));
+        ++m_linesPassed;
+        return true;
     }
     m_finished = true;
     return false;
 }
 
-bool BodyLines::readByReplacements()
+BodyLines::LineEnd BodyLines::readLine(qsizetype &position, bool &noMoreTags, QString &line) const
+{
+    const QStringView html(m_html);
+    const qsizetype size = html.size();
+    // A line may become as long as the body, never longer.
+    if (!m_buffer)
+        m_buffer.reset(new char16_t[std::size_t(std::max<qsizetype>(size, 1))]);
+
+    // White space is collapsed while the line is copied: entities hold no white space
+    // and decode to none, so decoding afterwards gives the same line.
+    char16_t *const start = m_buffer.get();
+    char16_t *out = start;
+    bool pendingSpace = false;
+    bool hasEntity = false;
+    LineEnd end = LineEnd::textEnded;
+    while (position < size) {
+        const QChar c = html.at(position);
+        if (c == blockMarker) {
+            ++position;
+            end = LineEnd::lineEnded;
+            break;
+        }
+        if (c == u'<' && !noMoreTags) {
+            const qsizetype close = html.indexOf(u'>', position + 1);
+            if (close < 0) {
+                // No tag can start from here on: the rest is text.
+                noMoreTags = true;
+                continue;
+            }
+            if (html.sliced(position + 1, close - position - 1).contains(u'<'))
+                return LineEnd::tagInTag;
+            const TagKind kind = kindOfTag(html.sliced(position, close + 1 - position));
+            position = close + 1;
+            if (kind == TagKind::block) {
+                end = LineEnd::lineEnded;
+                break;
+            }
+            if (kind == TagKind::lineBreak)
+                pendingSpace = out != start;
+        } else if (isWhiteSpace(c.unicode())) {
+            pendingSpace = out != start;
+            ++position;
+        } else {
+            if (pendingSpace)
+                *out++ = u' ';
+            pendingSpace = false;
+            // The whole run of ordinary characters at once.
+            const char16_t *in = reinterpret_cast<const char16_t *>(html.data()) + position;
+            const char16_t *const runEnd = reinterpret_cast<const char16_t *>(html.data()) + size;
+            do {
+                hasEntity = hasEntity || *in == u'&';
+                *out++ = *in++;
+            } while (in != runEnd && *in != u'<' && *in != blockMarker.unicode() && !isWhiteSpace(*in));
+            position = in - reinterpret_cast<const char16_t *>(html.data());
+        }
+    }
+    line = QString(reinterpret_cast<const QChar *>(start), out - start);
+    if (hasEntity)
+        decodeEntities(line);
+    return end;
+}
+
+void BodyLines::readByReplacements()
 {
     // Up to the first "<" that another "<" follows before its ">", the replacements
-    // give what was read so far; the lines already read are theirs too.
-    const QStringList lines = byReplacements(m_html);
-    const qsizetype known = qsizetype(m_lines.size());
-    for (qsizetype index = known; index < lines.size(); ++index)
-        m_lines.push_back(lines.at(index));
-    m_finished = true;
-    return lines.size() > known;
+    // give what was read so far; the lines already passed are theirs too.
+    m_replaced = byReplacements(m_html);
+    m_replacedNext = m_linesPassed;
+}
+
+bool BodyLines::nextSegment()
+{
+    if (!m_sketch) {
+        // A sketch is never longer than the text it comes from.
+        m_sketchCapacity = std::max<qsizetype>(m_html.size(), 1);
+        m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    }
+    m_sketchLength = 0;
+    m_sketchSeen = 0;
+    m_segmentReplaced = false;
+    if (!m_replaced && m_position < m_html.size()) {
+        m_segmentStart = m_position;
+        m_segmentNoMoreTags = m_noMoreTags;
+        if (sketchSegment() != LineEnd::tagInTag) {
+            const char16_t *const sketch = m_sketch.get();
+            if (!std::all_of(sketch, sketch + m_sketchLength, isWhiteSpace))
+                ++m_linesPassed;
+            return true;
+        }
+        readByReplacements();
+        m_sketchLength = 0;
+        m_sketchSeen = 0;
+    }
+    if (!m_replaced || m_replacedNext >= m_replaced->size())
+        return false;
+    const QString &line = m_replaced->at(m_replacedNext++);
+    ++m_linesPassed;
+    m_segmentReplaced = true;
+    if (line.size() > m_sketchCapacity) {
+        // Lines by the replacements are never longer than the body; kept safe all the same.
+        m_sketchCapacity = line.size();
+        m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    }
+    appendSketch(reinterpret_cast<const char16_t *>(line.constData()), line.size());
+    return true;
+}
+
+QString BodyLines::segmentLine() const
+{
+    if (m_segmentReplaced)
+        return m_replaced->at(m_replacedNext - 1);
+    qsizetype position = m_segmentStart;
+    bool noMoreTags = m_segmentNoMoreTags;
+    QString line;
+    // The sketch went through the same tags, so no "<" inside a tag can turn up here.
+    [[maybe_unused]] const LineEnd end = readLine(position, noMoreTags, line);
+    Q_ASSERT(end != LineEnd::tagInTag);
+    return line;
+}
+
+// Walks the segment's tags as readLine does, but copies the text between them without
+// looking at white space or entities.
+BodyLines::LineEnd BodyLines::sketchSegment()
+{
+    const QStringView html(m_html);
+    const char16_t *const units = reinterpret_cast<const char16_t *>(html.data());
+    const qsizetype size = html.size();
+    while (m_position < size) {
+        // The text up to the next line marker, or the next "<" while tags may follow.
+        const qsizetype stop = appendSketchUpToStop(m_position);
+        m_position = stop;
+        if (stop == size)
+            break;
+        if (units[stop] == blockMarker.unicode()) {
+            ++m_position;
+            return LineEnd::lineEnded;
+        }
+        // The end of the tag, and whether another "<" comes first.
+        qsizetype close = stop + 1;
+        bool tagInTag = false;
+        while (close < size && units[close] != u'>') {
+            tagInTag = tagInTag || units[close] == u'<';
+            ++close;
+        }
+        if (close == size) {
+            // No tag can start from here on: this "<" and every later one are text.
+            m_noMoreTags = true;
+            appendSketch(units + stop, 1);
+            m_position = stop + 1;
+            continue;
+        }
+        if (tagInTag)
+            return LineEnd::tagInTag;
+        const TagKind kind = kindOfTag(html.sliced(stop, close + 1 - stop));
+        m_position = close + 1;
+        if (kind == TagKind::block)
+            return LineEnd::lineEnded;
+        if (kind == TagKind::lineBreak) {
+            const char16_t space = u' ';
+            appendSketch(&space, 1);
+        }
+    }
+    return LineEnd::textEnded;
+}
+
+// Copies the text from `from` to the next line marker, or the next "<" while tags may
+// follow, into the sketch; returns where it stopped (the length of the body at its end).
+qsizetype BodyLines::appendSketchUpToStop(qsizetype from)
+{
+    const char16_t *const units = reinterpret_cast<const char16_t *>(m_html.constData());
+    const qsizetype size = m_html.size();
+    const char16_t tagStart = m_noMoreTags ? blockMarker.unicode() : u'<';
+    // The sketch is no longer than the text of the segment read so far, so eight units
+    // written from here on stay inside the buffer while they stay inside the body.
+    char16_t *const out = m_sketch.get() + m_sketchLength - from;
+    qsizetype index = from;
+#if defined(__SSE2__)
+    // Most of a body is passed by here: eight units at a time.
+    const __m128i stops = _mm_set1_epi16(short(tagStart));
+    const __m128i markers = _mm_set1_epi16(short(blockMarker.unicode()));
+    const __m128i beforeA = _mm_set1_epi16(short(u'A' - 1));
+    const __m128i afterZ = _mm_set1_epi16(short(u'Z' + 1));
+    const __m128i toLower = _mm_set1_epi16(0x20);
+    __m128i seen = _mm_setzero_si128();
+    for (; index + 8 <= size; index += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + index));
+        const __m128i stopped = _mm_or_si128(_mm_cmpeq_epi16(chunk, stops), _mm_cmpeq_epi16(chunk, markers));
+        if (_mm_movemask_epi8(stopped) != 0)
+            break;
+        // Units from 0x8000 on compare as negative: never capitals.
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(chunk, beforeA), _mm_cmplt_epi16(chunk, afterZ));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(out + index), _mm_add_epi16(chunk, _mm_and_si128(capital, toLower)));
+        seen = _mm_or_si128(seen, chunk);
+    }
+    alignas(16) char16_t seenUnits[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(seenUnits), seen);
+    for (const char16_t unit : seenUnits)
+        m_sketchSeen |= unit;
+#endif
+    qsizetype end = index;
+    while (end < size && units[end] != tagStart && units[end] != blockMarker.unicode())
+        ++end;
+    m_sketchLength += index - from;
+    appendSketch(units + index, end - index);
+    return end;
+}
+
+void BodyLines::appendSketch(const char16_t *text, qsizetype length)
+{
+    char16_t *const out = m_sketch.get() + m_sketchLength;
+    char16_t seen = 0;
+    // No branch in the loop, so that the compiler can take several units at a time.
+    for (qsizetype index = 0; index < length; ++index) {
+        const char16_t c = text[index];
+        seen |= c;
+        out[index] = char16_t(c + (unsigned(c - u'A') < 26u ? 0x20 : 0));
+    }
+    m_sketchLength += length;
+    m_sketchSeen |= seen;
 }
 
 QStringList BodyLines::byReplacements(const QString &html)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace nvl {
@@ -37,16 +39,53 @@ public:
     // Runs of white space (Unicode's) become one space; leading and trailing runs go.
     static QString collapsedWhiteSpace(QStringView text);
 
+    // Reading by segments, for a search that looks at most of a body only to pass it by:
+    // a segment is the text from one line end to the next and makes one line, or none
+    // when it holds only white space. Looking at a segment's sketch costs a fraction of
+    // making its line, which is made only on request. Not to be mixed with line().
+    //
+    // Moves to the next segment; false past the last.
+    bool nextSegment();
+    // The segment's text with tags removed, line breaks as spaces, entities as written,
+    // white space as written and ASCII capitals lower-cased. Every run of its line that
+    // holds no white space, "<", ">" or "&" occurs in it, lower-cased. Valid until the
+    // next call of nextSegment().
+    QStringView segmentSketch() const { return QStringView(m_sketch.get(), m_sketchLength); }
+    // Whether the segment holds only ASCII; its line then does too.
+    bool segmentIsAscii() const { return m_sketchSeen < 0x80; }
+    // The segment's line; empty when the segment holds only white space.
+    QString segmentLine() const;
+
 private:
+    enum class LineEnd { lineEnded, textEnded, tagInTag };
+
     bool readNextLine();
-    bool readByReplacements();
+    void readByReplacements();
+    LineEnd readLine(qsizetype &position, bool &noMoreTags, QString &line) const;
+    LineEnd sketchSegment();
+    qsizetype appendSketchUpToStop(qsizetype from);
+    void appendSketch(const char16_t *text, qsizetype length);
 
     QString m_html;
     qsizetype m_position = 0;
     std::deque<QString> m_lines; // a deque keeps earlier lines in place
+    qsizetype m_linesPassed = 0; // lines read or passed as segments
     bool m_noMoreTags = false; // no ">" follows: every "<" from here on is text
     bool m_finished = false;
-    std::u16string m_buffer; // the line being read, reused
+    mutable std::unique_ptr<char16_t[]> m_buffer; // the line being read, reused
+
+    // Lines by the replacements after a "<" inside a tag, from the first not yet passed.
+    std::optional<QStringList> m_replaced;
+    qsizetype m_replacedNext = 0;
+
+    // The current segment.
+    qsizetype m_segmentStart = 0;
+    bool m_segmentNoMoreTags = false;
+    bool m_segmentReplaced = false;
+    std::unique_ptr<char16_t[]> m_sketch; // as long as the body, made on first use
+    qsizetype m_sketchCapacity = 0;
+    qsizetype m_sketchLength = 0;
+    char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
 };
 
 } // namespace nvl

@@ -2,7 +2,12 @@
 
 #include "library/BodyLines.h"
 
+#include <algorithm>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string_view>
 
 namespace nvl {
 
@@ -74,22 +79,97 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
     return snippet;
 }
 
+struct Occurrence
+{
+    TextRange range;
+    const Candidate *candidate = nullptr;
+};
+
+// The candidate found earliest in the line; on equal starts the first in the list.
+std::optional<Occurrence> earliestIn(const FoldedText &line, const std::vector<Candidate> &candidates)
+{
+    std::optional<Occurrence> earliest;
+    for (const Candidate &candidate : candidates) {
+        const std::optional<TextRange> occurrence = line.find(candidate.key);
+        if (occurrence && (!earliest || occurrence->start < earliest->range.start))
+            earliest = Occurrence {*occurrence, &candidate};
+    }
+    return earliest;
+}
+
 std::optional<SearchSnippet> firstMatchIn(FoldedLines &lines, const std::vector<Candidate> &candidates)
 {
     for (qsizetype index = 0; const FoldedText *line = lines.line(index); ++index) {
-        std::optional<TextRange> earliest;
-        const Candidate *found = nullptr;
-        for (const Candidate &candidate : candidates) {
-            const std::optional<TextRange> occurrence = line->find(candidate.key);
-            if (occurrence && (!earliest || occurrence->start < earliest->start)) {
-                earliest = occurrence;
-                found = &candidate;
-            }
-        }
-        if (found)
-            return excerptOf(*line, *earliest, *found);
+        if (const std::optional<Occurrence> found = earliestIn(*line, candidates))
+            return excerptOf(*line, found->range, *found->candidate);
     }
     return std::nullopt;
+}
+
+// The runs of a key that a segment's sketch must hold for the key to occur in the
+// segment's line of ASCII, or none when the key may occur without them. The sketch keeps
+// white space as written, entities undecoded and the text around removed tags joined, so
+// a run can hold no white space, and no "<", ">" or "&" (entities decode to those).
+QStringList sketchRunsOf(const QString &key)
+{
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z') || u == u'<' || u == u'>' || u == u'&')
+            return {};
+        if (u != u' ' && c.isSpace())
+            return {};
+    }
+    return key.split(u' ', Qt::SkipEmptyParts);
+}
+
+// Most segments of a body are looked at here and passed by. Places where the run's
+// first and last units both fit are found eight at a time, and only those are compared.
+bool containsRun(QStringView sketch, QStringView run)
+{
+    const qsizetype length = run.size();
+    if (length == 0 || length > sketch.size())
+        return length == 0;
+    const char16_t *const text = reinterpret_cast<const char16_t *>(sketch.data());
+    const char16_t *const wanted = reinterpret_cast<const char16_t *>(run.data());
+    const char16_t first = wanted[0];
+    const char16_t last = wanted[length - 1];
+    const qsizetype lastStart = sketch.size() - length; // the last place the run can start
+    // The units between the first and the last, of which a run of one or two has none.
+    const auto middleFitsAt
+        = [&](qsizetype start) { return length <= 2 || std::equal(wanted + 1, wanted + length - 1, text + start + 1); };
+    const auto fitsAt = [&](qsizetype start) {
+        return text[start] == first && text[start + length - 1] == last && middleFitsAt(start);
+    };
+    qsizetype start = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; start + 7 <= lastStart; start += 8) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start + length - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(atFirst, firsts), _mm_cmpeq_epi16(atLast, lasts))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (middleFitsAt(start + bit / 2))
+                return true;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (fitsAt(start))
+            return true;
+    }
+    return false;
+}
+
+bool mayOccurIn(QStringView sketch, const std::vector<Candidate> &candidates)
+{
+    return std::any_of(candidates.begin(), candidates.end(), [sketch](const Candidate &candidate) {
+        return std::all_of(candidate.sketchRuns.begin(), candidate.sketchRuns.end(),
+            [sketch](const QString &run) { return containsRun(sketch, run); });
+    });
 }
 
 } // namespace
@@ -98,27 +178,38 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
     : m_phrase(candidates({phrase}))
     , m_terms(terms.size() >= 2 ? candidates(terms) : std::vector<Candidate>())
 {
+    const auto sketchable = [](const Candidate &candidate) { return !candidate.sketchRuns.isEmpty(); };
+    m_sketchable = std::all_of(m_phrase.begin(), m_phrase.end(), sketchable)
+        && std::all_of(m_terms.begin(), m_terms.end(), sketchable);
 }
 
 std::vector<Candidate> SearchExcerpt::candidates(const QStringList &terms)
 {
     std::vector<Candidate> result;
     result.reserve(std::size_t(terms.size()));
-    for (const QString &term : terms)
-        result.push_back({term, FoldedText::key(term)});
+    for (const QString &term : terms) {
+        QString key = FoldedText::key(term);
+        QStringList runs = sketchRunsOf(key);
+        result.push_back({term, std::move(key), std::move(runs)});
+    }
     return result;
 }
 
 std::optional<SearchSnippet> SearchExcerpt::snippet(
     const QString &body, const QString &title, const QString &summary, const QString &category) const
 {
-    BodyLines bodyLines(body);
-    FoldedLines lines(bodyLines);
-    if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_phrase))
-        return found;
-    if (!m_terms.empty()) {
-        if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_terms))
+    if (m_sketchable) {
+        if (std::optional<SearchSnippet> found = bodySnippetBySegments(body))
             return found;
+    } else {
+        BodyLines bodyLines(body);
+        FoldedLines lines(bodyLines);
+        if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_phrase))
+            return found;
+        if (!m_terms.empty()) {
+            if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_terms))
+                return found;
+        }
     }
 
     FoldedLines fields(QStringList {BodyLines::collapsedWhiteSpace(title), BodyLines::collapsedWhiteSpace(summary),
@@ -130,6 +221,44 @@ std::optional<SearchSnippet> SearchExcerpt::snippet(
     return std::nullopt;
 }
 
+// The body's excerpt in one pass over its segments: a segment of ASCII whose sketch
+// rules out every candidate is passed by without making its line. The pass looks for
+// the phrase and, until one is found, for the first line with a word: the phrase
+// anywhere in the body comes first, then that line.
+std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString &body) const
+{
+    struct LineWithWord
+    {
+        FoldedText line;
+        Occurrence occurrence;
+    };
+    std::optional<LineWithWord> firstWithWord;
+    BodyLines lines(body);
+    while (lines.nextSegment()) {
+        const bool ascii = lines.segmentIsAscii();
+        const QStringView sketch = lines.segmentSketch();
+        const bool phraseMayOccur = !ascii || mayOccurIn(sketch, m_phrase);
+        const bool wordMayOccur = !m_terms.empty() && !firstWithWord && (!ascii || mayOccurIn(sketch, m_terms));
+        if (!phraseMayOccur && !wordMayOccur)
+            continue;
+        QString text = lines.segmentLine();
+        if (text.isEmpty())
+            continue;
+        FoldedText line(std::move(text));
+        if (phraseMayOccur) {
+            if (const std::optional<Occurrence> found = earliestIn(line, m_phrase))
+                return excerptOf(line, found->range, *found->candidate);
+        }
+        if (wordMayOccur) {
+            if (const std::optional<Occurrence> found = earliestIn(line, m_terms))
+                firstWithWord.emplace(LineWithWord {std::move(line), *found});
+        }
+    }
+    if (firstWithWord)
+        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate);
+    return std::nullopt;
+}
+
 std::optional<SearchSnippet> SearchExcerpt::firstMatch(const QStringList &lines, const QStringList &candidates)
 {
     FoldedLines folded(lines);
@@ -138,7 +267,7 @@ std::optional<SearchSnippet> SearchExcerpt::firstMatch(const QStringList &lines,
 
 SearchSnippet SearchExcerpt::excerpt(const QString &line, TextRange firstMatch, const QString &term)
 {
-    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term)});
+    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term), {}});
 }
 
 } // namespace nvl

@@ -48,13 +48,20 @@ public:
     {
         QString term;
         QString key; // FoldedText::key(term)
+        // The key's runs between single spaces, when every unit of the key is ASCII
+        // other than a capital, "<", ">", "&" or white space besides those spaces: a
+        // line of ASCII holds the key only if its segment's sketch holds every run.
+        // Empty for any other key.
+        QStringList sketchRuns;
     };
 
 private:
     static std::vector<Candidate> candidates(const QStringList &terms);
+    std::optional<SearchSnippet> bodySnippetBySegments(const QString &body) const;
 
     std::vector<Candidate> m_phrase;
     std::vector<Candidate> m_terms; // empty for a one-word search
+    bool m_sketchable = false; // every candidate has sketch runs
 };
 
 } // namespace nvl
