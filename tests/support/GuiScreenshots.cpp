@@ -38,12 +38,16 @@ QString saveScreenshot(QWidget &widget, const QString &name)
 
 QString saveWindowScreenshot(QWidget &widget, const QString &name)
 {
+    return saveScreenshot(screenImage(widget), name);
+}
+
+QImage screenImage(QWidget &widget)
+{
     QScreen *screen = widget.screen();
     if (screen == nullptr)
-        throw std::runtime_error("screenshot " + name.toStdString() + ": the widget is on no screen");
+        throw std::runtime_error("screen capture: the widget is on no screen");
     const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
-    const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height());
-    return saveScreenshot(shot.toImage(), name);
+    return screen->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height()).toImage();
 }
 
 } // namespace nvl::testing

@@ -22,4 +22,8 @@ QString saveScreenshot(QWidget &widget, const QString &name);
 // which draws outside the widget painting (needs a real X server such as Xvfb).
 QString saveWindowScreenshot(QWidget &widget, const QString &name);
 
+// What the screen shows over the widget's area, for pixel checks (the capture behind
+// saveWindowScreenshot). Throws std::runtime_error when the widget is on no screen.
+QImage screenImage(QWidget &widget);
+
 } // namespace nvl::testing

@@ -1,0 +1,329 @@
+#include "reader/ArticleViewCoordinator.h"
+#include "reader/ArticleWidget.h"
+#include "reader/web/ReaderWebWindow.h"
+#include "reader/web/WebWait.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+using namespace nvl;
+using nvl::testing::evaluate;
+using nvl::testing::jsonLiteral;
+using nvl::testing::ReaderWebWindow;
+using nvl::testing::waitUntil;
+using nvl::testing::WebArticleFixture;
+
+namespace {
+
+class ArticleWidgetWeb : public ::testing::Test
+{
+protected:
+    // Every test starts on the main article, loaded and ready, with nothing reported yet.
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.show(mainDocument()));
+        window.clearReports();
+    }
+
+    ReaderDocument mainDocument() const { return window.library().document(WebArticleFixture::mainKey()); }
+
+    ArticleViewCoordinator &coordinator() const { return window.coordinator(); }
+    QWebEngineView &view() const { return *window.view(); }
+
+    // What the reading world answers for `source`; an invalid QVariant when nothing came.
+    QVariant read(const QString &source) const { return window.evaluate(source).value_or(QVariant()); }
+
+    // Scrolls the element `selector` into the middle of the view and clicks the middle of
+    // its first line box with the mouse, the way a reader would.
+    void click(const QString &selector)
+    {
+        const QVariant point = read(u"(() => { const element = document.querySelector("_s + jsonLiteral(selector)
+            + u"); if (!element) return null; element.scrollIntoView({block: 'center'});"
+              " const box = element.getClientRects()[0];"
+              " return [box.left + box.width / 2, box.top + box.height / 2]; })()"_s);
+        const QVariantList xy = point.toList();
+        ASSERT_EQ(xy.size(), 2) << "no element " << selector.toStdString() << " on the page";
+        QWidget *target = view().focusProxy();
+        ASSERT_NE(target, nullptr) << "the web view has no input widget";
+        QTest::mouseClick(
+            target, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
+    }
+
+    ReaderWebWindow &window = ReaderWebWindow::shared();
+};
+
+TEST_F(ArticleWidgetWeb, PageLoadsFromTheReaderAddressOfItsToken)
+{
+    const QString token = coordinator().token();
+    EXPECT_FALSE(QUuid::fromString(token).isNull()) << "token " << token.toStdString();
+    EXPECT_EQ(coordinator().page(), QUrl(u"nvl://reader/"_s + token));
+    EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
+    EXPECT_EQ(read(u"document.title"_s).toString(), u"Reading slowly, on purpose"_s);
+    EXPECT_EQ(read(u"document.querySelectorAll('article.prose h2').length"_s).toInt(), 3);
+    EXPECT_EQ(read(u"document.documentElement.dataset.theme"_s).toString(), u"light"_s);
+}
+
+TEST_F(ArticleWidgetWeb, ArticleImagesComeFromTheAssetAddress)
+{
+    struct Case
+    {
+        QString digest;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {window.library().pngDigest(), 480, 270},
+        {window.library().svgDigest(), 400, 160},
+    };
+    for (const Case &image : cases) {
+        SCOPED_TRACE(image.digest.toStdString());
+        EXPECT_TRUE(coordinator().answer(QUrl(u"nvl://asset/"_s + image.digest)).found())
+            << "the coordinator has no answer for the image";
+        const QString selector = u"img[src=\"nvl://asset/"_s + image.digest + u"\"]"_s;
+        const QString sizeScript = u"(() => { const image = document.querySelector("_s + jsonLiteral(selector)
+            + u"); return image && image.complete ? [image.naturalWidth, image.naturalHeight] : null; })()"_s;
+        ASSERT_TRUE(waitUntil([&] { return read(sizeScript).toList().size() == 2; }))
+            << "the image never finished loading";
+        const QVariantList size = read(sizeScript).toList();
+        EXPECT_EQ(size.at(0).toInt(), image.width) << "naturalWidth 0 means the scheme did not serve the image";
+        EXPECT_EQ(size.at(1).toInt(), image.height);
+    }
+}
+
+TEST_F(ArticleWidgetWeb, ScriptInTheArticleBodyNeverRuns)
+{
+    // The page's own scripts are off; the content-security policy would refuse this
+    // inline script too. Either way the marker it sets must stay unset.
+    EXPECT_FALSE(window.page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_EQ(read(u"document.querySelectorAll('article.prose script').length"_s).toInt(), 1)
+        << "the script element is part of the page (the marker test would prove nothing without it)";
+    EXPECT_EQ(read(u"String(document.documentElement.getAttribute('data-script-ran'))"_s).toString(), u"null"_s);
+    EXPECT_EQ(read(u"document.title"_s).toString(), u"Reading slowly, on purpose"_s);
+}
+
+TEST_F(ArticleWidgetWeb, NewPageKeyLoadsANewTokenAndTheOldAddressIsRefused)
+{
+    const QUrl oldPage = coordinator().page();
+    const QString oldToken = coordinator().token();
+
+    ASSERT_TRUE(window.show(window.library().document(WebArticleFixture::otherKey())));
+    EXPECT_NE(coordinator().token(), oldToken);
+    EXPECT_EQ(view().url(), coordinator().page());
+    EXPECT_EQ(read(u"document.title"_s).toString(), u"A second page"_s);
+
+    EXPECT_EQ(coordinator().answer(oldPage).error, QWebEngineUrlRequestJob::UrlNotFound);
+    const ArticleViewCoordinator::Answer current = coordinator().answer(coordinator().page());
+    EXPECT_TRUE(current.found());
+    EXPECT_EQ(current.bytes, coordinator().html());
+
+    // The live handler of the view's profile: a second page on that profile (past the
+    // view's navigation rule) gets nothing for the old address and the new page for the
+    // current one.
+    QWebEnginePage probe(coordinator().profile());
+    QSignalSpy finished(&probe, &QWebEnginePage::loadFinished);
+    probe.load(oldPage);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool()) << "the old page address was served";
+    probe.load(coordinator().page());
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_TRUE(finished.at(1).at(0).toBool()) << "the current page address was refused";
+    EXPECT_EQ(evaluate(probe, u"document.title"_s, QWebEngineScript::ApplicationWorld).value_or(QVariant()).toString(),
+        u"A second page"_s);
+}
+
+TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
+{
+    const QUrl web(WebArticleFixture::webLink());
+    struct Case
+    {
+        QString selector;
+        std::optional<QString> link; // what onLink receives, fully encoded
+        QString fragment = {}; // where an in-page link takes the view
+    };
+    const Case cases[] = {
+        {u"#web-link"_s, WebArticleFixture::webLink()},
+        {u"#new-window-link"_s, WebArticleFixture::newWindowLink()},
+        {u"#mail-link"_s, std::nullopt},
+        {u"#fragment-link"_s, std::nullopt, WebArticleFixture::publicHeading()},
+    };
+    for (const Case &link : cases) {
+        SCOPED_TRACE(link.selector.toStdString());
+        window.clearReports();
+        click(link.selector);
+        if (link.link) {
+            ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "no link reached onLink";
+            ASSERT_EQ(window.links.size(), 1);
+            EXPECT_EQ(window.links.first().toString(QUrl::FullyEncoded), *link.link);
+        } else {
+            // An in-page link moves the page; the next click must aim at where it went.
+            if (!link.fragment.isEmpty()) {
+                ASSERT_TRUE(waitUntil([&] { return view().url().fragment() == link.fragment; }))
+                    << "the in-page link went nowhere: " << view().url().toString().toStdString();
+            }
+            // Clicks are handled in order: once a following click on the web link has
+            // arrived, this one has been decided.
+            click(u"#web-link"_s);
+            ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "the control click never arrived";
+            EXPECT_EQ(window.links, QList<QUrl> {web});
+        }
+        // Refused navigations leave the page where it is (an in-page link adds its fragment).
+        EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
+        EXPECT_TRUE(coordinator().loaded());
+    }
+}
+
+TEST_F(ArticleWidgetWeb, KilledRenderProcessBringsTheSamePageBack)
+{
+    const QString token = coordinator().token();
+    const QUrl page = coordinator().page();
+    const QByteArray html = coordinator().html();
+    const qint64 pid = window.page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+
+    QSignalSpy terminated(window.page(), &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy ready(&coordinator(), &ArticleViewCoordinator::pageReady);
+    QSignalSpy pageScripts(&coordinator(), &ArticleViewCoordinator::pageScriptRun);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return terminated.count() == 1; })) << "the web engine never saw the process end";
+    ASSERT_TRUE(waitUntil([&] { return ready.count() >= 1; })) << "the page was not ready again";
+
+    EXPECT_EQ(coordinator().token(), token);
+    EXPECT_EQ(coordinator().page(), page);
+    EXPECT_EQ(coordinator().html(), html);
+    EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), page);
+    EXPECT_NE(window.page()->renderProcessPid(), pid);
+    EXPECT_EQ(read(u"document.title"_s).toString(), u"Reading slowly, on purpose"_s);
+    const QString imageLoaded = u"(() => { const image = document.querySelector("_s
+        + jsonLiteral(u"img[src=\"nvl://asset/"_s + window.library().pngDigest() + u"\"]"_s)
+        + u"); return !!image && image.complete && image.naturalWidth > 0; })()"_s;
+    EXPECT_TRUE(waitUntil([&] { return read(imageLoaded).toBool(); })) << "the image did not come back";
+    // The page script ran again on the new document, with the same page's arguments.
+    ASSERT_EQ(pageScripts.count(), 1);
+    EXPECT_EQ(pageScripts.first().first().toString(), coordinator().pageScriptCall());
+    EXPECT_TRUE(pageScripts.first().first().toString().contains(token));
+}
+
+// One "readingPosition" message posted through the reading world's bridge, as the page
+// script posts it, and what the model must get from it.
+struct MessageCase
+{
+    const char *name;
+    QJsonObject body; // "token": true stands for the current token
+    enum class Expect { nothing, progress, scroll } expect;
+    std::optional<ReadingAnchor> anchor = {};
+    std::optional<QString> shareSection = {};
+    bool hide = false;
+};
+
+class ArticleWidgetMessages : public ArticleWidgetWeb
+{
+protected:
+    void post(QJsonObject body)
+    {
+        if (body.value(u"token"_s) == QJsonValue(true))
+            body[u"token"_s] = coordinator().token();
+        const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const QVariant posted
+            = read(u"(() => { window.__nvlBridge.post("_s + QString::fromUtf8(json) + u"); return true; })()"_s);
+        ASSERT_TRUE(posted.toBool()) << "the reading world has no bridge";
+    }
+};
+
+TEST_F(ArticleWidgetMessages, OnlyCheckedReportsOfTheCurrentPageReachTheModel)
+{
+    using Expect = MessageCase::Expect;
+    const QString stale = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString closing = WebArticleFixture::publicHeading();
+    const QString notes = WebArticleFixture::localHeading();
+    // Every case has its own fraction, so a report of the page's own script (which
+    // reports after scrolling) is never mistaken for it.
+    const MessageCase cases[] = {
+        {"public section",
+            {{u"token"_s, true}, {u"fraction"_s, 0.3125}, {u"shareSection"_s, closing}, {u"section"_s, closing},
+                {u"offset"_s, 12.5}},
+            Expect::progress, ReadingAnchor {closing, 12.5}, closing},
+        {"offset missing",
+            {{u"token"_s, true}, {u"fraction"_s, 0.3126}, {u"shareSection"_s, u""_s}, {u"section"_s, closing}},
+            Expect::progress, ReadingAnchor {closing, 0}},
+        {"section without public anchor",
+            {{u"token"_s, true}, {u"fraction"_s, 0.3127}, {u"shareSection"_s, notes}, {u"section"_s, notes},
+                {u"offset"_s, 4}},
+            Expect::progress},
+        {"section not text",
+            {{u"token"_s, true}, {u"fraction"_s, 0.3128}, {u"shareSection"_s, closing}, {u"section"_s, 5},
+                {u"offset"_s, 4}},
+            Expect::progress, std::nullopt, closing},
+        {"unknown section",
+            {{u"token"_s, true}, {u"fraction"_s, 0.3129}, {u"shareSection"_s, u"nowhere"_s},
+                {u"section"_s, u"nowhere"_s}, {u"offset"_s, 4}},
+            Expect::progress},
+        {"stale token", {{u"token"_s, stale}, {u"fraction"_s, 0.3130}, {u"section"_s, closing}}, Expect::nothing},
+        {"missing token", {{u"fraction"_s, 0.3131}, {u"section"_s, closing}}, Expect::nothing},
+        {"token not text", {{u"token"_s, 7}, {u"fraction"_s, 0.3132}}, Expect::nothing},
+        {"fraction as text", {{u"token"_s, true}, {u"fraction"_s, u"0.3133"_s}}, Expect::nothing},
+        {"neither fraction nor direction", {{u"token"_s, true}, {u"section"_s, closing}}, Expect::nothing},
+        {"direction 0", {{u"token"_s, true}, {u"direction"_s, 0}}, Expect::nothing},
+        {"direction 2", {{u"token"_s, true}, {u"direction"_s, 2}}, Expect::nothing},
+        {"direction 0.5", {{u"token"_s, true}, {u"direction"_s, 0.5}}, Expect::nothing},
+        {"direction as text", {{u"token"_s, true}, {u"direction"_s, u"1"_s}}, Expect::nothing},
+        {"direction down", {{u"token"_s, true}, {u"direction"_s, 1}}, Expect::scroll, {}, {}, true},
+        {"direction up", {{u"token"_s, true}, {u"direction"_s, -1}}, Expect::scroll, {}, {}, false},
+        {"direction with a null fraction", {{u"token"_s, true}, {u"fraction"_s, QJsonValue::Null}, {u"direction"_s, 1}},
+            Expect::scroll, {}, {}, true},
+        {"direction with a stale token", {{u"token"_s, stale}, {u"direction"_s, 1}}, Expect::nothing},
+    };
+    const double sentinel = 0.9876;
+    for (const MessageCase &message : cases) {
+        SCOPED_TRACE(message.name);
+        window.clearReports();
+        post(message.body);
+        // Messages arrive in order: once the following report is in, this one was decided.
+        post({{u"token"_s, true}, {u"fraction"_s, sentinel}});
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(window.progress.cbegin(), window.progress.cend(),
+                [&](const ReaderWebWindow::Progress &report) { return report.fraction == sentinel; });
+        })) << "the report after the case never arrived";
+
+        const double fraction = message.body.value(u"fraction"_s).toDouble(-1);
+        QList<ReaderWebWindow::Progress> reports;
+        for (const ReaderWebWindow::Progress &report : window.progress) {
+            if (report.fraction == fraction)
+                reports.append(report);
+        }
+        switch (message.expect) {
+        case MessageCase::Expect::progress:
+            ASSERT_EQ(reports.size(), 1) << "expected one position report";
+            EXPECT_EQ(reports.first().anchor, message.anchor);
+            EXPECT_EQ(reports.first().shareSection, message.shareSection);
+            EXPECT_EQ(reports.first().key, WebArticleFixture::mainKey());
+            EXPECT_TRUE(window.scrolls.isEmpty());
+            break;
+        case MessageCase::Expect::scroll:
+            ASSERT_EQ(window.scrolls.size(), 1) << "expected one scroll report";
+            EXPECT_EQ(window.scrolls.first().hide, message.hide);
+            EXPECT_EQ(window.scrolls.first().width, view().width());
+            EXPECT_EQ(window.scrolls.first().key, WebArticleFixture::mainKey());
+            EXPECT_TRUE(reports.isEmpty());
+            break;
+        case MessageCase::Expect::nothing:
+            EXPECT_TRUE(reports.isEmpty()) << "a dropped message reached onProgress";
+            EXPECT_TRUE(window.scrolls.isEmpty()) << "a dropped message reached onReadingScroll";
+            break;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "reader/web/ReaderWebWindow.h"
+
+#include "reader/ArticleViewCoordinator.h"
+#include "reader/ArticleWidget.h"
+#include "reader/web/WebWait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl::testing {
+
+namespace {
+
+std::unique_ptr<ReaderWebWindow> &instance()
+{
+    static std::unique_ptr<ReaderWebWindow> window;
+    return window;
+}
+
+// Closes the window after the last test, before main() destroys the application: web
+// pages and their profiles must go while the web engine still runs.
+class ReaderWebWindowEnvironment final : public ::testing::Environment
+{
+public:
+    void TearDown() override { instance().reset(); }
+};
+
+[[maybe_unused]] const ::testing::Environment *const environment
+    = ::testing::AddGlobalTestEnvironment(new ReaderWebWindowEnvironment);
+
+} // namespace
+
+ReaderWebWindow &ReaderWebWindow::shared()
+{
+    if (!instance())
+        instance().reset(new ReaderWebWindow);
+    return *instance();
+}
+
+ReaderWebWindow::ReaderWebWindow()
+    : m_window(std::make_unique<QWidget>())
+{
+    m_window->setWindowTitle(u"Reader web tests"_s);
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_widget = new ArticleWidget(m_window.get());
+    layout->addWidget(m_widget);
+    m_window->resize(width, height);
+    m_window->move(0, 0);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get(), int(webDeadline.count())))
+        ADD_FAILURE() << "the reader window was never exposed (is an X server running?)";
+}
+
+ReaderWebWindow::~ReaderWebWindow()
+{
+    // The widget tears its view down in order (page, then profile) as it goes.
+    m_window.reset();
+}
+
+ArticleViewCoordinator &ReaderWebWindow::coordinator() const
+{
+    return m_widget->coordinator();
+}
+
+QWebEngineView *ReaderWebWindow::view() const
+{
+    return m_widget->webView();
+}
+
+QWebEnginePage *ReaderWebWindow::page() const
+{
+    return view() == nullptr ? nullptr : view()->page();
+}
+
+ArticleView ReaderWebWindow::values(const ReaderDocument &document)
+{
+    ArticleView values;
+    values.document = document;
+    values.database = m_library.database();
+    values.size = 18;
+    values.onProgress = [this](double fraction, const std::optional<ReadingAnchor> &anchor,
+                            const std::optional<QString> &shareSection, const RecordKey &key) {
+        progress.append({fraction, anchor, shareSection, key});
+    };
+    values.onReadingScroll = [this](bool hide, double width, const RecordKey &key) {
+        scrolls.append({hide, width, key});
+    };
+    values.onLink = [this](const QUrl &url) { links.append(url); };
+    return values;
+}
+
+::testing::AssertionResult ReaderWebWindow::show(const ReaderDocument &document)
+{
+    m_widget->setArticleView(values(document));
+    if (view() == nullptr)
+        return ::testing::AssertionFailure() << "the widget made no web view";
+    ArticleViewCoordinator &state = coordinator();
+    // Ready (an in-page link may have added a fragment), and the controls for this appearance sent (scripts of one page
+    // run in order, so whatever runs next in the page sees them).
+    const bool ready = waitUntil([&] {
+        return state.loaded() && view()->url().adjusted(QUrl::RemoveFragment) == state.page()
+            && state.appliedDark() == document.dark && state.appliedStyle() == document.paper + document.fontFamily;
+    });
+    if (!ready) {
+        return ::testing::AssertionFailure()
+            << "the page " << state.page().toString().toStdString() << " was not ready within " << webDeadline.count()
+            << " ms; the view shows " << view()->url().toString().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<QVariant> ReaderWebWindow::evaluate(const QString &source) const
+{
+    if (page() == nullptr)
+        return std::nullopt;
+    return testing::evaluate(*page(), source, ArticleViewCoordinator::readingWorldID);
+}
+
+void ReaderWebWindow::clearReports()
+{
+    progress.clear();
+    scrolls.clear();
+    links.clear();
+}
+
+QString jsonLiteral(const QString &text)
+{
+    // A one-element array is valid JSON for any text; its element is the literal.
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace nvl::testing
