@@ -10,6 +10,9 @@
 #include <new>
 #include <sqlite3.h>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nvl::detail {
 
@@ -32,23 +35,71 @@ bool isAscii(std::string_view text)
     return true;
 }
 
-bool containsBytes(std::string_view text, std::string_view term)
+unsigned char loweredAscii(unsigned char c)
 {
-    return text.find(term) != std::string_view::npos;
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// Whether ASCII `text`, lower-cased, holds `term` at `start`.
+bool holdsAt(std::string_view text, std::string_view term, std::size_t start)
+{
+    for (std::size_t index = 0; index < term.size(); ++index) {
+        if (loweredAscii(static_cast<unsigned char>(text[start + index])) != static_cast<unsigned char>(term[index]))
+            return false;
+    }
+    return true;
+}
+
+// Whether ASCII `text`, lower-cased, holds `term`, without copying the text: this runs
+// for every row of every search. Places where the term's first and last bytes both fit
+// are found sixteen at a time, and only those are compared.
+bool loweredContains(std::string_view text, std::string_view term)
+{
+    if (term.empty())
+        return true;
+    if (term.size() > text.size())
+        return false;
+    const std::size_t lastStart = text.size() - term.size();
+    std::size_t start = 0;
+#if defined(__SSE2__)
+    const auto lowered = [](__m128i bytes) {
+        // ASCII bytes only, so the signed comparisons order them as characters.
+        const __m128i capital = _mm_and_si128(
+            _mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+        return _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A')));
+    };
+    const __m128i firsts = _mm_set1_epi8(term.front());
+    const __m128i lasts = _mm_set1_epi8(term.back());
+    for (; start + 15 <= lastStart; start += 16) {
+        const __m128i atFirst = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start)));
+        const __m128i atLast
+            = lowered(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + term.size() - 1)));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
+        while (mask != 0) {
+            if (holdsAt(text, term, start + std::size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (holdsAt(text, term, start))
+            return true;
+    }
+    return false;
 }
 
 // ASCII text composes to itself and lower-cases byte by byte. A term with any other
-// byte decodes to something outside ASCII and so never occurs in it.
+// byte decodes to something outside ASCII, and a term with a capital is no lower-cased
+// text: neither ever occurs in it.
 bool asciiContainsAllTerms(std::string_view text, std::span<const std::string_view> terms)
 {
-    thread_local std::string lowered;
-    lowered.assign(text);
-    for (char &c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return std::all_of(terms.begin(), terms.end(),
-        [](std::string_view term) { return isAscii(term) && containsBytes(lowered, term); });
+    return std::all_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const bool lowerAscii
+            = isAscii(term) && std::none_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return lowerAscii && loweredContains(text, term);
+    });
 }
 
 QString decoded(std::string_view utf8)

@@ -46,11 +46,6 @@ private:
     std::deque<FoldedText> m_folded;
 };
 
-qsizetype utf8Length(QStringView text)
-{
-    return text.toUtf8().size();
-}
-
 SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate &candidate)
 {
     const qsizetype start = line.moveByCharacters(found.start, -SearchExcerpt::contextBefore);
@@ -67,9 +62,11 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
     qsizetype from = 0;
     qsizetype utf8From = 0;
     while (const std::optional<TextRange> occurrence = excerpt.find(candidate.key, from)) {
-        const qsizetype utf8Start = utf8From + utf8Length(QStringView(text).sliced(from, occurrence->start - from));
-        const qsizetype utf8End
-            = utf8Start + utf8Length(QStringView(text).sliced(occurrence->start, occurrence->end - occurrence->start));
+        const qsizetype utf8Start
+            = utf8From + SearchExcerpt::utf8Length(QStringView(text).sliced(from, occurrence->start - from));
+        const qsizetype utf8End = utf8Start
+            + SearchExcerpt::utf8Length(
+                QStringView(text).sliced(occurrence->start, occurrence->end - occurrence->start));
         snippet.highlights.append({utf8Start, utf8End});
         from = occurrence->end;
         utf8From = utf8End;
@@ -263,6 +260,29 @@ std::optional<SearchSnippet> SearchExcerpt::firstMatch(const QStringList &lines,
 {
     FoldedLines folded(lines);
     return firstMatchIn(folded, SearchExcerpt::candidates(candidates));
+}
+
+qsizetype SearchExcerpt::utf8Length(QStringView text)
+{
+    qsizetype length = 0;
+    const qsizetype size = text.size();
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = text.at(index).unicode();
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(unit)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(unit) && index + 1 < size && text.at(index + 1).isLowSurrogate()) {
+            length += 4;
+            ++index;
+        } else {
+            // QString::toUtf8 writes a lone surrogate as "?".
+            length += 1;
+        }
+    }
+    return length;
 }
 
 SearchSnippet SearchExcerpt::excerpt(const QString &line, TextRange firstMatch, const QString &term)

@@ -44,6 +44,9 @@ public:
     // occurrence of `term` in the excerpt highlighted.
     static SearchSnippet excerpt(const QString &line, TextRange firstMatch, const QString &term);
 
+    // The length of `text` in UTF-8 as QString::toUtf8 writes it, without writing it.
+    static qsizetype utf8Length(QStringView text);
+
     struct Candidate
     {
         QString term;

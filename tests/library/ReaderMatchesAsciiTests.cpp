@@ -45,13 +45,13 @@ public:
     {
     }
 
-    std::string text(bool asciiOnly)
+    std::string text(bool asciiOnly, int maximumPieces = 10)
     {
         static const std::vector<std::string> ascii {"a", "B", "s", "S", "k", "K", "i", "I", "e", "E", " ", "-", "0",
             "7", std::string(1, '\0'), "slow", "READING", "Notes"};
         static const std::vector<std::string> other {"\xc3\x89", "\xc3\xa9", "e\xcc\x81", "\xe2\x84\xaa", "\xc4\xb0",
             "\xc3\x9f", "\xe4\xb8\xad", "\xff", "\xc3", "\xc1\xa1", "\xe0\xb8\x97"};
-        const int count = std::uniform_int_distribution<int>(0, 10)(m_random);
+        const int count = std::uniform_int_distribution<int>(0, maximumPieces)(m_random);
         std::string result;
         for (int index = 0; index < count; ++index) {
             const bool pickOther = !asciiOnly && std::uniform_int_distribution<int>(0, 4)(m_random) == 0;
@@ -111,6 +111,35 @@ TEST(ReaderMatchesAsciiPath, DecidesExactlyAsTheGeneralPathOnGeneratedInput)
     EXPECT_LT(matched, 45000);
 }
 
+// Long texts (a row's title, summary, category and search text run to hundreds of
+// bytes), where the fast path compares sixteen places at a time.
+TEST(ReaderMatchesAsciiPath, DecidesExactlyAsTheGeneralPathOnLongGeneratedInput)
+{
+    Generator generator(20261216);
+    int matched = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = generator.text(generator.number(3) != 0, 80);
+        std::vector<std::string> terms;
+        const int count = 1 + generator.number(2);
+        for (int index = 0; index < count; ++index)
+            terms.push_back(generator.term(text));
+
+        const bool general = decide(detail::containsAllTermsGenerally, text, terms);
+        const bool fast = decide(detail::containsAllTerms, text, terms);
+        matched += general ? 1 : 0;
+        if (fast != general) {
+            std::string shownTerms;
+            for (const std::string &term : terms)
+                shownTerms += " \"" + visible(term) + '"';
+            ADD_FAILURE() << "text \"" << visible(text) << "\", terms" << shownTerms << ": general path " << general
+                          << ", fast path " << fast;
+            return;
+        }
+    }
+    EXPECT_GT(matched, 2000);
+    EXPECT_LT(matched, 18000);
+}
+
 TEST(ReaderMatchesAsciiPath, CoversTheCasesWhereBytesAndCharactersDiffer)
 {
     const struct
@@ -121,6 +150,9 @@ TEST(ReaderMatchesAsciiPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         bool expected;
     } cases[] = {
         {"ASCII text lower-cased", "Slow READING", {"reading", "slow"}, true},
+        {"a term at the very end of a long text", std::string(40, 'x') + "Reading", {"reading"}, true},
+        {"a term cut off by the end of a long text", std::string(40, 'x') + "Readin", {"reading"}, false},
+        {"first and last letters fit, the middle does not", std::string(20, 'r') + "rxxxg", {"reading"}, false},
         {"an upper-case term never matches", "Slow READING", {"READING"}, false},
         {"a non-ASCII term never occurs in ASCII text", "cafe", {"caf\xc3\xa9"}, false},
         {"an overlong encoding is no ASCII letter", "a", {"\xc1\xa1"}, false},

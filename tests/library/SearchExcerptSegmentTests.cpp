@@ -235,6 +235,20 @@ TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
     EXPECT_EQ(found, BodyLines::byReplacements(u"<p>one</p> <p>two</p><p>th<b<p>>ree</p><p>four</p>"_s));
 }
 
+TEST(SearchExcerpt, CountsUtf8LengthAsToUtf8WritesIt)
+{
+    // Every width of UTF-8, pairs, and surrogates alone at either end and in the middle.
+    static const char16_t units[] = {u'a', 0x7F, 0x80, 0x7FF, 0x800, 0x2026, 0xFFFF, 0xD83D, 0xDE00, 0xDC00, 0xD800};
+    std::mt19937 random(8);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, 8)(random);
+        for (int index = 0; index < length; ++index)
+            text.append(QChar(units[std::uniform_int_distribution<int>(0, std::size(units) - 1)(random)]));
+        ASSERT_EQ(SearchExcerpt::utf8Length(text), text.toUtf8().size()) << escaped(text).toStdString();
+    }
+}
+
 TEST(SearchExcerptSegments, FindWhatThePlainPathFinds)
 {
     const struct
