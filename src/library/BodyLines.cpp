@@ -204,16 +204,13 @@ void BodyLines::readByReplacements()
 bool BodyLines::nextSegment()
 {
     if (!m_sketch) {
-        // A sketch is never longer than the text it comes from.
-        m_sketchCapacity = std::max<qsizetype>(m_html.size(), 1);
-        m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+        // A segment's text is never longer than the body.
+        reserveSketch(m_html.size());
     }
     m_sketchLength = 0;
     m_sketchSeen = 0;
     m_segmentReplaced = false;
     if (!m_replaced && m_position < m_html.size()) {
-        m_segmentStart = m_position;
-        m_segmentNoMoreTags = m_noMoreTags;
         if (sketchSegment() != LineEnd::tagInTag) {
             const char16_t *const sketch = m_sketch.get();
             if (!std::all_of(sketch, sketch + m_sketchLength, isWhiteSpace))
@@ -229,11 +226,9 @@ bool BodyLines::nextSegment()
     const QString &line = m_replaced->at(m_replacedNext++);
     ++m_linesPassed;
     m_segmentReplaced = true;
-    if (line.size() > m_sketchCapacity) {
-        // Lines by the replacements are never longer than the body; kept safe all the same.
-        m_sketchCapacity = line.size();
-        m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
-    }
+    // Lines by the replacements are never longer than the body; kept safe all the same.
+    if (line.size() > m_sketchCapacity)
+        reserveSketch(line.size());
     appendSketch(reinterpret_cast<const char16_t *>(line.constData()), line.size());
     return true;
 }
@@ -242,13 +237,38 @@ QString BodyLines::segmentLine() const
 {
     if (m_segmentReplaced)
         return m_replaced->at(m_replacedNext - 1);
-    qsizetype position = m_segmentStart;
-    bool noMoreTags = m_segmentNoMoreTags;
-    QString line;
-    // The sketch went through the same tags, so no "<" inside a tag can turn up here.
-    [[maybe_unused]] const LineEnd end = readLine(position, noMoreTags, line);
-    Q_ASSERT(end != LineEnd::tagInTag);
+    // The segment's text with its white space collapsed and its entities decoded is what
+    // readLine makes of the segment: tags go, line breaks are white space, an unclosed
+    // "<" is text.
+    QString line(m_sketchLength, Qt::Uninitialized);
+    const char16_t *const text = m_text.get();
+    char16_t *const out = reinterpret_cast<char16_t *>(line.data());
+    qsizetype length = 0;
+    bool pendingSpace = false;
+    bool hasEntity = false;
+    for (qsizetype index = 0; index < m_sketchLength; ++index) {
+        const char16_t c = text[index];
+        if (isWhiteSpace(c)) {
+            pendingSpace = length != 0;
+            continue;
+        }
+        if (pendingSpace)
+            out[length++] = u' ';
+        pendingSpace = false;
+        hasEntity = hasEntity || c == u'&';
+        out[length++] = c;
+    }
+    line.truncate(length);
+    if (hasEntity)
+        decodeEntities(line);
     return line;
+}
+
+void BodyLines::reserveSketch(qsizetype capacity)
+{
+    m_sketchCapacity = std::max<qsizetype>(capacity, 1);
+    m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    m_text.reset(new char16_t[std::size_t(m_sketchCapacity)]);
 }
 
 // Walks the segment's tags as readLine does, but copies the text between them without
@@ -304,8 +324,9 @@ qsizetype BodyLines::appendSketchUpToStop(qsizetype from)
     const qsizetype size = m_html.size();
     const char16_t tagStart = m_noMoreTags ? blockMarker.unicode() : u'<';
     // The sketch is no longer than the text of the segment read so far, so eight units
-    // written from here on stay inside the buffer while they stay inside the body.
-    char16_t *const out = m_sketch.get() + m_sketchLength - from;
+    // written from here on stay inside the buffers while they stay inside the body.
+    char16_t *const sketch = m_sketch.get() + m_sketchLength;
+    char16_t *const text = m_text.get() + m_sketchLength;
     qsizetype index = from;
 #if defined(__SSE2__)
     // Most of a body is passed by here: eight units at a time.
@@ -322,8 +343,9 @@ qsizetype BodyLines::appendSketchUpToStop(qsizetype from)
             break;
         // Units from 0x8000 on compare as negative: never capitals.
         const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(chunk, beforeA), _mm_cmplt_epi16(chunk, afterZ));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i *>(out + index), _mm_add_epi16(chunk, _mm_and_si128(capital, toLower)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(text + (index - from)), chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sketch + (index - from)),
+            _mm_add_epi16(chunk, _mm_and_si128(capital, toLower)));
         seen = _mm_or_si128(seen, chunk);
     }
     alignas(16) char16_t seenUnits[8];
@@ -341,13 +363,15 @@ qsizetype BodyLines::appendSketchUpToStop(qsizetype from)
 
 void BodyLines::appendSketch(const char16_t *text, qsizetype length)
 {
-    char16_t *const out = m_sketch.get() + m_sketchLength;
+    char16_t *const sketch = m_sketch.get() + m_sketchLength;
+    char16_t *const copy = m_text.get() + m_sketchLength;
     char16_t seen = 0;
     // No branch in the loop, so that the compiler can take several units at a time.
     for (qsizetype index = 0; index < length; ++index) {
         const char16_t c = text[index];
         seen |= c;
-        out[index] = char16_t(c + (unsigned(c - u'A') < 26u ? 0x20 : 0));
+        copy[index] = c;
+        sketch[index] = char16_t(c + (unsigned(c - u'A') < 26u ? 0x20 : 0));
     }
     m_sketchLength += length;
     m_sketchSeen |= seen;

@@ -63,6 +63,7 @@ private:
     void readByReplacements();
     LineEnd readLine(qsizetype &position, bool &noMoreTags, QString &line) const;
     LineEnd sketchSegment();
+    void reserveSketch(qsizetype capacity);
     qsizetype appendSketchUpToStop(qsizetype from);
     void appendSketch(const char16_t *text, qsizetype length);
 
@@ -79,10 +80,9 @@ private:
     qsizetype m_replacedNext = 0;
 
     // The current segment.
-    qsizetype m_segmentStart = 0;
-    bool m_segmentNoMoreTags = false;
     bool m_segmentReplaced = false;
     std::unique_ptr<char16_t[]> m_sketch; // as long as the body, made on first use
+    std::unique_ptr<char16_t[]> m_text; // the sketch's text as written
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together

@@ -321,6 +321,9 @@ TEST(BodyLines, CollapsesExactlyUnicodeWhiteSpace)
         const QString expected = QChar::isSpace(unit) ? u"a b"_s : text;
         ASSERT_EQ(BodyLines::collapsedWhiteSpace(text), expected) << std::hex << unsigned(unit);
         ASSERT_EQ(BodyLines::all(text), QStringList {expected}) << std::hex << unsigned(unit);
+        BodyLines segments(text);
+        ASSERT_TRUE(segments.nextSegment());
+        ASSERT_EQ(segments.segmentLine(), expected) << "by segments, " << std::hex << unsigned(unit);
     }
 }
 
