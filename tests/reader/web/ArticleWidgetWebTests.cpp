@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace nvl;
@@ -27,6 +29,15 @@ using nvl::testing::waitUntil;
 using nvl::testing::WebArticleFixture;
 
 namespace {
+
+// The links onLink received, readable in a failure message.
+std::vector<std::string> texts(const QList<QUrl> &links)
+{
+    std::vector<std::string> list;
+    for (const QUrl &link : links)
+        list.push_back(link.toString(QUrl::FullyEncoded).toStdString());
+    return list;
+}
 
 class ArticleWidgetWeb : public ::testing::Test
 {
@@ -162,11 +173,10 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
     for (const Case &link : cases) {
         SCOPED_TRACE(link.selector.toStdString());
         window.clearReports();
-        click(link.selector);
+        ASSERT_NO_FATAL_FAILURE(click(link.selector));
         if (link.link) {
             ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "no link reached onLink";
-            ASSERT_EQ(window.links.size(), 1);
-            EXPECT_EQ(window.links.first().toString(QUrl::FullyEncoded), *link.link);
+            EXPECT_EQ(texts(window.links), std::vector<std::string> {link.link->toStdString()});
         } else {
             // An in-page link moves the page; the next click must aim at where it went.
             if (!link.fragment.isEmpty()) {
@@ -175,9 +185,9 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
             }
             // Clicks are handled in order: once a following click on the web link has
             // arrived, this one has been decided.
-            click(u"#web-link"_s);
+            ASSERT_NO_FATAL_FAILURE(click(u"#web-link"_s));
             ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "the control click never arrived";
-            EXPECT_EQ(window.links, QList<QUrl> {web});
+            EXPECT_EQ(texts(window.links), texts({web}));
         }
         // Refused navigations leave the page where it is (an in-page link adds its fragment).
         EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
@@ -289,9 +299,9 @@ TEST_F(ArticleWidgetMessages, OnlyCheckedReportsOfTheCurrentPageReachTheModel)
     for (const MessageCase &message : cases) {
         SCOPED_TRACE(message.name);
         window.clearReports();
-        post(message.body);
+        ASSERT_NO_FATAL_FAILURE(post(message.body));
         // Messages arrive in order: once the following report is in, this one was decided.
-        post({{u"token"_s, true}, {u"fraction"_s, sentinel}});
+        ASSERT_NO_FATAL_FAILURE(post({{u"token"_s, true}, {u"fraction"_s, sentinel}}));
         ASSERT_TRUE(waitUntil([&] {
             return std::any_of(window.progress.cbegin(), window.progress.cend(),
                 [&](const ReaderWebWindow::Progress &report) { return report.fraction == sentinel; });
