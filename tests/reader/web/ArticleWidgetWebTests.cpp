@@ -14,6 +14,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -224,6 +225,71 @@ TEST_F(ArticleWidgetWeb, KilledRenderProcessBringsTheSamePageBack)
     ASSERT_EQ(pageScripts.count(), 1);
     EXPECT_EQ(pageScripts.first().first().toString(), coordinator().pageScriptCall());
     EXPECT_TRUE(pageScripts.first().first().toString().contains(token));
+}
+
+TEST_F(ArticleWidgetWeb, SizeAndAppearanceApplyToTheLoadedPage)
+{
+    struct Case
+    {
+        double size;
+        bool dark;
+        QString paper;
+        QString font;
+        QString expected; // --body-size, theme, paper, font and the body text's computed size
+    };
+    const Case cases[] = {
+        {22, false, u"white"_s, u"system"_s, u"22px|light|white|system|22px"_s},
+        {18.5, true, u"gray"_s, u"serif"_s, u"18.5px|dark|gray|serif|18.5px"_s},
+        {18, false, u"white"_s, u"system"_s, u"18px|light|white|system|18px"_s},
+    };
+    const QString token = coordinator().token();
+    QSignalSpy loads(window.page(), &QWebEnginePage::loadStarted);
+    for (const Case &appearance : cases) {
+        SCOPED_TRACE(appearance.expected.toStdString());
+        ArticleView values = window.values(mainDocument());
+        values.size = appearance.size;
+        values.document.dark = appearance.dark;
+        values.document.paper = appearance.paper;
+        values.document.fontFamily = appearance.font;
+        ASSERT_TRUE(window.show(values));
+        const QString shown = read(u"(() => { const root = document.documentElement;"
+                                   " return [root.style.getPropertyValue('--body-size'), root.dataset.theme,"
+                                   " root.dataset.paper, root.dataset.font,"
+                                   " getComputedStyle(document.querySelector('article.prose p')).fontSize].join('|');"
+                                   " })()"_s)
+                                  .toString();
+        EXPECT_EQ(shown, appearance.expected);
+        EXPECT_EQ(coordinator().token(), token) << "an appearance change made a new page";
+    }
+    EXPECT_EQ(loads.count(), 0) << "an appearance change reloaded the page";
+}
+
+TEST_F(ArticleWidgetWeb, HeadingJumpAndScrollToTopMoveTheLoadedPage)
+{
+    const QString heading = WebArticleFixture::localHeading();
+    // Where the heading stands under the viewport's top edge (its scroll margin), and
+    // whether the page rests there.
+    const QString headingOffset = u"(() => { const element = document.getElementById("_s + jsonLiteral(heading)
+        + u"); return element.getBoundingClientRect().top - parseFloat(getComputedStyle(element).scrollMarginTop); })()"_s;
+    ArticleView values = window.values(mainDocument());
+
+    values.jump = HeadingJump(heading);
+    ASSERT_TRUE(window.show(values));
+    // The jump may scroll smoothly: wait for the heading to arrive.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(read(headingOffset).toDouble()) < 2; }))
+        << "the heading stands " << read(headingOffset).toDouble() << " px from where a jump puts it";
+
+    values.scrollTopRequest = QUuid::createUuid();
+    ASSERT_TRUE(window.show(values));
+    EXPECT_EQ(read(u"window.scrollY"_s).toDouble(), 0) << "a scroll-to-top request left the page down";
+
+    // Both at once: the scroll to the top wins and the jump is used up.
+    read(u"window.scrollTo(0, 300)"_s);
+    values.jump = HeadingJump(heading);
+    values.scrollTopRequest = QUuid::createUuid();
+    ASSERT_TRUE(window.show(values));
+    EXPECT_EQ(read(u"window.scrollY"_s).toDouble(), 0);
+    EXPECT_GT(read(headingOffset).toDouble(), 100) << "the jump ran as well";
 }
 
 // One "readingPosition" message posted through the reading world's bridge, as the page

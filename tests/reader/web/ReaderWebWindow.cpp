@@ -98,15 +98,23 @@ ArticleView ReaderWebWindow::values(const ReaderDocument &document)
 
 ::testing::AssertionResult ReaderWebWindow::show(const ReaderDocument &document)
 {
-    m_widget->setArticleView(values(document));
+    return show(values(document));
+}
+
+::testing::AssertionResult ReaderWebWindow::show(const ArticleView &values)
+{
+    const ReaderDocument &document = values.document;
+    m_widget->setArticleView(values);
     if (view() == nullptr)
         return ::testing::AssertionFailure() << "the widget made no web view";
     ArticleViewCoordinator &state = coordinator();
-    // Ready (an in-page link may have added a fragment), and the controls for this appearance sent (scripts of one page
-    // run in order, so whatever runs next in the page sees them).
+    // Ready (an in-page link may have added a fragment), and the controls for these values
+    // sent (scripts of one page run in order, so whatever runs next in the page sees them).
     const bool ready = waitUntil([&] {
         return state.loaded() && view()->url().adjusted(QUrl::RemoveFragment) == state.page()
-            && state.appliedDark() == document.dark && state.appliedStyle() == document.paper + document.fontFamily;
+            && state.appliedDark() == document.dark && state.appliedStyle() == document.paper + document.fontFamily
+            && state.appliedSize() == values.size && state.lastJump() == values.jump
+            && state.appliedScrollTop() == values.scrollTopRequest;
     });
     if (!ready) {
         return ::testing::AssertionFailure()

@@ -67,6 +67,8 @@ public:
     // Passes `document` on and waits until its page is ready (a new page key loads and
     // runs the page script; the same key only applies the controls).
     ::testing::AssertionResult show(const ReaderDocument &document);
+    // The same for a full set of values (text size, jumps, scroll requests).
+    ::testing::AssertionResult show(const ArticleView &values);
 
     // Runs `source` in the reader's script world of the shown page.
     std::optional<QVariant> evaluate(const QString &source) const;
