@@ -223,7 +223,7 @@ private:
 
 } // namespace
 
-nvl::package::PackageContent generatedPackageContent()
+nvl::package::PackageContent generatedPackageContent(const GeneratedPackageShape &shape)
 {
     nvl::package::PackageContent content;
     const QList<nvl::Shelf> shelves {
@@ -231,7 +231,7 @@ nvl::package::PackageContent generatedPackageContent()
     for (const nvl::Language language : nvl::allLanguages) {
         TextWriter writer(language, 7 + unsigned(language));
         const QStringList categories {writer.words(1), writer.words(2), writer.words(1), writer.words(2)};
-        for (int index = 0; index < entriesPerLanguage; ++index) {
+        for (int index = 0; index < shape.entriesPerLanguage; ++index) {
             nvl::package::PackageEntry entry;
             const nvl::Shelf shelf = shelves.at(index % shelves.size());
             entry.locale = nvl::raw(language);
@@ -246,7 +246,7 @@ nvl::package::PackageContent generatedPackageContent()
             entry.url = nvl::website().text() + u'/' + entry.locale + entry.id;
             entry.rank = index;
             entry.search = writer.words(writer.number(20, 60));
-            entry.body = writer.body(writer.number(averageBodyWords / 2, averageBodyWords * 3 / 2));
+            entry.body = writer.body(writer.number(shape.averageBodyWords / 2, shape.averageBodyWords * 3 / 2));
             content.entries.append(entry);
         }
     }

@@ -14,6 +14,15 @@ namespace nvl::bench {
 inline constexpr int entriesPerLanguage = 5000;
 inline constexpr int averageBodyWords = 600;
 
+// How much the generator writes. The default is the search benchmarks' package; with
+// fewer entries per language and the same body length, each language holds the first
+// entries of that package, word for word.
+struct GeneratedPackageShape
+{
+    int entriesPerLanguage = nvl::bench::entriesPerLanguage;
+    int averageBodyWords = nvl::bench::averageBodyWords;
+};
+
 // The words a language's generated text is made of.
 struct Vocabulary
 {
@@ -25,6 +34,8 @@ struct Vocabulary
 
 Vocabulary vocabulary(nvl::Language language);
 
-nvl::package::PackageContent generatedPackageContent();
+// A complete package of `shape`: entries, a meta block that passes every package
+// check (source, release, build time, commit) and the counts of its entries.
+nvl::package::PackageContent generatedPackageContent(const GeneratedPackageShape &shape = {});
 
 } // namespace nvl::bench

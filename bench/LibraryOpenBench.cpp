@@ -1,8 +1,6 @@
+#include "GeneratedPackage.h"
 #include "PeerRatio.h"
-#include "library/Language.h"
 #include "library/LibraryDatabase.h"
-#include "library/Shelf.h"
-#include "library/Site.h"
 #include "package/LibraryPackageWriter.h"
 
 #include <QTemporaryDir>
@@ -18,39 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int entriesPerShelf = 100; // 7 languages × 5 shelves × 100 = 3,500 entries
-
-nvl::package::PackageContent benchContent()
-{
-    nvl::package::PackageContent content;
-    const QString paragraph
-        = u"<p>"_s + QString(u"Slow reading notes on method and practice. "_s).repeated(40) + u"</p>"_s;
-    for (const nvl::Language language : nvl::allLanguages) {
-        for (const nvl::Shelf shelf : nvl::collections()) {
-            if (shelf == nvl::Shelf::all)
-                continue;
-            for (int index = 0; index < entriesPerShelf; ++index) {
-                nvl::package::PackageEntry entry;
-                entry.locale = nvl::raw(language);
-                entry.section = nvl::raw(shelf);
-                entry.id = u'/' + entry.section + u"/article-"_s + QString::number(index) + u'/';
-                entry.title = u"Article "_s + QString::number(index);
-                entry.summary = u"Summary of article "_s + QString::number(index);
-                entry.date = u"2026-09-01"_s;
-                entry.url = nvl::website().text() + u'/' + entry.locale + entry.id;
-                entry.rank = index;
-                entry.body = paragraph.repeated(3);
-                content.entries.append(entry);
-            }
-        }
-    }
-    content.setMeta(u"source"_s, nvl::website().text());
-    content.setMeta(u"releaseId"_s, u"2026.09.26-bench"_s);
-    content.setMeta(u"builtAt"_s, u"2026-09-26T08:15:30Z"_s);
-    content.setMeta(u"commit"_s, u"0123456789abcdef0123456789abcdef01234567"_s);
-    content.setMeta(u"counts"_s, nvl::package::countsJson(content.entries));
-    return content;
-}
+// The first 500 entries per language of the search benchmarks' package: 3,500 entries.
+constexpr nvl::bench::GeneratedPackageShape packageShape {.entriesPerLanguage = 500};
 
 // Written once, on first use, and removed with the folder at exit.
 const QString &packagePath()
@@ -58,7 +25,7 @@ const QString &packagePath()
     static QTemporaryDir directory;
     static const QString path = [] {
         const QString file = directory.filePath(u"Library.sqlite"_s);
-        nvl::package::writePackage(file, benchContent());
+        nvl::package::writePackage(file, nvl::bench::generatedPackageContent(packageShape));
         return file;
     }();
     return path;
