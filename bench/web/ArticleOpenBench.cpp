@@ -10,8 +10,13 @@
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-rel --target nvl_web_bench
 //   export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
-//   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-timer-throttling
-//   --disable-renderer-backgrounding" xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/nvl_web_bench
+//   flags="--disable-gpu --disable-background-timer-throttling"
+//   export QTWEBENGINE_CHROMIUM_FLAGS="$flags --disable-renderer-backgrounding"
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/nvl_web_bench --benchmark_repetitions=5
+//
+// Each open takes a few hundred milliseconds of the engine's own work (layout, image
+// decoding, painting without a GPU), so a busy machine moves single runs by 20 % and
+// more; with repetitions the ratio is taken between the medians.
 
 #include "PeerRatio.h"
 #include "library/LibraryDatabase.h"
@@ -336,19 +341,31 @@ BENCHMARK(BM_SetHtmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
     "BM_ArticleWidgetOpen/min_time:5.000/real_time", "BM_SetHtmlFloor/min_time:5.000/real_time");
 
 // The usual console output, plus each benchmark's real time kept for the peer ratio.
+// With repetitions (--benchmark_repetitions=5, steadier on a busy machine) the median
+// of the repetitions stands for the benchmark instead of its last run.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
+                realTimes[name] = run.GetAdjustedRealTime();
         }
+        for (const auto &[name, time] : medians)
+            realTimes[name] = time;
         ConsoleReporter::ReportRuns(runs);
     }
 
     std::map<std::string, double> realTimes;
+
+private:
+    std::map<std::string, double> medians;
 };
 
 } // namespace
