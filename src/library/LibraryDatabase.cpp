@@ -7,10 +7,10 @@
 #include "library/Site.h"
 #include "platform/AtomicFile.h"
 #include "platform/Json.h"
+#include "platform/Patterns.h"
 
 #include <QFile>
 #include <QtNumeric>
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sqlite3.h>
@@ -72,13 +72,6 @@ Connection openReadOnly(const QString &path)
     // Bounds every text and blob a query can produce; the result is not needed.
     sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, LibraryDatabase::lengthLimit);
     return db;
-}
-
-bool isCommit(const QString &text)
-{
-    return text.size() == 40 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-    });
 }
 
 QString metaQuery(QLatin1StringView key)
@@ -185,7 +178,7 @@ LibraryRevision LibraryDatabase::readRevision(sqlite3 *db)
         fail(LibraryError::Kind::format);
 
     const std::optional<QString> commit = value(db, metaQuery("commit"_L1));
-    if (!commit || !isCommit(*commit))
+    if (!commit || !patterns::isLowerHex(*commit, 40))
         fail(LibraryError::Kind::format);
 
     return LibraryRevision {*releaseID, *builtAt, *commit};
