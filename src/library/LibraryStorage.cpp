@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -102,8 +103,7 @@ constexpr qint64 copyLimit = LibraryDatabase::sizeLimit + 1;
 constexpr qint64 copyBlockSize = 8 * 1024 * 1024;
 
 // Starts writing a freshly copied block to disk without waiting for it, so that the
-// writing overlaps the copy and the package check, and the fsync before the rename
-// finds little left to do. Only a hint: that fsync reports any failure.
+// writing overlaps the copy. Only a hint: the copy's fsync reports any failure.
 void startWriteback(int target, qint64 offset, qint64 length)
 {
     ::sync_file_range(target, offset, length, SYNC_FILE_RANGE_WRITE);
@@ -182,6 +182,9 @@ public:
 
     ~TemporaryPackage()
     {
+        // The descriptor is closed only once nothing uses it any more.
+        if (m_sync.valid())
+            m_sync.wait();
         m_file.reset();
         if (!m_installed)
             ::unlink(m_encodedPath.constData());
@@ -197,12 +200,26 @@ public:
     const QString &path() const { return m_path; }
     int descriptor() const { return m_file.get(); }
 
+    // Starts the fsync of the complete copy on a thread of its own, so that the wait for
+    // the disk (for a large package about as long as the package check) runs alongside
+    // the check, which only reads the copy, instead of after it.
+    void startSync()
+    {
+        const int descriptor = m_file.get();
+        try {
+            m_sync = std::async(std::launch::async, [descriptor] { return ::fsync(descriptor) == 0 ? 0 : errno; });
+        } catch (const std::system_error &) {
+            // No thread to be had: `replace` syncs on the calling thread instead.
+        }
+    }
+
     // The copy reaches the disk before it takes the installed package's name, so that a
     // crash never leaves a partly written file under that name.
     void replace(const QString &target)
     {
-        if (::fsync(m_file.get()) != 0)
-            failWithErrno(m_path, errno);
+        const int syncError = m_sync.valid() ? m_sync.get() : (::fsync(m_file.get()) == 0 ? 0 : errno);
+        if (syncError != 0)
+            failWithErrno(m_path, syncError);
         if (m_file.reset() != 0)
             failWithErrno(m_path, errno);
         // rename() replaces the directory entry itself: a symbolic link at the target is
@@ -218,6 +235,7 @@ private:
     QString m_path;
     QByteArray m_encodedPath;
     Descriptor m_file;
+    std::future<int> m_sync; // the errno of the copy's fsync, 0 for success
     bool m_installed = false;
 };
 
@@ -322,6 +340,7 @@ std::shared_ptr<const LibraryDatabase> LibraryStorage::install(
 
     TemporaryPackage temporary(folder);
     copyPackage(source.get(), temporary.descriptor(), temporary.path());
+    temporary.startSync();
 
     auto database = std::make_shared<const LibraryDatabase>(QUrl::fromLocalFile(temporary.path()), true);
     const LibraryRevision &revision = database->revision();

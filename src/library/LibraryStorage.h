@@ -60,8 +60,9 @@ struct LibraryStorage
     // system, and std::system_error (generic category, the errno) when the final rename
     // fails. After a failure the installed package is unchanged.
     //
-    // Blocking: run it off the main thread. Installations in one process never
-    // interleave; a database opened before keeps reading the file it opened.
+    // Blocking: run it off the main thread. While it checks the package, a short-lived
+    // thread of its own waits for the copy to reach the disk. Installations in one
+    // process never interleave; a database opened before keeps reading the file it opened.
     std::shared_ptr<const LibraryDatabase> install(
         const QUrl &from, const LibraryRevision &newerThan, const std::optional<WebsiteRelease> &expected) const;
 
