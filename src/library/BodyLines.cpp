@@ -112,7 +112,7 @@ bool BodyLines::readNextLine()
 {
     while (!m_replaced && m_position < m_html.size()) {
         QString line;
-        if (readLine(m_position, m_noMoreTags, line) == LineEnd::tagInTag) {
+        if (readLine(line) == LineEnd::tagInTag) {
             readByReplacements();
             break;
         }
@@ -131,8 +131,10 @@ bool BodyLines::readNextLine()
     return false;
 }
 
-BodyLines::LineEnd BodyLines::readLine(qsizetype &position, bool &noMoreTags, QString &line) const
+BodyLines::LineEnd BodyLines::readLine(QString &line)
 {
+    qsizetype &position = m_position;
+    bool &noMoreTags = m_noMoreTags;
     const QStringView html(m_html);
     const qsizetype size = html.size();
     // A line may become as long as the body, never longer.

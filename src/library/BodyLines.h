@@ -61,7 +61,7 @@ private:
 
     bool readNextLine();
     void readByReplacements();
-    LineEnd readLine(qsizetype &position, bool &noMoreTags, QString &line) const;
+    LineEnd readLine(QString &line);
     LineEnd sketchSegment();
     void reserveSketch(qsizetype capacity);
     qsizetype appendSketchUpToStop(qsizetype from);
@@ -73,7 +73,7 @@ private:
     qsizetype m_linesPassed = 0; // lines read or passed as segments
     bool m_noMoreTags = false; // no ">" follows: every "<" from here on is text
     bool m_finished = false;
-    mutable std::unique_ptr<char16_t[]> m_buffer; // the line being read, reused
+    std::unique_ptr<char16_t[]> m_buffer; // the line being read, reused
 
     // Lines by the replacements after a "<" inside a tag, from the first not yet passed.
     std::optional<QStringList> m_replaced;

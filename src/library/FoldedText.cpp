@@ -114,6 +114,26 @@ FoldedText::FoldedText(QString text)
     }
 }
 
+FoldedText FoldedText::ofAscii(QString text)
+{
+    FoldedText folded;
+    folded.m_text = std::move(text);
+    folded.m_form = Form::unitByUnit;
+    const qsizetype size = folded.m_text.size();
+    folded.m_key = QString(size, Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(folded.m_text.constData());
+    char16_t *out = reinterpret_cast<char16_t *>(folded.m_key.data());
+    // No branch in the loop, so that the compiler can take several units at a time.
+    char16_t seen = 0;
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = in[index];
+        seen |= unit;
+        out[index] = char16_t(unit + (unsigned(unit - u'A') < 26u ? 0x20 : 0));
+    }
+    Q_ASSERT(seen < 0x80 && !folded.m_text.contains(u'\r'));
+    return folded;
+}
+
 FoldedText::FoldedText(FoldedText &&) noexcept = default;
 FoldedText &FoldedText::operator=(FoldedText &&) noexcept = default;
 FoldedText::~FoldedText() = default;

@@ -34,6 +34,10 @@ public:
     FoldedText &operator=(FoldedText &&) noexcept;
     ~FoldedText();
 
+    // A text known to hold only ASCII and no CR (a line with its white space collapsed):
+    // its key is its lower-case form, made without looking each unit up.
+    static FoldedText ofAscii(QString text);
+
     // The key of a search term, as `find` expects it.
     static QString key(QStringView term);
 
@@ -49,6 +53,8 @@ public:
 
 private:
     enum class Form { unitByUnit, sameLength, mapped };
+
+    FoldedText() = default;
 
     void buildMap(bool composed);
     bool isBoundary(qsizetype position) const;

@@ -51,6 +51,7 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
     const qsizetype start = line.moveByCharacters(found.start, -SearchExcerpt::contextBefore);
     const qsizetype end = line.moveByCharacters(found.end, SearchExcerpt::contextAfter);
     QString text;
+    text.reserve(end - start + 2);
     if (start > 0)
         text.append(SearchExcerpt::ellipsis);
     text.append(QStringView(line.text()).sliced(start, end - start));
@@ -241,7 +242,7 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
         QString text = lines.segmentLine();
         if (text.isEmpty())
             continue;
-        FoldedText line(std::move(text));
+        FoldedText line = ascii ? FoldedText::ofAscii(std::move(text)) : FoldedText(std::move(text));
         if (phraseMayOccur) {
             if (const std::optional<Occurrence> found = earliestIn(line, m_phrase))
                 return excerptOf(line, found->range, *found->candidate);

@@ -234,6 +234,27 @@ TEST(FoldedText, AgreesWithTheCharacterByCharacterReferenceOnGeneratedText)
     }
 }
 
+TEST(FoldedText, AsciiTextFindsWhatTheGeneralConstructionFinds)
+{
+    std::mt19937 random(20261216);
+    static const QString units = u"aAzZ@[`{ 0~\t\u0001&"_s;
+    const auto piece = [&](int maximum) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, maximum)(random);
+        for (int index = 0; index < length; ++index)
+            text.append(units.at(std::uniform_int_distribution<qsizetype>(0, units.size() - 1)(random)));
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString text = piece(40);
+        const QString term = piece(3);
+        const qsizetype from = std::uniform_int_distribution<qsizetype>(0, text.size())(random);
+        ASSERT_EQ(FoldedText::ofAscii(text).find(FoldedText::key(term), from),
+            FoldedText(text).find(FoldedText::key(term), from))
+            << escaped(text).toStdString() << " / " << escaped(term).toStdString() << " from " << from;
+    }
+}
+
 TEST(FoldedText, MovesByWholeCharacters)
 {
     TextGenerator generator(7);
