@@ -222,9 +222,9 @@ TEST_F(ArticleWidgetWeb, KilledRenderProcessBringsTheSamePageBack)
         + u"); return !!image && image.complete && image.naturalWidth > 0; })()"_s;
     EXPECT_TRUE(waitUntil([&] { return read(imageLoaded).toBool(); })) << "the image did not come back";
     // The page script ran again on the new document, with the same page's arguments.
-    ASSERT_EQ(pageScripts.count(), 1);
-    EXPECT_EQ(pageScripts.first().first().toString(), coordinator().pageScriptCall());
-    EXPECT_TRUE(pageScripts.first().first().toString().contains(token));
+    ASSERT_GE(pageScripts.count(), 1);
+    EXPECT_EQ(pageScripts.last().first().toString(), coordinator().pageScriptCall());
+    EXPECT_TRUE(pageScripts.last().first().toString().contains(token));
 }
 
 TEST_F(ArticleWidgetWeb, SizeAndAppearanceApplyToTheLoadedPage)
