@@ -56,13 +56,14 @@ TEST_F(ArticleWidgetScreens, ArticleInEachAppearance)
     const QString png = window.library().pngDigest();
     const QString svg = window.library().svgDigest();
     const QColor sun(0xff, 0xc8, 0x3d);
+    // The dark paper continues the colour the view shows under the page while it loads.
+    const QColor darkPaper(ArticleViewCoordinator::underPageColor(true).rgb());
     const Case cases[] = {
         {u"reader-light"_s, false, u"white"_s, u"system"_s, QColor(0xff, 0xff, 0xff), QColor(0x1d, 0x1d, 0x1f), 0, png,
             {360, 70}, sun},
-        {u"reader-dark"_s, true, u"white"_s, u"system"_s, QColor(0x1f, 0x20, 0x22), QColor(0xe8, 0xe8, 0xed), 0, png,
-            {360, 70}, sun},
-        {u"reader-dark-lower"_s, true, u"white"_s, u"system"_s, QColor(0x1f, 0x20, 0x22), QColor(0xe8, 0xe8, 0xed),
-            1100, svg, {65, 80}, QColor(0xe0, 0x7a, 0x5f)},
+        {u"reader-dark"_s, true, u"white"_s, u"system"_s, darkPaper, QColor(0xe8, 0xe8, 0xed), 0, png, {360, 70}, sun},
+        {u"reader-dark-lower"_s, true, u"white"_s, u"system"_s, darkPaper, QColor(0xe8, 0xe8, 0xed), 1100, svg,
+            {65, 80}, QColor(0xe0, 0x7a, 0x5f)},
         {u"reader-cream-serif"_s, false, u"cream"_s, u"serif"_s, QColor(0xf8, 0xf1, 0xe3), QColor(0x3b, 0x2f, 0x20), 0,
             png, {360, 70}, sun},
     };

@@ -3,6 +3,7 @@
 #include "reader/web/ReaderWebWindow.h"
 #include "reader/web/WebWait.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -131,8 +132,11 @@ TEST_F(ArticleWidgetWeb, NewPageKeyLoadsANewTokenAndTheOldAddressIsRefused)
     const QUrl oldPage = coordinator().page();
     const QString oldToken = coordinator().token();
 
-    ASSERT_TRUE(window.show(window.library().document(WebArticleFixture::otherKey())));
+    ReaderDocument other = window.library().document(WebArticleFixture::otherKey());
+    other.dark = true;
+    ASSERT_TRUE(window.show(other));
     EXPECT_NE(coordinator().token(), oldToken);
+    EXPECT_EQ(window.page()->backgroundColor(), ArticleViewCoordinator::underPageColor(true));
     EXPECT_EQ(view().url(), coordinator().page());
     EXPECT_EQ(read(u"document.title"_s).toString(), u"A second page"_s);
 
@@ -171,6 +175,7 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
         {u"#mail-link"_s, std::nullopt},
         {u"#fragment-link"_s, std::nullopt, WebArticleFixture::publicHeading()},
     };
+    const qsizetype windows = QApplication::topLevelWidgets().size();
     for (const Case &link : cases) {
         SCOPED_TRACE(link.selector.toStdString());
         window.clearReports();
@@ -194,6 +199,7 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
         EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
         EXPECT_TRUE(coordinator().loaded());
     }
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "a link opened a window";
 }
 
 TEST_F(ArticleWidgetWeb, KilledRenderProcessBringsTheSamePageBack)
