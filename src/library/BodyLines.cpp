@@ -133,8 +133,6 @@ bool BodyLines::readNextLine()
 
 BodyLines::LineEnd BodyLines::readLine(QString &line)
 {
-    qsizetype &position = m_position;
-    bool &noMoreTags = m_noMoreTags;
     const QStringView html(m_html);
     const qsizetype size = html.size();
     // A line may become as long as the body, never longer.
@@ -148,24 +146,24 @@ BodyLines::LineEnd BodyLines::readLine(QString &line)
     bool pendingSpace = false;
     bool hasEntity = false;
     LineEnd end = LineEnd::textEnded;
-    while (position < size) {
-        const QChar c = html.at(position);
+    while (m_position < size) {
+        const QChar c = html.at(m_position);
         if (c == blockMarker) {
-            ++position;
+            ++m_position;
             end = LineEnd::lineEnded;
             break;
         }
-        if (c == u'<' && !noMoreTags) {
-            const qsizetype close = html.indexOf(u'>', position + 1);
+        if (c == u'<' && !m_noMoreTags) {
+            const qsizetype close = html.indexOf(u'>', m_position + 1);
             if (close < 0) {
                 // No tag can start from here on: the rest is text.
-                noMoreTags = true;
+                m_noMoreTags = true;
                 continue;
             }
-            if (html.sliced(position + 1, close - position - 1).contains(u'<'))
+            if (html.sliced(m_position + 1, close - m_position - 1).contains(u'<'))
                 return LineEnd::tagInTag;
-            const TagKind kind = kindOfTag(html.sliced(position, close + 1 - position));
-            position = close + 1;
+            const TagKind kind = kindOfTag(html.sliced(m_position, close + 1 - m_position));
+            m_position = close + 1;
             if (kind == TagKind::block) {
                 end = LineEnd::lineEnded;
                 break;
@@ -174,19 +172,19 @@ BodyLines::LineEnd BodyLines::readLine(QString &line)
                 pendingSpace = out != start;
         } else if (isWhiteSpace(c.unicode())) {
             pendingSpace = out != start;
-            ++position;
+            ++m_position;
         } else {
             if (pendingSpace)
                 *out++ = u' ';
             pendingSpace = false;
             // The whole run of ordinary characters at once.
-            const char16_t *in = reinterpret_cast<const char16_t *>(html.data()) + position;
+            const char16_t *in = reinterpret_cast<const char16_t *>(html.data()) + m_position;
             const char16_t *const runEnd = reinterpret_cast<const char16_t *>(html.data()) + size;
             do {
                 hasEntity = hasEntity || *in == u'&';
                 *out++ = *in++;
             } while (in != runEnd && *in != u'<' && *in != blockMarker.unicode() && !isWhiteSpace(*in));
-            position = in - reinterpret_cast<const char16_t *>(html.data());
+            m_position = in - reinterpret_cast<const char16_t *>(html.data());
         }
     }
     line = QString(reinterpret_cast<const QChar *>(start), out - start);

@@ -33,6 +33,11 @@ public:
     // with two or more words, any word in the body's lines; the phrase in the title,
     // summary and category; with two or more words, any word there. None when nothing
     // is found (a record can match through its hidden search text alone).
+    //
+    // Most of a body is read only to be passed by. When every candidate's key is ASCII,
+    // the body is read by segments (BodyLines::nextSegment) and a segment of ASCII is
+    // made into a line only when its sketch holds a candidate's runs; the result is the
+    // same as from folding every line (firstMatch over BodyLines::all).
     std::optional<SearchSnippet> snippet(
         const QString &body, const QString &title, const QString &summary, const QString &category) const;
 
