@@ -5,6 +5,7 @@
 #include "platform/Json.h"
 #include "reader/ArticleView.h"
 #include "reader/ArticleViewCoordinator.h"
+#include "reader/ArticleViewReports.h"
 #include "support/FixturePackage.h"
 
 #include <QBuffer>
@@ -69,25 +70,7 @@ QString fixtureAssetID(const LibraryDatabase &database)
     return {};
 }
 
-struct Reports
-{
-    struct Progress
-    {
-        double fraction = 0;
-        std::optional<ReadingAnchor> anchor;
-        std::optional<QString> shareSection;
-        RecordKey key;
-    };
-    struct Scroll
-    {
-        bool hide = false;
-        double width = 0;
-        RecordKey key;
-    };
-    QList<Progress> progress;
-    QList<Scroll> scrolls;
-    QList<QUrl> links;
-};
+using Reports = nvl::testing::ArticleViewReports;
 
 // View values wired to `reports`, for the document, the package and the previews given.
 ArticleView makeValues(const ReaderDocument &document, std::shared_ptr<const LibraryDatabase> database,
@@ -97,16 +80,8 @@ ArticleView makeValues(const ReaderDocument &document, std::shared_ptr<const Lib
     values.document = document;
     values.database = std::move(database);
     values.readerPreviews = std::move(previews);
-    if (reports) {
-        values.onProgress = [reports](double fraction, const std::optional<ReadingAnchor> &anchor,
-                                const std::optional<QString> &share, const RecordKey &key) {
-            reports->progress.append({fraction, anchor, share, key});
-        };
-        values.onReadingScroll = [reports](bool hide, double width, const RecordKey &key) {
-            reports->scrolls.append({hide, width, key});
-        };
-        values.onLink = [reports](const QUrl &url) { reports->links.append(url); };
-    }
+    if (reports)
+        reports->record(values);
     return values;
 }
 

@@ -85,14 +85,7 @@ ArticleView ReaderWebWindow::values(const ReaderDocument &document)
     values.document = document;
     values.database = m_library.database();
     values.size = 18;
-    values.onProgress = [this](double fraction, const std::optional<ReadingAnchor> &anchor,
-                            const std::optional<QString> &shareSection, const RecordKey &key) {
-        progress.append({fraction, anchor, shareSection, key});
-    };
-    values.onReadingScroll = [this](bool hide, double width, const RecordKey &key) {
-        scrolls.append({hide, width, key});
-    };
-    values.onLink = [this](const QUrl &url) { links.append(url); };
+    record(values);
     return values;
 }
 
@@ -129,13 +122,6 @@ std::optional<QVariant> ReaderWebWindow::evaluate(const QString &source) const
     if (page() == nullptr)
         return std::nullopt;
     return testing::evaluate(*page(), source, ArticleViewCoordinator::readingWorldID);
-}
-
-void ReaderWebWindow::clearReports()
-{
-    progress.clear();
-    scrolls.clear();
-    links.clear();
 }
 
 QString jsonLiteral(const QString &text)

@@ -3,6 +3,7 @@
 #include "library/ReadingState.h"
 #include "library/RecordKey.h"
 #include "reader/ArticleView.h"
+#include "reader/ArticleViewReports.h"
 #include "reader/web/WebArticleFixture.h"
 
 #include <QList>
@@ -26,24 +27,11 @@ namespace nvl::testing {
 
 // The one shown window of the web tests (1320×900, as the reading workspace shows an
 // article) with a real ArticleWidget over the fixture library, reused by every test so
-// the web engine starts once. It records what the view reports through its callbacks.
-class ReaderWebWindow
+// the web engine starts once. It records what the view reports through its callbacks
+// (the reports it inherits).
+class ReaderWebWindow : public ArticleViewReports
 {
 public:
-    struct Progress
-    {
-        double fraction = 0;
-        std::optional<ReadingAnchor> anchor;
-        std::optional<QString> shareSection;
-        RecordKey key;
-    };
-    struct Scroll
-    {
-        bool hide = false;
-        double width = 0;
-        RecordKey key;
-    };
-
     static constexpr int width = 1320;
     static constexpr int height = 900;
 
@@ -72,11 +60,6 @@ public:
 
     // Runs `source` in the reader's script world of the shown page.
     std::optional<QVariant> evaluate(const QString &source) const;
-
-    QList<Progress> progress;
-    QList<Scroll> scrolls;
-    QList<QUrl> links;
-    void clearReports();
 
 private:
     ReaderWebWindow();
