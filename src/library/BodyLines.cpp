@@ -1,5 +1,6 @@
 #include "library/BodyLines.h"
 
+#include "library/CharacterKeys.h"
 #include "library/SearchSnippet.h"
 
 #include <algorithm>
@@ -262,6 +263,44 @@ QString BodyLines::segmentLine() const
     if (hasEntity)
         decodeEntities(line);
     return line;
+}
+
+bool BodyLines::segmentIsPlain() const
+{
+    if (segmentIsAscii())
+        return true;
+    const char16_t *const text = m_text.get();
+    // Text in one script stays in few blocks of the key table: one lookup per block.
+    const detail::CharacterKey *keys = nullptr;
+    char32_t keysBlock = 0;
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < m_sketchLength; ++index) {
+        char32_t character = text[index];
+        if (character < 0x80) {
+            lastClass = 0;
+            continue;
+        }
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == m_sketchLength
+                || !QChar::isLowSurrogate(text[index + 1]))
+                return false;
+            character = QChar::surrogateToUcs4(char16_t(character), text[index + 1]);
+            ++index;
+        }
+        const char32_t block = character / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            keys = detail::characterKeysOfBlock(character);
+            keysBlock = block;
+        }
+        const detail::CharacterKey &key = keys[character % detail::characterKeyBlockSize];
+        if (!key.plain)
+            return false;
+        // Marks out of canonical order would be reordered by NFC.
+        if (key.combiningClass != 0 && lastClass > key.combiningClass)
+            return false;
+        lastClass = key.combiningClass;
+    }
+    return true;
 }
 
 void BodyLines::reserveSketch(qsizetype capacity)

@@ -53,6 +53,10 @@ public:
     QStringView segmentSketch() const { return QStringView(m_sketch.get(), m_sketchLength); }
     // Whether the segment holds only ASCII; its line then does too.
     bool segmentIsAscii() const { return m_sketchSeen < 0x80; }
+    // Whether the segment holds only ASCII and plain characters (CharacterKey::plain) in
+    // canonical order; its line's key (FoldedText) is then the line with its ASCII
+    // capitals lower-cased.
+    bool segmentIsPlain() const;
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
 

@@ -140,6 +140,21 @@ const FullFolding *findFullFolding(char32_t character)
     return found != std::end(fullFoldings) && found->character == character ? found : nullptr;
 }
 
+// The last characters of the canonical decompositions of Qt 6.4's Unicode data (the
+// test of this file computes the list again from every code point).
+constexpr char32_t decompositionEnds[] = {0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x0309,
+    0x030A, 0x030B, 0x030C, 0x030F, 0x0311, 0x0313, 0x0314, 0x031B, 0x0323, 0x0324, 0x0325, 0x0326, 0x0327, 0x0328,
+    0x032D, 0x032E, 0x0330, 0x0331, 0x0338, 0x0342, 0x0345, 0x05B4, 0x05B7, 0x05B8, 0x05B9, 0x05BC, 0x05BF, 0x05C1,
+    0x05C2, 0x0653, 0x0654, 0x0655, 0x093C, 0x09BC, 0x09BE, 0x09D7, 0x0A3C, 0x0B3C, 0x0B3E, 0x0B56, 0x0B57, 0x0BBE,
+    0x0BD7, 0x0C56, 0x0CC2, 0x0CD5, 0x0CD6, 0x0D3E, 0x0D57, 0x0DCA, 0x0DCF, 0x0DDF, 0x0F72, 0x0F74, 0x0F80, 0x0FB5,
+    0x0FB7, 0x102E, 0x1161, 0x1162, 0x1163, 0x1164, 0x1165, 0x1166, 0x1167, 0x1168, 0x1169, 0x116A, 0x116B, 0x116C,
+    0x116D, 0x116E, 0x116F, 0x1170, 0x1171, 0x1172, 0x1173, 0x1174, 0x1175, 0x11A8, 0x11A9, 0x11AA, 0x11AB, 0x11AC,
+    0x11AD, 0x11AE, 0x11AF, 0x11B0, 0x11B1, 0x11B2, 0x11B3, 0x11B4, 0x11B5, 0x11B6, 0x11B7, 0x11B8, 0x11B9, 0x11BA,
+    0x11BB, 0x11BC, 0x11BD, 0x11BE, 0x11BF, 0x11C0, 0x11C1, 0x11C2, 0x1B35, 0x3099, 0x309A, 0x110BA, 0x11127, 0x1133E,
+    0x11357, 0x114B0, 0x114BA, 0x114BD, 0x115AF, 0x11930, 0x1D165, 0x1D16E, 0x1D16F, 0x1D170, 0x1D171, 0x1D172};
+
+static_assert(std::is_sorted(std::begin(decompositionEnds), std::end(decompositionEnds)));
+
 QString fromCodePoint(char32_t character)
 {
     return QString::fromUcs4(&character, 1);
@@ -147,7 +162,7 @@ QString fromCodePoint(char32_t character)
 
 // Characters are looked up in blocks computed on first use: text in one script touches
 // few blocks, and computing a key takes several normalisation calls.
-constexpr char32_t blockSize = 128;
+constexpr char32_t blockSize = characterKeyBlockSize;
 constexpr char32_t codePointCount = 0x110000;
 
 struct Block
@@ -173,6 +188,9 @@ CharacterKey computeKey(char32_t character)
     if (!result.identity)
         result.key.assign(reinterpret_cast<const char16_t *>(key.constData()), std::size_t(key.size()));
     result.standsAlone = character <= 0xFFFF && GraphemeClusters::standsAlone(char16_t(character));
+    result.combiningClass = QChar::combiningClass(character);
+    result.plain
+        = result.foldStable && text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
     return result;
 }
 
@@ -183,6 +201,17 @@ public:
     {
         for (std::atomic<const Block *> &block : m_blocks)
             delete block.load(std::memory_order_acquire);
+    }
+
+    const CharacterKey *block(char32_t character)
+    {
+        if (character >= codePointCount)
+            character = 0xFFFD;
+        std::atomic<const Block *> &slot = m_blocks[character / blockSize];
+        const Block *block = slot.load(std::memory_order_acquire);
+        if (!block)
+            block = fill(slot, character - character % blockSize);
+        return block->keys.data();
     }
 
     const CharacterKey &key(char32_t character)
@@ -245,9 +274,19 @@ QString fullCaseFolded(QStringView text)
     return result;
 }
 
+bool endsADecomposition(char32_t character)
+{
+    return std::binary_search(std::begin(decompositionEnds), std::end(decompositionEnds), character);
+}
+
 const CharacterKey &characterKey(char32_t character)
 {
     return keyTable().key(character);
+}
+
+const CharacterKey *characterKeysOfBlock(char32_t character)
+{
+    return keyTable().block(character);
 }
 
 bool foldsToItself(QStringView text)

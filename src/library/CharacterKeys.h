@@ -20,12 +20,27 @@ struct CharacterKey
     std::u16string key;
     // GraphemeClusters::standsAlone: one user-perceived character next to any other such.
     bool standsAlone = true;
+    // Keys to itself next to any characters: folding leaves it as it is, it is in NFC
+    // alone and it never composes with a character before it. A text in canonical order
+    // whose characters are all plain or ASCII is in NFC, and its key is the text with its
+    // ASCII capitals lower-cased.
+    bool plain = false;
+    unsigned char combiningClass = 0; // the canonical combining class
 };
 
 // The key of one character (a code point; lone surrogates stand for themselves).
 // Computed once per block of characters and kept for the life of the program; safe to
 // call from any thread.
 const CharacterKey &characterKey(char32_t character);
+
+// The keys of the block of 128 characters that holds `character`, starting with the
+// first of the block: for a text read character by character, one lookup per block.
+const CharacterKey *characterKeysOfBlock(char32_t character);
+inline constexpr char32_t characterKeyBlockSize = 128;
+
+// Whether the character ends the canonical decomposition of another character, and so
+// may compose with the character before it (a superset of NFC_Quick_Check=Maybe).
+bool endsADecomposition(char32_t character);
 
 // Full case folding (Unicode's status C and F foldings), which QString::toCaseFolded
 // does only in part: "ß" folds to "ss" here.

@@ -105,14 +105,15 @@ std::optional<SearchSnippet> firstMatchIn(FoldedLines &lines, const std::vector<
 }
 
 // The runs of a key that a segment's sketch must hold for the key to occur in the
-// segment's line of ASCII, or none when the key may occur without them. The sketch keeps
-// white space as written, entities undecoded and the text around removed tags joined, so
-// a run can hold no white space, and no "<", ">" or "&" (entities decode to those).
+// segment's line when the segment is plain (BodyLines::segmentIsPlain), or none when the
+// key may occur without them. The sketch keeps white space as written, entities
+// undecoded and the text around removed tags joined, so a run can hold no white space,
+// and no "<", ">" or "&" (entities decode to those); a key never holds an ASCII capital.
 QStringList sketchRunsOf(const QString &key)
 {
     for (const QChar c : key) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || (u >= u'A' && u <= u'Z') || u == u'<' || u == u'>' || u == u'&')
+        if ((u >= u'A' && u <= u'Z') || u == u'<' || u == u'>' || u == u'&')
             return {};
         if (u != u' ' && c.isSpace())
             return {};
@@ -219,8 +220,8 @@ std::optional<SearchSnippet> SearchExcerpt::snippet(
     return std::nullopt;
 }
 
-// The body's excerpt in one pass over its segments: a segment of ASCII whose sketch
-// rules out every candidate is passed by without making its line. The pass looks for
+// The body's excerpt in one pass over its segments: a plain segment whose sketch rules
+// out every candidate is passed by without making its line. The pass looks for
 // the phrase and, until one is found, for the first line with a word: the phrase
 // anywhere in the body comes first, then that line.
 std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString &body) const
@@ -233,12 +234,19 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
     std::optional<LineWithWord> firstWithWord;
     BodyLines lines(body);
     while (lines.nextSegment()) {
-        const bool ascii = lines.segmentIsAscii();
         const QStringView sketch = lines.segmentSketch();
-        const bool phraseMayOccur = !ascii || mayOccurIn(sketch, m_phrase);
-        const bool wordMayOccur = !m_terms.empty() && !firstWithWord && (!ascii || mayOccurIn(sketch, m_terms));
+        const bool wordWanted = !m_terms.empty() && !firstWithWord;
+        bool phraseMayOccur = mayOccurIn(sketch, m_phrase);
+        bool wordMayOccur = wordWanted && mayOccurIn(sketch, m_terms);
+        // Only the line of a plain segment is sure to hold a candidate's runs as they
+        // stand in the sketch; any other segment's line is looked at.
+        if ((!phraseMayOccur || (wordWanted && !wordMayOccur)) && !lines.segmentIsPlain()) {
+            phraseMayOccur = true;
+            wordMayOccur = wordWanted;
+        }
         if (!phraseMayOccur && !wordMayOccur)
             continue;
+        const bool ascii = lines.segmentIsAscii();
         QString text = lines.segmentLine();
         if (text.isEmpty())
             continue;

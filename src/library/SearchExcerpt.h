@@ -34,10 +34,11 @@ public:
     // summary and category; with two or more words, any word there. None when nothing
     // is found (a record can match through its hidden search text alone).
     //
-    // Most of a body is read only to be passed by. When every candidate's key is ASCII,
-    // the body is read by segments (BodyLines::nextSegment) and a segment of ASCII is
-    // made into a line only when its sketch holds a candidate's runs; the result is the
-    // same as from folding every line (firstMatch over BodyLines::all).
+    // Most of a body is read only to be passed by. When no candidate's key holds markup
+    // characters or white space besides single spaces, the body is read by segments
+    // (BodyLines::nextSegment) and a plain segment is made into a line only when its
+    // sketch holds a candidate's runs; the result is the same as from folding every
+    // line (firstMatch over BodyLines::all).
     std::optional<SearchSnippet> snippet(
         const QString &body, const QString &title, const QString &summary, const QString &category) const;
 
@@ -56,10 +57,10 @@ public:
     {
         QString term;
         QString key; // FoldedText::key(term)
-        // The key's runs between single spaces, when every unit of the key is ASCII
-        // other than a capital, "<", ">", "&" or white space besides those spaces: a
-        // line of ASCII holds the key only if its segment's sketch holds every run.
-        // Empty for any other key.
+        // The key's runs between single spaces, when the key holds no "<", ">", "&"
+        // or white space besides those spaces: the line of a plain segment
+        // (BodyLines::segmentIsPlain) holds the key only if the segment's sketch holds
+        // every run. Empty for any other key.
         QStringList sketchRuns;
     };
 

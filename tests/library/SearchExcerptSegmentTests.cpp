@@ -4,12 +4,15 @@
 
 #include "QtPrinting.h"
 #include "library/BodyLines.h"
+#include "library/CharacterKeys.h"
+#include "library/FoldedText.h"
 #include "library/SearchExcerpt.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +136,8 @@ private:
         static const QStringList list {u"stra\u00DFe"_s, u"\u00DF"_s, u"\u1E9E"_s, u"caf\u00E9"_s, u"cafe\u0301"_s,
             u"i\u0307stanbul"_s, u"\u0130"_s, u"\u03C3"_s, u"\u03BF\u03B4\u03BF\u03C2"_s, u"\u03A3"_s, u"\uFB01ne"_s,
             u"\u212A"_s, u"读书"_s, u"方法"_s, u"อ่าน"_s, u"👍"_s, u"👍🏽"_s, u"&"_s, u"<p>"_s, u"a<b"_s, u"x>y"_s,
-            u"fish&chips"_s, u"\u0001"_s};
+            u"fish&chips"_s, u"\u0001"_s, u"หนังสือ"_s, u"\u0E01\u0E38"_s, u"\u1E98"_s, u"w\u030A"_s, u"\uAC00"_s,
+            u"\u1100\u1161"_s, u"\u03C9"_s, u"\u304C"_s, u"\u304B\u3099"_s};
         return list;
     }
 
@@ -156,12 +160,28 @@ private:
             u"\u0301"_s, u"\u0130stanbul"_s, u"istanbul"_s, u"i\u0307"_s, u"\u039F\u0394\u039F\u03A3"_s,
             u"\u03BF\u03B4\u03BF\u03C2"_s, u"\u03C3"_s, u"读书"_s, u"的方法"_s, u"\uF900"_s, u"การอ่าน"_s, u"หนังสือ"_s,
             u"👍🏽"_s, u"👍"_s, u"👩\u200D👩\u200D👧"_s, u"🇨🇳"_s, u"\u2026"_s, u"fish"_s, u"chips"_s, u"a"_s, u"b"_s,
-            u"e"_s, u"x"_s};
+            u"e"_s, u"x"_s,
+            // composition and canonical order: a letter that composes only in lower case,
+            // Thai marks in and out of order, Hangul syllables and jamo, singletons and
+            // characters that never stand in NFC
+            u"W\u030A"_s, u"w\u030A"_s, u"\u1E98"_s, u"\u0E01\u0E38\u0E48"_s, u"\u0E01\u0E48\u0E38"_s, u"\u0E33"_s,
+            u"\uAC00"_s, u"\uAC01"_s, u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\u2126"_s, u"\u03A9"_s, u"\u03C9"_s,
+            u"\u0344"_s, u"\u0F73"_s, u"\u00E9"_s, u"\u0E48"_s, u"\u3099"_s, u"\u304B"_s};
         return list;
     }
 
     std::mt19937 m_random;
 };
+
+QString asciiLowered(const QString &text)
+{
+    QString lowered = text;
+    for (QChar &c : lowered) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 0x20);
+    }
+    return lowered;
+}
 
 // A run of a line that a segment's sketch must hold: no white space, "<", ">" or "&".
 QStringList sketchRunsOfLine(const QString &line)
@@ -202,6 +222,12 @@ TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsAndSketchesThatHoldThem)
                               << escaped(line).toStdString() << "\" was taken for ASCII";
                 return;
             }
+            if (lines.segmentIsPlain() && FoldedText::key(line) != asciiLowered(line)) {
+                ADD_FAILURE() << "body \"" << escaped(html).toStdString() << "\": the segment of \""
+                              << escaped(line).toStdString() << "\" was taken for plain, but its key is \""
+                              << escaped(FoldedText::key(line)).toStdString() << '"';
+                return;
+            }
             for (const QString &run : sketchRunsOfLine(line)) {
                 if (!sketch.contains(run)) {
                     ADD_FAILURE() << "body \"" << escaped(html).toStdString() << "\": the sketch \""
@@ -233,6 +259,24 @@ TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
     }
     EXPECT_EQ(found, (QStringList {u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
     EXPECT_EQ(found, BodyLines::byReplacements(u"<p>one</p> <p>two</p><p>th<b<p>>ree</p><p>four</p>"_s));
+}
+
+TEST(CharacterKeys, KnowEveryCharacterThatEndsACanonicalDecomposition)
+{
+    std::set<char32_t> ends;
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if (QChar::isSurrogate(character))
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const QList<uint> decomposed = text.normalized(QString::NormalizationForm_D).toUcs4();
+        if (decomposed.size() >= 2)
+            ends.insert(decomposed.last());
+    }
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if (detail::endsADecomposition(character) != ends.contains(character))
+            ADD_FAILURE() << std::hex << unsigned(character)
+                          << (ends.contains(character) ? " is missing" : " is extra");
+    }
 }
 
 TEST(SearchExcerpt, CountsUtf8LengthAsToUtf8WritesIt)
