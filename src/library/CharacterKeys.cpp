@@ -189,6 +189,7 @@ CharacterKey computeKey(char32_t character)
         result.key.assign(reinterpret_cast<const char16_t *>(key.constData()), std::size_t(key.size()));
     result.standsAlone = character <= 0xFFFF && GraphemeClusters::standsAlone(char16_t(character));
     result.combiningClass = QChar::combiningClass(character);
+    result.lowerCased = text.toLower() == text;
     result.plain
         = result.foldStable && text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
     return result;

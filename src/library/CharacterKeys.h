@@ -25,6 +25,11 @@ struct CharacterKey
     // whose characters are all plain or ASCII is in NFC, and its key is the text with its
     // ASCII capitals lower-cased.
     bool plain = false;
+    // QString::toLower leaves it as it is. Folding and lower-casing differ for a few
+    // characters (Cherokee capitals fold to themselves but lower-case to other letters),
+    // so where text is lower-cased rather than folded, a plain character keys to itself
+    // only when this holds too.
+    bool lowerCased = true;
     unsigned char combiningClass = 0; // the canonical combining class
 };
 

@@ -1,5 +1,6 @@
 #include "library/ReaderMatches.h"
 
+#include "library/CharacterKeys.h"
 #include "library/SearchCancellationScope.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #if defined(__SSE2__)
@@ -40,7 +42,7 @@ unsigned char loweredAscii(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// Whether ASCII `text`, lower-cased, holds `term` at `start`.
+// Whether `text`, its ASCII capitals lower-cased, holds `term` at `start`.
 bool holdsAt(std::string_view text, std::string_view term, std::size_t start)
 {
     for (std::size_t index = 0; index < term.size(); ++index) {
@@ -50,9 +52,9 @@ bool holdsAt(std::string_view text, std::string_view term, std::size_t start)
     return true;
 }
 
-// Whether ASCII `text`, lower-cased, holds `term`, without copying the text: this runs
-// for every row of every search. Places where the term's first and last bytes both fit
-// are found sixteen at a time, and only those are compared.
+// Whether `text`, its ASCII capitals lower-cased, holds `term`, without copying the
+// text: this runs for every row of every search. Places where the term's first and last
+// bytes both fit are found sixteen at a time, and only those are compared.
 bool loweredContains(std::string_view text, std::string_view term)
 {
     if (term.empty())
@@ -63,7 +65,7 @@ bool loweredContains(std::string_view text, std::string_view term)
     std::size_t start = 0;
 #if defined(__SSE2__)
     const auto lowered = [](__m128i bytes) {
-        // ASCII bytes only, so the signed comparisons order them as characters.
+        // Signed comparisons: bytes past ASCII count as negative and are never capitals.
         const __m128i capital = _mm_and_si128(
             _mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
         return _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A')));
@@ -100,6 +102,104 @@ bool asciiContainsAllTerms(std::string_view text, std::span<const std::string_vi
             = isAscii(term) && std::none_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         return lowerAscii && loweredContains(text, term);
     });
+}
+
+// One character of well-formed UTF-8 at `index`, which is advanced past it; nothing for
+// a malformed sequence (a stray continuation byte, an overlong form, an encoded surrogate,
+// a code point past U+10FFFF or a cut sequence), which decoding would replace.
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t &index)
+{
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(index);
+    if (lead < 0x80) {
+        ++index;
+        return lead;
+    }
+    std::size_t length;
+    char32_t character;
+    // The bounds of the second byte rule out overlong forms, surrogates and code points
+    // past U+10FFFF.
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        character = lead & 0x0F;
+        if (lead == 0xE0)
+            secondLow = 0xA0;
+        else if (lead == 0xED)
+            secondHigh = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        character = lead & 0x07;
+        if (lead == 0xF0)
+            secondLow = 0x90;
+        else if (lead == 0xF4)
+            secondHigh = 0x8F;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - index < length)
+        return std::nullopt;
+    if (byte(index + 1) < secondLow || byte(index + 1) > secondHigh)
+        return std::nullopt;
+    for (std::size_t offset = 1; offset < length; ++offset) {
+        const unsigned char continuation = byte(index + offset);
+        if ((continuation & 0xC0) != 0x80)
+            return std::nullopt;
+        character = (character << 6) | (continuation & 0x3F);
+    }
+    index += length;
+    return character;
+}
+
+bool isWellFormed(std::string_view text)
+{
+    for (std::size_t index = 0; index < text.size();) {
+        if (!nextCharacter(text, index))
+            return false;
+    }
+    return true;
+}
+
+// Whether composing and lower-casing `text` only lower-cases its ASCII capitals: every
+// character is ASCII or plain and lower-cased, and marks stand in canonical order (NFC
+// would reorder them otherwise). Runs for every non-ASCII row of every search.
+bool keysAsLoweredBytes(std::string_view text)
+{
+    // Text in one script stays in few blocks of the key table: one lookup per block.
+    const CharacterKey *keys = nullptr;
+    char32_t keysBlock = 0;
+    unsigned char lastClass = 0;
+    for (std::size_t index = 0; index < text.size();) {
+        if (static_cast<unsigned char>(text[index]) < 0x80) {
+            ++index;
+            lastClass = 0;
+            continue;
+        }
+        const std::optional<char32_t> character = nextCharacter(text, index);
+        if (!character)
+            return false;
+        const char32_t block = *character / characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            keys = characterKeysOfBlock(*character);
+            keysBlock = block;
+        }
+        const CharacterKey &key = keys[*character % characterKeyBlockSize];
+        if (!key.plain || !key.lowerCased)
+            return false;
+        if (key.combiningClass != 0 && lastClass > key.combiningClass)
+            return false;
+        lastClass = key.combiningClass;
+    }
+    return true;
+}
+
+bool startsWithByteOrderMark(std::string_view utf8)
+{
+    return utf8.starts_with("\xef\xbb\xbf");
 }
 
 QString decoded(std::string_view utf8)
@@ -148,9 +248,26 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms)
 {
+    // Decoding drops a byte-order mark at the start of the text or of a term, which no
+    // comparison of bytes does: such input goes the general way.
+    if (startsWithByteOrderMark(text) || std::any_of(terms.begin(), terms.end(), startsWithByteOrderMark))
+        return containsAllTermsGenerally(text, terms);
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
+    if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
+        return *plainly;
     return containsAllTermsGenerally(text, terms);
+}
+
+std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms)
+{
+    // A well-formed term's bytes are the UTF-8 of what the general way compares, and a
+    // match of well-formed UTF-8 in well-formed UTF-8 starts and ends on characters.
+    if (startsWithByteOrderMark(text) || std::any_of(terms.begin(), terms.end(), startsWithByteOrderMark)
+        || !std::all_of(terms.begin(), terms.end(), isWellFormed) || !keysAsLoweredBytes(text))
+        return std::nullopt;
+    return std::all_of(
+        terms.begin(), terms.end(), [text](std::string_view term) { return loweredContains(text, term); });
 }
 
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)

@@ -1,0 +1,348 @@
+// The byte paths of reader_matches (ASCII rows; rows of ASCII and plain characters)
+// against the general path that decodes, composes and lower-cases every row.
+
+#include "library/ReaderMatches.h"
+
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+namespace {
+
+std::string visible(const std::string &bytes)
+{
+    std::string result;
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            result += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            result += hex;
+        }
+    }
+    return result;
+}
+
+bool decide(bool (*decision)(std::string_view, std::span<const std::string_view>), const std::string &text,
+    const std::vector<std::string> &terms)
+{
+    const std::vector<std::string_view> views(terms.begin(), terms.end());
+    return decision(text, views);
+}
+
+// Texts and terms made of ASCII (both cases, digits, punctuation, NUL) and of what
+// would break a byte comparison: non-ASCII letters with case, decomposed marks, the
+// Kelvin sign and dotted capital I (which lower-case to ASCII), CJK, and malformed
+// UTF-8 including an overlong encoding of an ASCII letter.
+class Generator
+{
+public:
+    explicit Generator(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    std::string text(bool asciiOnly, int maximumPieces = 10)
+    {
+        static const std::vector<std::string> other {"\xc3\x89", "\xc3\xa9", "e\xcc\x81", "\xe2\x84\xaa", "\xc4\xb0",
+            "\xc3\x9f", "\xe4\xb8\xad", "\xff", "\xc3", "\xc1\xa1", "\xe0\xb8\x97"};
+        return pieces(asciiOnly ? std::vector<std::string>() : other, 4, maximumPieces);
+    }
+
+    // Text mostly of ASCII and plain characters (Thai with its marks, CJK, Hangul
+    // syllables, lower-case letters of other scripts), so that the plain path decides
+    // most rows, with now and then a piece that must send a row the general way: a
+    // character that composes with the one before it (a mark, a jamo), Thai marks out of
+    // canonical order, one that lower-cases to something else (Greek capitals, dotted
+    // capital I, the Kelvin sign, a Cherokee capital), one that is no key to itself (ß,
+    // final sigma) and malformed UTF-8 of every kind.
+    std::string plainText(int maximumPieces)
+    {
+        static const std::vector<std::string> plain {
+            "\xe0\xb8\x81", // ก
+            "\xe0\xb8\x97", // ท
+            "\xe0\xb8\xb1", // Thai mai han-akat (a mark)
+            "\xe0\xb8\xb4", // Thai sara i (a mark)
+            "\xe0\xb8\xb8", // Thai sara u (class 103)
+            "\xe0\xb8\xba", // Thai phinthu (class 9)
+            "\xe0\xb9\x88", // Thai mai ek (class 107)
+            "\xe0\xb8\x81\xe0\xb8\xb8\xe0\xb9\x88", // ก, sara u, mai ek: in canonical order
+            "\xe4\xb8\xad", "\xe6\x96\x87", // 中文
+            "\xf0\xa0\x80\x80", // U+20000, outside the BMP
+            "\xed\x95\x9c", "\xea\xb0\x80", // 한, 가 (an LV syllable)
+            "\xe1\x84\x80", // a leading jamo
+            "\xc3\xa9", "\xc3\xb1", "\xcf\x83", "\xcf\x89", // é ñ σ ω
+            "\xef\xbf\xbd", "\xef\xbb\xbf", // U+FFFD, a byte-order mark
+            "\xef\xbf\xbf", "\xef\xb7\x90", // noncharacters U+FFFF, U+FDD0
+            "\xea\xad\xb0", // Cherokee small a, which folds to the capital
+        };
+        static const std::vector<std::string> hostile {
+            "\xcc\x81", // combining acute: composes with a letter before it
+            "e\xcc\x81", "\xe1\x85\xa1", "\xe1\x86\xa8", // NFD é, a vowel jamo, a trailing jamo
+            "\xe0\xb9\x88\xe0\xb8\xb8", // mai ek before sara u: out of canonical order
+            "\xe0\xb8\xb8\xe0\xb8\xba", // class 103 before class 9
+            "\xce\xa3", "\xcf\x82", "\xc3\x89", // Σ ς É
+            "\xc4\xb0", "\xc3\x9f", "\xe2\x84\xaa", "\xe2\x84\xab", // İ ß, Kelvin and Ångström signs
+            "\xe1\x8e\xa0", // Cherokee capital a, which lower-cases to the small one
+            "\x80", "\xbf", "\xff", "\xfe", "\xc3", "\xc0\xaf", "\xc1\xa1", "\xe0\x80\xaf", // stray, overlong
+            "\xed\xa0\x80", "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", // surrogates, too big
+            "\xe0\xb8", "\xf0\x9f\x98", // cut sequences
+        };
+        std::vector<std::string> others = plain;
+        if (number(2) == 0)
+            others.insert(others.end(), hostile.begin(), hostile.end());
+        return pieces(others, 1, maximumPieces);
+    }
+
+    // A term as browse would bind it (composed and lower-cased), often cut from the text
+    // so that matches are common; sometimes a raw piece that no binding would produce
+    // (of the plain path's pieces with `plainPieces`).
+    std::string term(const std::string &text, bool plainPieces = false)
+    {
+        const int kind = std::uniform_int_distribution<int>(0, 3)(m_random);
+        if (kind == 0)
+            return plainPieces ? plainText(3) : this->text(false);
+        const QString lowered
+            = QString::fromUtf8(text.data(), qsizetype(text.size())).normalized(QString::NormalizationForm_C).toLower();
+        if (lowered.isEmpty() || kind == 1) {
+            if (plainPieces)
+                return plainText(2);
+            return this->text(std::uniform_int_distribution<int>(0, 1)(m_random) == 0).substr(0, 6);
+        }
+        const qsizetype start = std::uniform_int_distribution<qsizetype>(0, lowered.size() - 1)(m_random);
+        const qsizetype length = std::uniform_int_distribution<qsizetype>(0, 5)(m_random);
+        return lowered.mid(start, length).toStdString();
+    }
+
+    int number(int maximum) { return std::uniform_int_distribution<int>(0, maximum)(m_random); }
+
+private:
+    // ASCII pieces, and one of `others` in about one place in `oneIn` + 1.
+    std::string pieces(const std::vector<std::string> &others, int oneIn, int maximumPieces)
+    {
+        static const std::vector<std::string> ascii {"a", "B", "s", "S", "k", "K", "i", "I", "e", "E", " ", "-", "0",
+            "7", std::string(1, '\0'), "slow", "READING", "Notes"};
+        const int count = std::uniform_int_distribution<int>(0, maximumPieces)(m_random);
+        std::string result;
+        for (int index = 0; index < count; ++index) {
+            const bool pickOther = !others.empty() && std::uniform_int_distribution<int>(0, oneIn)(m_random) == 0;
+            const std::vector<std::string> &from = pickOther ? others : ascii;
+            result += from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(m_random)];
+        }
+        return result;
+    }
+
+    std::mt19937 m_random;
+};
+
+std::string shown(const std::string &text, const std::vector<std::string> &terms)
+{
+    std::string result = "text \"" + visible(text) + "\", terms";
+    for (const std::string &term : terms)
+        result += " \"" + visible(term) + '"';
+    return result;
+}
+
+struct Tally
+{
+    int rounds = 0;
+    int matched = 0;
+    int decidedPlainly = 0;
+};
+
+// Runs `rounds` generated rows through the function's decision, the plain path alone and
+// the general path; stops at the first row where they differ.
+Tally compareWithTheGeneralPath(
+    int rounds, const std::function<std::string()> &text, const std::function<std::string(const std::string &)> &term)
+{
+    Tally tally;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string row = text();
+        std::vector<std::string> terms;
+        const int count = 1 + round % 3;
+        for (int index = 0; index < count; ++index)
+            terms.push_back(term(row));
+        const std::vector<std::string_view> views(terms.begin(), terms.end());
+
+        const bool general = detail::containsAllTermsGenerally(row, views);
+        const bool decided = detail::containsAllTerms(row, views);
+        const std::optional<bool> plainly = detail::containsAllTermsIfPlain(row, views);
+        ++tally.rounds;
+        tally.matched += general ? 1 : 0;
+        tally.decidedPlainly += plainly ? 1 : 0;
+        if (decided != general || (plainly && *plainly != general)) {
+            ADD_FAILURE() << shown(row, terms) << ": general path " << general << ", decision " << decided
+                          << ", plain path " << (plainly ? (*plainly ? "1" : "0") : "none");
+            return tally;
+        }
+    }
+    return tally;
+}
+
+TEST(ReaderMatchesAsciiPath, DecidesExactlyAsTheGeneralPathOnGeneratedInput)
+{
+    Generator generator(1314278476);
+    const Tally tally = compareWithTheGeneralPath(
+        50000, [&] { return generator.text(generator.number(1) == 0); },
+        [&](const std::string &row) { return generator.term(row); });
+    // The comparison means something only when both answers occur often.
+    EXPECT_GT(tally.matched, 5000);
+    EXPECT_LT(tally.matched, 45000);
+}
+
+// Long texts (a row's title, summary, category and search text run to hundreds of
+// bytes), where the fast path compares sixteen places at a time.
+TEST(ReaderMatchesAsciiPath, DecidesExactlyAsTheGeneralPathOnLongGeneratedInput)
+{
+    Generator generator(20261216);
+    const Tally tally = compareWithTheGeneralPath(
+        20000, [&] { return generator.text(generator.number(3) != 0, 80); },
+        [&](const std::string &row) { return generator.term(row); });
+    EXPECT_GT(tally.matched, 2000);
+    EXPECT_LT(tally.matched, 18000);
+}
+
+TEST(ReaderMatchesPlainPath, DecidesExactlyAsTheGeneralPathOnGeneratedInput)
+{
+    Generator generator(424242);
+    const Tally tally = compareWithTheGeneralPath(
+        60000, [&] { return generator.plainText(generator.number(1) == 0 ? 10 : 80); },
+        [&](const std::string &row) { return generator.term(row, true); });
+    EXPECT_GT(tally.matched, 6000);
+    EXPECT_LT(tally.matched, 54000);
+    // Both the plain path and the fallback are taken often.
+    EXPECT_GT(tally.decidedPlainly, 15000);
+    EXPECT_LT(tally.decidedPlainly, 45000);
+}
+
+// Every character after a letter it might compose with: one the plain path takes must
+// be its own composed, lower-cased form there, and one that lower-cases, composes or
+// decodes to something else must send the row the general way.
+TEST(ReaderMatchesPlainPath, DecidesAsTheGeneralPathForEveryCharacter)
+{
+    int decidedPlainly = 0;
+    for (char32_t character = 0x80; character < 0x110000; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const std::string encoded = QString::fromUcs4(&character, 1).toStdString();
+        const std::string row = "Qe" + encoded;
+        for (const std::vector<std::string> &terms :
+            {std::vector<std::string> {encoded}, std::vector<std::string> {"qe" + encoded, "q"}}) {
+            const std::vector<std::string_view> views(terms.begin(), terms.end());
+            const bool general = detail::containsAllTermsGenerally(row, views);
+            const std::optional<bool> plainly = detail::containsAllTermsIfPlain(row, views);
+            decidedPlainly += plainly ? 1 : 0;
+            if (detail::containsAllTerms(row, views) != general || (plainly && *plainly != general)) {
+                ADD_FAILURE() << shown(row, terms) << ": general path " << general << ", plain path "
+                              << (plainly ? (*plainly ? "1" : "0") : "none");
+                return;
+            }
+        }
+    }
+    // Most characters (CJK, Hangul syllables, lower-case letters, symbols) are plain.
+    EXPECT_GT(decidedPlainly, 400000);
+}
+
+TEST(ReaderMatchesAsciiPath, CoversTheCasesWhereBytesAndCharactersDiffer)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"ASCII text lower-cased", "Slow READING", {"reading", "slow"}, true},
+        {"a term at the very end of a long text", std::string(40, 'x') + "Reading", {"reading"}, true},
+        {"a term cut off by the end of a long text", std::string(40, 'x') + "Readin", {"reading"}, false},
+        {"first and last letters fit, the middle does not", std::string(20, 'r') + "rxxxg", {"reading"}, false},
+        {"an upper-case term never matches", "Slow READING", {"READING"}, false},
+        {"a non-ASCII term never occurs in ASCII text", "cafe", {"caf\xc3\xa9"}, false},
+        {"an overlong encoding is no ASCII letter", "a", {"\xc1\xa1"}, false},
+        {"an empty term occurs everywhere", "", {""}, true},
+        {"NUL is a byte like any other", std::string("a\0b", 3), {std::string("\0b", 2)}, true},
+        {"the Kelvin sign lower-cases to k", "\xe2\x84\xaa", {"k"}, true},
+        {"dotted capital I lower-cases to i and a dot", "\xc4\xb0", {"i\xcc\x87"}, true},
+        {"decomposed text is composed", "Cafe\xcc\x81", {"caf\xc3\xa9"}, true},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
+TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+        bool decidedPlainly;
+    } cases[] = {
+        {"Thai with marks in canonical order", "\xe0\xb8\x81\xe0\xb8\xb8\xe0\xb9\x88 Notes",
+            {"\xe0\xb8\xb8\xe0\xb9\x88", "notes"}, true, true},
+        {"Thai marks out of canonical order are reordered", "\xe0\xb8\x81\xe0\xb9\x88\xe0\xb8\xb8",
+            {"\xe0\xb8\xb8\xe0\xb9\x88"}, true, false},
+        {"ASCII capitals beside CJK are lower-cased", "\xe4\xb8\xad\xe6\x96\x87 READING",
+            {"\xe4\xb8\xad\xe6\x96\x87 reading"}, true, true},
+        {"an upper-case term never matches", "\xe4\xb8\xad READING", {"READING"}, false, true},
+        {"a character outside the BMP", "\xf0\xa0\x80\x80x", {"\xf0\xa0\x80\x80x"}, true, true},
+        {"an empty term occurs in any text", "\xe4\xb8\xad", {""}, true, true},
+        {"an LV syllable and a trailing jamo compose", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x81"}, true, false},
+        {"leading and vowel jamo compose", "\xe1\x84\x80\xe1\x85\xa1", {"\xea\xb0\x80"}, true, false},
+        {"decomposed Latin is composed", "\xe4\xb8\xad Cafe\xcc\x81", {"caf\xc3\xa9"}, true, false},
+        {"capital sigma lower-cases", "\xce\xa3\xe4\xb8\xad", {"\xcf\x83\xe4\xb8\xad"}, true, false},
+        {"dotted capital I lower-cases to i and a dot", "\xc4\xb0\xe4\xb8\xad", {"i\xcc\x87\xe4\xb8\xad"}, true, false},
+        {"sharp s stays itself when lower-cased",
+            "Stra\xc3\x9f"
+            "e",
+            {"stra\xc3\x9f"
+             "e"},
+            true, false},
+        {"sharp s is no double s",
+            "Stra\xc3\x9f"
+            "e",
+            {"strasse"}, false, false},
+        {"the Kelvin sign lower-cases to k", "\xe2\x84\xaa\xe4\xb8\xad", {"k\xe4\xb8\xad"}, true, false},
+        {"a Cherokee capital lower-cases to the small letter", "\xe1\x8e\xa0", {"\xea\xad\xb0"}, true, false},
+        {"a Cherokee capital is not its own lower case", "\xe1\x8e\xa0", {"\xe1\x8e\xa0"}, false, false},
+        {"a stray byte decodes to a replacement character", "\xe4\xb8\xad\xff", {"\xef\xbf\xbd"}, true, false},
+        {"a malformed term decodes to a replacement character", "\xe4\xb8\xad\xef\xbf\xbd", {"\xff"}, true, false},
+        {"an encoded surrogate is malformed", "\xed\xa0\x80\xe4\xb8\xad", {"\xef\xbf\xbd"}, true, false},
+        {"an overlong form is no ASCII letter", "\xe4\xb8\xad\xc1\xa1", {"a"}, false, false},
+        {"a byte-order mark inside the text is a character", "\xe4\xb8\xad\xef\xbb\xbf", {"\xe4\xb8\xad\xef\xbb\xbf"},
+            true, true},
+        {"decoding drops a byte-order mark that starts the text", "\xef\xbb\xbf\xe4\xb8\xad", {"\xe4\xb8\xad"}, true,
+            false},
+        {"decoding drops a byte-order mark that starts a term", "abc",
+            {"\xef\xbb\xbf"
+             "b"},
+            true, false},
+        {"a cut sequence is malformed", "\xe4\xb8\xad\xe4\xb8", {"\xe4\xb8\xad\xef\xbf\xbd"}, true, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        const std::vector<std::string_view> views(matchCase.terms.begin(), matchCase.terms.end());
+        EXPECT_EQ(detail::containsAllTerms(matchCase.text, views), matchCase.expected);
+        EXPECT_EQ(detail::containsAllTermsGenerally(matchCase.text, views), matchCase.expected);
+        const std::optional<bool> plainly = detail::containsAllTermsIfPlain(matchCase.text, views);
+        EXPECT_EQ(plainly.has_value(), matchCase.decidedPlainly);
+        if (plainly) {
+            EXPECT_EQ(*plainly, matchCase.expected);
+        }
+    }
+}
+
+} // namespace
+} // namespace nvl
