@@ -83,6 +83,9 @@ public:
             "\xef\xbf\xbd", "\xef\xbb\xbf", // U+FFFD, a byte-order mark
             "\xef\xbf\xbf", "\xef\xb7\x90", // noncharacters U+FFFF, U+FDD0
             "\xea\xad\xb0", // Cherokee small a, which folds to the capital
+            // A mark below (class 220) that ends no decomposition, after letters whose
+            // decompositions end in marks of class 230 that NFD puts after it.
+            "\xcc\x96", "\xc7\x96", "\xe1\xbb\x87", // U+0316, ǖ, ệ
         };
         static const std::vector<std::string> hostile {
             "\xcc\x81", // combining acute: composes with a letter before it
@@ -299,6 +302,8 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         {"an upper-case term never matches", "\xe4\xb8\xad READING", {"READING"}, false, true},
         {"a character outside the BMP", "\xf0\xa0\x80\x80x", {"\xf0\xa0\x80\x80x"}, true, true},
         {"an empty term occurs in any text", "\xe4\xb8\xad", {""}, true, true},
+        {"a mark below after a letter with a mark above stays composed", "\xc7\x96\xcc\x96", {"\xc7\x96\xcc\x96"}, true,
+            true},
         {"an LV syllable and a trailing jamo compose", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x81"}, true, false},
         {"leading and vowel jamo compose", "\xe1\x84\x80\xe1\x85\xa1", {"\xea\xb0\x80"}, true, false},
         {"decomposed Latin is composed", "\xe4\xb8\xad Cafe\xcc\x81", {"caf\xc3\xa9"}, true, false},
