@@ -213,8 +213,6 @@ public:
         return choices.at(std::uniform_int_distribution<qsizetype>(0, choices.size() - 1)(m_random));
     }
 
-    const Vocabulary &vocabularyInUse() const { return m_vocabulary; }
-
 private:
     Vocabulary m_vocabulary;
     std::mt19937 m_random;

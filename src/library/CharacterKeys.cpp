@@ -219,11 +219,7 @@ public:
     {
         if (character >= codePointCount)
             character = 0xFFFD;
-        std::atomic<const Block *> &slot = m_blocks[character / blockSize];
-        const Block *block = slot.load(std::memory_order_acquire);
-        if (!block)
-            block = fill(slot, character - character % blockSize);
-        return block->keys[character % blockSize];
+        return block(character)[character % blockSize];
     }
 
 private:

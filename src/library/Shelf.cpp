@@ -316,4 +316,9 @@ Url sitePageURL(Shelf shelf, const QString &path, Language language)
     return Url::fromQUrl(url);
 }
 
+bool isSitePageShelf(Shelf shelf)
+{
+    return !sitePages(shelf).isEmpty();
+}
+
 } // namespace nvl

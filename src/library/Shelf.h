@@ -51,6 +51,8 @@ QList<SitePage> landingPages(const QStringList &slugs);
 const QStringList &serviceSlugs();
 const QStringList &solutionSlugs();
 QList<SitePage> sitePages(Shelf shelf);
+// Shelves that show pages of the website and never a listing.
+bool isSitePageShelf(Shelf shelf);
 
 // For blog and meditation the part before the first " · "; otherwise the category unchanged.
 QString primaryCategory(Shelf shelf, const QString &category);

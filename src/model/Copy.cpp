@@ -24,7 +24,7 @@ Copy::Table decodeTable(const QByteArray &bytes)
         QHash<QString, QString> &entries = table[language.key()];
         const QJsonObject &members = texts.raw();
         for (auto text = members.constBegin(); text != members.constEnd(); ++text)
-            entries.insert(text.key(), json::toString(text.value(), language.key() + u'.' + text.key()));
+            entries.insert(text.key(), json::toString(text.value(), texts.childPath(text.key())));
     }
     return table;
 }

@@ -1,12 +1,12 @@
 #include "model/ReaderModel.h"
 
 #include "library/LibraryDatabase.h"
+#include "platform/Patterns.h"
 #include "skills/OfflineSkillStore.h"
 #include "skills/SkillSearchClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <charconv>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -59,26 +59,7 @@ QString ReaderModel::versionOf(const BundleInfo &bundle)
 
 qint64 ReaderModel::buildOf(const BundleInfo &bundle)
 {
-    // A decimal integer with an optional sign and nothing else: no spaces, no other
-    // base, nothing that does not fit.
-    QStringView text = bundle.build.isEmpty() ? u"0" : QStringView(bundle.build);
-    const bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+'))
-        text = text.mid(1);
-    if (text.isEmpty())
-        return 0;
-    for (const QChar character : text) {
-        if (character < u'0' || character > u'9')
-            return 0;
-    }
-    QByteArray digits = text.toLatin1();
-    if (negative)
-        digits.prepend('-');
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
-    if (error != std::errc() || end != digits.constData() + digits.size())
-        return 0;
-    return value;
+    return patterns::decimalInteger(bundle.build.isEmpty() ? u"0" : QStringView(bundle.build)).value_or(0);
 }
 
 bool ReaderModel::isPreviewBuild(const BundleInfo &bundle)

@@ -26,7 +26,7 @@ QString firstCharacters(const QString &text, qsizetype limit)
 void ReaderModel::openBodyFind(const std::optional<QString> &term)
 {
     // Website pages are not articles of the reader.
-    if (!m_article || !sitePages(m_selectedShelf).isEmpty())
+    if (!m_article || isSitePageShelf(m_selectedShelf))
         return;
     BodyFind find = m_bodyFind;
     find.isOpen = true;

@@ -9,16 +9,6 @@
 
 namespace nvl {
 
-namespace {
-
-// Shelves that show pages of the website and never a listing.
-bool isSitePageShelf(Shelf shelf)
-{
-    return !sitePages(shelf).isEmpty();
-}
-
-} // namespace
-
 // --- Categories and listing -----------------------------------------------------------
 
 void ReaderModel::refreshCategories()

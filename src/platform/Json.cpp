@@ -239,7 +239,7 @@ QHash<QString, QByteArray> toBytesMap(const Object &object)
     const QJsonObject &raw = object.raw();
     map.reserve(raw.size());
     for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
-        map.insert(it.key(), toBytes(it.value(), object.path().isEmpty() ? it.key() : object.path() + u'.' + it.key()));
+        map.insert(it.key(), toBytes(it.value(), object.childPath(it.key())));
     return map;
 }
 

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 #include <stdexcept>
 
@@ -80,10 +79,10 @@ public:
 
     // The raw value of a present, non-null key; fails when absent.
     QJsonValue value(const QString &key) const;
-
-private:
+    // The path a member's failures name: "<path>.<key>", or the key at the top.
     QString childPath(const QString &key) const;
 
+private:
     QJsonObject m_object;
     QString m_path;
 };

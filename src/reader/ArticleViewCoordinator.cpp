@@ -95,16 +95,6 @@ QWebEngineView *ArticleViewCoordinator::view() const
     return m_view;
 }
 
-QWebChannel *ArticleViewCoordinator::channel() const
-{
-    return m_channel;
-}
-
-ReadingBridge *ArticleViewCoordinator::bridge() const
-{
-    return m_bridge;
-}
-
 // -- Updating -----------------------------------------------------------------------
 
 bool ArticleViewCoordinator::takeValues(const ArticleView &values)
@@ -136,13 +126,13 @@ bool ArticleViewCoordinator::takeValues(const ArticleView &values)
     m_exportCopy = values.document.copy;
     m_exportChapters = values.document.chapters;
 
+    m_size = values.size;
+    m_dark = values.document.dark;
     const QString key = pageKey(values.document, values.database.get());
     if (key != m_pageKey) {
         startPage(values, key);
         return true;
     }
-    m_size = values.size;
-    m_dark = values.document.dark;
     return false;
 }
 
@@ -157,8 +147,6 @@ void ArticleViewCoordinator::startPage(const ArticleView &values, const QString 
     m_page = QUrl(u"nvl://reader/"_s + m_token);
     m_html = values.document.html(values.size).toUtf8();
 
-    m_size = values.size;
-    m_dark = values.document.dark;
     m_loaded = false;
     m_lastJump.reset();
     // A scroll-to-top request made before this page existed is never applied to it.

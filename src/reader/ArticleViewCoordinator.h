@@ -186,8 +186,6 @@ public:
     // view() is null again once the view was dismantled.
     QWebEngineProfile *profile() const { return m_profile; }
     QWebEngineView *view() const;
-    QWebChannel *channel() const;
-    ReadingBridge *bridge() const;
 
 Q_SIGNALS:
     // Observation points for tests; nothing in the program depends on them.

@@ -8,16 +8,12 @@ void registerScheme()
 {
     // Secure so the page is a secure context; local so no web page could ever embed or
     // link it. Never ContentSecurityPolicyIgnored: the page's own policy must hold.
-    static const bool registered = [] {
-        if (QWebEngineUrlScheme::schemeByName(name).name() == name)
-            return true;
-        QWebEngineUrlScheme scheme(name);
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-        return true;
-    }();
-    Q_UNUSED(registered)
+    if (QWebEngineUrlScheme::schemeByName(name).name() == name)
+        return;
+    QWebEngineUrlScheme scheme(name);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
 }
 
 } // namespace nvl::ReaderScheme

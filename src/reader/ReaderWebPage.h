@@ -21,7 +21,6 @@ public:
     // The page belongs to `view` (its parent); `profile` must outlive it.
     ReaderWebPage(QWebEngineProfile *profile, ArticleViewCoordinator *coordinator, QWebEngineView *view);
 
-    ArticleViewCoordinator *coordinator() const { return m_coordinator; }
     // Stops handing anything to the coordinator.
     void detach();
 

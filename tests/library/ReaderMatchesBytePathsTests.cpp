@@ -156,7 +156,6 @@ std::string shown(const std::string &text, const std::vector<std::string> &terms
 
 struct Tally
 {
-    int rounds = 0;
     int matched = 0;
     int decidedPlainly = 0;
 };
@@ -178,7 +177,6 @@ Tally compareWithTheGeneralPath(
         const bool general = detail::containsAllTermsGenerally(row, views);
         const bool decided = detail::containsAllTerms(row, views);
         const std::optional<bool> plainly = detail::containsAllTermsIfPlain(row, views);
-        ++tally.rounds;
         tally.matched += general ? 1 : 0;
         tally.decidedPlainly += plainly ? 1 : 0;
         if (decided != general || (plainly && *plainly != general)) {

@@ -559,10 +559,11 @@ TEST_F(MessageTest, AReplacedPageCanNoLongerReport)
     EXPECT_EQ(reports.progress.first().key, next.document.entry.key);
 }
 
-TEST(ArticleViewCoordinatorMessages, NothingArrivesBeforeAPageOrWithoutHandlers)
+// Nothing can be reported here (neither coordinator has a handler): what is checked is
+// that such messages are dropped without touching an unset handler or a missing key.
+TEST(ArticleViewCoordinatorMessages, MessagesBeforeAPageOrWithoutHandlersAreDroppedSafely)
 {
     Coordinator empty;
-    Reports reports;
     // No page yet: no token and no entry key; an empty token must not pass for one.
     empty.receiveMessage(QJsonObject {{u"token"_s, u""_s}, {u"fraction"_s, 0.5}}, true, 800.0);
     empty.receiveMessage(QJsonObject {{u"fraction"_s, 0.5}}, true, 800.0);

@@ -1,11 +1,11 @@
 #include "reader/web/ReaderWebWindow.h"
 
+#include "platform/Json.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/web/WebWait.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonValue>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -126,9 +126,7 @@ std::optional<QVariant> ReaderWebWindow::evaluate(const QString &source) const
 
 QString jsonLiteral(const QString &text)
 {
-    // A one-element array is valid JSON for any text; its element is the literal.
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return QString::fromUtf8(json::write(QJsonValue(text)));
 }
 
 } // namespace nvl::testing
