@@ -41,19 +41,27 @@ void storeFetchedPreview(PublishedFigure &figure, const QByteArray &bytes, Previ
     figure.offlinePreview.reset();
 }
 
+// The digest under which a pack's image for `url` was stored, or nothing when the pack
+// has no JPEG for it.
+std::optional<QString> storePackedImage(const Url &url, const QHash<QString, QByteArray> &images, Previews &previews)
+{
+    const auto found = images.constFind(url.text());
+    if (found == images.constEnd() || !isJPEG(*found))
+        return std::nullopt;
+    QString digest = ReaderBytes::digest(*found);
+    previews.insert(digest, *found);
+    return digest;
+}
+
 // A pack carries no pins for its images: the digest is taken from the bytes themselves,
 // and the pixel size is not compared.
 void storePackedPreview(PublishedFigure &figure, const QHash<QString, QByteArray> &images, Previews &previews)
 {
-    const auto found = images.constFind(figure.preview.url.text());
-    if (found == images.constEnd())
+    const std::optional<QString> digest = storePackedImage(figure.preview.url, images, previews);
+    if (!digest)
         fail(LibraryError::Kind::corrupt);
-    if (!isJPEG(*found))
-        fail(LibraryError::Kind::corrupt);
-    const QString digest = ReaderBytes::digest(*found);
-    previews.insert(digest, *found);
-    figure.cachedPreview = digest;
-    figure.offlinePreview = digest;
+    figure.cachedPreview = *digest;
+    figure.offlinePreview = *digest;
 }
 
 bool isInlineImageMIME(const QString &mime)
@@ -101,17 +109,6 @@ void checkFetchedImage(const ReaderResource &resource, const QByteArray &bytes)
         fail(LibraryError::Kind::corrupt);
 }
 
-// The digest under which a pack's image for `url` was stored, or nothing when the pack
-// has no JPEG for it.
-std::optional<QString> storePackedImage(const Url &url, const QHash<QString, QByteArray> &images, Previews &previews)
-{
-    const auto found = images.constFind(url.text());
-    if (found == images.constEnd() || !isJPEG(*found))
-        return std::nullopt;
-    QString digest = ReaderBytes::digest(*found);
-    previews.insert(digest, *found);
-    return digest;
-}
 
 } // namespace
 

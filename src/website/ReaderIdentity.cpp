@@ -38,13 +38,6 @@ QString idFromPath(const QString &path)
     return id;
 }
 
-// "blog:my-post" → "/blog/my-post/".
-QString pathFromId(const QString &id)
-{
-    QString inner = id;
-    inner.replace(u':', u'/');
-    return u'/' + inner + u'/';
-}
 
 } // namespace
 
@@ -69,7 +62,7 @@ bool ReaderIdentity::canonical(const Url &url, const QString &id, Language local
     // on an official address "?" and "#" can only be those delimiters.
     if (url.url().hasQuery() || url.url().hasFragment() || url.text().contains(u'?') || url.text().contains(u'#'))
         return false;
-    const QString path = pathFromId(id);
+    const QString path = pathOf(id);
     if (!isArticlePath(path))
         return false;
     // An id that already holds a slash turns into a valid path but does not come back.
@@ -87,6 +80,13 @@ bool ReaderIdentity::isArticlePath(QStringView text)
 {
     return text.size() > 2 && text.startsWith(u'/') && text.endsWith(u'/')
         && isShelfAndSlug(text.sliced(1, text.size() - 2), u'/');
+}
+
+QString ReaderIdentity::pathOf(const QString &id)
+{
+    QString inner = id;
+    inner.replace(u':', u'/');
+    return u'/' + inner + u'/';
 }
 
 } // namespace nvl

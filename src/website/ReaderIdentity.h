@@ -35,6 +35,8 @@ struct ReaderIdentity
     static bool isArticleId(QStringView text);
     // "/", "blog" or "journal", "/", a non-empty slug of a-z, 0-9 and "-", "/", as a whole.
     static bool isArticlePath(QStringView text);
+    // The website path of an article id: "blog:my-post" → "/blog/my-post/".
+    static QString pathOf(const QString &id);
 };
 
 } // namespace nvl

@@ -47,13 +47,6 @@ QString filePath(const QString &folder, const QString &name)
     return folder + u'/' + name;
 }
 
-QString pathOfArticle(const QString &id)
-{
-    QString inner = id;
-    inner.replace(u':', u'/');
-    return u'/' + inner + u'/';
-}
-
 // The whole file, or nothing when it is not a regular file, cannot be read or is over
 // the limit. The size comes from the metadata of the file opened, before any byte is read.
 std::optional<QByteArray> readBoundedFile(const QString &path)
@@ -165,7 +158,7 @@ std::optional<ReaderPilotCache> ReaderPilotCache::load(const ReaderIdentity &ide
         = readCacheFile(filePath(folder, fileName(identity.locale, identity.id)), identity.id, identity.locale))
         candidates.append(std::move(*current));
     for (const LegacyArticle &legacy : legacyArticles()) {
-        if (pathOfArticle(legacy.id) != identity.path)
+        if (ReaderIdentity::pathOf(legacy.id) != identity.path)
             continue;
         const QString name = raw(identity.locale) + u'-' + legacy.name + u".json"_s;
         if (std::optional<ReaderPilotCache> old = readCacheFile(filePath(folder, name), legacy.id, identity.locale))
