@@ -109,7 +109,6 @@ void checkFetchedImage(const ReaderResource &resource, const QByteArray &bytes)
         fail(LibraryError::Kind::corrupt);
 }
 
-
 } // namespace
 
 QCoro::Task<ReaderPilotCache> FigurePreviewCache::cache(

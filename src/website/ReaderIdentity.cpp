@@ -38,7 +38,6 @@ QString idFromPath(const QString &path)
     return id;
 }
 
-
 } // namespace
 
 std::optional<ReaderIdentity> ReaderIdentity::of(const Entry &entry)
