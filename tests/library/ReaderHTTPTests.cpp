@@ -175,12 +175,14 @@ private:
 };
 
 // The fake website on loopback, reached through the application proxy and TLS
-// defaults; reads go through a session of the test's own with a short stall limit,
-// so a stalled transfer ends in a second.
+// defaults; reads go through a session of the test's own with a stall limit shorter
+// than the shared session's, so a stalled transfer ends in a few seconds. It is not
+// shorter still: on a busy machine a large body can pause for over a second between
+// pieces, and that pause must not count as a stall.
 class ReaderHTTPSite : public ::testing::Test
 {
 protected:
-    ReaderHTTPSite() { testSession.setTransferTimeout(1000); }
+    ReaderHTTPSite() { testSession.setTransferTimeout(4000); }
 
     FakeWebsite site;
     FakeWebsiteServer server {site};
