@@ -361,7 +361,8 @@ TEST_F(FakeWebsiteServerTest, StallSendsTheHeadAndFirstBytesThenNothing)
     site.put("/slow", thousandBytes, "text/plain");
     site.stall("/slow", 10);
     QNetworkRequest request = trusted("/slow");
-    request.setTransferTimeout(300);
+    // Long enough that a busy machine's pause before the head is not taken for the stall.
+    request.setTransferTimeout(2000);
 
     const Fetched fetched = fetch(manager, request);
 
