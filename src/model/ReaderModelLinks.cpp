@@ -3,6 +3,7 @@
 #include "model/ReaderModel.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
