@@ -133,8 +133,8 @@ void BM_ModelSearch(benchmark::State &state)
 
     nvl::ManualClock clock;
     auto transport = std::make_shared<nvl::WebsiteTransport>();
-    nvl::ReaderModel model(
-        shared.storage, nvl::UpdateClient(transport), nvl::ReaderCatalogClient(), nvl::BundleInfo(), transport, clock);
+    nvl::ReaderModel model(shared.storage, nvl::UpdateClient(transport), nvl::ReaderCatalogClient(), nvl::BundleInfo(),
+        transport, nullptr, clock);
     if (!model.database()) {
         state.SkipWithError("the generated package did not open");
         return;

@@ -23,11 +23,13 @@ QString supportSubfolder(const LibraryStorage &storage, const QString &name)
 } // namespace
 
 ReaderModel::ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient,
-    BundleInfo bundle, std::shared_ptr<UpdateTransport> skillTransport, Clock &clock, QObject *parent)
+    BundleInfo bundle, std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
+    Clock &clock, QObject *parent)
     : QObject(parent)
     , m_storage(std::move(storage))
     , m_updates(std::move(updates))
     , m_readerClient(std::move(readerClient))
+    , m_urlOpener(std::move(urlOpener))
     , m_clock(&clock)
 {
     m_skillSearch = std::make_unique<SkillSearchClient>(skillTransport);

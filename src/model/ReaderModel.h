@@ -4,6 +4,7 @@
 #include "library/Entry.h"
 #include "library/Language.h"
 #include "library/LibraryStorage.h"
+#include "library/ReaderBytes.h"
 #include "library/ReaderDestination.h"
 #include "library/ReadingState.h"
 #include "library/RecordKey.h"
@@ -14,9 +15,13 @@
 #include "model/find/HeadingJump.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/Url.h"
+#include "platform/UrlOpener.h"
 #include "website/ApplicationRelease.h"
 #include "website/LibraryOffer.h"
 #include "website/ReaderCatalogClient.h"
+#include "website/ReaderIdentity.h"
+#include "website/ReaderPilotCache.h"
 #include "website/UpdateClient.h"
 #include "website/UpdateTransport.h"
 
@@ -26,11 +31,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <stop_token>
 
 namespace nvl {
@@ -121,17 +128,23 @@ public:
     static constexpr double maximumSize = 28;
     // User-perceived characters kept of the find field.
     static constexpr qsizetype findQueryLimit = 160;
+    // A catalogue of the reader feed is fetched again once it is this old.
+    static constexpr std::chrono::seconds catalogLifetime {300};
+    // Entries left by following links that going back can return to.
+    static constexpr qsizetype linkedHistoryLimit = 50;
 
     // Starts up: reads the bundle's version data, loads the reading state, opens the
     // library (the seed, or the installed package when it is newer), lists the `all`
     // shelf and reopens the most recently opened entry (or the first journal entry)
     // without counting a visit. A library that cannot be opened leaves `loadError` set
     // and the rest of the model working. `skillTransport` is shared by the skill search
-    // and the offline skill store. `clock` runs the debounces and dates the visits; it
-    // must outlive the model. Pending reading state is written when the application is
-    // about to quit.
+    // and the offline skill store. `urlOpener` hands the website's Markdown and diagram
+    // files to the desktop (without one they are not opened). `clock` runs the
+    // debounces, dates the visits and ages the reader feed's catalogues; it must outlive
+    // the model. Pending reading state is written when the application is about to quit.
     ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient, BundleInfo bundle,
-        std::shared_ptr<UpdateTransport> skillTransport, Clock &clock = Clock::system(), QObject *parent = nullptr);
+        std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
+        Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~ReaderModel() override;
     Q_DISABLE_COPY_MOVE(ReaderModel)
 
@@ -267,6 +280,28 @@ public:
     void receiveBodyFindResult(const ArticleFindResult &result);
     void closeBodyFind();
 
+    // --- Published articles -------------------------------------------------------
+
+    // Downloads every offline reader pack of the interface language into the reader
+    // feed's cache and shows the cached edition of the open article when it is newer.
+    // Reports through `status` ("readerPacksDone", "readerPacksFailed") and raises
+    // `refreshingReader` meanwhile; does nothing while a refresh, an update check or an
+    // installation runs, or without a library.
+    QCoro::Task<> refreshReader();
+
+    // --- Link following -----------------------------------------------------------
+
+    // What a link the user activated in the reader page leads to: an image or web
+    // preview, another entry (remembered for goBackFromLink), a heading of the open
+    // article, a website file handed to the desktop, or nothing.
+    void follow(const Url &url);
+    // Shows a web link in the preview sheet.
+    void openLinkedWeb(const Url &url);
+    // Reopens the last entry left by following a link that is still in the library.
+    void goBackFromLink();
+    // Shows the website's home page in the interface language.
+    void openWebsite();
+
 Q_SIGNALS:
     void willChange(nvl::ReaderModel::Field field);
     void changed(nvl::ReaderModel::Field field);
@@ -313,6 +348,21 @@ private:
     // Published-article look-up of the open entry; see openPublishedArticle.
     void openPublishedArticle(const Entry &entry);
     void cancelReaderTask();
+    // The task behind openPublishedArticle. Static so that it reaches the model only
+    // through `model`, which it checks after every suspension.
+    static QCoro::Task<> lookUpPublishedArticle(
+        QPointer<ReaderModel> model, ReaderIdentity identity, QDateTime installed, Entry entry, std::stop_token stop);
+    // The catalogue of `locale` kept in memory when it is still young enough and of a
+    // release not older than the package built at `installed`.
+    std::optional<ReaderCatalog> currentCatalog(Language locale, const QDateTime &installed) const;
+    void adoptPublishedArticle(const ReaderPilotCache &cache, const Entry &entry);
+    // Saves the packs and adopts the open article's cached edition; throws what failed.
+    void keepOfflinePacks(const QList<ReaderPilotCache> &packs, Language language);
+
+    // Link following; each answers whether the link was its kind (and handled).
+    bool followImageLink(const Url &url);
+    bool followPublishedFigure(const QString &imageId, const ReaderBytes::CachedImage &image, const QString &figureId);
+    bool followLibraryLink(const Url &url);
 
     // Published: library and listing.
     std::shared_ptr<const LibraryDatabase> m_database;
@@ -367,6 +417,7 @@ private:
     LibraryStorage m_storage;
     UpdateClient m_updates;
     ReaderCatalogClient m_readerClient;
+    std::shared_ptr<UrlOpener> m_urlOpener;
     Clock *m_clock;
     // The look-up of the open entry's published edition; stopped when another entry
     // opens or the reader is hidden.

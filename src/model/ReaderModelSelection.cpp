@@ -122,15 +122,4 @@ void ReaderModel::showBookDirectory()
     select(book, true);
 }
 
-// --- Published-article look-up ----------------------------------------------------------
-
-// Filled by the adoption code, which fetches a newer published edition of the open
-// entry while the reader is visible. Until then nothing is looked up.
-void ReaderModel::openPublishedArticle(const Entry & /*entry*/) { }
-
-void ReaderModel::cancelReaderTask()
-{
-    m_readerTask.request_stop();
-}
-
 } // namespace nvl

@@ -13,6 +13,7 @@
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/FixturePackage.h"
+#include "support/RecordingUrlOpener.h"
 #include "website/ReaderCatalogClient.h"
 #include "website/UpdateClient.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -147,8 +149,11 @@ protected:
         if (m_seed.isEmpty())
             writeSeed(modelPackageContent());
         auto transport = std::make_shared<testing::FakeTransport>(m_site, m_dir.path());
-        m_model = std::make_unique<ReaderModel>(storage(), UpdateClient(transport),
-            ReaderCatalogClient(transport->readFunction()), bundle(), transport, m_clock);
+        ReaderCatalogClient::Read feedRead = transport->readFunction();
+        if (m_wrapFeedRead)
+            feedRead = m_wrapFeedRead(std::move(feedRead));
+        m_model = std::make_unique<ReaderModel>(
+            storage(), UpdateClient(transport), ReaderCatalogClient(feedRead), bundle(), transport, m_opener, m_clock);
         return *m_model;
     }
 
@@ -207,6 +212,9 @@ protected:
     QTemporaryDir m_dir;
     testing::FakeWebsite m_site;
     ManualClock m_clock;
+    std::shared_ptr<testing::RecordingUrlOpener> m_opener = std::make_shared<testing::RecordingUrlOpener>();
+    // Set before start() to put something between the reader feed client and the site.
+    std::function<ReaderCatalogClient::Read(ReaderCatalogClient::Read)> m_wrapFeedRead;
     QUrl m_seed;
     std::unique_ptr<ReaderModel> m_model;
 };

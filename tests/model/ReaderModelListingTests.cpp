@@ -1,5 +1,6 @@
 #include "model/ReaderModelFixture.h"
 
+#include <QPointer>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -134,12 +135,18 @@ TEST_F(ReaderModelListingTest, ASearchSupersededBeforeItRunsChangesNothing)
 TEST_F(ReaderModelListingTest, ADiscardedModelReceivesNothing)
 {
     ReaderModel &model = startInEnglish();
+    const QPointer<ReaderModel> watched(&model);
+    const std::weak_ptr<const LibraryDatabase> package = model.database();
     PoolGate gate;
     model.setQuery(u"fixture"_s);
     m_clock.advance(ReaderModel::searchDelay);
     m_model.reset();
+    ASSERT_TRUE(watched.isNull());
+    EXPECT_FALSE(package.expired()) << "the queued search holds the package it reads";
+
     gate.open();
-    settleWorkers(); // a result delivered to the destroyed model would crash here
+    settleWorkers();
+    EXPECT_TRUE(package.expired()) << "the search ended and nothing of it keeps the package alive";
 }
 
 TEST_F(ReaderModelListingTest, BlankAndPaddedTexts)

@@ -1,8 +1,8 @@
-#include "ReaderCacheFixtures.h"
 #include "library/LibraryError.h"
 #include "library/QtPrinting.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
+#include "support/ReaderCacheFixtures.h"
 #include "support/TaskOutcome.h"
 #include "website/ReaderCatalogClient.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Images, editions and releases for the preview caching and offline collection tests:
-// real JPEG and PNG bytes made by Qt, editions whose figures and blocks pass the catalog
-// client's checks, and a release that pins what the test put on the fake website.
+// Images, editions and releases for the preview caching, offline collection and reader
+// model tests: real JPEG and PNG bytes made by Qt, editions whose figures and blocks pass
+// the catalog client's checks, and a release that pins what the test put on the fake
+// website.
 
 #include "library/ReaderBytes.h"
 #include "library/ReaderResource.h"
