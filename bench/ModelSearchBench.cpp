@@ -38,9 +38,11 @@
 //
 // BM_ModelListing: the listings without search text, by operation: 0 the model's
 // construction up to its first listing and the entry it resumes (the first journal
-// entry), 1 clearing the search text, 2 switching from the journal to the all shelf.
-// The peer, BM_DirectListing, computes the same on the main thread: the all shelf (and
-// at construction also opening the package, the journal and its first article).
+// entry), 1 clearing the search text, 2 switching from the journal to the all shelf,
+// 3 switching from the all shelf to the journal (which also reads its categories).
+// The peer, BM_DirectListing, computes the same on the main thread: the listed shelf
+// (at construction also opening the package, the journal and its first article; for
+// the journal also its categories).
 //
 // The main thread is watched by a 1 ms heartbeat timer and by timing the model's own
 // steps. Counters: the median in milliseconds; main_block_ms, the longest wait between
@@ -321,14 +323,20 @@ void BM_ModelSearch(benchmark::State &state)
     statistics.report(state);
 }
 
-enum class ListingOperation { construction, clearingTheQuery, allShelf };
+enum class ListingOperation { construction, clearingTheQuery, allShelf, journalShelf };
 
-// What the model's listing of the all shelf must equal: the package's own listing, which
-// is also what the peer computes. Checked in the first iteration.
-bool listsTheAllShelf(const nvl::ReaderModel &model, nvl::Language language)
+// The shelf an operation ends on.
+nvl::Shelf listedShelf(ListingOperation operation)
+{
+    return operation == ListingOperation::journalShelf ? nvl::Shelf::journal : nvl::Shelf::all;
+}
+
+// What the model's listing must equal: the package's own listing, which is also what the
+// peer computes. Checked in the first iteration.
+bool listsTheShelf(const nvl::ReaderModel &model, nvl::Language language, nvl::Shelf shelf)
 {
     return !model.entries().isEmpty()
-        && model.entries() == model.database()->browse(language, nvl::Shelf::all, QString(), std::nullopt, true);
+        && model.entries() == model.database()->browse(language, shelf, QString(), std::nullopt, true);
 }
 
 void BM_ModelListing(benchmark::State &state)
@@ -358,7 +366,7 @@ void BM_ModelListing(benchmark::State &state)
             clock.advance(nvl::ReaderModel::searchDelay);
             watch.waitFor(*model, [&] { return !model->listing(); });
         } else {
-            model->setShelf(nvl::Shelf::journal);
+            model->setShelf(operation == ListingOperation::allShelf ? nvl::Shelf::journal : nvl::Shelf::all);
             watch.waitFor(*model, [&] { return !model->listing(); });
         }
 
@@ -374,7 +382,7 @@ void BM_ModelListing(benchmark::State &state)
                 if (operation == ListingOperation::clearingTheQuery)
                     model->setQuery(QString());
                 else
-                    model->setShelf(nvl::Shelf::all);
+                    model->setShelf(listedShelf(operation));
             });
             watch.waitFor(*model, [&] { return !model->listing(); });
         }
@@ -382,8 +390,8 @@ void BM_ModelListing(benchmark::State &state)
         const double elapsed = milliseconds(total);
         state.SetIterationTime(elapsed / 1000);
         if (!model->database() || model->loadError() || model->entries().isEmpty()
-            || (statistics.times.empty() && !listsTheAllShelf(*model, language))) {
-            state.SkipWithError("the model did not list the all shelf");
+            || (statistics.times.empty() && !listsTheShelf(*model, language, listedShelf(operation)))) {
+            state.SkipWithError("the model did not list the shelf");
             break;
         }
         statistics.times.push_back(elapsed);
@@ -410,8 +418,11 @@ void BM_DirectListing(benchmark::State &state)
             const QList<nvl::Entry> journal
                 = database->browse(language, nvl::Shelf::journal, QString(), std::nullopt, false);
             benchmark::DoNotOptimize(database->article(journal.first().key));
+        } else if (operation == ListingOperation::journalShelf) {
+            benchmark::DoNotOptimize(database->categories(language, nvl::Shelf::journal));
         }
-        const QList<nvl::Entry> listed = database->browse(language, nvl::Shelf::all, QString(), std::nullopt, true);
+        const QList<nvl::Entry> listed
+            = database->browse(language, listedShelf(operation), QString(), std::nullopt, true);
         const double elapsed = milliseconds(timer);
         state.SetIterationTime(elapsed / 1000);
         statistics.times.push_back(elapsed);
@@ -457,7 +468,7 @@ void queryArguments(benchmark::internal::Benchmark *benchmark)
 void listingArguments(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgNames({"operation", "language"});
-    for (int operation = 0; operation <= int(ListingOperation::allShelf); ++operation) {
+    for (int operation = 0; operation <= int(ListingOperation::journalShelf); ++operation) {
         for (int language = 0; language < int(measuredLanguages().size()); ++language)
             benchmark->Args({operation, language});
     }
@@ -467,7 +478,7 @@ void listingArguments(benchmark::internal::Benchmark *benchmark)
 
 bool registerRatios()
 {
-    for (int operation = 0; operation <= int(ListingOperation::allShelf); ++operation) {
+    for (int operation = 0; operation <= int(ListingOperation::journalShelf); ++operation) {
         for (int language = 0; language < int(measuredLanguages().size()); ++language) {
             const std::string arguments
                 = "/operation:" + std::to_string(operation) + "/language:" + std::to_string(language) + "/manual_time";
