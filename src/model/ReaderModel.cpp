@@ -94,16 +94,8 @@ void ReaderModel::resumeReading()
         select(recent, false);
         return;
     }
-    if (!m_database)
-        return;
-    try {
-        const QList<Entry> journal
-            = m_database->browse(m_preferences.language, Shelf::journal, QString(), std::nullopt, false);
-        if (!journal.isEmpty())
-            select(journal.first(), false);
-    } catch (const std::exception &) {
-        // Nothing to open; the reader stays empty.
-    }
+    if (m_database)
+        resumeWithFirstJournalEntry();
 }
 
 // --- Fields written by the views ------------------------------------------------------

@@ -50,8 +50,8 @@ class SkillSearchClient;
 // the selected shelf, the open entry with its article and reading position, the
 // per-user reading state, the find and preview state of the reader, and the update
 // and installation state. It lives on the main thread, which makes every call and
-// every assignment; only a searched listing runs elsewhere, on the values captured
-// when it was asked for.
+// every assignment; every listing is computed on a worker thread, on the values
+// captured when it was asked for, and published back on the main thread.
 //
 // Observation: every assignment of a published field, also one that stores the value
 // already held, emits willChange(field) just before the value is stored and
@@ -73,6 +73,7 @@ public:
         category,
         query,
         searching,
+        listing,
         loadError,
         // Open entry and reading position
         preferences,
@@ -134,14 +135,15 @@ public:
     static constexpr qsizetype linkedHistoryLimit = 50;
 
     // Starts up: reads the bundle's version data, loads the reading state, opens the
-    // library (the seed, or the installed package when it is newer), lists the `all`
-    // shelf and reopens the most recently opened entry (or the first journal entry)
-    // without counting a visit. A library that cannot be opened leaves `loadError` set
-    // and the rest of the model working. `skillTransport` is shared by the skill search
-    // and the offline skill store. `urlOpener` hands the website's Markdown and diagram
-    // files to the desktop (without one they are not opened). `clock` runs the
-    // debounces, dates the visits and ages the reader feed's catalogues; it must outlive
-    // the model. Pending reading state is written when the application is about to quit.
+    // library (the seed, or the installed package when it is newer), starts listing the
+    // `all` shelf and reopens the most recently opened entry (or, once a worker has
+    // read it, the first journal entry) without counting a visit. A library that cannot
+    // be opened leaves `loadError` set and the rest of the model working.
+    // `skillTransport` is shared by the skill search and the offline skill store.
+    // `urlOpener` hands the website's Markdown and diagram files to the desktop (without
+    // one they are not opened). `clock` runs the debounces, dates the visits and ages
+    // the reader feed's catalogues; it must outlive the model. Pending reading state is
+    // written when the application is about to quit.
     ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient, BundleInfo bundle,
         std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
         Clock &clock = Clock::system(), QObject *parent = nullptr);
@@ -158,6 +160,10 @@ public:
     const std::optional<QString> &category() const { return m_category; }
     const QString &query() const { return m_query; }
     bool searching() const { return m_searching; }
+    // A listing is on its way: `entries` still shows the previous one. True from the
+    // re-listing until its result (or failure) is published; `searching` tells whether
+    // it is a search.
+    bool listing() const { return m_listing; }
     bool loadError() const { return m_loadError; }
 
     const ReadingState &preferences() const { return m_preferences; }
@@ -329,9 +335,12 @@ private:
     // Listing.
     void refresh();
     void refreshCategories();
-    void startSearch(struct ListingQuery listing);
-    void showSearchResult(QFuture<QList<Entry>> search);
-    void cancelSearch();
+    struct ListingQuery capturedListing() const;
+    void startListing(struct ListingQuery listing, bool searched, std::stop_token stop);
+    void publishListing(QFuture<QList<Entry>> listed, bool searched);
+    void cancelListing();
+    void openFirstListedEntry();
+    void resumeWithFirstJournalEntry();
 
     // Opening an entry.
     void resetReader(const std::optional<Entry> &entry);
@@ -373,6 +382,7 @@ private:
     std::optional<QString> m_category;
     QString m_query;
     bool m_searching = false;
+    bool m_listing = false;
     bool m_loadError = false;
 
     // Published: open entry and reading position.
@@ -422,9 +432,15 @@ private:
     // The look-up of the open entry's published edition; stopped when another entry
     // opens or the reader is hidden.
     std::stop_source m_readerTask;
-    // The pending debounce of a search, and the stop source its computation watches.
+    // The pending debounce of a search, and the stop source the listing's computation
+    // watches; the next re-listing stops it and drops its result.
     std::unique_ptr<Clock::Timer> m_searchTask;
-    std::stop_source m_searchStop;
+    std::stop_source m_listingStop;
+    // An opening decided before a worker's result is known: the first journal entry at
+    // start-up, or the first entry of the listing a language change started. Any other
+    // opening replaces it.
+    enum class PendingOpening { none, firstJournalEntry, firstListedEntry };
+    PendingOpening m_pendingOpening = PendingOpening::none;
     std::unique_ptr<Clock::Timer> m_saveTask;
     std::map<Language, ReaderCatalog> m_readerCatalogs;
     std::optional<QDateTime> m_lastPoll;

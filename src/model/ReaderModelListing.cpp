@@ -9,6 +9,25 @@
 
 namespace nvl {
 
+namespace {
+
+// Runs `work` on the global thread pool and hands its future to `done` on the main
+// thread. The result comes back through a watcher owned by `context` rather than
+// through QFuture::then(context, …): a continuation whose context is destroyed first
+// trips Qt's assertion on the context, while a destroyed watcher simply delivers
+// nothing, so a discarded model receives nothing.
+template<typename T, typename Work, typename Done> void runOnWorker(QObject *context, Work work, Done done)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->future());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+} // namespace
+
 // --- Categories and listing -----------------------------------------------------------
 
 void ReaderModel::refreshCategories()
@@ -27,15 +46,40 @@ void ReaderModel::refreshCategories()
     assign(Field::categories, m_categories, std::move(categories));
 }
 
+// Every listing is computed on a worker thread over the values captured now, so the
+// window never waits for the package. A search first waits for the typing to pause. The
+// next re-listing requests a stop: a search stops matching, and a result that still
+// arrives is dropped, so a replaced listing is never shown. Until the result is
+// published, `listing` is true and `entries` keeps the previous listing.
 void ReaderModel::refresh()
 {
-    cancelSearch();
+    cancelListing();
     assign(Field::searching, m_searching, false);
     if (!m_database || isSitePageShelf(m_selectedShelf)) {
         assign(Field::entries, m_entries, QList<Entry>());
+        assign(Field::listing, m_listing, false);
+        openFirstListedEntry();
         return;
     }
 
+    ListingQuery listing = capturedListing();
+    const std::stop_token stop = m_listingStop.get_token();
+    assign(Field::listing, m_listing, true);
+    if (listing.text.isEmpty()) {
+        startListing(std::move(listing), false, stop);
+        return;
+    }
+    // The first entry of a search is never opened for a language change: with a search
+    // on its way the reader is cleared.
+    if (m_pendingOpening == PendingOpening::firstListedEntry)
+        select(std::nullopt, false);
+    assign(Field::searching, m_searching, true);
+    m_searchTask = m_clock->singleShot(
+        searchDelay, [this, listing = std::move(listing), stop] { startListing(listing, true, stop); });
+}
+
+ListingQuery ReaderModel::capturedListing() const
+{
     ListingQuery listing;
     listing.database = m_database;
     listing.language = m_preferences.language;
@@ -46,61 +90,78 @@ void ReaderModel::refresh()
         if (ListingQuery::belongsTo(key, listing.language))
             listing.keys.append(key);
     }
-
-    if (!listing.text.isEmpty()) {
-        startSearch(std::move(listing));
-        return;
-    }
-    try {
-        assign(Field::entries, m_entries, listing.run());
-    } catch (const std::exception &) {
-        // The previous listing stays on screen under the error.
-        assign(Field::loadError, m_loadError, true);
-    }
+    return listing;
 }
 
-// A search waits for the typing to pause, then runs on a worker thread over the values
-// captured now. A newer refresh requests a stop: the worker stops matching, and a
-// result that still arrives is dropped, so a stale listing is never shown.
-//
-// The result comes back through a watcher owned by this object rather than through
-// QFuture::then(this, …): a continuation whose context is destroyed first trips Qt's
-// assertion on the context, while a destroyed watcher simply delivers nothing.
-void ReaderModel::startSearch(ListingQuery listing)
+void ReaderModel::startListing(ListingQuery listing, bool searched, std::stop_token stop)
 {
-    assign(Field::searching, m_searching, true);
-    m_searchStop = std::stop_source();
-    const std::stop_token stop = m_searchStop.get_token();
-    m_searchTask = m_clock->singleShot(searchDelay, [this, listing = std::move(listing), stop] {
-        auto *watcher = new QFutureWatcher<QList<Entry>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stop] {
-            watcher->deleteLater();
+    runOnWorker<QList<Entry>>(
+        this, [listing = std::move(listing), stop] { return listing.run(stop); },
+        [this, searched, stop](QFuture<QList<Entry>> listed) {
             if (!stop.stop_requested())
-                showSearchResult(watcher->future());
+                publishListing(std::move(listed), searched);
         });
-        watcher->setFuture(QtConcurrent::run([listing, stop] { return listing.run(stop); }));
-    });
 }
 
-void ReaderModel::showSearchResult(QFuture<QList<Entry>> search)
+// A plain listing that fails keeps the previous listing under the error; a search that
+// fails empties it.
+void ReaderModel::publishListing(QFuture<QList<Entry>> listed, bool searched)
 {
-    QList<Entry> entries;
     try {
-        entries = search.result();
+        assign(Field::entries, m_entries, listed.result());
     } catch (const std::exception &) {
-        assign(Field::searching, m_searching, false);
-        assign(Field::entries, m_entries, QList<Entry>());
+        if (searched) {
+            assign(Field::searching, m_searching, false);
+            assign(Field::entries, m_entries, QList<Entry>());
+        }
         assign(Field::loadError, m_loadError, true);
-        return;
     }
-    assign(Field::entries, m_entries, std::move(entries));
-    assign(Field::searching, m_searching, false);
+    if (m_searching)
+        assign(Field::searching, m_searching, false);
+    assign(Field::listing, m_listing, false);
+    openFirstListedEntry();
 }
 
-void ReaderModel::cancelSearch()
+void ReaderModel::cancelListing()
 {
-    m_searchStop.request_stop();
+    m_listingStop.request_stop();
+    m_listingStop = std::stop_source();
     m_searchTask.reset();
+}
+
+void ReaderModel::openFirstListedEntry()
+{
+    if (m_pendingOpening != PendingOpening::firstListedEntry)
+        return;
+    m_pendingOpening = PendingOpening::none;
+    select(m_entries.isEmpty() ? std::nullopt : std::optional<Entry>(m_entries.first()), false);
+}
+
+// The fallback of resuming: the newest journal entry of the reading language. Reading
+// the whole shelf to find it is left to a worker; an entry opened meanwhile wins.
+void ReaderModel::resumeWithFirstJournalEntry()
+{
+    m_pendingOpening = PendingOpening::firstJournalEntry;
+    runOnWorker<QList<Entry>>(
+        this,
+        [database = m_database, language = m_preferences.language] {
+            return database->browse(language, Shelf::journal, QString(), std::nullopt, false);
+        },
+        [this](QFuture<QList<Entry>> journal) {
+            if (m_pendingOpening != PendingOpening::firstJournalEntry)
+                return;
+            m_pendingOpening = PendingOpening::none;
+            std::optional<Entry> first;
+            try {
+                const QList<Entry> entries = journal.result();
+                if (!entries.isEmpty())
+                    first = entries.first();
+            } catch (const std::exception &) {
+                // Nothing to open; the reader stays empty.
+            }
+            if (first)
+                select(first, false);
+        });
 }
 
 // --- Shelf, category and language -----------------------------------------------------
@@ -153,11 +214,14 @@ void ReaderModel::setLanguage(Language language)
         persist();
         return;
     }
-    // While a search is pending the new listing is not known yet: the reader is cleared.
-    std::optional<Entry> first;
-    if (!m_searching && !m_entries.isEmpty())
-        first = m_entries.first();
-    select(first, false);
+    // Otherwise the first entry of the new listing opens once it is published; until
+    // then the reader stays as it is. A search's hits are never opened: with a search on
+    // its way the reader is cleared.
+    m_pendingOpening = PendingOpening::firstListedEntry;
+    if (m_searching)
+        select(std::nullopt, false);
+    else if (!m_listing)
+        openFirstListedEntry();
     persist();
 }
 

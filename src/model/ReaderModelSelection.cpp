@@ -37,6 +37,8 @@ void ReaderModel::select(std::optional<Entry> entry, bool countAsVisit)
 void ReaderModel::resetReader(const std::optional<Entry> &entry)
 {
     cancelReaderTask();
+    // This opening replaces one that was waiting for a listing.
+    m_pendingOpening = PendingOpening::none;
     if (m_quietReadingWidth)
         assign(Field::quietReadingWidth, m_quietReadingWidth, std::nullopt);
     assign(Field::bodyFind, m_bodyFind, BodyFind());

@@ -143,8 +143,17 @@ protected:
     // Saves `state` as the reading state the model loads.
     void writeState(const ReadingState &state) { storage().save(state); }
 
-    // Starts the model over the seed (the model package unless a test wrote another).
+    // Starts the model over the seed (the model package unless a test wrote another) and
+    // waits until its first listing and the entry it resumes have arrived.
     ReaderModel &start()
+    {
+        ReaderModel &model = startWithoutWaiting();
+        finishListing();
+        return model;
+    }
+
+    // Starts the model and returns at once, its first listing still on its way.
+    ReaderModel &startWithoutWaiting()
     {
         if (m_seed.isEmpty())
             writeSeed(modelPackageContent());
@@ -179,13 +188,29 @@ protected:
     void finishSearch()
     {
         m_clock.advance(ReaderModel::searchDelay);
+        waitUntil([this] { return !m_model->searching(); });
+        ASSERT_FALSE(m_model->searching()) << "the search did not end";
+    }
+
+    // Waits, without moving the clock, until the listing on its way (and whatever else
+    // the workers were computing for the model) has been published.
+    void finishListing()
+    {
+        waitUntil([this] { return !m_model->listing(); });
+        ASSERT_FALSE(m_model->listing()) << "the listing did not arrive";
+        settleWorkers();
+    }
+
+    // Delivers the workers' results until `done` holds; the cap only ends a run whose
+    // listing never arrives, and the caller then reports the failure.
+    template<typename Condition> static void waitUntil(Condition done)
+    {
         QElapsedTimer waited;
         waited.start();
-        while (m_model->searching() && waited.elapsed() < 20000) {
+        while (!done() && waited.elapsed() < 20000) {
             QThreadPool::globalInstance()->waitForDone(10);
             QCoreApplication::processEvents();
         }
-        ASSERT_FALSE(m_model->searching()) << "the search did not end";
     }
 
     // Waits until every worker has finished and its results were delivered.

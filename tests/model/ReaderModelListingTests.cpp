@@ -5,13 +5,16 @@
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace nvl::modeltest {
 
 namespace {
 
 // Occupies every thread of the global pool, so that a search started meanwhile waits
-// in the queue until open() is called: the test decides when the worker runs.
+// in the queue until open() is called: the test decides when the worker runs. It is
+// destroyed only once its own tasks have left it, so a test may close another gate at
+// once.
 class PoolGate
 {
 public:
@@ -23,12 +26,18 @@ public:
             pool->start([this] {
                 m_started.fetch_add(1);
                 m_release.acquire();
+                m_left.fetch_add(1);
             });
         }
         while (m_started.load() < m_count)
             QThread::yieldCurrentThread();
     }
-    ~PoolGate() { open(); }
+    ~PoolGate()
+    {
+        open();
+        while (m_left.load() < m_count)
+            QThread::yieldCurrentThread();
+    }
 
     void open()
     {
@@ -41,6 +50,7 @@ private:
     int m_count = 0;
     bool m_opened = false;
     std::atomic<int> m_started {0};
+    std::atomic<int> m_left {0};
     QSemaphore m_release;
 };
 
@@ -123,13 +133,193 @@ TEST_F(ReaderModelListingTest, ASearchSupersededBeforeItRunsChangesNothing)
     PoolGate gate;
     model.setQuery(u"fixture"_s);
     m_clock.advance(ReaderModel::searchDelay);
-    model.setQuery(u" "_s); // lists at once and cancels the queued search
+    model.setQuery(u" "_s); // lists without the delay and cancels the queued search
     gate.open();
-    settleWorkers();
+    finishListing();
 
     EXPECT_EQ(m_published, QList<QStringList> {all});
     EXPECT_FALSE(model.searching());
     EXPECT_FALSE(model.loadError()) << "a cancelled search is no failure";
+}
+
+TEST_F(ReaderModelListingTest, AReplacedListingsResultIsNeverShown)
+{
+    struct Case
+    {
+        const char *name;
+        bool computedFirst; // the replaced listing's result waits for the main thread when it is replaced
+    };
+    const Case cases[] = {{"replaced while queued", false}, {"replaced after it was computed", true}};
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        m_model.reset();
+        m_published.clear();
+        ReaderModel &model = startInEnglish();
+        recordListings(model);
+
+        std::optional<PoolGate> gate;
+        gate.emplace();
+        model.setShelf(Shelf::journal);
+        if (item.computedFirst) {
+            gate.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            gate.emplace();
+        }
+        model.setShelf(Shelf::papers);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_published.isEmpty()) << "the replaced listing was shown";
+        EXPECT_TRUE(model.listing()) << "the newer listing is still on its way";
+
+        gate.reset();
+        finishListing();
+        EXPECT_EQ(m_published, QList<QStringList> {browsed(Language::en, Shelf::papers, QString())});
+        EXPECT_FALSE(model.loadError());
+    }
+}
+
+// Clearing the text, switching shelf, category and language: each call returns with the
+// previous listing still shown and `listing` set, and the new listing is computed by a
+// worker (held back here until the gate opens) and published without the search delay.
+TEST_F(ReaderModelListingTest, EveryListingIsComputedByAWorker)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ReaderModel &)> change;
+        Language language;
+        Shelf shelf;
+        std::optional<QString> category;
+    };
+    const Case cases[] = {
+        {"clearing the search text", [](ReaderModel &model) { model.setQuery(QString()); }, Language::en, Shelf::all,
+            std::nullopt},
+        {"switching to the journal", [](ReaderModel &model) { model.setShelf(Shelf::journal); }, Language::en,
+            Shelf::journal, std::nullopt},
+        {"choosing a category", [](ReaderModel &model) { model.setCategory(u"Method"_s); }, Language::en,
+            Shelf::journal, u"Method"_s},
+        {"switching to the all shelf", [](ReaderModel &model) { model.setShelf(Shelf::all); }, Language::en, Shelf::all,
+            std::nullopt},
+        {"switching to Chinese", [](ReaderModel &model) { model.setLanguage(Language::zh); }, Language::zh, Shelf::all,
+            std::nullopt},
+    };
+    ReaderModel &model = startInEnglish();
+    model.setQuery(u"light"_s);
+    finishSearch();
+    recordListings(model);
+
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        m_published.clear();
+        const QList<Entry> before = model.entries();
+        {
+            PoolGate gate;
+            item.change(model);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(model.listing());
+            EXPECT_FALSE(model.searching());
+            EXPECT_EQ(m_clock.pendingTimers(), item.language == Language::zh ? 1 : 0)
+                << "no search delay (a language change schedules a save)";
+            EXPECT_TRUE(m_published.isEmpty()) << "listed on the main thread";
+            EXPECT_EQ(model.entries(), before);
+        }
+        finishListing();
+        const QStringList expected
+            = titles(model.database()->browse(item.language, item.shelf, QString(), item.category, true));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(m_published, QList<QStringList> {expected});
+        EXPECT_FALSE(model.searching());
+        EXPECT_FALSE(model.loadError());
+    }
+}
+
+TEST_F(ReaderModelListingTest, TheFirstListingAndTheFirstJournalEntryArriveFromAWorker)
+{
+    writeState(englishState());
+    std::optional<PoolGate> gate;
+    gate.emplace();
+    ReaderModel &model = startWithoutWaiting();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.database());
+    EXPECT_TRUE(model.listing()) << "the first listing is on its way";
+    EXPECT_FALSE(model.searching());
+    EXPECT_TRUE(model.entries().isEmpty());
+    EXPECT_TRUE(model.categories().isEmpty());
+    EXPECT_FALSE(model.active()) << "the first journal entry is not known yet";
+    EXPECT_FALSE(model.loadError());
+
+    gate.reset();
+    finishListing();
+    EXPECT_EQ(titles(model.entries()), browsed(Language::en, Shelf::all, QString()));
+    ASSERT_TRUE(model.active());
+    EXPECT_EQ(model.active()->key,
+        model.database()->browse(Language::en, Shelf::journal, QString(), std::nullopt, false).first().key);
+    EXPECT_TRUE(model.article());
+    EXPECT_TRUE(model.preferences().recent.isEmpty()) << "resuming is no visit";
+    EXPECT_EQ(m_clock.pendingTimers(), 0);
+}
+
+TEST_F(ReaderModelListingTest, AnEntryOpenedBeforeTheFirstJournalEntryArrivesStaysOpen)
+{
+    writeState(englishState());
+    std::optional<PoolGate> gate;
+    gate.emplace();
+    ReaderModel &model = startWithoutWaiting();
+    ASSERT_FALSE(model.active());
+    model.select(entry(Language::en, fixtureBlog), false);
+
+    gate.reset();
+    finishListing();
+    ASSERT_TRUE(model.active());
+    EXPECT_EQ(model.active()->key, key(Language::en, fixtureBlog));
+}
+
+TEST_F(ReaderModelListingTest, ALanguageSwitchOpensTheFirstEntryOfItsListingWhenItArrives)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ReaderModel &)> before; // done while the new listing is on its way
+        std::optional<Shelf> listedShelf; // whose first entry opens; nothing: the reader is cleared
+    };
+    const Case cases[] = {
+        {"nothing else", [](ReaderModel &) {}, Shelf::all},
+        {"a shelf change", [](ReaderModel &model) { model.setShelf(Shelf::journal); }, Shelf::journal},
+        {"a search", [](ReaderModel &model) { model.setQuery(u"light"_s); }, std::nullopt},
+        {"a website page", [](ReaderModel &model) { model.setShelf(Shelf::tools); }, std::nullopt},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        m_model.reset();
+        ReadingState state = englishState();
+        state.recent = {key(Language::en, borrowed)}; // no Japanese page at that path
+        ReaderModel &model = startInEnglish(state);
+
+        {
+            PoolGate gate;
+            model.setLanguage(Language::ja);
+            item.before(model);
+            QCoreApplication::processEvents();
+            if (item.listedShelf) {
+                ASSERT_TRUE(model.active());
+                EXPECT_EQ(model.active()->key, key(Language::en, borrowed)) << "the reader stays until then";
+            } else {
+                EXPECT_FALSE(model.active()) << "no first entry to wait for: the reader is cleared at once";
+            }
+        }
+        if (item.listedShelf) {
+            finishListing();
+            const QList<Entry> listed
+                = model.database()->browse(Language::ja, *item.listedShelf, QString(), std::nullopt, true);
+            ASSERT_FALSE(listed.isEmpty());
+            ASSERT_TRUE(model.active());
+            EXPECT_EQ(model.active()->key, listed.first().key);
+            EXPECT_EQ(model.entries().first().key, listed.first().key);
+        } else {
+            finishSearch();
+            EXPECT_FALSE(model.active()) << "no entry opens later";
+        }
+        EXPECT_EQ(model.preferences().recent, state.recent) << "the opening is no visit";
+    }
 }
 
 TEST_F(ReaderModelListingTest, ADiscardedModelReceivesNothing)
@@ -156,7 +346,9 @@ TEST_F(ReaderModelListingTest, BlankAndPaddedTexts)
     recordListings(model);
 
     model.setQuery(u" \n\t "_s);
-    EXPECT_FALSE(model.searching()) << "a blank text lists at once";
+    EXPECT_FALSE(model.searching()) << "a blank text is not searched";
+    EXPECT_EQ(m_clock.pendingTimers(), 0) << "a blank text lists without the delay";
+    finishListing();
     EXPECT_EQ(m_published, QList<QStringList> {all});
 
     model.setQuery(u"light"_s);
@@ -190,6 +382,7 @@ TEST_F(ReaderModelListingTest, SitePageShelvesShowNoListing)
     state.recent = {key(Language::en, fixtureBlog)};
     ReaderModel &model = startInEnglish(state);
     model.setShelf(Shelf::journal);
+    finishListing();
     ASSERT_FALSE(model.entries().isEmpty());
     ASSERT_FALSE(model.categories().isEmpty());
     model.recordProgress(0.5, ReadingAnchor {u"b"_s, 20}, u"b"_s, key(Language::en, fixtureBlog));
@@ -224,6 +417,7 @@ TEST_F(ReaderModelListingTest, ChoosingTheCurrentShelfKeepsCategoryAndSitePage)
     model.setShelf(Shelf::journal);
     EXPECT_TRUE(model.categories().contains(u"Method"_s));
     model.setCategory(u"Method"_s);
+    finishListing();
     EXPECT_EQ(titles(model.entries()), QStringList {u"First light"_s});
     model.setSelectedSitePage(3);
 
@@ -245,6 +439,7 @@ TEST_F(ReaderModelListingTest, TheSavedShelfListsTheLanguagesKeysAndChineseChapt
         key(Language::zh, firstLight), key(Language::en, slowCraft), key(Language::en, u"/journal/gone/"_s)};
     ReaderModel &model = startInEnglish(state);
     model.setShelf(Shelf::saved);
+    finishListing();
     EXPECT_EQ(titles(model.entries()), (QStringList {u"Two"_s, u"First light"_s, u"Slow craft"_s}));
     EXPECT_EQ(model.itemCount(Shelf::saved), 3) << "only English keys count, the missing one too";
 }
@@ -257,6 +452,7 @@ TEST_F(ReaderModelListingTest, ASearchOfTheRecentShelfKeepsItsOrder)
     ReaderModel &model = startInEnglish(state);
     model.setShelf(Shelf::recent);
     model.setCategory(u"Method"_s);
+    finishListing();
     EXPECT_EQ(
         titles(model.entries()), (QStringList {u"blog fixture (en)"_s, u"One"_s, u"First light"_s, u"Slow craft"_s}))
         << "the category does not narrow the recent shelf";
@@ -290,6 +486,7 @@ TEST_F(ReaderModelListingTest, ALanguageSwitchReopensTheSamePath)
     EXPECT_EQ(model.language(), Language::zh);
     EXPECT_EQ(model.category(), std::nullopt);
     EXPECT_EQ(model.categories(), model.database()->categories(Language::zh, Shelf::journal));
+    finishListing();
     EXPECT_EQ(titles(model.entries()), browsed(Language::zh, Shelf::journal, QString()));
     ASSERT_TRUE(model.active());
     EXPECT_EQ(model.active()->key, key(Language::zh, firstLight));
@@ -324,6 +521,8 @@ TEST_F(ReaderModelListingTest, ALanguageSwitchWithoutTheSamePath)
         ASSERT_EQ(model.active()->key, item.open);
         model.setQuery(item.query);
         model.setLanguage(Language::ja); // none of the paths exists in Japanese
+        if (item.query.isEmpty())
+            finishListing();
 
         if (!item.opened) {
             EXPECT_FALSE(model.active());

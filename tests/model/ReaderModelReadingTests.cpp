@@ -267,9 +267,12 @@ TEST_F(ReaderModelReadingTest, AVisitRelistsTheRecentShelf)
 {
     ReaderModel &model = start();
     model.setLanguage(Language::en);
+    finishListing();
     model.setShelf(Shelf::recent);
+    finishListing();
     EXPECT_TRUE(model.entries().isEmpty());
     model.select(entry(Language::en, firstLight), true);
+    finishListing();
     EXPECT_EQ(titles(model.entries()), QStringList {u"First light"_s});
 }
 
@@ -308,8 +311,10 @@ TEST_F(ReaderModelReadingTest, TheSavedShelfIsRelistedWhenTheListChanges)
     writeState(englishState());
     ReaderModel &model = start();
     model.setShelf(Shelf::saved);
+    finishListing();
     EXPECT_TRUE(model.entries().isEmpty());
     model.toggleSaved(entry(Language::en, slowCraft));
+    finishListing();
     EXPECT_EQ(titles(model.entries()), QStringList {u"Slow craft"_s});
 }
 

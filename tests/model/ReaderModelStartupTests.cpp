@@ -184,7 +184,9 @@ TEST_F(ReaderModelTest, AssigningTheCurrentQueryDoesNotRelist)
     model.setQuery(QString());
     EXPECT_EQ(listings, 0);
     model.setQuery(u"   "_s);
-    EXPECT_EQ(listings, 1) << "a different text re-lists, at once when it trims to nothing";
+    EXPECT_EQ(m_clock.pendingTimers(), 0) << "a text that trims to nothing lists without the delay";
+    finishListing();
+    EXPECT_EQ(listings, 1) << "a different text re-lists";
     EXPECT_FALSE(model.searching());
 }
 
