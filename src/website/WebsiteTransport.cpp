@@ -75,10 +75,12 @@ public:
     Q_DISABLE_COPY_MOVE(Transfer)
 
     // Sends the request, follows the redirects the policy allows and waits for the head.
-    QCoro::Task<> open(QNetworkRequest request)
+    // Qt holds at most `readBufferBytes` of the body ahead of the reader.
+    QCoro::Task<> open(QNetworkRequest request, qint64 readBufferBytes)
     {
         request.setAttribute(transferTagAttribute, m_tag);
-        std::unique_ptr<QNetworkReply> reply = co_await OfficialRedirects::get(m_session, std::move(request));
+        std::unique_ptr<QNetworkReply> reply
+            = co_await OfficialRedirects::get(m_session, std::move(request), readBufferBytes);
         m_reply = reply.release();
     }
 
@@ -258,7 +260,8 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
     // Nothing of the transport is used after the first suspension but the session,
     // which the transfer watches.
     Transfer transfer(m_session, m_timeouts.deadline);
-    co_await transfer.open(request(url));
+    // One byte more than the limit, so that a body over it shows.
+    co_await transfer.open(request(url), std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
     check(transfer);
 
     // The declared length counts the bytes on the wire (encoded ones when the body is
@@ -268,7 +271,6 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
         transfer.stop();
         throw UpdateError::invalid();
     }
-    transfer.reply().setReadBufferSize(std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
 
     QByteArray body;
     while (co_await waitForBody(transfer)) {
@@ -290,9 +292,8 @@ QCoro::Task<QString> WebsiteTransport::download(Url url, qint64 bytes)
     const QString folder = m_downloadFolder;
     claimDownloadFolder(folder);
     Transfer transfer(m_session, m_timeouts.deadline);
-    co_await transfer.open(request(url));
+    co_await transfer.open(request(url), replyBufferBytes);
     check(transfer);
-    transfer.reply().setReadBufferSize(replyBufferBytes);
 
     // Removed by its destructor on every failure below.
     const std::unique_ptr<QTemporaryFile> file = createDownloadFile(folder);

@@ -90,6 +90,19 @@ const std::array readCases {
             site.omitLength(t);
         },
         999, Expect::corrupt},
+    // Many reads make up these bodies: the limit counts them all, not each one.
+    ReadCase {"unknown length, exactly a 2 MiB limit",
+        [](auto &site, auto &t) {
+            store(site, t, QByteArray(2 << 20, 'x'));
+            site.omitLength(t);
+        },
+        2 << 20, Expect::body, QByteArray(2 << 20, 'x')},
+    ReadCase {"unknown length, 6 MiB against a 2 MiB limit",
+        [](auto &site, auto &t) {
+            store(site, t, QByteArray(6 << 20, 'x'));
+            site.omitLength(t);
+        },
+        2 << 20, Expect::corrupt},
     // The encoded body is longer than the limit; the decoded one fits.
     ReadCase {"gzip longer than the limit, decoded within it",
         [](auto &site, auto &t) {
