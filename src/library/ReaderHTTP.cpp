@@ -243,8 +243,8 @@ QCoro::Task<QByteArray> read(Url url, QString mime, qint64 limit, QNetworkAccess
     // Qt's own buffer of the reply is kept this small, so that a fast server cannot pile
     // up a body far ahead of the code that counts its bytes (one more than the limit, so
     // that a body over it shows).
-    const HeldReply held(co_await OfficialRedirects::get(
-        session, request, std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1));
+    const HeldReply held(
+        co_await OfficialRedirects::get(session, request, std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1));
     if (!held.get())
         throw sessionGone();
     deadline.check();
