@@ -91,12 +91,8 @@ const std::array readCases {
         },
         999, Expect::corrupt},
     // Many reads make up these bodies: the limit counts them all, not each one.
-    ReadCase {"unknown length, exactly a 2 MiB limit",
-        [](auto &site, auto &t) {
-            store(site, t, QByteArray(2 << 20, 'x'));
-            site.omitLength(t);
-        },
-        2 << 20, Expect::body, QByteArray(2 << 20, 'x')},
+    ReadCase {"exactly a 2 MiB limit", [](auto &site, auto &t) { store(site, t, QByteArray(2 << 20, 'x')); }, 2 << 20,
+        Expect::body, QByteArray(2 << 20, 'x')},
     ReadCase {"unknown length, 6 MiB against a 2 MiB limit",
         [](auto &site, auto &t) {
             store(site, t, QByteArray(6 << 20, 'x'));

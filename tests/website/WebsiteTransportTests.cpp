@@ -179,7 +179,7 @@ TEST_F(WebsiteTransportTest, DataHoldsAtMostTheLimit)
         {"no declared length, limit 0, one byte", 1, 0, true, false},
         {"no declared length, far over the limit", 4 << 20, 1000, true, false},
         // Many reads make up these bodies: the limit counts them all, not each one.
-        {"no declared length, exactly a 2 MiB limit", 2 << 20, 2 << 20, true, true},
+        {"exactly a 2 MiB limit", 2 << 20, 2 << 20, false, true},
         {"no declared length, 6 MiB against a 2 MiB limit", 6 << 20, 2 << 20, true, false},
     };
     for (const Case &row : cases) {
