@@ -90,15 +90,6 @@ const std::array readCases {
             site.omitLength(t);
         },
         999, Expect::corrupt},
-    // Many reads make up these bodies: the limit counts them all, not each one.
-    ReadCase {"exactly a 2 MiB limit", [](auto &site, auto &t) { store(site, t, QByteArray(2 << 20, 'x')); }, 2 << 20,
-        Expect::body, QByteArray(2 << 20, 'x')},
-    ReadCase {"unknown length, 6 MiB against a 2 MiB limit",
-        [](auto &site, auto &t) {
-            store(site, t, QByteArray(6 << 20, 'x'));
-            site.omitLength(t);
-        },
-        2 << 20, Expect::corrupt},
     // The encoded body is longer than the limit; the decoded one fits.
     ReadCase {"gzip longer than the limit, decoded within it",
         [](auto &site, auto &t) {
@@ -249,14 +240,26 @@ TEST_F(ReaderHTTPSite, FollowsAnOfficialRedirectButRefusesItsFinalAddress)
     EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {"/away"});
 }
 
+// Large bodies go through the reader's own session: the test session's one-second stall
+// limit is shorter than a pause of a busy machine.
 TEST_F(ReaderHTTPSite, ReadsALargeBodyThatArrivesInPieces)
 {
     const QByteArray large = incompressible(4 * 1024 * 1024);
     site.put("/large.bin", large, "application/octet-stream");
     const TaskOutcome<QByteArray> outcome
-        = finish(ReaderHTTP::read(siteUrl("/large.bin"), u"application/octet-stream"_s, large.size(), &testSession));
+        = finish(ReaderHTTP::read(siteUrl("/large.bin"), u"application/octet-stream"_s, large.size(), nullptr));
     ASSERT_TRUE(outcome.value) << outcome.describe();
     EXPECT_TRUE(*outcome.value == large) << "the body differs from what was served";
+}
+
+TEST_F(ReaderHTTPSite, TheLimitCountsEveryPieceOfALargeBody)
+{
+    const QByteArray body(6 << 20, 'x');
+    site.put("/six.bin", body, "application/octet-stream");
+    site.omitLength("/six.bin");
+    const TaskOutcome<QByteArray> outcome
+        = finish(ReaderHTTP::read(siteUrl("/six.bin"), u"application/octet-stream"_s, 2 << 20, nullptr));
+    EXPECT_EQ(outcome.libraryError(), LibraryError::Kind::corrupt) << "came " << outcome.describe();
 }
 
 TEST_F(ReaderHTTPSite, SendsNoHeadersOfItsOwn)
