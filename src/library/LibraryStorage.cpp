@@ -3,6 +3,7 @@
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderLock.h"
 #include "platform/Json.h"
 
 #include <QDir>
@@ -241,11 +242,38 @@ private:
 
 // Makes the rename durable. The package is installed whatever this reports, so a failure
 // here is not the installation's failure.
-void syncFolder(const QString &folder)
+void syncFolder(const FolderLock &folder)
 {
-    const Descriptor descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.get() >= 0)
-        ::fsync(descriptor.get());
+    ::fsync(folder.descriptor());
+}
+
+// ".library-<UUID>.sqlite", and the side files SQLite makes beside it.
+bool isTemporaryPackageName(QStringView name)
+{
+    if (!name.startsWith(LibraryStorage::temporaryPrefix))
+        return false;
+    name = name.sliced(LibraryStorage::temporaryPrefix.size());
+    for (QStringView suffix : {u"-journal", u"-wal", u"-shm"}) {
+        if (name.endsWith(suffix)) {
+            name.chop(suffix.size());
+            break;
+        }
+    }
+    constexpr qsizetype uuidLength = 36;
+    if (name.size() != uuidLength + 7 || !name.endsWith(u".sqlite"))
+        return false;
+    const QStringView uuid = name.first(uuidLength);
+    const QUuid parsed = QUuid::fromString(uuid);
+    return !parsed.isNull() && parsed.toString(QUuid::WithoutBraces).toUpper() == uuid;
+}
+
+// Removes what installations killed midway left. An installation holds the support
+// folder's lock from before its private copy exists until it is gone, so a running one,
+// in this process or another, is never touched.
+void sweepTemporaryPackages(const QUrl &directory)
+{
+    if (directory.isLocalFile())
+        FolderLock::sweep(directory.toLocalFile(), isTemporaryPackageName);
 }
 
 // The package must be the one the website release announced: same release, same source
@@ -285,6 +313,7 @@ QUrl LibraryStorage::stateURL() const
 
 std::shared_ptr<const LibraryDatabase> LibraryStorage::open() const
 {
+    sweepTemporaryPackages(directory);
     auto seedDatabase = std::make_shared<const LibraryDatabase>(seed, false);
     auto installed = openInstalled(installedURL());
     if (!installed)
@@ -337,6 +366,8 @@ std::shared_ptr<const LibraryDatabase> LibraryStorage::install(
 
     const QString folder = localPath(directory);
     AtomicFile::ensureDirectory(folder);
+    // Declared before the private copy, so that it is held until the copy is gone.
+    const FolderLock hold(folder);
 
     TemporaryPackage temporary(folder);
     copyPackage(source.get(), temporary.descriptor(), temporary.path());
@@ -357,7 +388,7 @@ std::shared_ptr<const LibraryDatabase> LibraryStorage::install(
         throw LibraryError(LibraryError::Kind::older);
 
     temporary.replace(target);
-    syncFolder(folder);
+    syncFolder(hold);
     // The connection opened on the copy follows it to its new name.
     return database;
 }

@@ -20,7 +20,7 @@ class LibraryDatabase;
 // Nothing in the support folder changes except by `save` (an atomic write of the
 // reading state) and by `install`, whose only visible step is one rename over the
 // installed package; its private copy (".library-<UUID>.sqlite") is removed on every
-// way out.
+// way out, and by the next `open` when the process was killed before it could be.
 struct LibraryStorage
 {
     QUrl directory; // the support folder, created by `save` and `install` when missing
@@ -37,6 +37,10 @@ struct LibraryStorage
     // (or as new, unless only the seed carries the reader feed), else the seed. Opens
     // without the full check. Throws only the seed's own error; an unreadable installed
     // package is left as it is.
+    //
+    // First removes the private copies that installations killed midway left in the
+    // support folder (and their SQLite side files); a copy that an installation still
+    // running, here or in another process, works on is left alone.
     std::shared_ptr<const LibraryDatabase> open() const;
 
     // The saved reading state, or the default state when the file is missing, cannot be

@@ -78,7 +78,7 @@ std::optional<Url> OfficialRedirects::target(const Url &current, int status, con
 }
 
 QCoro::Task<std::unique_ptr<QNetworkReply>> OfficialRedirects::get(
-    QNetworkAccessManager *manager, QNetworkRequest request)
+    QNetworkAccessManager *manager, QNetworkRequest request, qint64 readBufferBytes)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QPointer<QNetworkAccessManager> session(manager);
@@ -86,6 +86,7 @@ QCoro::Task<std::unique_ptr<QNetworkReply>> OfficialRedirects::get(
         if (!session)
             throw cancelled();
         HeldReply held(session->get(request));
+        held.get()->setReadBufferSize(readBufferBytes);
         while (held.get() && !headArrived(*held.get()))
             co_await ReplyActivity(held.get());
         QNetworkReply *reply = held.get();

@@ -36,7 +36,11 @@ public:
     // caller reads the body. The reply's url() is the final address. The reply stays a
     // child of `manager`: destroy it before the manager. Throws TransferError
     // (OperationCanceledError) when the manager or the reply is destroyed meanwhile.
-    static QCoro::Task<std::unique_ptr<QNetworkReply>> get(QNetworkAccessManager *manager, QNetworkRequest request);
+    //
+    // `readBufferBytes` bounds what Qt holds of each hop's body ahead of the reader
+    // (0: no bound). It is set when the hop is sent, before any byte of it arrives.
+    static QCoro::Task<std::unique_ptr<QNetworkReply>> get(
+        QNetworkAccessManager *manager, QNetworkRequest request, qint64 readBufferBytes = 0);
 };
 
 // co_await ReplyActivity(reply): waits for the reply's next sign of life (head,

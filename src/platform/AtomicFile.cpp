@@ -1,11 +1,16 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FolderLock.h"
+#include "platform/Patterns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,17 +101,33 @@ private:
 };
 
 // Makes the rename itself durable: the new directory entry is on disk once this returns.
-void syncFolder(const QString &folder)
+void syncFolder(const FolderLock &folder, const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        failWithErrno(folder, errno);
-    const int result = ::fsync(descriptor);
-    const int error = errno;
-    ::close(descriptor);
     // Some file systems cannot sync a directory; the rename has happened all the same.
-    if (result != 0 && error != EINVAL)
-        failWithErrno(folder, error);
+    if (::fsync(folder.descriptor()) != 0 && errno != EINVAL)
+        failWithErrno(path, errno);
+}
+
+// ".<name>.XXXXXX": a dot, the target's name, a dot and the six letters or digits
+// mkostemp() puts in place of the X's.
+bool isTemporaryName(QStringView name)
+{
+    constexpr qsizetype uniqueLength = 6;
+    return name.size() >= 3 + uniqueLength && name.startsWith(u'.') && name[name.size() - uniqueLength - 1] == u'.'
+        && patterns::isAsciiAlphanumeric(name.last(uniqueLength), uniqueLength);
+}
+
+// Drops the temporaries that killed writers left in `folder`, the first time this process
+// writes there. A folder whose lock someone holds is tried again at the next write.
+void sweepOnce(const QString &folder)
+{
+    static std::mutex mutex;
+    static std::set<QString> swept;
+    const std::lock_guard lock(mutex);
+    if (swept.contains(folder))
+        return;
+    if (FolderLock::sweep(folder, isTemporaryName))
+        swept.insert(folder);
 }
 
 } // namespace
@@ -129,11 +150,15 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     // target's own directory entry.
     const QString folder = target.absolutePath();
 
+    sweepOnce(folder);
+    // Held until the temporary file is renamed or removed, so that no sweep takes it
+    // for a leftover.
+    const FolderLock hold(folder);
     TemporaryFile temporary(folder, name);
     temporary.writeAll(bytes);
     temporary.flushAndClose(permissions);
     temporary.renameTo(target.absoluteFilePath());
-    syncFolder(folder);
+    syncFolder(hold, folder);
 }
 
 void ensureDirectory(const QString &path)

@@ -23,6 +23,12 @@ private:
 // target. The rename replaces whatever stands at the target (a symbolic link
 // included) and never writes through it. On any failure the temporary file is
 // removed and FileError is thrown; the target is left as it was.
+//
+// The temporary file is ".<name>.XXXXXX" beside the target. A process killed while
+// writing leaves it behind, so the first write of a process into a folder removes the
+// files of that form that no running writer holds (see FolderLock). The folders written
+// through here are the program's own: a folder of the user's may hold files of that
+// form that are not ours.
 namespace AtomicFile {
 
 // `permissions` are the final file's mode bits (0600: readable by the owner only).

@@ -45,6 +45,17 @@ bool isAsciiDigits(const QString &text)
     return true;
 }
 
+bool isAsciiAlphanumeric(QStringView text, qsizetype length)
+{
+    if (length < 0 || text.size() != length)
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
 std::optional<qint64> decimalInteger(QStringView piece)
 {
     // from_chars takes a "-" but not a "+"; a "+" followed by another sign is no number.

@@ -18,6 +18,7 @@ bool matchesWhole(const QRegularExpression &pattern, const QString &text);
 // Small fixed forms, checked by hand.
 bool isLowerHex(const QString &text, qsizetype length); // exactly `length` digits 0-9a-f
 bool isAsciiDigits(const QString &text);                // one or more 0-9
+bool isAsciiAlphanumeric(QStringView text, qsizetype length); // exactly `length` of a-z, A-Z, 0-9
 // An optional "+" or "-" and one or more digits 0-9, nothing else, within the range of
 // qint64; nothing otherwise.
 std::optional<qint64> decimalInteger(QStringView text);

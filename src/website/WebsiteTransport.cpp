@@ -4,6 +4,9 @@
 #include "library/Site.h"
 #include "library/TransferError.h"
 #include "platform/AtomicFile.h"
+#include "platform/Bundle.h"
+#include "platform/FolderLock.h"
+#include "platform/Patterns.h"
 #include "website/UpdateError.h"
 
 #include <QDir>
@@ -14,11 +17,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -69,10 +75,12 @@ public:
     Q_DISABLE_COPY_MOVE(Transfer)
 
     // Sends the request, follows the redirects the policy allows and waits for the head.
-    QCoro::Task<> open(QNetworkRequest request)
+    // Qt holds at most `readBufferBytes` of the body ahead of the reader.
+    QCoro::Task<> open(QNetworkRequest request, qint64 readBufferBytes)
     {
         request.setAttribute(transferTagAttribute, m_tag);
-        std::unique_ptr<QNetworkReply> reply = co_await OfficialRedirects::get(m_session, std::move(request));
+        std::unique_ptr<QNetworkReply> reply
+            = co_await OfficialRedirects::get(m_session, std::move(request), readBufferBytes);
         m_reply = reply.release();
     }
 
@@ -153,11 +161,36 @@ QCoro::Task<bool> waitForBody(const Transfer &transfer)
     co_return true;
 }
 
+const QString downloadPrefix = u"norvale-download-"_s;
+
+// "norvale-download-XXXXXX", with the six letters or digits QTemporaryFile puts in place
+// of the X's.
+bool isDownloadName(QStringView name)
+{
+    return name.startsWith(downloadPrefix) && patterns::isAsciiAlphanumeric(name.sliced(downloadPrefix.size()), 6);
+}
+
+// The first transport of a process to use a download folder empties it of downloads that
+// an earlier run left (killed midway, or finished and never taken), then holds its lock
+// for the rest of the process: a download handed to a caller stays its own as long as
+// the process runs, and another running instance never empties the folder meanwhile.
+void claimDownloadFolder(const QString &folder)
+{
+    static std::mutex mutex;
+    static std::map<QString, FolderLock> claimed;
+    const std::lock_guard lock(mutex);
+    if (claimed.contains(folder))
+        return;
+    AtomicFile::ensureDirectory(folder);
+    FolderLock::sweep(folder, isDownloadName);
+    claimed.emplace(folder, FolderLock(folder));
+}
+
 // A private file (mode 0600) for one download, removed again unless the download is
 // kept.
 std::unique_ptr<QTemporaryFile> createDownloadFile(const QString &folder)
 {
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(u"norvale-download-XXXXXX"_s));
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(downloadPrefix + u"XXXXXX"_s));
     if (!file->open())
         throw FileError(file->fileTemplate(), file->errorString());
     return file;
@@ -176,12 +209,18 @@ WebsiteTransport::WebsiteTransport(QObject *parent)
 {
 }
 
-WebsiteTransport::WebsiteTransport(Timeouts timeouts, QString temporaryFolder, QObject *parent)
+WebsiteTransport::WebsiteTransport(Timeouts timeouts, QString downloadFolder, QObject *parent)
     : QObject(parent)
     , m_timeouts(timeouts)
-    , m_temporaryFolder(temporaryFolder.isEmpty() ? QDir::tempPath() : std::move(temporaryFolder))
+    , m_downloadFolder(downloadFolder.isEmpty() ? defaultDownloadFolder() : std::move(downloadFolder))
     , m_session(new QNetworkAccessManager(this))
 {
+    // Transports are made at start-up, which is when the leftovers of an earlier run go.
+    try {
+        claimDownloadFolder(m_downloadFolder);
+    } catch (const FileError &) {
+        // A download reports it, when there is one.
+    }
     m_session->setCookieJar(new NoCookies(m_session));
     m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_session->setTransferTimeout(int(m_timeouts.stall.count()));
@@ -190,6 +229,12 @@ WebsiteTransport::WebsiteTransport(Timeouts timeouts, QString temporaryFolder, Q
 }
 
 WebsiteTransport::~WebsiteTransport() = default;
+
+QString WebsiteTransport::defaultDownloadFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u'/' + Bundle::identifier()
+        + u"/Downloads"_s;
+}
 
 QNetworkRequest WebsiteTransport::request(const Url &url) const
 {
@@ -215,7 +260,8 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
     // Nothing of the transport is used after the first suspension but the session,
     // which the transfer watches.
     Transfer transfer(m_session, m_timeouts.deadline);
-    co_await transfer.open(request(url));
+    // One byte more than the limit, so that a body over it shows.
+    co_await transfer.open(request(url), std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
     check(transfer);
 
     // The declared length counts the bytes on the wire (encoded ones when the body is
@@ -225,7 +271,6 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
         transfer.stop();
         throw UpdateError::invalid();
     }
-    transfer.reply().setReadBufferSize(std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
 
     QByteArray body;
     while (co_await waitForBody(transfer)) {
@@ -244,11 +289,11 @@ QCoro::Task<QString> WebsiteTransport::download(Url url, qint64 bytes)
 {
     if (!isOfficialURL(url))
         throw UpdateError::invalid();
-    const QString folder = m_temporaryFolder;
+    const QString folder = m_downloadFolder;
+    claimDownloadFolder(folder);
     Transfer transfer(m_session, m_timeouts.deadline);
-    co_await transfer.open(request(url));
+    co_await transfer.open(request(url), replyBufferBytes);
     check(transfer);
-    transfer.reply().setReadBufferSize(replyBufferBytes);
 
     // Removed by its destructor on every failure below.
     const std::unique_ptr<QTemporaryFile> file = createDownloadFile(folder);

@@ -33,9 +33,15 @@ public:
     };
 
     explicit WebsiteTransport(QObject *parent = nullptr);
-    // `temporaryFolder` receives downloads (the system's temporary folder when empty).
-    WebsiteTransport(Timeouts timeouts, QString temporaryFolder, QObject *parent = nullptr);
+    // `downloadFolder` receives downloads (`defaultDownloadFolder()` when empty). The
+    // first transport of a process on a folder removes the downloads that an earlier run
+    // left there, unless another running instance holds the folder; nothing else in it is
+    // touched.
+    WebsiteTransport(Timeouts timeouts, QString downloadFolder, QObject *parent = nullptr);
     ~WebsiteTransport() override;
+
+    // "Downloads" in the program's own folder under the user's cache folder.
+    static QString defaultDownloadFolder();
 
     QCoro::Task<QByteArray> data(Url url, qint64 limit) override;
     QCoro::Task<QString> download(Url url, qint64 bytes) override;
@@ -47,7 +53,7 @@ private:
     QNetworkRequest request(const Url &url) const;
 
     Timeouts m_timeouts;
-    QString m_temporaryFolder;
+    QString m_downloadFolder;
     QNetworkAccessManager *m_session;
 };
 

@@ -5,21 +5,31 @@
 #include "library/Site.h"
 #include "platform/AtomicFile.h"
 #include "platform/Json.h"
+#include "support/ChildProcess.h"
 #include "support/FixturePackage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <latch>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -651,6 +661,194 @@ ReadingState someState()
     state.readingAnchors = QHash<QString, ReadingAnchor> {{u"ko:/blog/fixture-blog/"_s, {u"intro"_s, 12.5}}};
     state.promptedBuild = 57;
     return state;
+}
+
+// --- What killed installations leave ------------------------------------------------
+
+constexpr std::chrono::seconds waitLimit(60);
+
+// Holds an installation in its middle: once the private copy is complete, the package
+// check opens it with SQLite, whose default file system is replaced here by one that
+// first calls the pause given for that moment (once).
+class InstallationPause
+{
+public:
+    explicit InstallationPause(std::function<void()> pause)
+    {
+        registerPausingFileSystem();
+        const std::lock_guard lock(mutex);
+        current = std::move(pause);
+    }
+    ~InstallationPause()
+    {
+        const std::lock_guard lock(mutex);
+        current = nullptr;
+    }
+    InstallationPause(const InstallationPause &) = delete;
+    InstallationPause &operator=(const InstallationPause &) = delete;
+
+private:
+    static int openFile(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        if (name && (flags & SQLITE_OPEN_MAIN_DB)
+            && QFileInfo(QFile::decodeName(name)).fileName().startsWith(LibraryStorage::temporaryPrefix)) {
+            std::function<void()> pause;
+            {
+                const std::lock_guard lock(mutex);
+                pause = std::exchange(current, nullptr);
+            }
+            if (pause)
+                pause();
+        }
+        return system->xOpen(system, name, file, flags, outFlags);
+    }
+
+    static void registerPausingFileSystem()
+    {
+        static const bool registered = [] {
+            system = sqlite3_vfs_find(nullptr);
+            static sqlite3_vfs pausing = *system;
+            pausing.zName = "nvl-pausing";
+            pausing.xOpen = openFile;
+            return sqlite3_vfs_register(&pausing, 1) == SQLITE_OK;
+        }();
+        ASSERT_TRUE(registered);
+    }
+
+    static inline std::mutex mutex;
+    static inline std::function<void()> current;
+    static inline sqlite3_vfs *system = nullptr;
+};
+
+// The child process of the test below: installs the package at arguments[2] into the
+// support folder arguments[0] over the seed arguments[1]. Once the installation holds its
+// private copy, it says so on its standard output and stops there until it is killed.
+int installUntilKilled(const QStringList &arguments)
+{
+    if (arguments.size() != 3)
+        return 2;
+    const InstallationPause pause([] {
+        std::fputs("installing\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    const LibraryStorage storage {QUrl::fromLocalFile(arguments.at(0)), QUrl::fromLocalFile(arguments.at(1))};
+    try {
+        storage.install(
+            QUrl::fromLocalFile(arguments.at(2)), LibraryDatabase(storage.seed, false).revision(), std::nullopt);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "the installation failed: %s\n", error.what());
+        return 3;
+    }
+    return 4; // the pause never came
+}
+
+const bool installChildRegistered = testing::registerChild(u"install-until-killed"_s, installUntilKilled);
+
+TEST_F(LibraryStorageTest, OpenRemovesOnlyThePrivateCopiesThatKilledInstallationsLeft)
+{
+    const QString uuid = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s;
+    const QString otherUuid = u"7C9E6679-7425-40DE-944B-E07FC1F90AE7"_s;
+    const QStringList leftovers {
+        u".library-"_s + uuid + u".sqlite"_s,
+        u".library-"_s + otherUuid + u".sqlite"_s,
+        u".library-"_s + otherUuid + u".sqlite-journal"_s,
+        u".library-"_s + otherUuid + u".sqlite-wal"_s,
+        u".library-"_s + otherUuid + u".sqlite-shm"_s,
+    };
+    const QStringList lookalikes {
+        u".library-"_s + uuid.toLower() + u".sqlite"_s,
+        u".library-{"_s + uuid + u"}.sqlite"_s,
+        u".library-"_s + uuid + u".sqlite.bak"_s,
+        u".library-"_s + uuid + u".sqlite-wal2"_s,
+        u".library-"_s + uuid + u".db"_s,
+        u".library-"_s + uuid.left(35) + u".sqlite"_s,
+        u".library-notes.sqlite"_s,
+        u"library-"_s + uuid + u".sqlite"_s,
+        u"Library.sqlite"_s,
+        u"ReadingState.json"_s,
+    };
+    writeInstalled({u"2026.09.27-installed"_s, dayAfterSeed});
+    const QByteArray package = contentsOf(installedPath());
+    for (const QString &name : leftovers)
+        writeBytes(QDir(supportPath()).filePath(name), package.first(package.size() / 2));
+    for (const QString &name : lookalikes.mid(0, lookalikes.size() - 2))
+        writeBytes(QDir(supportPath()).filePath(name), "not ours");
+    writeBytes(statePath(), someState().toJsonText());
+    // A folder is never taken for a file.
+    const QString folderName = u".library-9B2B6C5E-2F4B-4C3E-8E5D-1A2B3C4D5E6F.sqlite"_s;
+    ASSERT_TRUE(QDir(supportPath()).mkdir(folderName));
+
+    EXPECT_EQ(storage().open()->revision().releaseID, u"2026.09.27-installed"_s);
+
+    QStringList expected = lookalikes + QStringList {folderName};
+    expected.sort();
+    EXPECT_EQ(QDir(supportPath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    EXPECT_EQ(contentsOf(installedPath()), package);
+}
+
+TEST_F(LibraryStorageTest, OpenLeavesThePrivateCopyOfARunningInstallation)
+{
+    const QUrl source = writeDownload(u"New.sqlite"_s, newContent());
+    const LibraryRevision inUse = seedRevision();
+    std::promise<void> paused;
+    std::promise<void> resume;
+    const InstallationPause pause([&paused, resumed = resume.get_future().share()] {
+        paused.set_value();
+        resumed.wait();
+    });
+
+    Outcome outcome = Outcome::unavailable;
+    std::thread installation([&] { outcome = install(source, inUse); });
+    const bool reached = paused.get_future().wait_for(waitLimit) == std::future_status::ready;
+    QStringList copies;
+    QStringList afterOpen;
+    if (reached) {
+        copies = temporaryPackages();
+        storage().open();
+        afterOpen = temporaryPackages();
+    }
+    resume.set_value();
+    installation.join();
+
+    ASSERT_TRUE(reached) << "the installation never opened its private copy";
+    EXPECT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_EQ(afterOpen, copies) << "open removed the copy of an installation still running";
+    EXPECT_EQ(outcome, Outcome::succeeded);
+    EXPECT_EQ(temporaryPackages(), QStringList());
+    EXPECT_EQ(storage().open()->revision().releaseID, u"2026.09.27-new"_s);
+}
+
+TEST_F(LibraryStorageTest, AnInstallationKilledMidwayIsSweptByTheNextOpenOnly)
+{
+    writeInstalled({u"2026.09.27-installed"_s, dayAfterSeed});
+    const QByteArray installedBefore = contentsOf(installedPath());
+    const QUrl source = writeDownload(u"New.sqlite"_s, {u"2026.09.28-new"_s, twoDaysAfterSeed});
+
+    QProcess child;
+    testing::startChild(child, u"install-until-killed"_s, {supportPath(), seedURL.toLocalFile(), source.toLocalFile()});
+    ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+    const int waitMilliseconds = int(std::chrono::milliseconds(waitLimit).count());
+    while (!child.canReadLine() && child.state() == QProcess::Running && child.waitForReadyRead(waitMilliseconds)) { }
+    ASSERT_EQ(child.readLine(), "installing\n") << "the child ended with " << child.exitCode();
+
+    // The other process is still installing: its copy is not a leftover.
+    const QStringList copies = temporaryPackages();
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_EQ(storage().open()->revision().releaseID, u"2026.09.27-installed"_s);
+    EXPECT_EQ(temporaryPackages(), copies) << "open removed the copy of another process's running installation";
+
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished(waitMilliseconds));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(temporaryPackages(), copies) << "the killed installation should have left its copy";
+
+    EXPECT_EQ(storage().open()->revision().releaseID, u"2026.09.27-installed"_s);
+    EXPECT_EQ(temporaryPackages(), QStringList());
+    EXPECT_EQ(contentsOf(installedPath()), installedBefore);
 }
 
 struct StateFileCase

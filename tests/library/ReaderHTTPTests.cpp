@@ -242,14 +242,26 @@ TEST_F(ReaderHTTPSite, FollowsAnOfficialRedirectButRefusesItsFinalAddress)
     EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {"/away"});
 }
 
+// Large bodies go through the reader's own session: the test session's one-second stall
+// limit is shorter than a pause of a busy machine.
 TEST_F(ReaderHTTPSite, ReadsALargeBodyThatArrivesInPieces)
 {
     const QByteArray large = incompressible(4 * 1024 * 1024);
     site.put("/large.bin", large, "application/octet-stream");
     const TaskOutcome<QByteArray> outcome
-        = finish(ReaderHTTP::read(siteUrl("/large.bin"), u"application/octet-stream"_s, large.size(), &testSession));
+        = finish(ReaderHTTP::read(siteUrl("/large.bin"), u"application/octet-stream"_s, large.size(), nullptr));
     ASSERT_TRUE(outcome.value) << outcome.describe();
     EXPECT_TRUE(*outcome.value == large) << "the body differs from what was served";
+}
+
+TEST_F(ReaderHTTPSite, TheLimitCountsEveryPieceOfALargeBody)
+{
+    const QByteArray body(6 << 20, 'x');
+    site.put("/six.bin", body, "application/octet-stream");
+    site.omitLength("/six.bin");
+    const TaskOutcome<QByteArray> outcome
+        = finish(ReaderHTTP::read(siteUrl("/six.bin"), u"application/octet-stream"_s, 2 << 20, nullptr));
+    EXPECT_EQ(outcome.libraryError(), LibraryError::Kind::corrupt) << "came " << outcome.describe();
 }
 
 TEST_F(ReaderHTTPSite, SendsNoHeadersOfItsOwn)

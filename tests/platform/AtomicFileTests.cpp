@@ -1,11 +1,17 @@
 #include "QtPrinting.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using nvl::FileError;
@@ -49,6 +55,20 @@ protected:
         };
         EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
         return status;
+    }
+
+    // What a writer killed before its rename leaves: a file from mkostemp() on the
+    // writer's own template, partly written. Returns its name.
+    QString leaveTemporary(const QString &targetName) const
+    {
+        QByteArray file = QFile::encodeName(m_folder.path() + u"/."_s + targetName + u".XXXXXX"_s);
+        const int descriptor = ::mkostemp(file.data(), O_CLOEXEC);
+        EXPECT_GE(descriptor, 0) << file.constData();
+        if (descriptor >= 0) {
+            EXPECT_EQ(::write(descriptor, "{\"partial", 9), 9);
+            ::close(descriptor);
+        }
+        return QFileInfo(QFile::decodeName(file)).fileName();
     }
 
     QTemporaryDir m_folder;
@@ -152,4 +172,72 @@ TEST_F(AtomicFileTest, EnsureDirectoryFailsWhenAFileStandsInTheWay)
         }
     }
     EXPECT_EQ(contents(path(u"file"_s)), "x");
+}
+
+TEST_F(AtomicFileTest, FirstWriteIntoAFolderRemovesWhatKilledWritersLeftAndNothingElse)
+{
+    const QStringList leftovers {
+        leaveTemporary(u"state.json"_s), leaveTemporary(u"ReadingState.json"_s), leaveTemporary(u"0123abcd.json"_s)};
+    const QStringList lookalikes {
+        u".state.json.bak"_s, // too short for the unique part
+        u".state.json.Ab12Cde"_s, // too long
+        u".state.json.Ab-2Cd"_s, // not only letters and digits
+        u"state.json.Ab12Cd"_s, // not hidden
+        u"..Ab12Cd"_s, // no target name
+        u".state.jsonxAb12Cd"_s, // no dot before the unique part
+    };
+    for (const QString &name : lookalikes)
+        create(path(name), "not ours");
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(u".folder.Ab12Cd"_s));
+    QTemporaryDir elsewhere;
+    create(elsewhere.filePath(u"kept"_s), "kept");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(u"kept"_s), path(u".link.Ab12Cd"_s)));
+    ASSERT_EQ(entries().size(), leftovers.size() + lookalikes.size() + 2);
+
+    AtomicFile::write(path(u"state.json"_s), "new");
+
+    QStringList expected = lookalikes + QStringList {u".folder.Ab12Cd"_s, u".link.Ab12Cd"_s, u"state.json"_s};
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(contents(path(u"state.json"_s)), "new");
+    EXPECT_EQ(contents(elsewhere.filePath(u"kept"_s)), "kept");
+}
+
+TEST_F(AtomicFileTest, TemporariesOfARunningWriterAreNotLeftovers)
+{
+    const QString temporary = leaveTemporary(u"state.json"_s);
+    {
+        // What a write in progress holds, in this process or another, until its rename.
+        const nvl::FolderLock runningWrite(m_folder.path());
+        AtomicFile::write(path(u"other.json"_s), "first");
+        EXPECT_TRUE(entries().contains(temporary)) << "a write removed the temporary file of one still running";
+    }
+    // A folder that could not be swept is tried again at the next write.
+    AtomicFile::write(path(u"other.json"_s), "second");
+    EXPECT_EQ(entries(), QStringList {u"other.json"_s});
+    EXPECT_EQ(contents(path(u"other.json"_s)), "second");
+}
+
+TEST_F(AtomicFileTest, SweepsNeverTakeTheTemporaryOfAWriteInProgress)
+{
+    // Sweeps run while writes come one after the other: a write that did not hold its
+    // folder would lose its temporary file to one of them and fail at the rename.
+    std::atomic<bool> writing = true;
+    int failures = 0;
+    std::thread writer([&] {
+        for (int index = 0; index < 200; ++index) {
+            try {
+                AtomicFile::write(path(u"file-"_s + QString::number(index)), QByteArray(64 * 1024, 'x'));
+            } catch (const FileError &) {
+                ++failures;
+            }
+        }
+        writing = false;
+    });
+    const auto isTemporary = [](QStringView name) { return name.startsWith(u".file-"); };
+    while (writing)
+        nvl::FolderLock::sweep(m_folder.path(), isTemporary);
+    writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(entries().size(), 200);
 }

@@ -67,6 +67,8 @@ TEST(JsonParse, RefusesSyntaxErrorsTrailingGarbageAndOutOfRangeNumbers)
         "[1] x", // trailing garbage after an array
         "{} {}", // a second value
         "1 2", // two scalars
+        "1,2", // two scalars joined by a comma, as the wrapping array would read them
+        "{\"a\":1},{}", // two objects joined by a comma
         "1],[2", // would close and reopen a wrapping array
         "[1e400]", // does not fit a double
         "-1e400", // does not fit a double, at the top

@@ -101,3 +101,28 @@ TEST(Patterns, IsAsciiDigitsAcceptsOnlyOneOrMoreAsciiDigits)
         EXPECT_EQ(patterns::isAsciiDigits(c.text), c.expected);
     }
 }
+
+TEST(Patterns, IsAsciiAlphanumericAcceptsExactlyTheLengthOfAsciiLettersAndDigits)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype length;
+        bool expected;
+    };
+    const Case cases[] = {
+        {u"aZ09Yb"_s, 6, true},
+        {u""_s, 0, true},
+        {u"aZ09Y"_s, 6, false},
+        {u"aZ09Ybc"_s, 6, false},
+        {u"aZ-9Yb"_s, 6, false},
+        {u"aZ 9Yb"_s, 6, false},
+        {u"aZ09Y\u00E9"_s, 6, false}, // a letter outside ASCII
+        {u"aZ09Y\uFF11"_s, 6, false}, // a full-width digit one
+        {u"x"_s, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(patterns::isAsciiAlphanumeric(c.text, c.length), c.expected);
+    }
+}

@@ -1,6 +1,8 @@
 #include "library/Site.h"
 #include "library/TransferError.h"
 #include "platform/AtomicFile.h"
+#include "platform/Bundle.h"
+#include "platform/FolderLock.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
 #include "support/TaskOutcome.h"
@@ -15,7 +17,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -174,6 +178,9 @@ TEST_F(WebsiteTransportTest, DataHoldsAtMostTheLimit)
         {"no declared length, one byte over", 1001, 1000, true, false},
         {"no declared length, limit 0, one byte", 1, 0, true, false},
         {"no declared length, far over the limit", 4 << 20, 1000, true, false},
+        // Many reads make up these bodies: the limit counts them all, not each one.
+        {"exactly a 2 MiB limit", 2 << 20, 2 << 20, false, true},
+        {"no declared length, 6 MiB against a 2 MiB limit", 6 << 20, 2 << 20, true, false},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
@@ -322,6 +329,99 @@ TEST_F(WebsiteTransportTest, DownloadWithoutDeclaredLengthIsCheckedTheSameWay)
     const Outcome outcome = download("/image.dmg", 3000);
     EXPECT_EQ(outcome.description, "file");
     EXPECT_EQ(QFileInfo(outcome.file).size(), 3000);
+}
+
+TEST_F(WebsiteTransportTest, DownloadsGoToAFolderOfTheProgramsOwnUnderTheCacheFolder)
+{
+    site.put("/image.dmg", bytesOf(3000), "application/octet-stream");
+    WebsiteTransport standard;
+    const Outcome outcome = settle(standard.download(siteAddress("/image.dmg"), 3000));
+    ASSERT_EQ(outcome.description, "file");
+    const QFileInfo file(outcome.file);
+    EXPECT_EQ(file.absolutePath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u'/' + Bundle::identifier()
+            + u"/Downloads"_s);
+    // The form that the next start of the program removes.
+    EXPECT_TRUE(QRegularExpression(u"\\Anorvale-download-[A-Za-z0-9]{6}\\z"_s).match(file.fileName()).hasMatch())
+        << file.fileName().toStdString();
+    QFile::remove(outcome.file);
+}
+
+// The downloads that a killed or finished earlier run left, and files of other names.
+struct DownloadFolder
+{
+    explicit DownloadFolder(const QString &path)
+        : path(path)
+    {
+        for (const QString &name : leftovers + others)
+            write(name);
+        QDir(path).mkdir(u"norvale-download-Qq12Cd"_s);
+    }
+
+    void write(const QString &name) const
+    {
+        QFile file(QDir(path).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("partial");
+    }
+
+    QStringList entries() const
+    {
+        QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    QStringList expectedAfterASweep() const
+    {
+        QStringList names = others + QStringList {u"norvale-download-Qq12Cd"_s};
+        names.sort();
+        return names;
+    }
+
+    QString path;
+    QStringList leftovers {u"norvale-download-Ab12Cd"_s, u"norvale-download-zzzzzz"_s, u"norvale-download-000000"_s};
+    QStringList others {
+        u"norvale-download-Ab12C"_s,
+        u"norvale-download-Ab12Cde"_s,
+        u"norvale-download-Ab-2Cd"_s,
+        u"norvale-download-Ab12Cd.dmg"_s,
+        u"Norvale-download-Ab12Cd"_s,
+        u".norvale-download-Ab12Cd"_s,
+        u"notes.txt"_s,
+    };
+};
+
+TEST_F(WebsiteTransportTest, TheFirstTransportOnAFolderRemovesOnlyDownloadsThatEarlierRunsLeft)
+{
+    QTemporaryDir fresh;
+    const DownloadFolder folder(fresh.path());
+
+    WebsiteTransport first({}, fresh.path());
+    EXPECT_EQ(folder.entries(), folder.expectedAfterASweep());
+
+    // A download handed to its caller belongs to it for as long as the process runs.
+    site.put("/image.dmg", bytesOf(3000), "application/octet-stream");
+    const Outcome outcome = settle(first.download(siteAddress("/image.dmg"), 3000));
+    ASSERT_EQ(outcome.description, "file");
+    folder.write(folder.leftovers.first());
+    WebsiteTransport second({}, fresh.path());
+    EXPECT_TRUE(QFileInfo::exists(outcome.file)) << "a later transport removed a download of this run";
+    EXPECT_TRUE(QFileInfo::exists(QDir(fresh.path()).filePath(folder.leftovers.first())));
+    // Nor does another instance that starts meanwhile: the folder is held.
+    EXPECT_FALSE(FolderLock::sweep(fresh.path(), [](QStringView) { return true; }));
+    EXPECT_TRUE(QFileInfo::exists(outcome.file));
+}
+
+TEST_F(WebsiteTransportTest, AFolderThatAnotherRunningInstanceHoldsIsNotEmptied)
+{
+    QTemporaryDir fresh;
+    const DownloadFolder folder(fresh.path());
+    const QStringList before = folder.entries();
+    // What the transports of a running instance hold while it lives.
+    const FolderLock running(fresh.path());
+    WebsiteTransport transport({}, fresh.path());
+    EXPECT_EQ(folder.entries(), before);
 }
 
 TEST_F(WebsiteTransportTest, SendsNoCacheAndItsOwnUserAgent)
