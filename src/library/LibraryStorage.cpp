@@ -353,6 +353,7 @@ ReadingState LibraryStorage::loadState() const
 void LibraryStorage::save(const ReadingState &state) const
 {
     AtomicFile::ensureDirectory(localPath(directory));
+    AtomicFile::removeLeftovers(localPath(directory));
     const QByteArray text = state.toJsonText();
     // The reading history is the user's own: readable by the owner only.
     AtomicFile::write(localPath(stateURL()), text, 0600);

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -30,9 +29,6 @@ namespace {
 constexpr auto stallLimit = 8s;
 constexpr std::chrono::milliseconds defaultTransferDeadline = 30s;
 std::atomic<std::chrono::milliseconds> currentTransferDeadline {defaultTransferDeadline};
-
-// The most of a body that Qt holds ahead of the read (less for a smaller limit).
-constexpr qint64 replyBufferBytes = 1 << 20;
 
 // Marks every hop of one read, so that the deadline finds the hop in flight even
 // while the redirect policy still holds it.
@@ -240,11 +236,10 @@ QCoro::Task<QByteArray> read(Url url, QString mime, qint64 limit, QNetworkAccess
     request.setDecompressedSafetyCheckThreshold(-1);
 
     const Deadline deadline(session, token, currentTransferDeadline.load());
-    // Qt's own buffer of the reply is kept this small, so that a fast server cannot pile
-    // up a body far ahead of the code that counts its bytes (one more than the limit, so
-    // that a body over it shows).
-    const HeldReply held(
-        co_await OfficialRedirects::get(session, request, std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1));
+    // Qt's buffer of the reply is left unbounded: with a bound, Qt 6.4 now and then never
+    // finishes a body that ends with the connection. The body is counted at every
+    // readyRead, so it stays within the limit plus what arrives between two of them.
+    const HeldReply held(co_await OfficialRedirects::get(session, request));
     if (!held.get())
         throw sessionGone();
     deadline.check();

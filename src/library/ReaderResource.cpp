@@ -47,6 +47,7 @@ QCoro::Task<QByteArray> availableResource(ReaderResource resource, QString folde
     // The cache only saves a later download: the verified bytes are the result either way.
     try {
         AtomicFile::ensureDirectory(folder);
+        AtomicFile::removeLeftovers(folder);
         AtomicFile::write(cachePath(folder, resource.sha256), data);
     } catch (const FileError &) {
     }

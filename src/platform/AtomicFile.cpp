@@ -117,19 +117,6 @@ bool isTemporaryName(QStringView name)
         && patterns::isAsciiAlphanumeric(name.last(uniqueLength), uniqueLength);
 }
 
-// Drops the temporaries that killed writers left in `folder`, the first time this process
-// writes there. A folder whose lock someone holds is tried again at the next write.
-void sweepOnce(const QString &folder)
-{
-    static std::mutex mutex;
-    static std::set<QString> swept;
-    const std::lock_guard lock(mutex);
-    if (swept.contains(folder))
-        return;
-    if (FolderLock::sweep(folder, isTemporaryName))
-        swept.insert(folder);
-}
-
 } // namespace
 
 FileError::FileError(QString path, QString reason)
@@ -150,7 +137,6 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     // target's own directory entry.
     const QString folder = target.absolutePath();
 
-    sweepOnce(folder);
     // Held until the temporary file is renamed or removed, so that no sweep takes it
     // for a leftover.
     const FolderLock hold(folder);
@@ -159,6 +145,18 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     temporary.flushAndClose(permissions);
     temporary.renameTo(target.absoluteFilePath());
     syncFolder(hold, folder);
+}
+
+void removeLeftovers(const QString &folder)
+{
+    static std::mutex mutex;
+    static std::set<QString> swept;
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const std::lock_guard lock(mutex);
+    if (swept.contains(absolute))
+        return;
+    if (FolderLock::sweep(absolute, isTemporaryName))
+        swept.insert(absolute);
 }
 
 void ensureDirectory(const QString &path)

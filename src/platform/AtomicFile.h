@@ -25,14 +25,19 @@ private:
 // removed and FileError is thrown; the target is left as it was.
 //
 // The temporary file is ".<name>.XXXXXX" beside the target. A process killed while
-// writing leaves it behind, so the first write of a process into a folder removes the
-// files of that form that no running writer holds (see FolderLock). The folders written
-// through here are the program's own: a folder of the user's may hold files of that
-// form that are not ours.
+// writing leaves it behind; the owners of the program's own folders call
+// removeLeftovers() before they write there. A write never sweeps by itself: a folder
+// of the user's may hold files of that form that are not ours.
 namespace AtomicFile {
 
 // `permissions` are the final file's mode bits (0600: readable by the owner only).
 void write(const QString &path, const QByteArray &bytes, int permissions = 0644);
+
+// Removes the temporary files of killed writers from `folder`, one of the program's own,
+// the first time this process asks: files of the form above that no running writer
+// holds (see FolderLock). A folder whose lock someone holds is tried again at the next
+// call; after a sweep, further calls return at once.
+void removeLeftovers(const QString &folder);
 
 // Creates the folder and its parents when missing; throws FileError on failure.
 void ensureDirectory(const QString &path);

@@ -266,7 +266,9 @@ void UserDefaults::save() const
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         stored.insert(it.key(), encode(it.value()));
     try {
-        AtomicFile::ensureDirectory(QFileInfo(m_filePath).absolutePath());
+        const QString folder = QFileInfo(m_filePath).absolutePath();
+        AtomicFile::ensureDirectory(folder);
+        AtomicFile::removeLeftovers(folder);
         AtomicFile::write(m_filePath, json::write(stored), 0600);
     } catch (const FileError &error) {
         qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();

@@ -242,6 +242,7 @@ void atomicWrite(const QString &root, const SkillLink &link, const QString &name
         throw FileError(folder, QString::fromLocal8Bit(std::strerror(errno)));
     if (!isDirectory(folder))
         throw UpdateError::integrity();
+    AtomicFile::removeLeftovers(folder);
     // The rename replaces whatever stands at the target, a planted symbolic link too.
     AtomicFile::write(QDir(folder).filePath(name), bytes);
 }

@@ -192,6 +192,7 @@ void ReaderPilotCache::save(const QString &folder) const
     if (bytes.size() > maximumBytes)
         throw LibraryError(LibraryError::Kind::format);
     AtomicFile::ensureDirectory(folder);
+    AtomicFile::removeLeftovers(folder);
     AtomicFile::write(path, bytes);
 }
 

@@ -242,8 +242,8 @@ TEST_F(ReaderHTTPSite, FollowsAnOfficialRedirectButRefusesItsFinalAddress)
     EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {"/away"});
 }
 
-// Large bodies go through the reader's own session: the test session's one-second stall
-// limit is shorter than a pause of a busy machine.
+// Large bodies go through the reader's own session, with its full stall limit: the
+// test session's shorter one is meant for the stalled cases.
 TEST_F(ReaderHTTPSite, ReadsALargeBodyThatArrivesInPieces)
 {
     const QByteArray large = incompressible(4 * 1024 * 1024);

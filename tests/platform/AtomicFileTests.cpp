@@ -174,7 +174,7 @@ TEST_F(AtomicFileTest, EnsureDirectoryFailsWhenAFileStandsInTheWay)
     EXPECT_EQ(contents(path(u"file"_s)), "x");
 }
 
-TEST_F(AtomicFileTest, FirstWriteIntoAFolderRemovesWhatKilledWritersLeftAndNothingElse)
+TEST_F(AtomicFileTest, RemovingLeftoversTakesWhatKilledWritersLeftAndNothingElse)
 {
     const QStringList leftovers {
         leaveTemporary(u"state.json"_s), leaveTemporary(u"ReadingState.json"_s), leaveTemporary(u"0123abcd.json"_s)};
@@ -194,6 +194,7 @@ TEST_F(AtomicFileTest, FirstWriteIntoAFolderRemovesWhatKilledWritersLeftAndNothi
     ASSERT_TRUE(QFile::link(elsewhere.filePath(u"kept"_s), path(u".link.Ab12Cd"_s)));
     ASSERT_EQ(entries().size(), leftovers.size() + lookalikes.size() + 2);
 
+    AtomicFile::removeLeftovers(m_folder.path());
     AtomicFile::write(path(u"state.json"_s), "new");
 
     QStringList expected = lookalikes + QStringList {u".folder.Ab12Cd"_s, u".link.Ab12Cd"_s, u"state.json"_s};
@@ -203,16 +204,31 @@ TEST_F(AtomicFileTest, FirstWriteIntoAFolderRemovesWhatKilledWritersLeftAndNothi
     EXPECT_EQ(contents(elsewhere.filePath(u"kept"_s)), "kept");
 }
 
+TEST_F(AtomicFileTest, AWriteAloneRemovesNothingBesideItsTarget)
+{
+    // A folder of the user's may hold files of the temporaries' form that are not ours.
+    const QString foreign = leaveTemporary(u"notes.txt"_s);
+    create(path(u".notes.backup"_s), "the user's");
+
+    AtomicFile::write(path(u"export.pdf"_s), "new");
+
+    QStringList expected {foreign, u".notes.backup"_s, u"export.pdf"_s};
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+}
+
 TEST_F(AtomicFileTest, TemporariesOfARunningWriterAreNotLeftovers)
 {
     const QString temporary = leaveTemporary(u"state.json"_s);
     {
         // What a write in progress holds, in this process or another, until its rename.
         const nvl::FolderLock runningWrite(m_folder.path());
+        AtomicFile::removeLeftovers(m_folder.path());
         AtomicFile::write(path(u"other.json"_s), "first");
-        EXPECT_TRUE(entries().contains(temporary)) << "a write removed the temporary file of one still running";
+        EXPECT_TRUE(entries().contains(temporary)) << "the temporary file of a write still running was removed";
     }
-    // A folder that could not be swept is tried again at the next write.
+    // A folder that could not be swept is tried again at the next call.
+    AtomicFile::removeLeftovers(m_folder.path());
     AtomicFile::write(path(u"other.json"_s), "second");
     EXPECT_EQ(entries(), QStringList {u"other.json"_s});
     EXPECT_EQ(contents(path(u"other.json"_s)), "second");
