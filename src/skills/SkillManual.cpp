@@ -33,9 +33,11 @@ const QRegularExpression &manualPathPattern()
 constexpr int deepestPageTree = 512;
 
 // True when the page tree below `root` is a tree no deeper than deepestPageTree: no
-// branch (a node with kids) is reached twice, so the tree has no loop and no shared
-// branch (on which the reader aborts the process). Walked with a list of pending nodes,
-// each branch once, so a deep tree takes no stack and a wide one no repeated work.
+// branch (a node with kids) and no list of kids is reached twice, so the tree has no loop
+// and no shared branch (on which the reader aborts the process). A node written in place
+// has one owner, so it is reached once when every object written apart is. Walked with a
+// list of pending nodes, each branch once, so a deep tree takes no stack and a wide one
+// no repeated work.
 bool isBoundedPageTree(QPDFObjectHandle root)
 {
     struct Pending
@@ -44,20 +46,22 @@ bool isBoundedPageTree(QPDFObjectHandle root)
         int depth;
     };
     std::vector<Pending> pending {{std::move(root), 1}};
-    std::set<QPDFObjGen> branches;
+    std::set<QPDFObjGen> reached;
+    const auto reachedBefore
+        = [&](QPDFObjectHandle &object) { return object.isIndirect() && !reached.insert(object.getObjGen()).second; };
     while (!pending.empty()) {
         Pending next = std::move(pending.back());
         pending.pop_back();
         // What is no branch is left to qpdf's and the reader's own reading of pages.
         if (!next.node.isDictionary() || !next.node.hasKey("/Kids"))
             continue;
-        if (next.depth > deepestPageTree)
-            return false;
-        if (next.node.isIndirect() && !branches.insert(next.node.getObjGen()).second)
+        if (next.depth > deepestPageTree || reachedBefore(next.node))
             return false;
         QPDFObjectHandle kids = next.node.getKey("/Kids");
         if (!kids.isArray())
             continue;
+        if (reachedBefore(kids))
+            return false;
         for (int index = 0; index < kids.getArrayNItems(); ++index)
             pending.push_back({kids.getArrayItem(index), next.depth + 1});
     }

@@ -191,6 +191,17 @@ TEST(SkillManual, VerifiesOnlyPageTreesThatEnd)
         + QByteArray::number(bottom + 2) + " 0 R] >>");
     sharedBranches << pageObject(bottom) << pageObject(bottom);
 
+    // The same through lists of kids written apart, each listed twice by branches written in
+    // place inside the list above it.
+    QList<QByteArray> sharedKids {catalog, "<< /Type /Pages /Kids 3 0 R >>"};
+    for (int level = 0; level < 30; ++level) {
+        const QByteArray next = "<< /Type /Pages /Kids " + QByteArray::number(level + 4) + " 0 R >>";
+        sharedKids.append('[' + next + ' ' + next + ']');
+    }
+    // The last list holds the one page, the object after it.
+    sharedKids.append('[' + QByteArray::number(sharedKids.size() + 2) + " 0 R]");
+    sharedKids.append(pageObject(2));
+
     const struct
     {
         const char *name;
@@ -208,6 +219,7 @@ TEST(SkillManual, VerifiesOnlyPageTreesThatEnd)
                 "<< /Type /Page /Parent 2 0 R /Kids [2 0 R] /MediaBox [0 0 200 200] >>"}),
             false},
         {"branches shared between parents", pdfOfObjects(sharedBranches), false},
+        {"kids shared by branches written in place", pdfOfObjects(sharedKids), false},
         {"page tree nested 1,025 levels", nestedPageTree(1025), false},
         {"page tree nested 100,000 levels", nestedPageTree(100000), false},
         {"page tree nested 513 levels", nestedPageTree(513), false},
