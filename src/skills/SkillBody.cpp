@@ -67,11 +67,77 @@ const QRegularExpression &canonicalLinkPattern()
     return pattern;
 }
 
-const QRegularExpression &mainContentPattern()
+// The main content expression "<main\b[^>]*\bdata-skills-root\b[^>]*>([\s\S]*?)</main>"
+// and the manual section expression of the same shape, each as the three pieces that
+// elementContent() puts together.
+struct ElementExpression
 {
-    static const QRegularExpression pattern
-        = pagePattern(uR"re(<main\b[^>]*\bdata-skills-root\b[^>]*>([\s\S]*?)</main>)re"_s);
-    return pattern;
+    QRegularExpression opening; // "<" and the element name, up to the name's end
+    QRegularExpression attribute; // what the opening tag must hold after the name
+    QRegularExpression closing;
+};
+
+const ElementExpression &mainContentExpression()
+{
+    static const ElementExpression expression {
+        pagePattern(uR"re(<main\b)re"_s),
+        pagePattern(uR"re(\bdata-skills-root\b)re"_s),
+        pagePattern(uR"re(</main>)re"_s),
+    };
+    return expression;
+}
+
+const ElementExpression &manualSectionExpression()
+{
+    static const ElementExpression expression {
+        pagePattern(uR"re(<section\b)re"_s),
+        pagePattern(uR"re(\bid=["']manual["'])re"_s),
+        pagePattern(uR"re(</section>)re"_s),
+    };
+    return expression;
+}
+
+// Group 1 of the first match of the element expression in `text`, found in one pass.
+// Matching the whole expression backtracks at every opening that cannot complete (no
+// attribute before the tag's ">", no closing tag after it), each time through the rest
+// of the tag or of the text: minutes for a 2 MiB page of repeated openings. The match is
+// settled by positions instead: an opening's tag ends at the first ">" after its name
+// (no piece of the tag may hold one), the attribute must lie before that ">", and the
+// content ends at the first closing tag after it. An opening that fails leaves nothing
+// for a later one inside the same tag, and a missing attribute or closing tag is missing
+// for every later opening too. The pieces keep the expression's own case folding and
+// word boundaries.
+std::optional<QString> elementContent(const QString &text, const ElementExpression &expression)
+{
+    // The text comes from a strict UTF-8 decoding, so it is valid UTF-16 and need not be
+    // checked again on every call.
+    const QRegularExpression::MatchOptions options = QRegularExpression::DontCheckSubjectStringMatchOption;
+    const auto find = [&](const QRegularExpression &pattern, qsizetype from) {
+        return pattern.match(text, from, QRegularExpression::NormalMatch, options);
+    };
+    QRegularExpressionMatch attribute; // the first one at or after the latest opening's name
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch opening = find(expression.opening, from);
+        if (!opening.hasMatch())
+            return std::nullopt;
+        const qsizetype nameEnd = opening.capturedEnd(0);
+        const qsizetype tagEnd = text.indexOf(u'>', nameEnd);
+        if (tagEnd < 0)
+            return std::nullopt;
+        if (!attribute.hasMatch() || attribute.capturedStart(0) < nameEnd) {
+            attribute = find(expression.attribute, nameEnd);
+            if (!attribute.hasMatch())
+                return std::nullopt;
+        }
+        if (attribute.capturedEnd(0) <= tagEnd) {
+            const QRegularExpressionMatch closing = find(expression.closing, tagEnd + 1);
+            if (!closing.hasMatch())
+                return std::nullopt;
+            return text.sliced(tagEnd + 1, closing.capturedStart(0) - tagEnd - 1);
+        }
+        from = tagEnd + 1;
+    }
 }
 
 const QRegularExpression &blockPattern()
@@ -130,13 +196,6 @@ QList<QStringList> blockMatches(const QString &text)
         offset = match.capturedEnd(0);
     }
     return matches;
-}
-
-const QRegularExpression &manualSectionPattern()
-{
-    static const QRegularExpression pattern
-        = pagePattern(uR"re(<section\b[^>]*\bid=["']manual["'][^>]*>([\s\S]*?)</section>)re"_s);
-    return pattern;
 }
 
 const QRegularExpression &anchorPattern()
@@ -285,6 +344,16 @@ QString SkillBody::title() const
     return {};
 }
 
+std::optional<QString> SkillBody::mainContent(const QString &page)
+{
+    return elementContent(page, mainContentExpression());
+}
+
+std::optional<QString> SkillBody::manualSection(const QString &main)
+{
+    return elementContent(main, manualSectionExpression());
+}
+
 QList<QStringList> SkillBody::captures(const QRegularExpression &pattern, const QString &text)
 {
     QList<QStringList> entries;
@@ -312,10 +381,10 @@ SkillBody SkillBody::parse(const QByteArray &html, const SkillLink &link)
     if (!canonicalURL.isValid() || canonicalURL != link.url)
         refuse();
 
-    const QRegularExpressionMatch mainMatch = mainContentPattern().match(page);
-    if (!mainMatch.hasMatch())
+    const std::optional<QString> mainContent = SkillBody::mainContent(page);
+    if (!mainContent)
         refuse();
-    const QString main = mainMatch.captured(1);
+    const QString &main = *mainContent;
     if (!main.contains(u"id=\"skill-intro\""))
         refuse();
 
@@ -338,10 +407,9 @@ SkillBody SkillBody::parse(const QByteArray &html, const SkillLink &link)
     if (!hasKind(Kind::title) || !hasKind(Kind::paragraph))
         refuse();
 
-    const QRegularExpressionMatch section = manualSectionPattern().match(main);
-    if (section.hasMatch()) {
+    if (const std::optional<QString> section = manualSection(main)) {
         QList<Url> manuals; // in page order, each address once
-        for (const QStringList &anchor : captures(anchorPattern(), section.captured(1))) {
+        for (const QStringList &anchor : captures(anchorPattern(), *section)) {
             if (anchor.isEmpty())
                 continue;
             const std::optional<Url> candidate = manualCandidate(anchor.first(), link.url);

@@ -54,6 +54,14 @@ struct SkillBody
     // broken rule refuses the whole page with UpdateError::invalid. Keeps no state.
     static SkillBody parse(const QByteArray &html, const SkillLink &link);
 
+    // Group 1 of the first match of the main content expression
+    // "<main\b[^>]*\bdata-skills-root\b[^>]*>([\s\S]*?)</main>" in `page` (matched without
+    // regard to case), or nothing; found in time linear in the page.
+    static std::optional<QString> mainContent(const QString &page);
+    // The same for the manual section expression
+    // "<section\b[^>]*\bid=["']manual["'][^>]*>([\s\S]*?)</section>" in the main content.
+    static std::optional<QString> manualSection(const QString &main);
+
     // {"link", "blocks", "manualURL" only when present}; fails with json::JsonError.
     QJsonObject toJson() const;
     static SkillBody fromJson(const QJsonValue &value);

@@ -8,6 +8,11 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
+#include <exception>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +25,66 @@ const QRegularExpression &manualPathPattern()
     static const QRegularExpression pattern
         = patterns::whole(u"/skills/manuals/[a-z0-9]+(?:-[a-z0-9]+)*-guide-v[0-9]+(?:\\.[0-9]+)+\\.pdf"_s);
     return pattern;
+}
+
+// No real document nests its page tree anywhere near this deep. The PDF reader never
+// returns on a page tree nested more than 1,024 levels deep, and so never on one that
+// lists a node among its own descendants.
+constexpr int deepestPageTree = 512;
+
+// True when the page tree below `root` is a tree no deeper than deepestPageTree: no
+// branch (a node with kids) and no list of kids is reached twice, so the tree has no loop
+// and no shared branch (on which the reader aborts the process). A node written in place
+// has one owner, so it is reached once when every object written apart is. Walked with a
+// list of pending nodes, each branch once, so a deep tree takes no stack and a wide one
+// no repeated work.
+bool isBoundedPageTree(QPDFObjectHandle root)
+{
+    struct Pending
+    {
+        QPDFObjectHandle node;
+        int depth;
+    };
+    std::vector<Pending> pending {{std::move(root), 1}};
+    std::set<QPDFObjGen> reached;
+    const auto reachedBefore
+        = [&](QPDFObjectHandle &object) { return object.isIndirect() && !reached.insert(object.getObjGen()).second; };
+    while (!pending.empty()) {
+        Pending next = std::move(pending.back());
+        pending.pop_back();
+        // What is no branch is left to qpdf's and the reader's own reading of pages.
+        if (!next.node.isDictionary() || !next.node.hasKey("/Kids"))
+            continue;
+        if (next.depth > deepestPageTree || reachedBefore(next.node))
+            return false;
+        QPDFObjectHandle kids = next.node.getKey("/Kids");
+        if (!kids.isArray())
+            continue;
+        if (reachedBefore(kids))
+            return false;
+        for (int index = 0; index < kids.getArrayNItems(); ++index)
+            pending.push_back({kids.getArrayItem(index), next.depth + 1});
+    }
+    return true;
+}
+
+// qpdf's reading of the document and its page tree, which ends on every input once the
+// tree is known to be bounded (its own walk recurses once per level).
+bool hasReadablePageTree(const QByteArray &data)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("manual", data.constData(), static_cast<size_t>(data.size()));
+        if (!isBoundedPageTree(pdf.getRoot().getKey("/Pages")))
+            return false;
+        pdf.getAllPages();
+        return true;
+    } catch (const std::exception &) {
+        // qpdf reports a document it cannot read, or a page tree it refuses, by throwing;
+        // either way the bytes are no manual.
+        return false;
+    }
 }
 
 // The PDF reader's own verdict: the document opens and has a page.
@@ -71,7 +136,8 @@ QCoro::Task<QByteArray> SkillManual::download(Url url)
 
 QByteArray SkillManual::verified(QByteArray data)
 {
-    if (data.size() > maxBytes || !data.startsWith(signature) || !opensWithPages(data))
+    // The reader sees only what qpdf has read: it never returns on some page trees.
+    if (data.size() > maxBytes || !data.startsWith(signature) || !hasReadablePageTree(data) || !opensWithPages(data))
         throw UpdateError::integrity();
     return data;
 }

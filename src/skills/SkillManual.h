@@ -37,8 +37,10 @@ public:
     static QCoro::Task<QByteArray> download(Url url);
 
     // `data` itself when it is a plausible manual: at most maxBytes, the PDF signature
-    // first, and a document the PDF reader opens with at least one page. Anything else
-    // throws UpdateError::integrity. Safe on any thread.
+    // first, a document that qpdf reads with a page tree that ends (no loop, no shared
+    // branch, at most 512 levels deep), and that the PDF reader opens with at least one
+    // page. Anything else throws UpdateError::integrity. Ends on every input; safe on any
+    // thread.
     static QByteArray verified(QByteArray data);
 };
 

@@ -45,13 +45,25 @@ QString heading(qint64 level, const QString &id, const QString &content)
         + u'>';
 }
 
-const ReaderPilotEdition::Section *sectionWithID(const ReaderPilotEdition &edition, const QString &id)
+// Every text that stands between `id="` and the next double quote in `html`. An escaped
+// value holds no double quote, so `html` contains `id="` + value + `"` exactly when the
+// value is among them. Such spans never overlap (each ends at the first quote after its
+// start), so the whole is one pass over the text. The views point into `html`.
+QSet<QStringView> quotedIDs(const QString &html)
 {
-    for (const ReaderPilotEdition::Section &section : edition.publication.sections) {
-        if (section.id == id)
-            return &section;
+    const QString opening = u"id=\""_s;
+    QSet<QStringView> ids;
+    qsizetype at = html.indexOf(opening);
+    while (at >= 0) {
+        const qsizetype valueStart = at + opening.size();
+        const qsizetype valueEnd = html.indexOf(u'"', valueStart);
+        if (valueEnd < 0)
+            break;
+        ids.insert(QStringView(html).sliced(valueStart, valueEnd - valueStart));
+        // The next `id="` may end with this value's closing quote.
+        at = html.indexOf(opening, valueEnd - opening.size() + 1);
     }
-    return nullptr;
+    return ids;
 }
 
 // One evaluation of the rich rendering: the figures grouped by the address of their
@@ -63,6 +75,7 @@ public:
         : m_html(html)
         , m_edition(html.edition)
     {
+        indexSections();
         groupFigures();
     }
 
@@ -77,35 +90,45 @@ public:
     }
 
 private:
-    void groupFigures()
+    // A heading takes the first section of its anchor's id.
+    void indexSections()
     {
-        const QList<PublishedFigure> &figures = m_edition.publication.figures;
-        for (qsizetype index = 0; index < figures.size(); ++index) {
-            // A figure whose block is missing or has no address falls into the group of
-            // no address, which no node can name: it is never placed.
-            if (const std::optional<QString> address = blockURL(figures[index].blockId))
-                m_groups[*address].append(index);
+        for (const ReaderPilotEdition::Section &section : m_edition.publication.sections) {
+            if (!m_sections.contains(section.id))
+                m_sections.insert(section.id, &section);
         }
     }
 
-    std::optional<QString> blockURL(qint64 blockId) const
+    void groupFigures()
     {
+        const QList<PublishedFigure> &figures = m_edition.publication.figures;
+        if (figures.isEmpty())
+            return;
+        // A figure's address is that of the first block with its block id.
+        QHash<qint64, const ReaderPilotEdition::Block *> blockWithID;
         for (const ReaderPilotEdition::Block &block : m_edition.blocks) {
-            if (block.id == blockId)
-                return block.url ? std::optional(block.url->text()) : std::nullopt;
+            if (!blockWithID.contains(block.id))
+                blockWithID.insert(block.id, &block);
         }
-        return std::nullopt;
+        for (qsizetype index = 0; index < figures.size(); ++index) {
+            // A figure whose block is missing or has no address falls into the group of
+            // no address, which no node can name: it is never placed.
+            const ReaderPilotEdition::Block *block = blockWithID.value(figures[index].blockId);
+            if (block && block->url)
+                m_groups[block->url->text()].append(index);
+        }
     }
 
     bool placedEveryFigure() const { return m_placed.size() == m_edition.publication.figures.size(); }
 
     bool keptEverySection(const QString &result) const
     {
-        for (const ReaderPilotEdition::Section &section : m_edition.publication.sections) {
-            if (!result.contains(u"id=\""_s + escapeHTML(section.id) + u'"'))
-                return false;
-        }
-        return true;
+        const QList<ReaderPilotEdition::Section> &sections = m_edition.publication.sections;
+        if (sections.isEmpty())
+            return true;
+        const QSet<QStringView> ids = quotedIDs(result);
+        return std::all_of(sections.cbegin(), sections.cend(),
+            [&](const ReaderPilotEdition::Section &section) { return ids.contains(escapeHTML(section.id)); });
     }
 
     // The published figure a "figure" node stands for: the only figure of its image's
@@ -235,7 +258,7 @@ private:
     QString headingNode(const Node &node)
     {
         if (node.anchor) {
-            if (const ReaderPilotEdition::Section *section = sectionWithID(m_edition, *node.anchor))
+            if (const ReaderPilotEdition::Section *section = m_sections.value(*node.anchor))
                 return heading(section->level, section->id, content(node));
         }
         const qint64 level = std::clamp<qint64>(node.level.value_or(2), 2, 6);
@@ -293,6 +316,7 @@ private:
 
     const PilotHTML &m_html;
     const ReaderPilotEdition &m_edition;
+    QHash<QString, const ReaderPilotEdition::Section *> m_sections;
     QHash<QString, QList<qsizetype>> m_groups;
     QSet<QString> m_placed;
 };

@@ -275,6 +275,61 @@ TEST(SkillBody, FindsTheBlocksTheBlockExpressionFinds)
     }
 }
 
+// Group 1 of the first match of `expression` in `text`, by the expression alone.
+std::optional<QString> firstGroup(const char *expression, const QString &text)
+{
+    const QRegularExpression pattern(QString::fromUtf8(expression),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
+}
+
+const char *const mainContentExpression = R"re(<main\b[^>]*\bdata-skills-root\b[^>]*>([\s\S]*?)</main>)re";
+const char *const manualSectionExpression = R"re(<section\b[^>]*\bid=["']manual["'][^>]*>([\s\S]*?)</section>)re";
+
+void expectSameElements(const QString &text)
+{
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(SkillBody::mainContent(text), firstGroup(mainContentExpression, text));
+    EXPECT_EQ(SkillBody::manualSection(text), firstGroup(manualSectionExpression, text));
+}
+
+TEST(SkillBody, FindsTheMainContentAndManualSectionTheExpressionsFind)
+{
+    // Tag soup from a fixed seed: openings that cannot complete, attributes before and after
+    // a ">", names and attributes in other cases, letters that fold to the ASCII ones (long
+    // s, Kelvin sign) and ones that do not (dotless i), word characters and marks next to
+    // the attribute, and closing tags missing or repeated.
+    const char *const tokens[] = {"<main", "<MAIN", "<Main ", "<ma\u0131n", "<mainx", "<main-", "<section", "<SECTION ",
+        "<\u017Fection", "<sections", " data-skills-root", " DATA-SKILLS-ROOT", " data-\u017Fkills-root",
+        " data-s\u212Aills-root", "xdata-skills-root", " data-skills-rooted", "_data-skills-root",
+        "\u00e9data-skills-root", "data-skills-root\u0301", " data-skills-root=\"\"", " id=\"manual\"", " id='manual\"",
+        " ID='MANUAL'", "xid=\"manual\"", "\U0001D400id='manual'", " id=\"manual", " id=manual", ">", ">", "<",
+        "</main>", "</MAIN>", "</main >", "</main>", "</section>", "</SECTION>", "</\u017Fection>", "word", " ", "\n",
+        "\u00e9", "-"};
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<size_t> pick(0, std::size(tokens) - 1);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int count = 0; count < 24; ++count)
+            text += QString::fromUtf8(tokens[pick(random)]);
+        expectSameElements(text);
+    }
+
+    // Many openings under one ">", the shape on which the expressions themselves backtrack
+    // through the rest of the text at every opening.
+    for (const int count : {1, 2, 300}) {
+        for (const char *repeat : {"<main data-skills-root ", "<main ", "<section id=\"manual\" ", "<section "}) {
+            const QString openings = QString::fromUtf8(repeat).repeated(count) + u'>';
+            for (const QString &after : {QString(), u"<p>x</p>"_s, u"x</main>"_s, u"x</section>"_s,
+                     u"<main data-skills-root>m</main>"_s, u"<section id='manual'>s</section>"_s}) {
+                expectSameElements(openings + after);
+                expectSameElements(after + openings);
+            }
+        }
+    }
+}
+
 TEST(SkillBody, TakesAtMostOneAllowedManual)
 {
     const char *const manual = "https://{host}/skills/manuals/mind-mapping-guide-v1.0.pdf";
@@ -395,6 +450,31 @@ TEST(SkillBody, PageOfUnclosedElementsGivesOnlyItsClosedBlocks)
     ASSERT_TRUE(result.body) << "refused: " << kindName(result.error);
     const QList<Block> expected {{Kind::title, u"Mind mapping"_s}, {Kind::paragraph, u"Draw ideas."_s}};
     EXPECT_EQ(result.body->blocks, expected) << describe(result.body->blocks);
+}
+
+TEST(SkillBody, PagesOfRepeatedOpeningsAreReadInOnePass)
+{
+    const QByteArray page = skillPage(defaultIntro);
+    const qsizetype room = SkillBody::maxHTML - page.size() - 1;
+
+    // Openings of the main element under one ">" with no closing tag after them: no main
+    // content, so the page is refused.
+    const QByteArray mainOpening = "<main data-skills-root ";
+    const QByteArray openMain = page.first(page.indexOf("<main"))
+        + mainOpening.repeated((room - mainOpening.size()) / mainOpening.size()) + ">" + onSite(defaultIntro).toUtf8();
+    ASSERT_LE(openMain.size(), SkillBody::maxHTML);
+    EXPECT_EQ(kindName(parsed(openMain).error), "invalid");
+
+    // Openings of the manual section inside the main content with no closing tag: no
+    // section, so the page is read without a manual.
+    const QByteArray sectionOpening = "<section id=\"manual\" data-manual-status=\"available\" ";
+    QByteArray openSection = page;
+    openSection.insert(page.indexOf("</main>"), sectionOpening.repeated(room / sectionOpening.size()) + ">");
+    ASSERT_LE(openSection.size(), SkillBody::maxHTML);
+    const Parsed result = parsed(openSection);
+    ASSERT_TRUE(result.body) << "refused: " << kindName(result.error);
+    EXPECT_FALSE(result.body->manualURL);
+    EXPECT_EQ(result.body->title(), u"Mind mapping"_s);
 }
 
 TEST(SkillBody, JsonRoundTrip)

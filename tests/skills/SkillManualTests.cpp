@@ -14,34 +14,48 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A PDF of `objects` (numbered from 1; the first is the catalogue) with a correct
+// cross-reference table, and a comment line of `padding` bytes after the header.
+QByteArray pdfOfObjects(const QList<QByteArray> &objects, qint64 padding = 0)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    if (padding > 0)
+        pdf += '%' + QByteArray(padding - 2, 'x') + '\n';
+    QList<qint64> offsets;
+    for (const QByteArray &body : objects) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const qint64 xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qint64 offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+
+QByteArray pageObject(int parent)
+{
+    return "<< /Type /Page /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 200 200] /Resources << >> >>";
+}
+
 // A PDF written object by object with a correct cross-reference table. `pageCount` pages
 // (zero gives an empty page tree); `totalBytes`, when given, is reached exactly with a
 // comment line after the header, so the document stays readable at any size.
 QByteArray pdfDocument(int pageCount, qint64 totalBytes = 0)
 {
     const auto build = [pageCount](qint64 padding) {
-        QByteArray pdf = "%PDF-1.4\n";
-        if (padding > 0)
-            pdf += '%' + QByteArray(padding - 2, 'x') + '\n';
-        QList<qint64> offsets;
-        const auto object = [&](const QByteArray &body) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-        };
         QByteArray kids;
         for (int page = 0; page < pageCount; ++page)
             kids += QByteArray::number(3 + page) + " 0 R ";
-        object("<< /Type /Catalog /Pages 2 0 R >>");
-        object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+        QList<QByteArray> objects {
+            catalog, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>"};
         for (int page = 0; page < pageCount; ++page)
-            object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>");
-        const qint64 xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qint64 offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-        return pdf;
+            objects.append(pageObject(2));
+        return pdfOfObjects(objects, padding);
     };
     QByteArray pdf = build(0);
     if (totalBytes <= 0)
@@ -54,6 +68,19 @@ QByteArray pdfDocument(int pageCount, qint64 totalBytes = 0)
     }
     EXPECT_EQ(pdf.size(), totalBytes) << "the padded PDF did not come out at the asked size";
     return pdf;
+}
+
+// One page below `levels` page-tree nodes, each the only kid of the one above.
+QByteArray nestedPageTree(int levels)
+{
+    QList<QByteArray> objects {catalog};
+    for (int level = 1; level <= levels; ++level) {
+        const int number = level + 1;
+        const QByteArray parent = level == 1 ? QByteArray() : " /Parent " + QByteArray::number(number - 1) + " 0 R";
+        objects.append("<< /Type /Pages" + parent + " /Kids [" + QByteArray::number(number + 1) + " 0 R] /Count 1 >>");
+    }
+    objects.append(pageObject(levels + 1));
+    return pdfOfObjects(objects);
 }
 
 const char *const manualTarget = "/skills/manuals/mind-mapping-guide-v1.0.pdf";
@@ -147,6 +174,63 @@ TEST(SkillManual, VerifiesSizeSignatureAndPages)
         } else {
             EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(test.data); })), "integrity");
         }
+    }
+}
+
+TEST(SkillManual, VerifiesOnlyPageTreesThatEnd)
+{
+    // Thirty levels whose nodes list the next one twice: one shared branch at each level,
+    // a billion paths to the three pages at the bottom.
+    QList<QByteArray> sharedBranches {catalog};
+    for (int level = 0; level < 30; ++level) {
+        const QByteArray next = QByteArray::number(level + 3);
+        sharedBranches.append("<< /Type /Pages /Kids [" + next + " 0 R " + next + " 0 R] >>");
+    }
+    const int bottom = int(sharedBranches.size()) + 1;
+    sharedBranches.append("<< /Type /Pages /Kids [" + QByteArray::number(bottom + 1) + " 0 R "
+        + QByteArray::number(bottom + 2) + " 0 R] >>");
+    sharedBranches << pageObject(bottom) << pageObject(bottom);
+
+    // The same through lists of kids written apart, each listed twice by branches written in
+    // place inside the list above it.
+    QList<QByteArray> sharedKids {catalog, "<< /Type /Pages /Kids 3 0 R >>"};
+    for (int level = 0; level < 30; ++level) {
+        const QByteArray next = "<< /Type /Pages /Kids " + QByteArray::number(level + 4) + " 0 R >>";
+        sharedKids.append('[' + next + ' ' + next + ']');
+    }
+    // The last list holds the one page, the object after it.
+    sharedKids.append('[' + QByteArray::number(sharedKids.size() + 2) + " 0 R]");
+    sharedKids.append(pageObject(2));
+
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        bool accepted;
+    } cases[] = {
+        {"page tree that lists itself as a kid",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>", pageObject(2)}), false},
+        {"page tree whose kid lists it again",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"}),
+            false},
+        {"page among its own kids",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /Kids [2 0 R] /MediaBox [0 0 200 200] >>"}),
+            false},
+        {"branches shared between parents", pdfOfObjects(sharedBranches), false},
+        {"kids shared by branches written in place", pdfOfObjects(sharedKids), false},
+        {"page tree nested 1,025 levels", nestedPageTree(1025), false},
+        {"page tree nested 100,000 levels", nestedPageTree(100000), false},
+        {"page tree nested 513 levels", nestedPageTree(513), false},
+        {"page tree nested 512 levels", nestedPageTree(512), true},
+        {"one page listed twice",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", pageObject(2)}), true},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(test.data); })),
+            test.accepted ? "no UpdateError" : "integrity");
     }
 }
 

@@ -369,6 +369,22 @@ TEST(PilotHTML, RichRenderingIsUsedOnlyWhenEveryFigureAndSectionIsThere)
     escapedSection.publication.sections = {section(u"a&b\"c"_s, 3, 1)};
     cases.push_back({"section id found escaped", escapedSection, u"<h3 id=\"a&amp;b&quot;c\">T</h3>"_s});
 
+    Node longerAnchor = node(u"anchor"_s, {textNode(u"here"_s)});
+    longerAnchor.anchor = u"ss-1"_s;
+    ReaderPilotEdition insideLonger = edition({longerAnchor});
+    insideLonger.publication.sections = {section(u"s-1"_s, 2, 1)};
+    cases.push_back({"section id only inside a longer id", insideLonger, std::nullopt});
+
+    // The section's text may stand anywhere in the body: here it runs from the end of the
+    // figure's data attribute (whose value ends in "id=") to the start of its alt text.
+    const QString digest = QString(64, u'a');
+    const PublishedFigure tailFigure = figure(u"xid="_s, 1, digest);
+    ReaderPilotEdition acrossAttributes = twoNodes;
+    acrossAttributes.richText->nodes = {figureNode({imageNode(loom)})};
+    acrossAttributes.publication.figures = {tailFigure};
+    acrossAttributes.publication.sections = {section(u" alt="_s, 2, 1)};
+    cases.push_back({"section text across two attributes", acrossAttributes, PilotHTML {edition()}.figure(tailFigure)});
+
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(PilotHTML {test.edition}.richHTML(), test.expected);
