@@ -381,6 +381,7 @@ QString ArticleViewCoordinator::pageScriptCall() const
         {u"publicAnchors"_s, QJsonArray::fromStringList(m_publicAnchors)},
         {u"localAnchors"_s, QJsonArray::fromStringList(m_localAnchors)},
         {u"previewTitle"_s, m_previewTitle},
+        {u"website"_s, website().text()},
     };
     return ReaderScripts::call(ReaderScripts::pageScript(), arguments);
 }

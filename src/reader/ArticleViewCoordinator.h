@@ -132,7 +132,8 @@ public:
     void exportPDF(QWebEngineView &view);
 
     // The page-script call for the current page: the script applied to its arguments
-    // (token, resume, anchorID, anchorOffset, publicAnchors, localAnchors, previewTitle).
+    // (token, resume, anchorID, anchorOffset, publicAnchors, localAnchors, previewTitle,
+    // website).
     QString pageScriptCall() const;
     // The controls-script call for the given values.
     static QString controlsScriptCall(

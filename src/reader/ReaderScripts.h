@@ -10,10 +10,12 @@ namespace nvl::ReaderScripts {
 // spliced into script text.
 QString call(const QString &script, const QJsonObject &arguments);
 
-// Runs once after each page load: restores the reading position, makes image previews,
-// takes over fragment links and reports the position through the bridge.
-// Its arguments: token, resume, anchorID, anchorOffset, publicAnchors, localAnchors,
-// previewTitle. For now it installs nothing and returns null.
+// Runs once per document after it loaded: restores the reading position, turns article
+// images into "nvl://image/" preview links, takes over in-page fragment links, and
+// reports the position (once now, then 110 ms after scrolling stops) and the reader's
+// wheel direction through the bridge. Its arguments: token, resume, anchorID,
+// anchorOffset, publicAnchors, localAnchors, previewTitle, and website (the website
+// origin: image sources under it travel with their preview links).
 QString pageScript();
 
 // Applies text size, theme, paper and font to the root element and carries out a

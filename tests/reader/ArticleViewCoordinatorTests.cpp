@@ -615,7 +615,7 @@ TEST_F(CoordinatorTest, ScriptArgumentsAreJsonLiterals)
         (QJsonObject {{u"token"_s, coordinator.token()}, {u"resume"_s, 0.75}, {u"anchorID"_s, u""_s},
             {u"anchorOffset"_s, 0}, {u"publicAnchors"_s, QJsonArray {u"one"_s, u"two"_s}},
             {u"localAnchors"_s, QJsonArray {u"one"_s, u"two"_s, u"local"_s}},
-            {u"previewTitle"_s, coordinator.previewTitle()}}));
+            {u"previewTitle"_s, coordinator.previewTitle()}, {u"website"_s, website().text()}}));
 
     values.resumeAnchor = ReadingAnchor {u"two"_s, 300.5};
     ASSERT_FALSE(coordinator.takeValues(values));

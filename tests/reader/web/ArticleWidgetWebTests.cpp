@@ -167,7 +167,7 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
     {
         QString selector;
         std::optional<QString> link; // what onLink receives, fully encoded
-        QString fragment = {}; // where an in-page link takes the view
+        QString heading = {}; // where an in-page link takes the page (its address stays)
     };
     const Case cases[] = {
         {u"#web-link"_s, WebArticleFixture::webLink()},
@@ -185,9 +185,11 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
             EXPECT_EQ(texts(window.links), std::vector<std::string> {link.link->toStdString()});
         } else {
             // An in-page link moves the page; the next click must aim at where it went.
-            if (!link.fragment.isEmpty()) {
-                ASSERT_TRUE(waitUntil([&] { return view().url().fragment() == link.fragment; }))
-                    << "the in-page link went nowhere: " << view().url().toString().toStdString();
+            if (!link.heading.isEmpty()) {
+                const QString focused
+                    = u"document.activeElement && document.activeElement.id === "_s + jsonLiteral(link.heading);
+                ASSERT_TRUE(waitUntil([&] { return read(focused).toBool(); })) << "the in-page link went nowhere";
+                EXPECT_EQ(view().url(), coordinator().page());
             }
             // Clicks are handled in order: once a following click on the web link has
             // arrived, this one has been decided.
@@ -195,8 +197,8 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
             ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "the control click never arrived";
             EXPECT_EQ(texts(window.links), texts({web}));
         }
-        // Refused navigations leave the page where it is (an in-page link adds its fragment).
-        EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
+        // Refused navigations leave the page where it is.
+        EXPECT_EQ(view().url(), coordinator().page());
         EXPECT_TRUE(coordinator().loaded());
     }
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "a link opened a window";
