@@ -212,7 +212,8 @@ QString controlsScript()
     } else if (args.heading) {
         const target = document.getElementById(args.heading);
         if (target) {
-            const reduce = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+            // The engine's own media query does not know the reader's preference.
+            const reduce = args.reduceMotion || window.matchMedia('(prefers-reduced-motion: reduce)').matches;
             target.scrollIntoView({ behavior: reduce ? 'instant' : 'smooth', block: 'start' });
         }
     }

@@ -20,7 +20,7 @@ QString pageScript();
 
 // Applies text size, theme, paper and font to the root element and carries out a
 // scroll to the top or a heading jump. Arguments: size, theme, paper, font, heading,
-// scrollToTop.
+// scrollToTop, reduceMotion (a jump then lands at once instead of scrolling smoothly).
 QString controlsScript();
 
 // Finds text in the article. Arguments: query and action (0 first, 1 next, 2 previous);

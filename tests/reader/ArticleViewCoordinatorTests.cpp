@@ -193,6 +193,7 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
             [](ArticleView &v) { v.findRequest = ArticleFindRequest(u"body"_s, ArticleFindRequest::Action::first); }},
         {"scroll to top", [](ArticleView &v) { v.scrollTopRequest = QUuid::createUuid(); }},
         {"resume", [](ArticleView &v) { v.resume = 0.5; }},
+        {"reduce motion", [](ArticleView &v) { v.reduceMotion = !v.reduceMotion; }},
     };
     for (const Case &change : cases) {
         SCOPED_TRACE(change.name);
@@ -215,6 +216,7 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
         EXPECT_EQ(coordinator.pendingFind(), second.findRequest);
         EXPECT_EQ(coordinator.pendingScrollTop(), second.scrollTopRequest);
         EXPECT_EQ(coordinator.resume(), second.resume);
+        EXPECT_EQ(coordinator.reduceMotion(), second.reduceMotion);
     }
 }
 
@@ -595,10 +597,13 @@ QJsonObject callArguments(const QString &call)
 TEST_F(CoordinatorTest, ScriptArgumentsAreJsonLiterals)
 {
     const QString hostile = u"\"); alert('x'); (\"\\\u2028</script>"_s;
-    const QString controls = Coordinator::controlsScriptCall(18, true, hostile, u"serif"_s, u"two"_s, false);
+    const QString controls = Coordinator::controlsScriptCall(18, true, hostile, u"serif"_s, u"two"_s, false, true);
     EXPECT_EQ(callArguments(controls),
         (QJsonObject {{u"size"_s, 18}, {u"theme"_s, u"dark"_s}, {u"paper"_s, hostile}, {u"font"_s, u"serif"_s},
-            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}}));
+            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}, {u"reduceMotion"_s, true}}));
+    EXPECT_EQ(callArguments(Coordinator::controlsScriptCall(18, false, u"white"_s, u"system"_s, {}, true, false))
+                  .value(u"reduceMotion"_s),
+        false);
     // The call ends in exactly one JSON literal: the hostile text cannot close it early.
     EXPECT_TRUE(controls.endsWith(QString::fromUtf8(json::write(callArguments(controls))) + u");"_s));
     EXPECT_TRUE(controls.contains(u"\\\"); alert('x'); (\\\""_s)) << controls.right(200).toStdString();

@@ -84,21 +84,25 @@ protected:
     }
 
     // Scrolls to `top` and waits for the page's own report of that place, which comes only
-    // once scrolling has paused: no animation of an earlier step is still moving the page.
+    // once scrolling has paused there: a scroll that an earlier wheel event still had in
+    // store moves the page away, and it is brought back.
     ::testing::AssertionResult restAt(int top)
     {
-        read(u"window.scrollTo({top: "_s + QString::number(top + 30) + u", behavior: 'instant'})"_s);
-        read(u"window.scrollTo({top: "_s + QString::number(top) + u", behavior: 'instant'})"_s);
-        const double fraction = currentFraction();
-        const bool reported = waitUntil([&] {
-            return std::any_of(window.progress.cbegin(), window.progress.cend(),
-                [&](const ReaderWebWindow::Progress &report) { return report.fraction == fraction; });
+        const QString place = QString::number(top);
+        const QString moveThere = u"(() => { if (Math.round(window.scrollY) === "_s + place
+            + u") return true; window.scrollTo({top: "_s + QString::number(top + 30)
+            + u", behavior: 'instant'}); window.scrollTo({top: "_s + place
+            + u", behavior: 'instant'}); return false; })()"_s;
+        const bool resting = waitUntil([&] {
+            if (!read(moveThere).toBool())
+                return false;
+            const double fraction = currentFraction();
+            return !window.progress.isEmpty() && window.progress.last().fraction == fraction;
         });
-        if (!reported)
-            return ::testing::AssertionFailure() << "no report came for the place " << top;
-        const int now = read(u"Math.round(window.scrollY)"_s).toInt();
-        if (now != top)
-            return ::testing::AssertionFailure() << "the page moved on to " << now;
+        if (!resting) {
+            return ::testing::AssertionFailure()
+                << "the page never rested at " << top << "; it stands at " << read(u"window.scrollY"_s).toDouble();
+        }
         return ::testing::AssertionSuccess();
     }
 

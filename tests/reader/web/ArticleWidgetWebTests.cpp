@@ -300,6 +300,57 @@ TEST_F(ArticleWidgetWeb, HeadingJumpAndScrollToTopMoveTheLoadedPage)
     EXPECT_GT(read(headingOffset).toDouble(), 100) << "the jump ran as well";
 }
 
+// Where the heading stands under the viewport's top edge less its scroll margin (0 where
+// a jump puts it).
+QString headingOffsetScript(const QString &heading)
+{
+    return u"(() => { const element = document.getElementById("_s + jsonLiteral(heading)
+        + u"); return element.getBoundingClientRect().top - parseFloat(getComputedStyle(element).scrollMarginTop); })()"_s;
+}
+
+TEST_F(ArticleWidgetWeb, HeadingJumpsLandAtOnceWhenMotionIsReduced)
+{
+    const QString heading = WebArticleFixture::localHeading();
+    const QString offset = headingOffsetScript(heading);
+    // Every place the page passes through on its way, from the first scroll event on.
+    const QString recordPlaces
+        = u"(() => { window.__nvlTestPlaces = [];"
+          " if (!window.__nvlTestRecording) { window.__nvlTestRecording = true;"
+          "  window.addEventListener('scroll', () => window.__nvlTestPlaces.push(window.scrollY),"
+          "  {passive: true}); } })()"_s;
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ArticleView values = window.values(mainDocument());
+        values.reduceMotion = reduce;
+        values.scrollTopRequest = QUuid::createUuid();
+        ASSERT_TRUE(window.show(values));
+        ASSERT_EQ(read(u"window.scrollY"_s).toDouble(), 0);
+        read(recordPlaces);
+
+        values.jump = HeadingJump(heading);
+        ASSERT_TRUE(window.show(values));
+        // Scripts of one page run in order: this one runs right after the jump's.
+        const double rightAfter = read(offset).toDouble();
+        ASSERT_TRUE(waitUntil([&] { return std::abs(read(offset).toDouble()) < 1; }))
+            << "the heading never arrived; it stands " << read(offset).toDouble() << " px off";
+        const double target = read(u"window.scrollY"_s).toDouble();
+        QList<double> places;
+        for (const QVariant &place : read(u"window.__nvlTestPlaces"_s).toList())
+            places.append(place.toDouble());
+        ASSERT_FALSE(places.isEmpty());
+        EXPECT_EQ(places.last(), target);
+        const bool between = std::any_of(
+            places.cbegin(), places.cend(), [&](double place) { return place > 1 && place < target - 1; });
+        if (reduce) {
+            EXPECT_LT(std::abs(rightAfter), 1) << "the jump did not land at once";
+            EXPECT_FALSE(between) << "the page passed through " << places.size() << " places";
+        } else {
+            EXPECT_GT(rightAfter, 1) << "the jump landed at once";
+            EXPECT_TRUE(between) << "the page did not move through the places between";
+        }
+    }
+}
+
 // One "readingPosition" message posted through the reading world's bridge, as the page
 // script posts it, and what the model must get from it.
 struct MessageCase
