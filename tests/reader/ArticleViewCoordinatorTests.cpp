@@ -561,23 +561,31 @@ TEST_F(MessageTest, AReplacedPageCanNoLongerReport)
     EXPECT_EQ(reports.progress.first().key, next.document.entry.key);
 }
 
-// Nothing can be reported here (neither coordinator has a handler): what is checked is
-// that such messages are dropped without touching an unset handler or a missing key.
-TEST(ArticleViewCoordinatorMessages, MessagesBeforeAPageOrWithoutHandlersAreDroppedSafely)
+// A coordinator without handlers drops valid messages (calling an unset handler would
+// throw); once the same page gets handlers, the very same messages are reported.
+TEST(ArticleViewCoordinatorMessages, MessagesWithoutHandlersAreDroppedUntilHandlersCome)
 {
-    Coordinator empty;
-    // No page yet: no token and no entry key; an empty token must not pass for one.
-    empty.receiveMessage(QJsonObject {{u"token"_s, u""_s}, {u"fraction"_s, 0.5}}, true, 800.0);
-    empty.receiveMessage(QJsonObject {{u"fraction"_s, 0.5}}, true, 800.0);
-
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    Coordinator quiet;
-    ASSERT_TRUE(quiet.takeValues(makeValues(makeDocument(), openPackage(dir, nvl::testing::fixtureReleaseID()))));
-    ASSERT_FALSE(quiet.onProgress());
-    quiet.receiveMessage(QJsonObject {{u"token"_s, quiet.token()}, {u"fraction"_s, 0.5}}, true, 800.0);
-    quiet.receiveMessage(QJsonObject {{u"token"_s, quiet.token()}, {u"direction"_s, 1}}, true, 800.0);
-    SUCCEED() << "no handler, no report, no crash";
+    Coordinator coordinator;
+    ArticleView values = makeValues(makeDocument(), openPackage(dir, nvl::testing::fixtureReleaseID()));
+    ASSERT_TRUE(coordinator.takeValues(values));
+    ASSERT_FALSE(coordinator.onProgress());
+    ASSERT_FALSE(coordinator.onReadingScroll());
+    const QJsonObject position {{u"token"_s, coordinator.token()}, {u"fraction"_s, 0.5}};
+    const QJsonObject direction {{u"token"_s, coordinator.token()}, {u"direction"_s, 1}};
+    EXPECT_NO_THROW(coordinator.receiveMessage(position, true, 800.0));
+    EXPECT_NO_THROW(coordinator.receiveMessage(direction, true, 800.0));
+
+    Reports reports;
+    reports.record(values);
+    ASSERT_FALSE(coordinator.takeValues(values)) << "the handlers came with the same page";
+    coordinator.receiveMessage(position, true, 800.0);
+    coordinator.receiveMessage(direction, true, 800.0);
+    ASSERT_EQ(reports.progress.size(), 1);
+    EXPECT_EQ(reports.progress.first().fraction, 0.5);
+    ASSERT_EQ(reports.scrolls.size(), 1);
+    EXPECT_TRUE(reports.scrolls.first().hide);
 }
 
 // -- Scripts --------------------------------------------------------------------------

@@ -351,6 +351,57 @@ TEST_F(ArticleWidgetWeb, HeadingJumpsLandAtOnceWhenMotionIsReduced)
     }
 }
 
+TEST_F(ArticleWidgetWeb, AfterAJumpChangingOnlyTheTextSizeDoesNotJumpAgain)
+{
+    const QString heading = WebArticleFixture::localHeading();
+    QSignalSpy controls(&coordinator(), &ArticleViewCoordinator::controlsScriptRun);
+    ArticleView values = window.values(mainDocument());
+    // A jump lands at once here, so a repeated one would show in the very next script.
+    values.reduceMotion = true;
+    values.jump = HeadingJump(heading);
+    ASSERT_TRUE(window.show(values));
+    ASSERT_LT(std::abs(read(headingOffsetScript(heading)).toDouble()), 1) << "the jump did not land";
+
+    read(u"window.scrollTo({top: 0, behavior: 'instant'})"_s);
+    controls.clear();
+    values.size = 21;
+    ASSERT_TRUE(window.show(values));
+    ASSERT_EQ(controls.count(), 1) << "the new size was not sent";
+    EXPECT_EQ(read(u"window.scrollY"_s).toDouble(), 0) << "the page jumped again";
+    EXPECT_EQ(read(u"getComputedStyle(document.querySelector('article.prose p')).fontSize"_s).toString(), u"21px"_s);
+}
+
+TEST_F(ArticleWidgetWeb, TheEngineRefusesImagesFromTheWeb)
+{
+    // The same kind of image from the reader's own scheme loads, one from https is refused
+    // by the page's content-security policy (the engine reports the violation), whatever
+    // the network would have said.
+    const QString png = u"nvl://asset/"_s + window.library().pngDigest();
+    const QString remote = u"https://reading.example/pictures/hills.png"_s;
+    const QString insert = u"(() => { window.__nvlTestRefused = [];"
+                           " document.addEventListener('securitypolicyviolation', (event) =>"
+                           "  window.__nvlTestRefused.push(event.violatedDirective + ' ' + event.blockedURI));"
+                           " for (const [id, src] of [['csp-local', "_s
+        + jsonLiteral(png) + u"], ['csp-remote', "_s + jsonLiteral(remote)
+        + u"]]) {"
+          "  const image = document.createElement('img'); image.id = id; image.src = src;"
+          "  document.querySelector('article.prose').appendChild(image); } })()"_s;
+    read(insert);
+    const QString state = u"(() => { const local = document.getElementById('csp-local');"
+                          " const remote = document.getElementById('csp-remote');"
+                          " return [local.complete && local.naturalWidth > 0, remote.complete,"
+                          "  remote.naturalWidth, window.__nvlTestRefused.join('|')]; })()"_s;
+    ASSERT_TRUE(waitUntil([&] {
+        const QVariantList now = read(state).toList();
+        return now.size() == 4 && now[0].toBool() && now[1].toBool() && !now[3].toString().isEmpty();
+    })) << "the images did not settle: "
+        << read(state).toStringList().join(u", "_s).toStdString();
+    const QVariantList settled = read(state).toList();
+    EXPECT_EQ(settled[2].toInt(), 0) << "the remote image has pixels";
+    EXPECT_EQ(settled[3].toString(), u"img-src "_s + remote);
+    read(u"document.getElementById('csp-local').remove(); document.getElementById('csp-remote').remove()"_s);
+}
+
 // One "readingPosition" message posted through the reading world's bridge, as the page
 // script posts it, and what the model must get from it.
 struct MessageCase
