@@ -42,6 +42,10 @@ void restrictSettings(QWebEngineSettings &settings)
     // governs loads from other local-scheme hosts, so switching it off would refuse every
     // "nvl://asset/" image. File addresses stay out through the content-security policy.
     settings.setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // Without the engine's scroll animator even a smooth scroll lands at once; with it a
+    // heading jump glides, unless the reader asked for reduced motion (the controls script
+    // then asks for an instant scroll).
+    settings.setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, true);
 }
 
 QWebEngineScript bridgeScript()

@@ -5,6 +5,7 @@
 #include "model/find/ArticleFindRequest.h"
 #include "model/find/ArticleFindResult.h"
 #include "model/find/HeadingJump.h"
+#include "platform/ui/ReduceMotion.h"
 #include "reader/ReaderDocument.h"
 
 #include <QHash>
@@ -49,6 +50,9 @@ struct ArticleView
     LinkHandler onLink;
     std::optional<ArticleFindRequest> findRequest;
     FindResultHandler onFindResult;
+    // The reduce-motion preference: heading jumps then land at once. The web engine's
+    // own prefers-reduced-motion query never learns it, so it travels with the values.
+    bool reduceMotion = ReduceMotion::isOn();
 
     std::unique_ptr<Coordinator> makeCoordinator() const;
     // Builds and configures the web view (its page, its private off-the-record profile

@@ -118,6 +118,7 @@ bool ArticleViewCoordinator::takeValues(const ArticleView &values)
     m_pendingJump = values.jump;
     m_pendingFind = values.findRequest;
     m_onFindResult = values.onFindResult;
+    m_reduceMotion = values.reduceMotion;
 
     m_paper = values.document.paper;
     m_fontFamily = values.document.fontFamily;
@@ -334,7 +335,8 @@ void ArticleViewCoordinator::applyControls(QWebEngineView &view)
         m_appliedSize = m_size;
         m_appliedDark = m_dark;
         m_lastJump = m_pendingJump;
-        const QString call = controlsScriptCall(m_size, m_dark, m_paper, m_fontFamily, heading, scrollToTop);
+        const QString call
+            = controlsScriptCall(m_size, m_dark, m_paper, m_fontFamily, heading, scrollToTop, m_reduceMotion);
         Q_EMIT controlsScriptRun(call);
         runInReadingWorld(view, call, [](const QVariant &) {});
     }
@@ -381,12 +383,13 @@ QString ArticleViewCoordinator::pageScriptCall() const
         {u"publicAnchors"_s, QJsonArray::fromStringList(m_publicAnchors)},
         {u"localAnchors"_s, QJsonArray::fromStringList(m_localAnchors)},
         {u"previewTitle"_s, m_previewTitle},
+        {u"website"_s, website().text()},
     };
     return ReaderScripts::call(ReaderScripts::pageScript(), arguments);
 }
 
-QString ArticleViewCoordinator::controlsScriptCall(
-    double size, bool dark, const QString &paper, const QString &font, const QString &heading, bool scrollToTop)
+QString ArticleViewCoordinator::controlsScriptCall(double size, bool dark, const QString &paper, const QString &font,
+    const QString &heading, bool scrollToTop, bool reduceMotion)
 {
     const QJsonObject arguments {
         {u"size"_s, finiteOr(size, 18.0)},
@@ -395,6 +398,7 @@ QString ArticleViewCoordinator::controlsScriptCall(
         {u"font"_s, font},
         {u"heading"_s, heading},
         {u"scrollToTop"_s, scrollToTop},
+        {u"reduceMotion"_s, reduceMotion},
     };
     return ReaderScripts::call(ReaderScripts::controlsScript(), arguments);
 }

@@ -132,11 +132,12 @@ public:
     void exportPDF(QWebEngineView &view);
 
     // The page-script call for the current page: the script applied to its arguments
-    // (token, resume, anchorID, anchorOffset, publicAnchors, localAnchors, previewTitle).
+    // (token, resume, anchorID, anchorOffset, publicAnchors, localAnchors, previewTitle,
+    // website).
     QString pageScriptCall() const;
     // The controls-script call for the given values.
-    static QString controlsScriptCall(
-        double size, bool dark, const QString &paper, const QString &font, const QString &heading, bool scrollToTop);
+    static QString controlsScriptCall(double size, bool dark, const QString &paper, const QString &font,
+        const QString &heading, bool scrollToTop, bool reduceMotion);
     // The find-script call for a query and an action code (0 first, 1 next, 2 previous).
     static QString findScriptCall(const QString &query, int action);
     // The find script's answer as total and index: integers, 0 when missing; anything
@@ -178,6 +179,7 @@ public:
     const ArticleView::ReadingScrollHandler &onReadingScroll() const { return m_onReadingScroll; }
     const ArticleView::LinkHandler &onLink() const { return m_onLink; }
     const ArticleView::FindResultHandler &onFindResult() const { return m_onFindResult; }
+    bool reduceMotion() const { return m_reduceMotion; }
     const std::optional<QUuid> &appliedFindID() const { return m_appliedFindID; }
     double appliedSize() const { return m_appliedSize; }
     const std::optional<bool> &appliedDark() const { return m_appliedDark; }
@@ -241,6 +243,7 @@ private:
     ArticleView::ReadingScrollHandler m_onReadingScroll;
     ArticleView::LinkHandler m_onLink;
     ArticleView::FindResultHandler m_onFindResult;
+    bool m_reduceMotion = false;
     std::optional<QUuid> m_appliedFindID;
     double m_appliedSize = 0;
     std::optional<bool> m_appliedDark;

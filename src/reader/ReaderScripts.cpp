@@ -17,7 +17,181 @@ QString call(const QString &script, const QJsonObject &arguments)
 
 QString pageScript()
 {
-    return u"(function (args) { return null; })"_s;
+    // Every step keeps to the page as served: no style is injected and nothing is
+    // loaded; only links, a tabindex and the scroll position change.
+    return uR"js((function (args) {
+    'use strict';
+    if (window.__nvlProgress)
+        return null;
+
+    const root = document.scrollingElement || document.documentElement;
+    // Read at each use: a text size applied later changes the range.
+    const scrollRange = () => Math.max(0, root.scrollHeight - root.clientHeight);
+    const scrollTo = (top) => window.scrollTo({ top: top, left: 0, behavior: 'instant' });
+    const post = (body) => window.__nvlBridge.post(body);
+
+    const publicIDs = new Set(args.publicAnchors);
+    const headings = [];
+    for (const id of args.localAnchors) {
+        const element = document.getElementById(id);
+        if (element)
+            headings.push({ id: id, element: element, isPublic: publicIDs.has(id) });
+    }
+    const publicHeadings = headings.filter((heading) => heading.isPublic);
+
+    // A section counts as reached once its heading is within 36 px of the top.
+    function publish() {
+        let visible = null;
+        let current = null;
+        let currentTop = 0;
+        for (const heading of headings) {
+            const top = heading.element.getBoundingClientRect().top;
+            if (top > 36)
+                continue;
+            visible = heading;
+            if (heading.isPublic) {
+                current = heading;
+                currentTop = top;
+            }
+        }
+        const range = scrollRange();
+        post({
+            token: args.token,
+            fraction: range > 0 ? root.scrollTop / range : 0,
+            shareSection: visible && visible.isPublic ? visible.id : '',
+            section: current ? current.id : '',
+            offset: current ? Math.max(0, -currentTop) : 0,
+        });
+    }
+
+    window.__nvlProgress = true;
+
+    // Image preview links. A cut that would split a surrogate pair drops its first half:
+    // a lone half cannot be written as UTF-8, and encoding it would stop this script.
+    const digestPattern = /^[a-f0-9]{64}$/;
+    const viewerPage = /\/viewer(?:-[a-z-]+)?\.html(?:[?#]|$)/i;
+    const imageFile = /\.(?:svg|png|jpe?g|webp|gif|avif)(?:[?#]|$)/i;
+    const websiteRoot = args.website + '/';
+    const assetPrefix = 'nvl://asset/';
+    function cutTitle(text) {
+        if (text.length <= 200)
+            return text;
+        const last = text.charCodeAt(199);
+        return text.slice(0, last >= 0xd800 && last <= 0xdbff ? 199 : 200);
+    }
+    for (const image of Array.from(document.querySelectorAll('img'))) {
+        const src = image.getAttribute('src') || '';
+        if (!src.startsWith(assetPrefix))
+            continue;
+        const digest = src.slice(assetPrefix.length);
+        if (!digestPattern.test(digest))
+            continue;
+        const title = cutTitle((image.getAttribute('alt') || '').trim() || args.previewTitle);
+        let link = 'nvl://image/' + digest + '?title=' + encodeURIComponent(title);
+        const figure = image.getAttribute('data-nvl-figure');
+        if (figure)
+            link += '&figure=' + encodeURIComponent(figure);
+        const svg = image.getAttribute('data-nvl-svg');
+        if (svg !== null && digestPattern.test(svg))
+            link += '&svg=' + svg;
+        const enclosing = image.closest('a');
+        const viewer = image.getAttribute('data-nvl-viewer');
+        const source = viewer ? viewer : enclosing ? enclosing.href : '';
+        let anchor = enclosing;
+        if (anchor) {
+            // Only a link that shows this one picture may become its preview; any other
+            // link keeps its own target.
+            const target = anchor.href;
+            if (anchor.querySelectorAll('img').length !== 1 || !(viewerPage.test(target) || imageFile.test(target)))
+                continue;
+        } else {
+            anchor = document.createElement('a');
+            image.replaceWith(anchor);
+            anchor.appendChild(image);
+        }
+        if (source.startsWith(websiteRoot))
+            link += '&source=' + encodeURIComponent(source);
+        anchor.setAttribute('href', link);
+        anchor.classList.add('reader-image');
+        anchor.setAttribute('aria-label', args.previewTitle + ' \u00b7 ' + title);
+    }
+
+    // In-page links move the page here, at once, and leave the address alone.
+    for (const link of Array.from(document.querySelectorAll('a[href^="#"]'))) {
+        link.addEventListener('click', (event) => {
+            let id;
+            try {
+                id = decodeURIComponent((link.getAttribute('href') || '').slice(1));
+            } catch (error) {
+                return;
+            }
+            const target = document.getElementById(id);
+            if (!target)
+                return;
+            event.preventDefault();
+            target.scrollIntoView({ behavior: 'instant', block: 'start' });
+            if (!target.hasAttribute('tabindex'))
+                target.setAttribute('tabindex', '-1');
+            target.focus({ preventScroll: true });
+        });
+    }
+
+    // The saved offset never carries the view past 40 px above the next public heading.
+    const anchorElement = publicIDs.has(args.anchorID) ? document.getElementById(args.anchorID) : null;
+    if (anchorElement) {
+        const offset = root.scrollTop;
+        const top = anchorElement.getBoundingClientRect().top;
+        const index = publicHeadings.findIndex((heading) => heading.element === anchorElement);
+        const next = index >= 0 && index + 1 < publicHeadings.length ? publicHeadings[index + 1] : null;
+        const limit = next ? next.element.getBoundingClientRect().top - top : scrollRange() - offset - top;
+        scrollTo(offset + top + Math.min(args.anchorOffset, Math.max(0, limit - 40)));
+    } else if (args.resume > 0) {
+        scrollTo(scrollRange() * args.resume);
+    }
+
+    publish();
+
+    // Scroll direction from the reader's own wheel: a burst is a run of events in one
+    // direction at most 180 ms apart.
+    let lastDirection = 0;
+    let travel = 0;
+    let lastTime = -Infinity;
+    window.addEventListener('wheel', (event) => {
+        if (!event.isTrusted || event.ctrlKey || Math.abs(event.deltaX) >= Math.abs(event.deltaY))
+            return;
+        const unit = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 16
+            : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? root.clientHeight : 1;
+        const delta = event.deltaY * unit;
+        const direction = Math.sign(delta);
+        const now = event.timeStamp;
+        if (direction !== lastDirection || now - lastTime > 180)
+            travel = 0;
+        lastTime = now;
+        lastDirection = direction;
+        travel += Math.abs(delta);
+        const offset = root.scrollTop;
+        const range = scrollRange();
+        const hide = direction > 0 && range >= 60 && offset < range - 1 && offset + delta >= 60 && travel >= 40;
+        const reveal = direction < 0 && (offset <= 8 || travel >= 18);
+        if (hide || reveal) {
+            travel = 0;
+            post({ token: args.token, direction: direction });
+        }
+    }, { passive: true });
+
+    // One report once scrolling has paused for 110 ms, never one per scroll event. Timers
+    // never fire in this world while the page's own scripts are off; an animation of an
+    // element outside the document ends on the document's clock instead.
+    const clock = document.createElement('span');
+    let pending = null;
+    window.addEventListener('scroll', () => {
+        if (pending)
+            pending.cancel();
+        pending = clock.animate([], { duration: 110 });
+        pending.addEventListener('finish', publish);
+    }, { passive: true });
+    return null;
+}))js"_s;
 }
 
 QString controlsScript()
@@ -38,7 +212,8 @@ QString controlsScript()
     } else if (args.heading) {
         const target = document.getElementById(args.heading);
         if (target) {
-            const reduce = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+            // The engine's own media query does not know the reader's preference.
+            const reduce = args.reduceMotion || window.matchMedia('(prefers-reduced-motion: reduce)').matches;
             target.scrollIntoView({ behavior: reduce ? 'instant' : 'smooth', block: 'start' });
         }
     }

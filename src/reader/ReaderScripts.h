@@ -10,15 +10,17 @@ namespace nvl::ReaderScripts {
 // spliced into script text.
 QString call(const QString &script, const QJsonObject &arguments);
 
-// Runs once after each page load: restores the reading position, makes image previews,
-// takes over fragment links and reports the position through the bridge.
-// Its arguments: token, resume, anchorID, anchorOffset, publicAnchors, localAnchors,
-// previewTitle. For now it installs nothing and returns null.
+// Runs once per document after it loaded: restores the reading position, turns article
+// images into "nvl://image/" preview links, takes over in-page fragment links, and
+// reports the position (once now, then 110 ms after scrolling stops) and the reader's
+// wheel direction through the bridge. Its arguments: token, resume, anchorID,
+// anchorOffset, publicAnchors, localAnchors, previewTitle, and website (the website
+// origin: image sources under it travel with their preview links).
 QString pageScript();
 
 // Applies text size, theme, paper and font to the root element and carries out a
 // scroll to the top or a heading jump. Arguments: size, theme, paper, font, heading,
-// scrollToTop.
+// scrollToTop, reduceMotion (a jump then lands at once instead of scrolling smoothly).
 QString controlsScript();
 
 // Finds text in the article. Arguments: query and action (0 first, 1 next, 2 previous);

@@ -193,6 +193,7 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
             [](ArticleView &v) { v.findRequest = ArticleFindRequest(u"body"_s, ArticleFindRequest::Action::first); }},
         {"scroll to top", [](ArticleView &v) { v.scrollTopRequest = QUuid::createUuid(); }},
         {"resume", [](ArticleView &v) { v.resume = 0.5; }},
+        {"reduce motion", [](ArticleView &v) { v.reduceMotion = !v.reduceMotion; }},
     };
     for (const Case &change : cases) {
         SCOPED_TRACE(change.name);
@@ -215,6 +216,7 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
         EXPECT_EQ(coordinator.pendingFind(), second.findRequest);
         EXPECT_EQ(coordinator.pendingScrollTop(), second.scrollTopRequest);
         EXPECT_EQ(coordinator.resume(), second.resume);
+        EXPECT_EQ(coordinator.reduceMotion(), second.reduceMotion);
     }
 }
 
@@ -559,23 +561,31 @@ TEST_F(MessageTest, AReplacedPageCanNoLongerReport)
     EXPECT_EQ(reports.progress.first().key, next.document.entry.key);
 }
 
-// Nothing can be reported here (neither coordinator has a handler): what is checked is
-// that such messages are dropped without touching an unset handler or a missing key.
-TEST(ArticleViewCoordinatorMessages, MessagesBeforeAPageOrWithoutHandlersAreDroppedSafely)
+// A coordinator without handlers drops valid messages (calling an unset handler would
+// throw); once the same page gets handlers, the very same messages are reported.
+TEST(ArticleViewCoordinatorMessages, MessagesWithoutHandlersAreDroppedUntilHandlersCome)
 {
-    Coordinator empty;
-    // No page yet: no token and no entry key; an empty token must not pass for one.
-    empty.receiveMessage(QJsonObject {{u"token"_s, u""_s}, {u"fraction"_s, 0.5}}, true, 800.0);
-    empty.receiveMessage(QJsonObject {{u"fraction"_s, 0.5}}, true, 800.0);
-
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    Coordinator quiet;
-    ASSERT_TRUE(quiet.takeValues(makeValues(makeDocument(), openPackage(dir, nvl::testing::fixtureReleaseID()))));
-    ASSERT_FALSE(quiet.onProgress());
-    quiet.receiveMessage(QJsonObject {{u"token"_s, quiet.token()}, {u"fraction"_s, 0.5}}, true, 800.0);
-    quiet.receiveMessage(QJsonObject {{u"token"_s, quiet.token()}, {u"direction"_s, 1}}, true, 800.0);
-    SUCCEED() << "no handler, no report, no crash";
+    Coordinator coordinator;
+    ArticleView values = makeValues(makeDocument(), openPackage(dir, nvl::testing::fixtureReleaseID()));
+    ASSERT_TRUE(coordinator.takeValues(values));
+    ASSERT_FALSE(coordinator.onProgress());
+    ASSERT_FALSE(coordinator.onReadingScroll());
+    const QJsonObject position {{u"token"_s, coordinator.token()}, {u"fraction"_s, 0.5}};
+    const QJsonObject direction {{u"token"_s, coordinator.token()}, {u"direction"_s, 1}};
+    EXPECT_NO_THROW(coordinator.receiveMessage(position, true, 800.0));
+    EXPECT_NO_THROW(coordinator.receiveMessage(direction, true, 800.0));
+
+    Reports reports;
+    reports.record(values);
+    ASSERT_FALSE(coordinator.takeValues(values)) << "the handlers came with the same page";
+    coordinator.receiveMessage(position, true, 800.0);
+    coordinator.receiveMessage(direction, true, 800.0);
+    ASSERT_EQ(reports.progress.size(), 1);
+    EXPECT_EQ(reports.progress.first().fraction, 0.5);
+    ASSERT_EQ(reports.scrolls.size(), 1);
+    EXPECT_TRUE(reports.scrolls.first().hide);
 }
 
 // -- Scripts --------------------------------------------------------------------------
@@ -595,10 +605,13 @@ QJsonObject callArguments(const QString &call)
 TEST_F(CoordinatorTest, ScriptArgumentsAreJsonLiterals)
 {
     const QString hostile = u"\"); alert('x'); (\"\\\u2028</script>"_s;
-    const QString controls = Coordinator::controlsScriptCall(18, true, hostile, u"serif"_s, u"two"_s, false);
+    const QString controls = Coordinator::controlsScriptCall(18, true, hostile, u"serif"_s, u"two"_s, false, true);
     EXPECT_EQ(callArguments(controls),
         (QJsonObject {{u"size"_s, 18}, {u"theme"_s, u"dark"_s}, {u"paper"_s, hostile}, {u"font"_s, u"serif"_s},
-            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}}));
+            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}, {u"reduceMotion"_s, true}}));
+    EXPECT_EQ(callArguments(Coordinator::controlsScriptCall(18, false, u"white"_s, u"system"_s, {}, true, false))
+                  .value(u"reduceMotion"_s),
+        false);
     // The call ends in exactly one JSON literal: the hostile text cannot close it early.
     EXPECT_TRUE(controls.endsWith(QString::fromUtf8(json::write(callArguments(controls))) + u");"_s));
     EXPECT_TRUE(controls.contains(u"\\\"); alert('x'); (\\\""_s)) << controls.right(200).toStdString();
@@ -615,7 +628,7 @@ TEST_F(CoordinatorTest, ScriptArgumentsAreJsonLiterals)
         (QJsonObject {{u"token"_s, coordinator.token()}, {u"resume"_s, 0.75}, {u"anchorID"_s, u""_s},
             {u"anchorOffset"_s, 0}, {u"publicAnchors"_s, QJsonArray {u"one"_s, u"two"_s}},
             {u"localAnchors"_s, QJsonArray {u"one"_s, u"two"_s, u"local"_s}},
-            {u"previewTitle"_s, coordinator.previewTitle()}}));
+            {u"previewTitle"_s, coordinator.previewTitle()}, {u"website"_s, website().text()}}));
 
     values.resumeAnchor = ReadingAnchor {u"two"_s, 300.5};
     ASSERT_FALSE(coordinator.takeValues(values));

@@ -12,7 +12,6 @@
 using namespace Qt::StringLiterals;
 using namespace nvl;
 using nvl::testing::ReaderWebWindow;
-using nvl::testing::screenImage;
 using nvl::testing::waitUntil;
 using nvl::testing::WebArticleFixture;
 
@@ -82,45 +81,13 @@ TEST_F(ArticleWidgetScreens, ArticleInEachAppearance)
             = QStringList {appearance.dark ? u"dark"_s : u"light"_s, appearance.paper, appearance.font}.join(u' ');
         ASSERT_TRUE(waitUntil([&] { return window.evaluate(applied).value_or(QVariant()).toString() == expected; }))
             << "the page never took " << expected.toStdString();
-        const auto scrollTop
-            = [&] { return window.evaluate(u"Math.round(window.scrollY)"_s).value_or(QVariant()).toInt(); };
-        const auto scrollTo
-            = [&] { window.evaluate(u"window.scrollTo(0, "_s + QString::number(appearance.scroll) + u")"_s); };
-        scrollTo();
+        // The layout is final once every image is decoded and the fonts are in; only
+        // then is the scroll position where the shot is taken.
+        ASSERT_TRUE(window.imagesDecoded());
+        window.evaluate(u"window.scrollTo(0, "_s + QString::number(appearance.scroll) + u")"_s);
+        ASSERT_EQ(window.evaluate(u"Math.round(window.scrollY)"_s).value_or(QVariant()).toInt(), appearance.scroll);
 
-        // The margin beside the text column is bare paper once the frame is on screen.
-        QWidget &view = *window.view();
-        const QPoint margin(12, view.height() / 2);
-        EXPECT_TRUE(waitUntil([&] { return screenImage(view).pixelColor(margin) == appearance.paperColor; }))
-            << "the margin shows " << screenImage(view).pixelColor(margin).name().toStdString() << ", not the paper "
-            << appearance.paperColor.name().toStdString();
-        // Images and text may land a frame later than the paper, and a font change can
-        // still move the page: wait for two equal grabs of the page at its place.
-        QImage shot = screenImage(view);
-        EXPECT_TRUE(waitUntil([&] {
-            if (scrollTop() != appearance.scroll) {
-                scrollTo();
-                return false;
-            }
-            const QImage next = screenImage(view);
-            const bool settled = next == shot;
-            shot = next;
-            return settled && scrollTop() == appearance.scroll;
-        })) << "the page never held still at "
-            << appearance.scroll;
-        nvl::testing::saveScreenshot(shot, appearance.name);
-
-        // The text column is inked in the theme's text colour, and the margin stays bare.
-        EXPECT_EQ(shot.pixelColor(margin), appearance.paperColor);
-        int ink = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x)
-                ink += shot.pixelColor(x, y) == appearance.inkColor;
-        }
-        EXPECT_GT(ink, 500) << "hardly any text in " << appearance.inkColor.name().toStdString();
-        EXPECT_GT(markedPixels(shot, appearance.paperColor, 60), 5000);
-
-        // The image is drawn where the page lays it out.
+        // Where the page lays out the image at this position.
         const QVariantList box
             = window
                   .evaluate(u"(() => { const box = document.querySelector("_s
@@ -130,14 +97,39 @@ TEST_F(ArticleWidgetScreens, ArticleInEachAppearance)
                   .toList();
         ASSERT_EQ(box.size(), 2);
         const QPoint onImage = QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())) + appearance.imagePoint;
-        ASSERT_TRUE(shot.rect().contains(onImage)) << "the image is off screen";
-        const QColor drawn = shot.pixelColor(onImage);
-        EXPECT_LE(std::abs(drawn.red() - appearance.imageColor.red())
+        QWidget &view = *window.view();
+        ASSERT_TRUE(QRect(QPoint(0, 0), view.size()).contains(onImage)) << "the image is off screen";
+
+        // The frame of this page, decoded image included, reaches the screen: the margin
+        // beside the text column is bare paper and the image is drawn where it lies.
+        const QPoint margin(12, view.height() / 2);
+        const auto imageDistance = [&](const QImage &image) {
+            const QColor drawn = image.pixelColor(onImage);
+            return std::abs(drawn.red() - appearance.imageColor.red())
                 + std::abs(drawn.green() - appearance.imageColor.green())
-                + std::abs(drawn.blue() - appearance.imageColor.blue()),
-            6)
-            << "the image shows " << drawn.name().toStdString() << " where it has "
-            << appearance.imageColor.name().toStdString();
+                + std::abs(drawn.blue() - appearance.imageColor.blue());
+        };
+        QImage shot;
+        const bool drawn = waitUntil([&] {
+            // The view's own drawing, not the screen: web tests run side by side in one X
+            // server, and their windows cover one another there.
+            shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shot.pixelColor(margin) == appearance.paperColor && imageDistance(shot) <= 6;
+        });
+        EXPECT_TRUE(drawn) << "the screen shows " << shot.pixelColor(margin).name().toStdString()
+                           << " in the margin (paper " << appearance.paperColor.name().toStdString() << ") and "
+                           << shot.pixelColor(onImage).name().toStdString() << " on the image (it has "
+                           << appearance.imageColor.name().toStdString() << ")";
+        nvl::testing::saveScreenshot(shot, appearance.name);
+
+        // The text column is inked in the theme's text colour.
+        int ink = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                ink += shot.pixelColor(x, y) == appearance.inkColor;
+        }
+        EXPECT_GT(ink, 500) << "hardly any text in " << appearance.inkColor.name().toStdString();
+        EXPECT_GT(markedPixels(shot, appearance.paperColor, 60), 5000);
     }
 }
 

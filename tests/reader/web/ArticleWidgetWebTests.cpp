@@ -167,7 +167,7 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
     {
         QString selector;
         std::optional<QString> link; // what onLink receives, fully encoded
-        QString fragment = {}; // where an in-page link takes the view
+        QString heading = {}; // where an in-page link takes the page (its address stays)
     };
     const Case cases[] = {
         {u"#web-link"_s, WebArticleFixture::webLink()},
@@ -185,9 +185,11 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
             EXPECT_EQ(texts(window.links), std::vector<std::string> {link.link->toStdString()});
         } else {
             // An in-page link moves the page; the next click must aim at where it went.
-            if (!link.fragment.isEmpty()) {
-                ASSERT_TRUE(waitUntil([&] { return view().url().fragment() == link.fragment; }))
-                    << "the in-page link went nowhere: " << view().url().toString().toStdString();
+            if (!link.heading.isEmpty()) {
+                const QString focused
+                    = u"document.activeElement && document.activeElement.id === "_s + jsonLiteral(link.heading);
+                ASSERT_TRUE(waitUntil([&] { return read(focused).toBool(); })) << "the in-page link went nowhere";
+                EXPECT_EQ(view().url(), coordinator().page());
             }
             // Clicks are handled in order: once a following click on the web link has
             // arrived, this one has been decided.
@@ -195,8 +197,8 @@ TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
             ASSERT_TRUE(waitUntil([&] { return !window.links.isEmpty(); })) << "the control click never arrived";
             EXPECT_EQ(texts(window.links), texts({web}));
         }
-        // Refused navigations leave the page where it is (an in-page link adds its fragment).
-        EXPECT_EQ(view().url().adjusted(QUrl::RemoveFragment), coordinator().page());
+        // Refused navigations leave the page where it is.
+        EXPECT_EQ(view().url(), coordinator().page());
         EXPECT_TRUE(coordinator().loaded());
     }
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "a link opened a window";
@@ -296,6 +298,108 @@ TEST_F(ArticleWidgetWeb, HeadingJumpAndScrollToTopMoveTheLoadedPage)
     ASSERT_TRUE(window.show(values));
     EXPECT_EQ(read(u"window.scrollY"_s).toDouble(), 0);
     EXPECT_GT(read(headingOffset).toDouble(), 100) << "the jump ran as well";
+}
+
+// Where the heading stands under the viewport's top edge less its scroll margin (0 where
+// a jump puts it).
+QString headingOffsetScript(const QString &heading)
+{
+    return u"(() => { const element = document.getElementById("_s + jsonLiteral(heading)
+        + u"); return element.getBoundingClientRect().top - parseFloat(getComputedStyle(element).scrollMarginTop); })()"_s;
+}
+
+TEST_F(ArticleWidgetWeb, HeadingJumpsLandAtOnceWhenMotionIsReduced)
+{
+    const QString heading = WebArticleFixture::localHeading();
+    const QString offset = headingOffsetScript(heading);
+    // Every place the page passes through on its way, from the first scroll event on.
+    const QString recordPlaces
+        = u"(() => { window.__nvlTestPlaces = [];"
+          " if (!window.__nvlTestRecording) { window.__nvlTestRecording = true;"
+          "  window.addEventListener('scroll', () => window.__nvlTestPlaces.push(window.scrollY),"
+          "  {passive: true}); } })()"_s;
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ArticleView values = window.values(mainDocument());
+        values.reduceMotion = reduce;
+        values.scrollTopRequest = QUuid::createUuid();
+        ASSERT_TRUE(window.show(values));
+        ASSERT_EQ(read(u"window.scrollY"_s).toDouble(), 0);
+        read(recordPlaces);
+
+        values.jump = HeadingJump(heading);
+        ASSERT_TRUE(window.show(values));
+        // Scripts of one page run in order: this one runs right after the jump's.
+        const double rightAfter = read(offset).toDouble();
+        ASSERT_TRUE(waitUntil([&] { return std::abs(read(offset).toDouble()) < 1; }))
+            << "the heading never arrived; it stands " << read(offset).toDouble() << " px off";
+        const double target = read(u"window.scrollY"_s).toDouble();
+        QList<double> places;
+        for (const QVariant &place : read(u"window.__nvlTestPlaces"_s).toList())
+            places.append(place.toDouble());
+        ASSERT_FALSE(places.isEmpty());
+        EXPECT_EQ(places.last(), target);
+        const bool between = std::any_of(
+            places.cbegin(), places.cend(), [&](double place) { return place > 1 && place < target - 1; });
+        if (reduce) {
+            EXPECT_LT(std::abs(rightAfter), 1) << "the jump did not land at once";
+            EXPECT_FALSE(between) << "the page passed through " << places.size() << " places";
+        } else {
+            EXPECT_GT(rightAfter, 1) << "the jump landed at once";
+            EXPECT_TRUE(between) << "the page did not move through the places between";
+        }
+    }
+}
+
+TEST_F(ArticleWidgetWeb, AfterAJumpChangingOnlyTheTextSizeDoesNotJumpAgain)
+{
+    const QString heading = WebArticleFixture::localHeading();
+    QSignalSpy controls(&coordinator(), &ArticleViewCoordinator::controlsScriptRun);
+    ArticleView values = window.values(mainDocument());
+    // A jump lands at once here, so a repeated one would show in the very next script.
+    values.reduceMotion = true;
+    values.jump = HeadingJump(heading);
+    ASSERT_TRUE(window.show(values));
+    ASSERT_LT(std::abs(read(headingOffsetScript(heading)).toDouble()), 1) << "the jump did not land";
+
+    read(u"window.scrollTo({top: 0, behavior: 'instant'})"_s);
+    controls.clear();
+    values.size = 21;
+    ASSERT_TRUE(window.show(values));
+    ASSERT_EQ(controls.count(), 1) << "the new size was not sent";
+    EXPECT_EQ(read(u"window.scrollY"_s).toDouble(), 0) << "the page jumped again";
+    EXPECT_EQ(read(u"getComputedStyle(document.querySelector('article.prose p')).fontSize"_s).toString(), u"21px"_s);
+}
+
+TEST_F(ArticleWidgetWeb, TheEngineRefusesImagesFromTheWeb)
+{
+    // The same kind of image from the reader's own scheme loads, one from https is refused
+    // by the page's content-security policy (the engine reports the violation), whatever
+    // the network would have said.
+    const QString png = u"nvl://asset/"_s + window.library().pngDigest();
+    const QString remote = u"https://reading.example/pictures/hills.png"_s;
+    const QString insert = u"(() => { window.__nvlTestRefused = [];"
+                           " document.addEventListener('securitypolicyviolation', (event) =>"
+                           "  window.__nvlTestRefused.push(event.violatedDirective + ' ' + event.blockedURI));"
+                           " for (const [id, src] of [['csp-local', "_s
+        + jsonLiteral(png) + u"], ['csp-remote', "_s + jsonLiteral(remote)
+        + u"]]) {"
+          "  const image = document.createElement('img'); image.id = id; image.src = src;"
+          "  document.querySelector('article.prose').appendChild(image); } })()"_s;
+    read(insert);
+    const QString state = u"(() => { const local = document.getElementById('csp-local');"
+                          " const remote = document.getElementById('csp-remote');"
+                          " return [local.complete && local.naturalWidth > 0, remote.complete,"
+                          "  remote.naturalWidth, window.__nvlTestRefused.join('|')]; })()"_s;
+    ASSERT_TRUE(waitUntil([&] {
+        const QVariantList now = read(state).toList();
+        return now.size() == 4 && now[0].toBool() && now[1].toBool() && !now[3].toString().isEmpty();
+    })) << "the images did not settle: "
+        << read(state).toStringList().join(u", "_s).toStdString();
+    const QVariantList settled = read(state).toList();
+    EXPECT_EQ(settled[2].toInt(), 0) << "the remote image has pixels";
+    EXPECT_EQ(settled[3].toString(), u"img-src "_s + remote);
+    read(u"document.getElementById('csp-local').remove(); document.getElementById('csp-remote').remove()"_s);
 }
 
 // One "readingPosition" message posted through the reading world's bridge, as the page

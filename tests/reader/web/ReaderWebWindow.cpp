@@ -7,6 +7,7 @@
 
 #include <QJsonValue>
 #include <QTest>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWidget>
@@ -122,6 +123,33 @@ std::optional<QVariant> ReaderWebWindow::evaluate(const QString &source) const
     if (page() == nullptr)
         return std::nullopt;
     return testing::evaluate(*page(), source, ArticleViewCoordinator::readingWorldID);
+}
+
+::testing::AssertionResult ReaderWebWindow::imagesDecoded() const
+{
+    // A flag of its own per wait, so an answer of an earlier wait is never read.
+    const QString flag = jsonLiteral(u"__nvlTestDecoded-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QVariant started = evaluate(u"(() => { const flag = "_s + flag
+        + u"; window[flag] = 'waiting';"
+          " const images = Array.from(document.images);"
+          " Promise.all([document.fonts.ready].concat(images.map((image) => image.decode()))).then("
+          "  () => { window[flag] = images.every((image) => image.complete && image.naturalWidth > 0)"
+          "   ? 'decoded' : 'an image has no pixels'; },"
+          "  (error) => { window[flag] = 'not decoded: ' + error; });"
+          " return images.length; })()"_s)
+                                 .value_or(QVariant());
+    if (!started.isValid())
+        return ::testing::AssertionFailure() << "the reading world did not answer";
+    QString state;
+    const bool answered = waitUntil([&] {
+        state = evaluate(u"String(window["_s + flag + u"])"_s).value_or(QVariant()).toString();
+        return !state.isEmpty() && state != u"waiting"_s;
+    });
+    if (!answered)
+        return ::testing::AssertionFailure() << "the images of the page were never decoded";
+    if (state != u"decoded"_s)
+        return ::testing::AssertionFailure() << state.toStdString();
+    return ::testing::AssertionSuccess() << started.toInt() << " images decoded";
 }
 
 QString jsonLiteral(const QString &text)

@@ -61,6 +61,11 @@ public:
     // Runs `source` in the reader's script world of the shown page.
     std::optional<QVariant> evaluate(const QString &source) const;
 
+    // Waits for the page's own word that every image of the document is complete and
+    // decoded and its fonts are loaded: a script in the reading world awaits each
+    // img.decode() and document.fonts.ready and sets a flag that is read back.
+    ::testing::AssertionResult imagesDecoded() const;
+
 private:
     ReaderWebWindow();
 

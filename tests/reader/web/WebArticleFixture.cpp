@@ -1,6 +1,7 @@
 #include "reader/web/WebArticleFixture.h"
 
 #include "library/Article.h"
+#include "library/Site.h"
 #include "platform/Sha256.h"
 #include "support/FixturePackage.h"
 
@@ -82,6 +83,52 @@ QString mainBody(const QString &png, const QString &svg)
         + u"<h2 id=\"closing\">Closing</h2>\n"_s + paragraphs(u"Patience"_s, 4);
 }
 
+// Headings with fixed heights and no margins, so their distances are exact.
+QString restoreBody()
+{
+    return u"<h2 id=\"before\">Before</h2>\n"_s + paragraphs(u"Preparation"_s, 6)
+        + u"<h2 id=\"measured\" style=\"margin:0;height:200px\">Measured</h2>\n"
+          "<h3 id=\"aside-note\" style=\"margin:0;height:100px\">Aside</h3>\n"
+          "<h2 id=\"next\" style=\"margin:0\">Next</h2>\n"_s
+        + paragraphs(u"Continuation"_s, 10) + u"<h2 id=\"last\">Last</h2>\n"_s + paragraphs(u"Ending"_s, 10);
+}
+
+QString imagesBody(const QString &png, const QString &svg)
+{
+    const QString asset = u"nvl://asset/"_s + png;
+    const QString site = website().text();
+    return u"<h2 id=\"pictures\">Pictures</h2>\n"_s
+        // No alt: the interface's preview title; no link yet: one is made around it.
+        + u"<p><img id=\"bare\" src=\""_s + asset
+        + u"\" alt=\"\"></p>\n"_s
+        // A link to the website's single-image viewer is reused, with figure and SVG.
+        + u"<p><a id=\"viewer-link\" href=\""_s + site
+        + u"/en/blog/field-notes/viewer.html?image=2\"><img id=\"in-viewer\" src=\""_s + asset
+        + u"\" alt=\" Hills at noon \" data-nvl-figure=\"figure 2/a\" data-nvl-svg=\""_s + svg
+        + u"\"></a></p>\n"_s
+        // A link to a page that is neither a viewer nor an image keeps its target.
+        + u"<p><a id=\"page-link\" href=\""_s + site + u"/en/blog/field-notes/\"><img id=\"in-page-link\" src=\""_s
+        + asset
+        + u"\" alt=\"Kept\"></a></p>\n"_s
+        // An image file on another host: a preview link without a source.
+        + u"<p><a id=\"file-link\" href=\"https://elsewhere.example/pictures/hills.JPG?size=2\">"
+          "<img id=\"in-file-link\" src=\""_s
+        + asset
+        + u"\" alt=\"Elsewhere\"></a></p>\n"_s
+        // Long titles, and a viewer named by the image itself.
+        + u"<p><img id=\"long-alt\" src=\""_s + asset + u"\" alt=\""_s + WebArticleFixture::longAlt()
+        + u"\" data-nvl-viewer=\""_s + site + u"/en/viewer-wide.html#hills\"></p>\n"_s
+        + u"<p><img id=\"split-alt\" src=\""_s + asset + u"\" alt=\""_s + WebArticleFixture::splitAlt()
+        + u"\"></p>\n"_s
+        // Left alone: a malformed digest, and a viewer link around two images.
+        + u"<p><img id=\"bad-digest\" src=\"nvl://asset/"_s + png.toUpper() + u"\" alt=\"Bad\"></p>\n"_s
+        + u"<p><a id=\"two-images\" href=\""_s + site + u"/viewer.html\"><img id=\"first-of-two\" src=\""_s + asset
+        + u"\" alt=\"One\"><img src=\""_s + asset + u"\" alt=\"Two\"></a></p>\n"_s
+        + u"<p><a id=\"encoded-fragment\" href=\"#caf%C3%A9\">to the café</a>, "
+          "<a id=\"missing-fragment\" href=\"#nowhere\">to nowhere</a>.</p>\n"_s
+        + paragraphs(u"Looking"_s, 6) + u"<h2 id=\"café\">Café</h2>\n"_s + paragraphs(u"Sitting"_s, 10);
+}
+
 package::PackageEntry journalEntry(const QString &path, const QString &title, const QString &body)
 {
     package::PackageEntry entry = fixtureEntry(Language::en, Shelf::journal, path, title);
@@ -109,6 +156,14 @@ WebArticleFixture::WebArticleFixture()
                     uR"(["closing","Closing",2,true]])"_s;
     content.entries.append(main);
     content.entries.append(journalEntry(otherKey().path, u"A second page"_s, paragraphs(u"Another page"_s, 2)));
+    package::PackageEntry restore = journalEntry(restoreKey().path, u"Measured headings"_s, restoreBody());
+    restore.headings = uR"([["before","Before",2,true],["measured","Measured",2,true],)"
+                       uR"(["aside-note","Aside",3,false],["next","Next",2,true],["last","Last",2,true],)"
+                       uR"(["ghost","Ghost",2,true]])"_s;
+    content.entries.append(restore);
+    package::PackageEntry images = journalEntry(imagesKey().path, u"Pictures"_s, imagesBody(m_pngDigest, m_svgDigest));
+    images.headings = uR"([["pictures","Pictures",2,true],["café","Café",2,true]])"_s;
+    content.entries.append(images);
     content.assets.append({m_pngDigest, u"image/png"_s, png});
     content.assets.append({m_svgDigest, u"image/svg+xml"_s, svg});
     updateCounts(content);
@@ -123,6 +178,30 @@ RecordKey WebArticleFixture::mainKey()
 RecordKey WebArticleFixture::otherKey()
 {
     return RecordKey {Language::en, u"/journal/second-page/"_s};
+}
+
+RecordKey WebArticleFixture::restoreKey()
+{
+    return RecordKey {Language::en, u"/journal/measured-headings/"_s};
+}
+
+RecordKey WebArticleFixture::imagesKey()
+{
+    return RecordKey {Language::en, u"/journal/pictures/"_s};
+}
+
+QString WebArticleFixture::longAlt()
+{
+    QString text;
+    while (text.size() < 300)
+        text += u"A long description of the hills. "_s;
+    return text.left(300);
+}
+
+QString WebArticleFixture::splitAlt()
+{
+    // U+1F304 (sunrise over mountains) as units 200 and 201.
+    return QString(199, u'x') + QString::fromUcs4(U"\U0001F304") + u" and more"_s;
 }
 
 ReaderDocument WebArticleFixture::document(const RecordKey &key) const

@@ -27,6 +27,15 @@ public:
 
     static RecordKey mainKey();
     static RecordKey otherKey();
+    // A long page of measured headings for restoring a position: "before", "measured"
+    // and "next" have public anchors, "measured" stands exactly 300 px above "next" with
+    // the heading "aside-note" (no public anchor) 200 px below it, "last" is the last
+    // public heading, and "ghost" is a public anchor with no element on the page.
+    static RecordKey restoreKey();
+    // A page of article images in every arrangement the preview links care about (see
+    // imagesBody in the source), with in-page links to a heading, to an encoded id and
+    // to an id that does not exist.
+    static RecordKey imagesKey();
 
     // The reader page of a record of the package, read through the database the way
     // the model opens an entry, in the English interface.
@@ -35,6 +44,11 @@ public:
     // Heading ids of the main article.
     static QString publicHeading() { return QStringLiteral("closing"); }
     static QString localHeading() { return QStringLiteral("working-notes"); }
+
+    // The alt text of the image with a long title on the images page (300 units).
+    static QString longAlt();
+    // An alt text whose 200th UTF-16 unit is the first half of a surrogate pair.
+    static QString splitAlt();
 
     static QString webLink() { return QStringLiteral("https://reading.example/notes"); }
     static QString newWindowLink() { return QStringLiteral("https://reading.example/window"); }
