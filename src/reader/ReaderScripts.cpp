@@ -46,11 +46,6 @@ QString controlsScript()
 }))js"_s;
 }
 
-QString findScript()
-{
-    return u"(function (args) { return { total: 0, index: 0 }; })"_s;
-}
-
 namespace {
 
 const QString &webChannelClient()
