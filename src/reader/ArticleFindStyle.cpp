@@ -42,13 +42,15 @@ QString script()
         return String(text).trim().normalize('NFC').replace(/\s+/g, ' ');
     }
 
-    function clear() {
+    // Takes the marks of `matches` out of the page, their text staying in place, and
+    // answers the elements that held them.
+    function unwrap(matches) {
         if (highlights) {
             CSS.highlights.delete(hitName);
             CSS.highlights.delete(currentName);
         }
         const parents = new Set();
-        for (const match of state.matches) {
+        for (const match of matches) {
             for (const mark of match.marks) {
                 const parent = mark.parentNode;
                 if (!parent)
@@ -59,10 +61,51 @@ QString script()
                 parents.add(parent);
             }
         }
-        for (const parent of parents)
-            parent.normalize();
-        state.matches = [];
-        state.index = -1;
+        return parents;
+    }
+
+    // Where each stretch's text lies once `parents` are normalised: a text node that
+    // follows other text nodes is merged into the first non-empty one of them. Read
+    // before normalising (the siblings go), applied after.
+    function rebase(matches, parents) {
+        const moves = [];
+        if (!parents.size)
+            return moves;
+        const normalised = function (node) {
+            for (let ancestor = node.parentNode; ancestor; ancestor = ancestor.parentNode) {
+                if (parents.has(ancestor))
+                    return true;
+            }
+            return false;
+        };
+        for (const match of matches) {
+            for (const stretch of match.stretches) {
+                let head = stretch.node;
+                let shift = 0;
+                for (let sibling = head.previousSibling; sibling && sibling.nodeType === Node.TEXT_NODE;
+                     sibling = sibling.previousSibling) {
+                    shift += sibling.length;
+                    if (sibling.length)
+                        head = sibling;
+                }
+                if (head !== stretch.node && normalised(stretch.node))
+                    moves.push({ stretch: stretch, head: head, shift: shift });
+            }
+        }
+        return moves;
+    }
+
+    // Stretches of one match that now lie side by side in one text node become one.
+    function joinStretches(match) {
+        const joined = [];
+        for (const stretch of match.stretches) {
+            const last = joined[joined.length - 1];
+            if (last && last.node === stretch.node && last.to === stretch.from)
+                last.to = stretch.to;
+            else
+                joined.push(stretch);
+        }
+        match.stretches = joined;
     }
 
     // -- Searchable text: groups of parts that a match may span -----------------------
@@ -93,13 +136,15 @@ QString script()
             if (maskedTags.has(name) || node.hasAttribute('hidden') || node.getAttribute('aria-hidden') === 'true')
                 return;
             const style = getComputedStyle(node);
-            if (style.display === 'none' || style.visibility === 'hidden' || style.visibility === 'collapse')
+            const display = style.display;
+            const visibility = style.visibility;
+            if (display === 'none' || visibility === 'hidden' || visibility === 'collapse')
                 return;
             if (name === 'br') {
                 add(null, ' ');
                 return;
             }
-            const block = style.display !== 'inline' && style.display !== 'contents';
+            const block = display !== 'inline' && display !== 'contents';
             if (block)
                 close();
             if (name === 'details' && !node.open) {
@@ -173,6 +218,21 @@ QString script()
 
     // -- Matches -------------------------------------------------------------------------
 
+    function rangeOf(stretches, range) {
+        const last = stretches[stretches.length - 1];
+        range.setStart(stretches[0].node, stretches[0].from);
+        range.setEnd(last.node, last.to);
+        return range;
+    }
+
+    // One probe for every match: each live range on the page costs time in every later
+    // change of the page's text, and painting changes it for every match.
+    let probe = null;
+    function hasBox(stretches) {
+        probe = probe || document.createRange();
+        return rangeOf(stretches, probe).getClientRects().length > 0;
+    }
+
     function search(root, pattern, matches) {
         if (!root)
             return;
@@ -206,12 +266,9 @@ QString script()
                 }
                 if (!stretches.length)
                     continue;
-                const range = document.createRange();
-                range.setStart(stretches[0].node, stretches[0].from);
-                range.setEnd(stretches[stretches.length - 1].node, stretches[stretches.length - 1].to);
-                if (!range.getClientRects().length)
+                if (!hasBox(stretches))
                     continue;
-                matches.push({ range: range, stretches: stretches, marks: [] });
+                matches.push({ range: null, stretches: stretches, marks: [] });
             }
         }
     }
@@ -219,8 +276,10 @@ QString script()
     function paint(matches) {
         if (highlights) {
             const highlight = new Highlight();
-            for (const match of matches)
+            for (const match of matches) {
+                match.range = rangeOf(match.stretches, document.createRange());
                 highlight.add(match.range);
+            }
             CSS.highlights.set(hitName, highlight);
             return;
         }
@@ -244,7 +303,31 @@ QString script()
         }
     }
 
-    function moveTo(index) {
+    // Scrolls the page so that `match` shows: inside a wide table's wrapper, then with its
+    // top at a quarter of the window. Called while the page's layout is current, so that
+    // reading the match's place costs no layout of its own.
+    function scrollTo(match) {
+        let box;
+        if (match.marks.length)
+            box = match.marks[0].getBoundingClientRect();
+        else if (highlights)
+            box = (match.range || rangeOf(match.stretches, document.createRange())).getClientRects()[0];
+        else
+            box = rangeOf([match.stretches[0]], document.createRange()).getBoundingClientRect();
+        if (!box)
+            return;
+        const wrapper = match.stretches[0].node.parentElement.closest('.table-scroll');
+        if (wrapper) {
+            const frame = wrapper.getBoundingClientRect();
+            if (box.left < frame.left)
+                wrapper.scrollBy({ left: box.left - frame.left - 12, behavior: 'instant' });
+            else if (box.right > frame.right)
+                wrapper.scrollBy({ left: box.right - frame.right + 12, behavior: 'instant' });
+        }
+        window.scrollTo({ top: window.scrollY + box.top - 0.25 * window.innerHeight, behavior: 'instant' });
+    }
+
+    function makeCurrent(index) {
         const match = state.matches[index];
         if (highlights) {
             const current = new Highlight(match.range);
@@ -260,50 +343,57 @@ QString script()
                 mark.setAttribute('data-reader-find-current', '');
         }
         state.index = index;
-
-        const element = match.marks.length ? match.marks[0] : match.stretches[0].node.parentElement;
-        const box = match.marks.length ? match.marks[0].getBoundingClientRect() : match.range.getClientRects()[0];
-        if (!box)
-            return;
-        const wrapper = element ? element.closest('.table-scroll') : null;
-        if (wrapper) {
-            const frame = wrapper.getBoundingClientRect();
-            if (box.left < frame.left)
-                wrapper.scrollBy({ left: box.left - frame.left - 12, behavior: 'instant' });
-            else if (box.right > frame.right)
-                wrapper.scrollBy({ left: box.right - frame.right + 12, behavior: 'instant' });
-        }
-        window.scrollTo({ top: window.scrollY + box.top - 0.25 * window.innerHeight, behavior: 'instant' });
     }
 
     // -- One run ---------------------------------------------------------------------------
 
+    // Everything that reads the page's layout comes before everything that changes it:
+    // the new matches are found on the page as it stands (the old marks are inline and
+    // hold the same text) and the chosen one is scrolled to; then the old marks go, the
+    // text they split is merged again with the new matches moved along, and the new marks
+    // are painted. Marks change no geometry, so the page is laid out once, afterwards.
     const query = normalise(args.query);
-    if (query !== state.query) {
-        clear();
-        state.query = query;
+    const changed = query !== state.query;
+    let matches = state.matches;
+    if (changed) {
+        matches = [];
         if (query) {
             const pattern = new RegExp(query.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'), 'giu');
-            const matches = [];
             search(document.querySelector('.prose'), pattern, matches);
             if (!matches.length) {
                 for (const selector of ['.masthead h1', '.masthead .deck', '.masthead .eyebrow > span'])
                     search(document.querySelector(selector), pattern, matches);
             }
-            paint(matches);
-            state.matches = matches;
         }
     }
-    const total = state.matches.length;
+    const total = matches.length;
+    let index = -1;
     if (total > 0) {
-        const action = args.action;
-        let index;
-        if (state.index === -1 || action === 0)
+        if (changed || state.index === -1 || args.action === 0)
             index = 0;
         else
-            index = (state.index + (action === 1 ? 1 : -1) + total) % total;
-        moveTo(index);
+            index = (state.index + (args.action === 1 ? 1 : -1) + total) % total;
+        scrollTo(matches[index]);
     }
+    if (changed) {
+        const parents = unwrap(state.matches);
+        const moves = rebase(matches, parents);
+        for (const parent of parents)
+            parent.normalize();
+        for (const move of moves) {
+            move.stretch.node = move.head;
+            move.stretch.from += move.shift;
+            move.stretch.to += move.shift;
+        }
+        if (moves.length)
+            matches.forEach(joinStretches);
+        paint(matches);
+        state.query = query;
+        state.matches = matches;
+        state.index = -1;
+    }
+    if (index >= 0)
+        makeCurrent(index);
     return { total: total, index: state.index + 1 };
 }))js"_s;
     return text;
