@@ -39,7 +39,7 @@ QString script()
     const state = window.__readerFind || (window.__readerFind = { query: '', matches: [], index: -1 });
 
     function normalise(text) {
-        return String(text).trim().normalize('NFC').replace(/\s+/g, ' ');
+        return (typeof text === 'string' ? text : '').trim().normalize('NFC').replace(/\s+/g, ' ');
     }
 
     // Takes the marks of `matches` out of the page, their text staying in place, and
@@ -167,6 +167,7 @@ QString script()
     // -- Folding: NFC, one space for every run of white space ---------------------------
 
     const unfoldedText = /(?! )\s| {2}/;
+    let graphemes = null;
 
     // The text a group is matched in, and for every folded unit the raw range it came
     // from (none when the text needs no folding).
@@ -182,7 +183,8 @@ QString script()
             while ((run = runs.exec(text)) !== null)
                 pieces.push({ text: run[0], start: run.index });
         } else {
-            pieces = Array.from(new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text),
+            graphemes = graphemes || new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+            pieces = Array.from(graphemes.segment(text),
                 function (segment) { return { text: segment.segment, start: segment.index }; });
         }
         let folded = '';
@@ -316,7 +318,8 @@ QString script()
             box = rangeOf([match.stretches[0]], document.createRange()).getBoundingClientRect();
         if (!box)
             return;
-        const wrapper = match.stretches[0].node.parentElement.closest('.table-scroll');
+        const element = match.marks.length ? match.marks[0] : match.stretches[0].node.parentElement;
+        const wrapper = element ? element.closest('.table-scroll') : null;
         if (wrapper) {
             const frame = wrapper.getBoundingClientRect();
             if (box.left < frame.left)
