@@ -116,13 +116,14 @@ protected:
     {
         return read(u"document.querySelectorAll("_s + jsonLiteral(selector) + u").length"_s).toInt();
     }
-    // The text of the current match (its marks joined) and the id of the paragraph it is in.
+    // The text of the current match, its marks joined by "|".
     QString currentText() const
     {
         return read(u"Array.from(document.querySelectorAll('mark[data-reader-find-current]'))"
                     ".map(mark => mark.textContent).join('|')"_s)
             .toString();
     }
+    // The id of the paragraph (or the name of the element) the current match is in.
     QString currentParagraph() const
     {
         return read(u"(() => { const mark = document.querySelector('mark[data-reader-find-current]');"
