@@ -1,27 +1,7 @@
+#include "library/GraphemeClusters.h"
 #include "model/ReaderModel.h"
 
-#include <QTextBoundaryFinder>
-
 namespace nvl {
-
-namespace {
-
-// The first `limit` user-perceived characters of `text`, so that a cut never splits an
-// accented letter, an emoji sequence or a Hangul syllable.
-QString firstCharacters(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype count = 0; count < limit; ++count) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
-}
-
-} // namespace
 
 void ReaderModel::openBodyFind(const std::optional<QString> &term)
 {
@@ -38,7 +18,9 @@ void ReaderModel::openBodyFind(const std::optional<QString> &term)
 void ReaderModel::setBodyFindQuery(const QString &text)
 {
     BodyFind find = m_bodyFind;
-    find.query = firstCharacters(text, findQueryLimit);
+    // Cut where the search cuts its query: never inside an accented letter, an emoji
+    // sequence, a Hangul syllable or a Thai cluster.
+    find.query = text.first(GraphemeClusters::afterCharacters(text, findQueryLimit));
     find.result.reset();
     // Inner runs of spaces stay: the page folds them itself.
     const QString trimmed = find.query.trimmed();

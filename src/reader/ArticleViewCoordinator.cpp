@@ -5,6 +5,7 @@
 #include "library/ReaderBytes.h"
 #include "library/Site.h"
 #include "platform/Url.h"
+#include "reader/ArticleFindStyle.h"
 #include "reader/ReaderScheme.h"
 #include "reader/ReaderScripts.h"
 #include "reader/ReaderWebPage.h"
@@ -406,7 +407,7 @@ QString ArticleViewCoordinator::controlsScriptCall(double size, bool dark, const
 QString ArticleViewCoordinator::findScriptCall(const QString &query, int action)
 {
     const QJsonObject arguments {{u"query"_s, query}, {u"action"_s, action}};
-    return ReaderScripts::call(ReaderScripts::findScript(), arguments);
+    return ReaderScripts::call(ArticleFind::script(), arguments);
 }
 
 ArticleFindResult ArticleViewCoordinator::findResult(const QUuid &requestID, const QVariant &answer)

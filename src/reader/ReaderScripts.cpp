@@ -221,11 +221,6 @@ QString controlsScript()
 }))js"_s;
 }
 
-QString findScript()
-{
-    return u"(function (args) { return { total: 0, index: 0 }; })"_s;
-}
-
 namespace {
 
 const QString &webChannelClient()

@@ -23,10 +23,6 @@ QString pageScript();
 // scrollToTop, reduceMotion (a jump then lands at once instead of scrolling smoothly).
 QString controlsScript();
 
-// Finds text in the article. Arguments: query and action (0 first, 1 next, 2 previous);
-// answers {total, index}. For now it finds nothing.
-QString findScript();
-
 // Injected into the reading world of every document before the page's own content:
 // the web channel client and the one global the reader's scripts post through,
 // window.__nvlBridge.post(body). Messages posted before the channel is up wait for it.

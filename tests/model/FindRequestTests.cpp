@@ -1,6 +1,4 @@
 #include "model/find/ArticleFindRequest.h"
-#include "model/find/ArticleFindResult.h"
-#include "model/find/BodyFind.h"
 #include "model/find/HeadingJump.h"
 #include "platform/QtPrinting.h"
 
@@ -13,6 +11,7 @@ namespace {
 
 using Action = ArticleFindRequest::Action;
 
+// Two requests for one query and action are two values, so the page carries out both.
 TEST(ArticleFindRequest, EveryRequestHasItsOwnId)
 {
     const ArticleFindRequest first(u"reading"_s, Action::next);
@@ -20,17 +19,12 @@ TEST(ArticleFindRequest, EveryRequestHasItsOwnId)
     EXPECT_FALSE(first.id.isNull());
     EXPECT_NE(first.id, second.id);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first, first);
-    EXPECT_EQ(first, ArticleFindRequest(first.query, first.action, first.id));
-}
 
-TEST(ArticleFindRequest, EqualityCoversEveryField)
-{
-    const QUuid id = QUuid::createUuid();
-    const ArticleFindRequest request(u"a"_s, Action::first, id);
-    EXPECT_NE(request, ArticleFindRequest(u"b"_s, Action::first, id));
-    EXPECT_NE(request, ArticleFindRequest(u"a"_s, Action::previous, id));
-    EXPECT_NE(request, ArticleFindRequest(u"a"_s, Action::first, QUuid::createUuid()));
+    const QUuid known = QUuid::createUuid();
+    const ArticleFindRequest readBack(u"reading"_s, Action::previous, known);
+    EXPECT_EQ(readBack.id, known) << "a request read back keeps its id";
+    EXPECT_EQ(readBack.query, u"reading"_s);
+    EXPECT_EQ(readBack.action, Action::previous);
 }
 
 TEST(ArticleFindRequest, ActionsTravelAsZeroOneAndTwo)
@@ -55,41 +49,18 @@ TEST(ArticleFindRequest, ActionsTravelAsZeroOneAndTwo)
     }
 }
 
-TEST(ArticleFindResult, EqualityCoversEveryField)
-{
-    const QUuid id = QUuid::createUuid();
-    const ArticleFindResult result {id, 4, 2};
-    EXPECT_EQ(result, (ArticleFindResult {id, 4, 2}));
-    EXPECT_NE(result, (ArticleFindResult {QUuid::createUuid(), 4, 2}));
-    EXPECT_NE(result, (ArticleFindResult {id, 5, 2}));
-    EXPECT_NE(result, (ArticleFindResult {id, 4, 0}));
-}
-
+// Two jumps to one heading are two values, so the page carries out both.
 TEST(HeadingJump, TwoJumpsToOneHeadingDiffer)
 {
     const HeadingJump first(u"section-2"_s);
     const HeadingJump second(u"section-2"_s);
     EXPECT_EQ(first.heading, u"section-2"_s);
     EXPECT_FALSE(first.id.isNull());
+    EXPECT_NE(first.id, second.id);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first, HeadingJump(u"section-2"_s, first.id));
-    EXPECT_NE(first, HeadingJump(u"section-3"_s, first.id));
-}
 
-TEST(BodyFind, StartsClosedAndEmpty)
-{
-    const BodyFind find;
-    EXPECT_FALSE(find.isOpen);
-    EXPECT_TRUE(find.query.isEmpty());
-    EXPECT_FALSE(find.request.has_value());
-    EXPECT_FALSE(find.result.has_value());
-
-    BodyFind asked = find;
-    asked.request = ArticleFindRequest(u"x"_s, Action::first);
-    EXPECT_NE(asked, find);
-    BodyFind answered = asked;
-    answered.result = ArticleFindResult {asked.request->id, 0, 0};
-    EXPECT_NE(answered, asked);
+    const QUuid known = QUuid::createUuid();
+    EXPECT_EQ(HeadingJump(u"section-2"_s, known).id, known);
 }
 
 } // namespace

@@ -41,6 +41,8 @@ TEST_F(ReaderModelFindTest, TheQueryIsCutAt160UserPerceivedCharacters)
         {"letter with a combining accent", u"e\u0301"_s},
         {"emoji sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s},
         {"Hangul jamo", u"\u1100\u1161\u11A8"_s},
+        {"Thai consonant with two tone marks", u"\u0E01\u0E48\u0E49"_s},
+        {"Latin letter with SARA AM", u"a\u0E33"_s},
     };
     ReaderModel &model = startReading();
     model.openBodyFind();
@@ -54,6 +56,54 @@ TEST_F(ReaderModelFindTest, TheQueryIsCutAt160UserPerceivedCharacters)
         model.setBodyFindQuery(repeated(item.piece, 3));
         EXPECT_EQ(model.bodyFind().query, repeated(item.piece, 3)) << "a short text stays whole";
     }
+}
+
+TEST_F(ReaderModelFindTest, TheQueryIsCutWhereTheSearchCutsItsQuery)
+{
+    // The search's segmentation keeps a consonant with its tone marks and a SARA AM with
+    // the letter before it; the line-breaking cells of Thai split both.
+    struct Case
+    {
+        const char *name;
+        QString tail; // after 158 single characters
+        QString kept; // of the tail, within 160 characters
+    };
+    const Case cases[] = {
+        {"two Thai clusters", u"\u0E01\u0E35\u0E48\u0E01\u0E48\u0E49\u0E32"_s,
+            u"\u0E01\u0E35\u0E48\u0E01\u0E48\u0E49"_s},
+        {"SARA AM after a Latin letter", u"xa\u0E33b"_s, u"xa\u0E33"_s},
+    };
+    ReaderModel &model = startReading();
+    model.openBodyFind();
+    const QString head = repeated(u"k"_s, 158);
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        const QString kept = head + item.kept;
+        model.setBodyFindQuery(head + item.tail);
+        EXPECT_EQ(model.bodyFind().query, kept);
+        ASSERT_TRUE(model.bodyFind().request);
+        EXPECT_EQ(model.bodyFind().request->query, kept);
+    }
+}
+
+TEST_F(ReaderModelFindTest, FindStartsClosedAndClosingEmptiesIt)
+{
+    ReaderModel &model = startReading();
+    const auto expectInitial = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(model.bodyFind().isOpen);
+        EXPECT_EQ(model.bodyFind().query, QString());
+        EXPECT_EQ(model.bodyFind().request, std::nullopt);
+        EXPECT_EQ(model.bodyFind().result, std::nullopt);
+    };
+    expectInitial("at start");
+
+    model.openBodyFind(u"Beta"_s);
+    ASSERT_TRUE(model.bodyFind().request);
+    model.receiveBodyFindResult({model.bodyFind().request->id, 2, 1});
+    ASSERT_TRUE(model.bodyFind().result);
+    model.closeBodyFind();
+    expectInitial("after closing");
 }
 
 TEST_F(ReaderModelFindTest, RequestsCarryTheTrimmedQuery)
