@@ -89,10 +89,18 @@ struct Row
     std::string goal;
 };
 
+// The registered name, or both benchmarks' names when there is none: one benchmark may
+// have several peers.
+std::string measureOf(const Pair &pair)
+{
+    if (!pair.measure.empty())
+        return pair.measure;
+    return pair.product.benchmark + " vs " + pair.floor.benchmark.substr(0, pair.floor.benchmark.find('/'));
+}
+
 Row rowOf(const Pair &pair, double productTime, double floorTime)
 {
-    Row row {pair.measure.empty() ? pair.product.benchmark : pair.measure, duration(productTime), duration(floorTime),
-        {}, "-"};
+    Row row {measureOf(pair), duration(productTime), duration(floorTime), {}, "-"};
     const bool throughput = pair.goal.kind == Goal::Kind::throughputAtLeast;
     const double ratio = throughput ? floorTime / productTime : productTime / floorTime;
     row.ratio = formatted(throughput ? "%.2fx throughput" : "%.2fx", ratio);
@@ -118,7 +126,7 @@ std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result
         const std::optional<double> floorTime = sideTime(pair.floor, results, error);
         if (!productTime || !floorTime)
             continue; // filtered out of this run
-        const std::string measure = pair.measure.empty() ? pair.product.benchmark : pair.measure;
+        const std::string measure = measureOf(pair);
         // A pair whose sides failed or disagreed shows that instead of a ratio.
         if (!error.empty())
             rows.push_back({measure, "-", "-", "-", "FAILED " + error});

@@ -37,9 +37,10 @@ struct Goal
 };
 
 // Asks for a row that gives the real time of the benchmark `measured` as a multiple of
-// the benchmark `peer` measured in the same run. `measure` names the row (the measured
-// benchmark's name when empty). Call it from a static initialiser next to the two
-// BENCHMARK registrations; the names are the full names the console shows.
+// the benchmark `peer` measured in the same run. `measure` names the row (when empty,
+// the measured benchmark's name and the peer's function name). Call it from a static
+// initialiser next to the two BENCHMARK registrations; the names are the full names the
+// console shows.
 bool registerPeerRatio(std::string measured, std::string peer, Goal goal = {}, std::string measure = {});
 
 // The counters, in milliseconds, in which a benchmark run in turns reports its sides.
