@@ -74,6 +74,7 @@ QString commandDigest(const QByteArray &output)
     return separator < 0 ? QString() : QString::fromLatin1(output.sliced(separator + 2).trimmed());
 }
 
+// How a verification ended; `loop` is the caller's, left when it ends.
 struct VerifyOutcome
 {
     QEventLoop *loop = nullptr;
