@@ -44,6 +44,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
@@ -143,6 +145,20 @@ private:
 
     QHash<QString, QByteArray> m_pages;
     QHash<QString, nvl::package::PackageAsset> m_images;
+};
+
+// Counts the image requests that reach the network layer of a profile: an image the
+// engine answers from its own cache never gets here.
+class ImageRequestCounter final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().host() == u"asset"_s)
+            ++count;
+    }
+
+    int count = 0;
 };
 
 // When each step of one open ended, in milliseconds from its start; summed over the
@@ -328,6 +344,26 @@ public:
         }
     }
 
+    // One more open on each side, with the image requests counted: all 20 must reach
+    // each side's handler, as in the timed opens, which load their pages the same way.
+    void checkImagesFetched()
+    {
+        Steps untimed;
+        ImageRequestCounter reader;
+        ImageRequestCounter floor;
+        QWebEngineProfile *readerProfile = m_reader->coordinator().profile();
+        readerProfile->setUrlRequestInterceptor(&reader);
+        m_profile->setUrlRequestInterceptor(&floor);
+        openInReader(takePage(), untimed);
+        openInFloor(takePage(), untimed);
+        readerProfile->setUrlRequestInterceptor(nullptr);
+        m_profile->setUrlRequestInterceptor(nullptr);
+        if (reader.count != nvl::bench::openArticleImageCount || floor.count != nvl::bench::openArticleImageCount) {
+            throw std::runtime_error("images came from the engine's cache: " + std::to_string(reader.count) + " and "
+                + std::to_string(floor.count) + " requests");
+        }
+    }
+
     // The size of what each open loads, beside the times.
     void describe(benchmark::State &state) const
     {
@@ -385,8 +421,9 @@ void BM_ArticleOpenAgainstFloor(benchmark::State &state)
     nvl::bench::Turns turns;
     try {
         // Each side opens the same page once untimed (the reader's first values make its
-        // view), and both must show it alike; every timed open then has a page of its own.
-        bench->preparePages(1 + 2 * int(state.max_iterations));
+        // view), and both must show it alike; every timed open then has a page of its own,
+        // and one more open per side at the end shows that its images were fetched.
+        bench->preparePages(3 + 2 * int(state.max_iterations));
         Steps untimed;
         const int first = bench->takePage();
         bench->openInReader(first, untimed);
@@ -396,6 +433,7 @@ void BM_ArticleOpenAgainstFloor(benchmark::State &state)
             state.SetIterationTime(turns.run([&] { return bench->openInReader(bench->takePage(), readerSteps); },
                 [&] { return bench->openInFloor(bench->takePage(), floorSteps); }));
         }
+        bench->checkImagesFetched();
     } catch (const std::exception &error) {
         state.SkipWithError(error.what());
         return;
