@@ -1,36 +1,39 @@
 #include "GeneratedPackage.h"
 #include "PeerRatio.h"
+#include "PlainPackageCheck.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryStorage.h"
 #include "package/LibraryPackageWriter.h"
+#include "platform/Sha256.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <stdexcept>
+#include <string>
 #include <unistd.h>
-#include <vector>
 
-// Installing a downloaded package of about 200 MiB (copy, full check, fsync, rename into
-// place) against peers measured in the same run on the same file: the floor (the cp
-// command and the sqlite3 command's quick check), with a goal of 1.15 times the floor,
-// and the same work done by the standard tools (cp, sync, the quick check and the entry
-// count of the full package check), which shows what this code adds to the work itself.
+// Installing a downloaded package of about 200 MiB (copy, fsync, full check, rename into
+// place) against the floor of the same durable work and the same check done plainly on
+// the same file: the copy in the kernel to the installed package's place; its fsync
+// running while SQLite's quick check and the entry count of the full check read the
+// copy on a connection that maps the file as the product's does; then the folder's
+// fsync. The goal is 1.1 times the floor. The product also reads the package's header,
+// schema and meta data, and opens the package in use to compare build times; that is
+// work of its own and counts against it.
 //
-// The benchmarks of one side each run for seconds on end, so a change in the machine's
-// load between them shifts their ratio; BM_InstallAgainstFloorInTurns runs the
-// installation and the floor in turns and gives the ratio to go by on a busy machine.
-//
-// Every side starts from the same state: the package to install is in the page cache and
-// already on disk, and the file the previous iteration wrote is removed and that removal
-// committed to disk before the next iteration is timed.
+// The two run in turns, in a random order, so that the machine's load weighs on both
+// alike. Every side starts from the same state: the package to install is in the page
+// cache and already on disk, and the file the previous side wrote is removed and that
+// removal committed before the next side is timed. Before the timing, both sides'
+// copies are checked to be the source byte for byte.
 
 using namespace Qt::StringLiterals;
 
@@ -39,65 +42,82 @@ namespace {
 // The first 4,500 entries per language of the search benchmarks' package: about 200 MiB.
 constexpr nvl::bench::GeneratedPackageShape packageShape {.entriesPerLanguage = 4500};
 
-// One folder for the run, removed at exit: the package to install, and the support
-// folder that both sides write into.
-const QTemporaryDir &benchFolder()
+void fail(const std::string &what)
 {
-    static const QTemporaryDir directory;
-    return directory;
+    throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-QString supportFolder()
-{
-    return benchFolder().filePath(u"support"_s);
-}
-
-// Waits until the file system has the file or folder at `path` on disk, so that no
-// iteration pays for writing back or freeing what came before it.
+// Waits until the file system has the file or folder at `path` on disk.
 void syncToDisk(const QString &path)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
+    if (descriptor < 0)
+        fail("cannot open " + path.toStdString());
+    const int synced = ::fsync(descriptor);
+    ::close(descriptor);
+    if (synced != 0)
+        fail("cannot sync " + path.toStdString());
 }
 
-struct Package
+QString fileDigest(const QString &path)
 {
-    QString path;
-    qint64 entries = 0; // rows with a title and a body: what the full check counts
-};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    nvl::Sha256 digest;
+    while (!file.atEnd())
+        digest.add(file.read(8 * 1024 * 1024));
+    return digest.finishHex();
+}
 
-// Written once, on first use.
-const Package &package()
+// The package to install and the support folder both sides write into, made once.
+class Setup
 {
-    static const Package written = [] {
+public:
+    Setup()
+    {
+        m_package = m_folder.filePath(u"Download.sqlite"_s);
         const nvl::package::PackageContent content = nvl::bench::generatedPackageContent(packageShape);
-        Package made {benchFolder().filePath(u"Download.sqlite"_s), 0};
-        nvl::package::writePackage(made.path, content);
-        syncToDisk(made.path);
+        nvl::package::writePackage(m_package, content);
+        syncToDisk(m_package);
+        m_digest = fileDigest(m_package);
         for (const nvl::package::PackageEntry &entry : content.entries)
-            made.entries += !entry.title.isEmpty() && !entry.body.isEmpty();
-        std::fprintf(stderr, "package: %.1f MiB\n", double(QFileInfo(made.path).size()) / (1024.0 * 1024.0));
-        return made;
-    }();
-    return written;
-}
+            m_entries += !entry.title.isEmpty() && !entry.body.isEmpty();
+        QDir().mkpath(supportFolder());
+        std::fprintf(stderr, "package: %.1f MiB\n", double(QFileInfo(m_package).size()) / (1024.0 * 1024.0));
+    }
 
-// Removes what an iteration wrote and commits the removal, outside the timed part.
-void removeTimed(benchmark::State &state, const QString &file)
-{
-    state.PauseTiming();
-    QFile::remove(file);
-    syncToDisk(supportFolder());
-    state.ResumeTiming();
-}
+    const QString &package() const { return m_package; }
+    const QString &digest() const { return m_digest; }
+    // Entries with a title and a body: what the full check counts.
+    qint64 entries() const { return m_entries; }
+    QString supportFolder() const { return m_folder.filePath(u"support"_s); }
+    QString target() const { return supportFolder() + u'/' + nvl::LibraryStorage::installedName; }
+
+    // Removes what a side wrote and commits the removal, outside the timed part.
+    void removeInstalled() const
+    {
+        QFile::remove(target());
+        syncToDisk(supportFolder());
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_package;
+    QString m_digest;
+    qint64 m_entries = 0;
+};
 
 // An installation into the support folder, newer than the package in use every time.
 class Installation
 {
 public:
+    explicit Installation(const Setup &setup)
+        : m_source(QUrl::fromLocalFile(setup.package()))
+        , m_storage {QUrl::fromLocalFile(setup.supportFolder()), QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY))}
+    {
+    }
+
     // Throws what the installation throws.
     void run() const
     {
@@ -105,179 +125,118 @@ public:
         benchmark::DoNotOptimize(database->counts().size());
     }
 
-    QString installedPath() const { return m_storage.installedURL().toLocalFile(); }
-
 private:
-    QUrl m_source = QUrl::fromLocalFile(package().path);
-    nvl::LibraryStorage m_storage {
-        QUrl::fromLocalFile(supportFolder()), QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY))};
+    QUrl m_source;
+    nvl::LibraryStorage m_storage;
     nvl::LibraryRevision m_inUse {u"2001.01.01-in-use"_s, QDateTime::fromSecsSinceEpoch(0, Qt::UTC), {}};
 };
 
-void BM_InstallPackage(benchmark::State &state)
-{
-    const Installation installation;
-    for (auto _ : state) {
-        try {
-            installation.run();
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-        removeTimed(state, installation.installedPath());
-    }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(package().path).size());
-    state.counters["MiB"] = double(QFileInfo(package().path).size()) / (1024 * 1024);
-}
-
-bool runCommand(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
-// Copies the package to the installed package's place with cp and checks the copy with
-// the sqlite3 command; `sameWork` adds the fsync and the entry count.
-class Peer
+// The floor: the copy, made durable, and the full check's two queries on the copy.
+class Floor
 {
 public:
-    explicit Peer(bool sameWork)
-        : m_sameWork(sameWork)
+    explicit Floor(const Setup &setup)
+        : m_source(QFile::encodeName(setup.package()))
+        , m_target(QFile::encodeName(setup.target()))
+        , m_folder(QFile::encodeName(setup.supportFolder()))
+        , m_entries(setup.entries())
     {
-        QDir().mkpath(supportFolder());
-        if (sameWork) {
-            m_checks.append(u"SELECT COUNT(*) FROM entries WHERE title <> '' AND body <> ''"_s);
-            m_expected += '\n' + QByteArray::number(package().entries);
-        }
     }
 
-    // Why the peer cannot run, or nothing.
-    const char *missingCommand() const
+    // Throws when a step fails or the check does not pass.
+    void run() const
     {
-        return m_cp.isEmpty() || m_sync.isEmpty() || m_sqlite3.isEmpty()
-            ? "the cp, sync or sqlite3 command is not installed"
-            : nullptr;
+        copy();
+        // The check only reads what the copy left in the page cache, so the wait for the
+        // disk need not hold it up.
+        std::future<void> synced = std::async(std::launch::async, [this] { sync(m_target); });
+        nvl::bench::checkPackagePlainly(m_target, m_entries);
+        synced.get();
+        sync(m_folder);
     }
-
-    // What went wrong, or nothing.
-    const char *run() const
-    {
-        QByteArray verdict;
-        if (!runCommand(m_cp, {package().path, m_target}) || (m_sameWork && !runCommand(m_sync, {m_target}))
-            || !runCommand(m_sqlite3, m_checks, &verdict))
-            return "cp, sync or sqlite3 failed";
-        // A peer that checked nothing would make the ratio meaningless.
-        if (verdict.trimmed() != m_expected)
-            return "the sqlite3 checks did not pass";
-        return nullptr;
-    }
-
-    const QString &target() const { return m_target; }
 
 private:
-    bool m_sameWork;
-    QString m_cp = QStandardPaths::findExecutable(u"cp"_s);
-    QString m_sync = QStandardPaths::findExecutable(u"sync"_s);
-    QString m_sqlite3 = QStandardPaths::findExecutable(u"sqlite3"_s);
-    QString m_target = supportFolder() + u"/Library.sqlite"_s;
-    QStringList m_checks {u"-readonly"_s, m_target, u"PRAGMA quick_check(1)"_s};
-    QByteArray m_expected = "ok";
+    void copy() const
+    {
+        const int source = ::open(m_source.constData(), O_RDONLY | O_CLOEXEC);
+        const int target = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        bool copied = source >= 0 && target >= 0;
+        while (copied) {
+            const ssize_t length = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+            if (length == 0)
+                break;
+            copied = length > 0 || errno == EINTR;
+        }
+        if (source >= 0)
+            ::close(source);
+        if (target >= 0 && ::close(target) != 0)
+            copied = false;
+        if (!copied)
+            fail("the floor's copy failed");
+    }
+
+    static void sync(const QByteArray &path)
+    {
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (!synced)
+            fail("the floor's fsync failed");
+    }
+
+    QByteArray m_source;
+    QByteArray m_target;
+    QByteArray m_folder;
+    qint64 m_entries;
 };
 
-void runPeer(benchmark::State &state, bool sameWork)
+// Both sides once, each leaving the source's exact bytes at the installed package's place.
+void checkSameResult(const Setup &setup, const Installation &installation, const Floor &floor)
 {
-    const Peer peer(sameWork);
-    if (const char *missing = peer.missingCommand()) {
-        state.SkipWithError(missing);
+    installation.run();
+    const QString installed = fileDigest(setup.target());
+    setup.removeInstalled();
+    floor.run();
+    const QString floored = fileDigest(setup.target());
+    setup.removeInstalled();
+    if (installed != setup.digest() || floored != setup.digest())
+        throw std::runtime_error("the installed package or the floor's copy differs from the source");
+}
+
+void BM_InstallAgainstFloor(benchmark::State &state)
+{
+    static const Setup setup;
+    const Installation installation(setup);
+    const Floor floor(setup);
+    try {
+        checkSameResult(setup, installation, floor);
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
         return;
     }
+    nvl::bench::Turns turns;
     for (auto _ : state) {
-        if (const char *failure = peer.run()) {
-            state.SkipWithError(failure);
-            break;
-        }
-        removeTimed(state, peer.target());
-    }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(package().path).size());
-}
-
-// The floor: copying the file and SQLite's quick check of the copy.
-void BM_CopyAndQuickCheckPeer(benchmark::State &state)
-{
-    runPeer(state, false);
-}
-
-// The same work as an installation done by the standard tools: the copy, its fsync, the
-// quick check and the count of entries that the full package check adds.
-void BM_SameWorkPeer(benchmark::State &state)
-{
-    runPeer(state, true);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The installation and the floor in turns, so that other work on the machine weighs on
-// both sides alike. Reports both medians and the ratio of the medians.
-void BM_InstallAgainstFloorInTurns(benchmark::State &state)
-{
-    const Installation installation;
-    const Peer floor(false);
-    if (const char *missing = floor.missingCommand()) {
-        state.SkipWithError(missing);
-        return;
-    }
-    std::vector<double> installTimes;
-    std::vector<double> floorTimes;
-    for (auto _ : state) {
-        const auto installStart = std::chrono::steady_clock::now();
         try {
-            installation.run();
+            const auto timedSide = [](const auto &side) {
+                const double time = nvl::bench::Turns::timed([&side] { side.run(); });
+                setup.removeInstalled();
+                return time;
+            };
+            state.SetIterationTime(
+                turns.run([&] { return timedSide(installation); }, [&] { return timedSide(floor); }));
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             break;
         }
-        const std::chrono::duration<double> installTime = std::chrono::steady_clock::now() - installStart;
-        removeTimed(state, installation.installedPath());
-
-        const auto floorStart = std::chrono::steady_clock::now();
-        if (const char *failure = floor.run()) {
-            state.SkipWithError(failure);
-            break;
-        }
-        const std::chrono::duration<double> floorTime = std::chrono::steady_clock::now() - floorStart;
-        removeTimed(state, floor.target());
-
-        installTimes.push_back(installTime.count());
-        floorTimes.push_back(floorTime.count());
-        state.SetIterationTime(installTime.count());
     }
-    if (installTimes.empty())
-        return;
-    state.counters["install_ms"] = median(installTimes) * 1000;
-    state.counters["floor_ms"] = median(floorTimes) * 1000;
-    state.counters["ratio"] = median(installTimes) / median(floorTimes);
+    turns.report(state);
+    state.counters["MiB"] = double(QFileInfo(setup.package()).size()) / (1024 * 1024);
 }
 
 } // namespace
 
-// Real time decides: the peer's work is done by other processes.
-BENCHMARK(BM_InstallPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_CopyAndQuickCheckPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_SameWorkPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_InstallAgainstFloorInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_InstallAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-[[maybe_unused]] static const bool ratiosRegistered
-    = nvl::bench::registerPeerRatio(
-          "BM_InstallPackage/min_time:5.000/real_time", "BM_CopyAndQuickCheckPeer/min_time:5.000/real_time")
-    && nvl::bench::registerPeerRatio(
-        "BM_InstallPackage/min_time:5.000/real_time", "BM_SameWorkPeer/min_time:5.000/real_time");
+[[maybe_unused]] static const bool ratiosRegistered = nvl::bench::registerTurnsRatio(
+    "BM_InstallAgainstFloor/iterations:15/manual_time", nvl::bench::Goal::timeAtMost(1.1), "Install a 200 MiB package");

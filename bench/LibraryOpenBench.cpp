@@ -1,16 +1,18 @@
 #include "GeneratedPackage.h"
 #include "PeerRatio.h"
+#include "PlainPackageCheck.h"
 #include "library/LibraryDatabase.h"
 #include "package/LibraryPackageWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
-#include <sqlite3.h>
+#include <stdexcept>
 
 // Opening a package at start-up (the cheap checks) and for installation (with SQLite's
-// quick check and the entry count), against the quick check alone on a raw connection.
-// The installation open should cost little more than its peer.
+// quick check and the entry count). The installation open is compared with its floor:
+// the same quick check and entry count on a raw connection that maps the file as the
+// product's connection does. The start-up open has no peer: it does not do the check.
 
 using namespace Qt::StringLiterals;
 
@@ -50,27 +52,27 @@ void BM_OpenForInstallation(benchmark::State &state)
     openPackage(state, true);
 }
 
-void BM_QuickCheckPeer(benchmark::State &state)
+// The entries the package's counts announce, which the product's full check matched.
+qint64 announcedEntries()
 {
-    const QByteArray path = packagePath().toUtf8();
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
-            != SQLITE_OK) {
-            sqlite3_close(db);
-            state.SkipWithError("the package did not open");
-            break;
-        }
-        sqlite3_stmt *check = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
-        const bool ok = sqlite3_step(check) == SQLITE_ROW
-            && std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
-        sqlite3_finalize(check);
-        sqlite3_close(db);
-        if (!ok) {
-            state.SkipWithError("the quick check failed");
-            break;
-        }
+    const nvl::LibraryDatabase database(QUrl::fromLocalFile(packagePath()), true);
+    qint64 total = 0;
+    for (const auto &shelves : database.counts()) {
+        for (const qint64 count : shelves)
+            total += count;
+    }
+    return total;
+}
+
+void BM_CheckFloor(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(packagePath());
+    try {
+        const qint64 entries = announcedEntries();
+        for (auto _ : state)
+            nvl::bench::checkPackagePlainly(path, entries);
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
     }
 }
 
@@ -78,8 +80,7 @@ void BM_QuickCheckPeer(benchmark::State &state)
 
 BENCHMARK(BM_OpenForStartUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenForInstallation)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QuickCheckPeer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckFloor)->Unit(benchmark::kMicrosecond);
 
-[[maybe_unused]] static const bool ratiosRegistered
-    = nvl::bench::registerPeerRatio("BM_OpenForInstallation", "BM_QuickCheckPeer")
-    && nvl::bench::registerPeerRatio("BM_OpenForStartUp", "BM_QuickCheckPeer");
+[[maybe_unused]] static const bool ratiosRegistered = nvl::bench::registerPeerRatio(
+    "BM_OpenForInstallation", "BM_CheckFloor", {}, "Open a 3,500-entry package with the full check");

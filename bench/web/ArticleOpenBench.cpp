@@ -1,22 +1,27 @@
 // Opening an article in the reader's web view: from ArticleWidget::setArticleView with a
 // newly selected document to its page ready with every image loaded, against the floor
-// of the same page HTML set with QWebEngineView::setHtml into a bare view whose profile
-// serves the same 20 images through a trivial "nvl" handler. Both sides run in one
-// process run, and the ratio is printed at the end.
+// of a bare view loading the same page HTML and the same 20 images from memory through a
+// trivial "nvl" handler (faster than setHtml, whose data address the engine has to
+// decode first), with no scripts and no web channel. Every open, on either side,
+// loads a copy of the article whose images have addresses no other open used, so both
+// sides fetch and decode all 20 images every time and nothing comes from the engine's
+// cache. The two sides open in turns, in an order drawn at random for each turn; the
+// table at the end gives the medians of both and their ratio (goal: at most 1.2).
 //
 // The web engine needs an X server, so this is a program of its own (built with the
-// project, run on demand, not part of the tests). From the repository root:
+// project, run on demand, not part of the tests); scripts/bench runs it. By hand, from
+// the repository root:
 //
-//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-rel --target nvl_web_bench
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench --target nvl_web_bench
 //   export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
 //   flags="--disable-gpu --disable-background-timer-throttling"
 //   export QTWEBENGINE_CHROMIUM_FLAGS="$flags --disable-renderer-backgrounding"
-//   xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/nvl_web_bench --benchmark_repetitions=5
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build-bench/bench/nvl_web_bench --benchmark_repetitions=3
 //
 // Each open takes a few hundred milliseconds of the engine's own work (layout, image
-// decoding, painting without a GPU), so a busy machine moves single runs by 20 % and
-// more; with repetitions the ratio is taken between the medians.
+// decoding, painting without a GPU), so a busy machine moves single opens by 20 % and
+// more; the turns and the medians keep that out of the ratio.
 
 #include "PeerRatio.h"
 #include "library/LibraryDatabase.h"
@@ -39,16 +44,18 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
-#include <algorithm>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -56,8 +63,6 @@ namespace {
 
 constexpr int width = 1320;
 constexpr int height = 900;
-// Pages opened in turn, so that every open is a new page key.
-constexpr int copies = 4;
 
 // Spins the event loop until `condition` holds; false after 20 s. Blocks between events
 // instead of polling, so the wait adds no latency of its own.
@@ -87,12 +92,28 @@ bool imagesComplete(QWebEnginePage &page, quint32 world)
     return *answer;
 }
 
-// The floor's handler: the images from memory, nothing else.
-class ImageHandler final : public QWebEngineUrlSchemeHandler
+// What both sides must show alike: the number of headings, each image's size and the
+// length of the text.
+QString pageSignature(QWebEnginePage &page, quint32 world)
+{
+    std::optional<QString> answer;
+    page.runJavaScript(u"document.querySelectorAll('h2').length + '|' + "
+                       "Array.from(document.images).map(i => i.naturalWidth + 'x' + i.naturalHeight).join(',') + "
+                       "'|' + document.body.textContent.length"_s,
+        world, [&answer](const QVariant &value) { answer = value.toString(); });
+    if (!spinUntil([&] { return answer.has_value(); }))
+        return {};
+    return *answer;
+}
+
+// The floor's handler: pages and images from memory, nothing else.
+class MemoryHandler final : public QWebEngineUrlSchemeHandler
 {
 public:
-    explicit ImageHandler(const QList<nvl::package::PackageAsset> &images)
+    void setContent(QHash<QString, QByteArray> pages, const QList<nvl::package::PackageAsset> &images)
     {
+        m_pages = std::move(pages);
+        m_images.clear();
         for (const nvl::package::PackageAsset &image : images)
             m_images.insert(image.id, image);
     }
@@ -100,273 +121,334 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
         const QUrl url = job->requestUrl();
-        const auto image = m_images.constFind(url.path().mid(1));
+        const QString name = url.path().mid(1);
+        if (url.host() == u"reader"_s && m_pages.contains(name)) {
+            reply(job, "text/html;charset=utf-8", m_pages.value(name));
+            return;
+        }
+        const auto image = m_images.constFind(name);
         if (url.host() != u"asset"_s || image == m_images.cend()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(image->body);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(image->mime.toUtf8(), buffer);
+        reply(job, image->mime.toUtf8(), image->body);
     }
 
 private:
+    static void reply(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
+    {
+        auto *buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+
+    QHash<QString, QByteArray> m_pages;
     QHash<QString, nvl::package::PackageAsset> m_images;
 };
 
-// Everything both sides read, made once after the application exists.
-struct Bench
+// Counts the image requests that reach the network layer of a profile: an image the
+// engine answers from its own cache never gets here.
+class ImageRequestCounter final : public QWebEngineUrlRequestInterceptor
 {
-    QTemporaryDir folder;
-    nvl::bench::OpenArticle article;
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().host() == u"asset"_s)
+            ++count;
+    }
+
+    int count = 0;
+};
+
+// When each step of one open ended, in milliseconds from its start; summed over the
+// timed opens and reported as averages beside the times, to show where the time goes.
+struct Steps
+{
+    std::string side;
+    double handedOver = 0; // setArticleView / load returned
+    double loaded = 0; // the page's loadFinished
+    double ready = 0; // the reader's pageReady (the page script done); the floor has none
+    int opens = 0;
+
+    void add(double handedOverAt, double loadedAt, double readyAt)
+    {
+        handedOver += handedOverAt;
+        loaded += loadedAt;
+        ready += readyAt;
+        ++opens;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        if (opens == 0)
+            return;
+        state.counters[side + "_handedOver_ms"] = handedOver / opens;
+        state.counters[side + "_loaded_ms"] = loaded / opens;
+        if (ready > 0)
+            state.counters[side + "_ready_ms"] = ready / opens;
+    }
+};
+
+double millisecondsSince(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The pages of one run of the benchmark: a copy of the article for every open, in a
+// package of their own.
+struct Pages
+{
     std::shared_ptr<const nvl::LibraryDatabase> database;
     QList<nvl::ReaderDocument> documents;
-    QList<QString> pages; // the HTML of each document, as the reader builds it
+    QList<QString> html; // each document's page as the reader builds it
+    QList<nvl::package::PackageAsset> images;
+};
 
-    // The reader side.
-    std::unique_ptr<QWidget> readerWindow;
-    nvl::ArticleWidget *reader = nullptr;
-
-    // The floor: declared in teardown order (view and page before the profile).
-    std::unique_ptr<ImageHandler> handler;
-    std::unique_ptr<QWebEngineProfile> profile;
-    std::unique_ptr<QWidget> floorWindow;
-    QWebEngineView *floor = nullptr;
-
-    // The next document each side opens. Kept across runs of a benchmark, so that no
-    // open ever repeats the page already shown (the reader would have nothing to load).
-    int nextReaderPage = 0;
-    int nextFloorPage = 0;
-
+// The two views, made once after the application exists, and the pages of the run.
+class Bench
+{
+public:
     Bench()
     {
-        article = nvl::bench::openArticle();
-        const QString path = folder.filePath(u"Library.sqlite"_s);
-        nvl::package::writePackage(path, nvl::bench::openArticlePackage(article, copies));
-        database = std::make_shared<const nvl::LibraryDatabase>(QUrl::fromLocalFile(path), false);
-        for (int index = 0; index < copies; ++index) {
-            const nvl::RecordKey key {nvl::Language::en, nvl::bench::openArticlePath(index)};
-            nvl::ReaderDocument document;
-            document.entry = database->entry(key).value();
-            document.article = database->article(key);
-            document.copy = nvl::Copy(nvl::Language::en);
-            documents.append(document);
-            pages.append(document.html(18));
-        }
+        m_article = nvl::bench::openArticle();
 
-        readerWindow = std::make_unique<QWidget>();
-        reader = new nvl::ArticleWidget(readerWindow.get());
-        reader->resize(width, height);
-        readerWindow->resize(width, height);
+        m_readerWindow = std::make_unique<QWidget>();
+        m_reader = new nvl::ArticleWidget(m_readerWindow.get());
+        m_reader->resize(width, height);
+        m_readerWindow->resize(width, height);
 
-        handler = std::make_unique<ImageHandler>(article.images);
-        profile = std::make_unique<QWebEngineProfile>();
-        profile->installUrlSchemeHandler(nvl::ReaderScheme::name, handler.get());
-        floorWindow = std::make_unique<QWidget>();
-        floor = new QWebEngineView(floorWindow.get());
-        floor->setPage(new QWebEnginePage(profile.get(), floor));
-        floor->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        floor->resize(width, height);
-        floorWindow->resize(width, height);
+        m_handler = std::make_unique<MemoryHandler>();
+        m_profile = std::make_unique<QWebEngineProfile>();
+        m_profile->installUrlSchemeHandler(nvl::ReaderScheme::name, m_handler.get());
+        m_floorWindow = std::make_unique<QWidget>();
+        m_floor = new QWebEngineView(m_floorWindow.get());
+        m_floor->setPage(new QWebEnginePage(m_profile.get(), m_floor));
+        m_floor->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        m_floor->resize(width, height);
+        m_floorWindow->resize(width, height);
     }
 
     ~Bench()
     {
-        readerWindow.reset();
-        floorWindow.reset();
-        profile.reset();
+        // Views and pages before the profile that serves them.
+        m_readerWindow.reset();
+        m_floorWindow.reset();
+        m_profile.reset();
     }
 
-    // Shows one side's window, alone, so both draw under the same conditions.
-    static void showAlone(QWidget &shown, QWidget &hidden)
+    // Makes `count` new pages for the opens of one run; no image address repeats one of
+    // an earlier run.
+    void preparePages(int count)
     {
-        hidden.hide();
-        shown.show();
-        spinUntil([&] { return shown.isVisible(); });
-    }
-
-    nvl::ArticleView values(int index) const
-    {
-        nvl::ArticleView values;
-        values.document = documents.at(index);
-        values.database = database;
-        values.size = 18;
-        return values;
-    }
-
-    // When each step of one open ended, in milliseconds from its start; summed over the
-    // timed opens and reported as averages beside the times.
-    struct Steps
-    {
-        double handedOver = 0; // setArticleView / setHtml returned
-        double loaded = 0; // the page's loadFinished
-        double ready = 0; // the reader's pageReady (the page script done); the floor has none
-        double imagesChecked = 0; // every image loaded, as the page tells
-        int opens = 0;
-
-        void report(benchmark::State &state) const
-        {
-            if (opens == 0)
-                return;
-            state.counters["handedOver_ms"] = handedOver / opens;
-            state.counters["loaded_ms"] = loaded / opens;
-            if (ready > 0)
-                state.counters["ready_ms"] = ready / opens;
-            state.counters["images_ms"] = imagesChecked / opens;
+        QList<nvl::bench::OpenArticle> copies;
+        for (int index = 0; index < count; ++index)
+            copies.append(nvl::bench::freshCopy(m_article, m_nextSerial++));
+        // A new file for every run: the reader may still hold the previous database.
+        const QString path = m_folder.filePath(u"Library-"_s + QString::number(m_nextSerial) + u".sqlite"_s);
+        nvl::package::writePackage(path, nvl::bench::openArticlePackage(copies));
+        m_pages = {};
+        m_pages.database = std::make_shared<const nvl::LibraryDatabase>(QUrl::fromLocalFile(path), false);
+        for (int index = 0; index < count; ++index) {
+            const nvl::RecordKey key {nvl::Language::en, nvl::bench::openArticlePath(index)};
+            nvl::ReaderDocument document;
+            document.entry = m_pages.database->entry(key).value();
+            document.article = m_pages.database->article(key);
+            document.copy = nvl::Copy(nvl::Language::en);
+            m_pages.documents.append(document);
+            m_pages.html.append(document.html(18));
+            m_pages.images += copies.at(index).images;
         }
-    };
+        QHash<QString, QByteArray> floorPages;
+        for (int index = 0; index < count; ++index)
+            floorPages.insert(floorPageName(index), m_pages.html.at(index).toUtf8());
+        m_handler->setContent(std::move(floorPages), m_pages.images);
+        m_nextPage = 0;
+    }
 
-    static double millisecondsSince(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
+    // The next page no open has shown yet.
+    int takePage()
+    {
+        if (m_nextPage >= m_pages.documents.size())
+            throw std::logic_error("no fresh page left for this run");
+        return m_nextPage++;
+    }
 
     // One open on the reader side: the new document in, then its page ready with every
-    // image loaded.
-    bool openInReader(int index, Steps *steps)
+    // image loaded. Returns its time in seconds; throws when the page never gets there.
+    double openInReader(int index, Steps &steps)
     {
+        showAlone(*m_readerWindow, *m_floorWindow);
         QElapsedTimer clock;
         clock.start();
         bool ready = false;
         double readyAt = 0;
         double loadedAt = 0;
         const QMetaObject::Connection readyConnection
-            = QObject::connect(&reader->coordinator(), &nvl::ArticleViewCoordinator::pageReady, [&] {
+            = QObject::connect(&m_reader->coordinator(), &nvl::ArticleViewCoordinator::pageReady, [&] {
                   ready = true;
                   readyAt = millisecondsSince(clock);
               });
-        reader->setArticleView(values(index));
+        m_reader->setArticleView(values(index));
         const double handedOverAt = millisecondsSince(clock);
         // The view exists once the first values are in; its load ends later, on the loop.
         const QMetaObject::Connection loadConnection = QObject::connect(
-            reader->webView()->page(), &QWebEnginePage::loadFinished, [&] { loadedAt = millisecondsSince(clock); });
+            m_reader->webView()->page(), &QWebEnginePage::loadFinished, [&] { loadedAt = millisecondsSince(clock); });
         const bool done = spinUntil([&] { return ready; })
-            && imagesComplete(*reader->webView()->page(), nvl::ArticleViewCoordinator::readingWorldID);
+            && imagesComplete(*m_reader->webView()->page(), nvl::ArticleViewCoordinator::readingWorldID);
+        const double total = millisecondsSince(clock);
         QObject::disconnect(readyConnection);
         QObject::disconnect(loadConnection);
-        if (steps != nullptr) {
-            steps->handedOver += handedOverAt;
-            steps->loaded += loadedAt;
-            steps->ready += readyAt;
-            steps->imagesChecked += millisecondsSince(clock);
-            ++steps->opens;
-        }
-        return done;
+        if (!done)
+            throw std::runtime_error("the reader page never became ready with its images");
+        steps.add(handedOverAt, loadedAt, readyAt);
+        return total / 1000;
     }
 
-    // One open on the floor: the same HTML, then load finished with every image loaded.
-    bool openInFloor(int index, Steps *steps)
+    // One open on the floor: the same HTML at an address of its own, then load finished
+    // with every image loaded.
+    double openInFloor(int index, Steps &steps)
     {
+        showAlone(*m_floorWindow, *m_readerWindow);
         QElapsedTimer clock;
         clock.start();
         bool finished = false;
         bool ok = false;
         double loadedAt = 0;
         const QMetaObject::Connection connection
-            = QObject::connect(floor->page(), &QWebEnginePage::loadFinished, [&](bool success) {
+            = QObject::connect(m_floor->page(), &QWebEnginePage::loadFinished, [&](bool success) {
                   finished = true;
                   ok = success;
                   loadedAt = millisecondsSince(clock);
               });
-        floor->page()->setHtml(pages.at(index), QUrl(u"nvl://reader/"_s));
+        m_floor->page()->load(QUrl(u"nvl://reader/"_s + floorPageName(index)));
         const double handedOverAt = millisecondsSince(clock);
         const bool done = spinUntil([&] { return finished; }) && ok
-            && imagesComplete(*floor->page(), QWebEngineScript::ApplicationWorld);
+            && imagesComplete(*m_floor->page(), QWebEngineScript::ApplicationWorld);
+        const double total = millisecondsSince(clock);
         QObject::disconnect(connection);
-        if (steps != nullptr) {
-            steps->handedOver += handedOverAt;
-            steps->loaded += loadedAt;
-            steps->imagesChecked += millisecondsSince(clock);
-            ++steps->opens;
-        }
-        return done;
+        if (!done)
+            throw std::runtime_error("the floor page never loaded with its images");
+        steps.add(handedOverAt, loadedAt, 0);
+        return total / 1000;
     }
+
+    // Both views show the page they opened last alike; throws when they differ.
+    void checkSamePage()
+    {
+        const QString reader = pageSignature(*m_reader->webView()->page(), nvl::ArticleViewCoordinator::readingWorldID);
+        const QString floor = pageSignature(*m_floor->page(), QWebEngineScript::ApplicationWorld);
+        if (reader.isEmpty() || reader != floor) {
+            throw std::runtime_error(
+                "the reader and the floor show different pages: " + reader.toStdString() + " / " + floor.toStdString());
+        }
+    }
+
+    // One more open on each side, with the image requests counted: all 20 must reach
+    // each side's handler, as in the timed opens, which load their pages the same way.
+    void checkImagesFetched()
+    {
+        Steps untimed;
+        ImageRequestCounter reader;
+        ImageRequestCounter floor;
+        QWebEngineProfile *readerProfile = m_reader->coordinator().profile();
+        readerProfile->setUrlRequestInterceptor(&reader);
+        m_profile->setUrlRequestInterceptor(&floor);
+        openInReader(takePage(), untimed);
+        openInFloor(takePage(), untimed);
+        readerProfile->setUrlRequestInterceptor(nullptr);
+        m_profile->setUrlRequestInterceptor(nullptr);
+        if (reader.count != nvl::bench::openArticleImageCount || floor.count != nvl::bench::openArticleImageCount) {
+            throw std::runtime_error("images came from the engine's cache: " + std::to_string(reader.count) + " and "
+                + std::to_string(floor.count) + " requests");
+        }
+    }
+
+    // The size of what each open loads, beside the times.
+    void describe(benchmark::State &state) const
+    {
+        qsizetype imageBytes = 0;
+        for (const nvl::package::PackageAsset &image : m_article.images)
+            imageBytes += image.body.size();
+        state.counters["pageKB"] = double(m_pages.html.isEmpty() ? 0 : m_pages.html.first().toUtf8().size()) / 1024;
+        state.counters["imagesKB"] = double(imageBytes) / 1024;
+    }
+
+private:
+    // Shows one side's window, alone, so both draw under the same conditions.
+    static void showAlone(QWidget &shown, QWidget &hidden)
+    {
+        hidden.hide();
+        shown.show();
+        spinUntil([&] { return shown.windowHandle() && shown.windowHandle()->isExposed(); });
+    }
+
+    // Unique across runs, like the reader's page addresses.
+    QString floorPageName(int index) const { return QString::number(m_nextSerial) + u'-' + QString::number(index); }
+
+    nvl::ArticleView values(int index) const
+    {
+        nvl::ArticleView values;
+        values.document = m_pages.documents.at(index);
+        values.database = m_pages.database;
+        values.size = 18;
+        return values;
+    }
+
+    QTemporaryDir m_folder;
+    nvl::bench::OpenArticle m_article;
+    int m_nextSerial = 0;
+    Pages m_pages;
+    int m_nextPage = 0;
+
+    // The reader side.
+    std::unique_ptr<QWidget> m_readerWindow;
+    nvl::ArticleWidget *m_reader = nullptr;
+
+    // The floor: declared in teardown order (view and page before the profile).
+    std::unique_ptr<MemoryHandler> m_handler;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<QWidget> m_floorWindow;
+    QWebEngineView *m_floor = nullptr;
 };
 
 Bench *bench = nullptr;
 
-// The size of what each open loads, beside the times.
-void describe(benchmark::State &state)
+void BM_ArticleOpenAgainstFloor(benchmark::State &state)
 {
-    qsizetype imageBytes = 0;
-    qsizetype smallest = std::numeric_limits<qsizetype>::max();
-    qsizetype largest = 0;
-    for (const nvl::package::PackageAsset &image : bench->article.images) {
-        imageBytes += image.body.size();
-        smallest = std::min(smallest, image.body.size());
-        largest = std::max(largest, image.body.size());
+    Steps readerSteps {"reader"};
+    Steps floorSteps {"floor"};
+    nvl::bench::Turns turns;
+    try {
+        // Each side opens the same page once untimed (the reader's first values make its
+        // view), and both must show it alike; every timed open then has a page of its own,
+        // and one more open per side at the end shows that its images were fetched.
+        bench->preparePages(3 + 2 * int(state.max_iterations));
+        Steps untimed;
+        const int first = bench->takePage();
+        bench->openInReader(first, untimed);
+        bench->openInFloor(first, untimed);
+        bench->checkSamePage();
+        for (auto _ : state) {
+            state.SetIterationTime(turns.run([&] { return bench->openInReader(bench->takePage(), readerSteps); },
+                [&] { return bench->openInFloor(bench->takePage(), floorSteps); }));
+        }
+        bench->checkImagesFetched();
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
     }
-    state.counters["smallestImageKB"] = double(smallest) / 1024;
-    state.counters["largestImageKB"] = double(largest) / 1024;
-    state.counters["pageKB"] = double(bench->pages.first().toUtf8().size()) / 1024;
-    state.counters["imagesKB"] = double(imageBytes) / 1024;
+    turns.report(state);
+    readerSteps.report(state);
+    floorSteps.report(state);
+    bench->describe(state);
 }
 
-void BM_ArticleWidgetOpen(benchmark::State &state)
-{
-    Bench::showAlone(*bench->readerWindow, *bench->floorWindow);
-    int &next = bench->nextReaderPage;
-    Bench::Steps steps;
-    if (!bench->openInReader(next++ % copies, nullptr)) // the view and its first page
-        state.SkipWithError("the reader page never became ready");
-    for (auto _ : state) {
-        if (!bench->openInReader(next++ % copies, &steps)) {
-            state.SkipWithError("the reader page never became ready");
-            break;
-        }
-    }
-    describe(state);
-    steps.report(state);
-}
+BENCHMARK(BM_ArticleOpenAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-void BM_SetHtmlFloor(benchmark::State &state)
-{
-    Bench::showAlone(*bench->floorWindow, *bench->readerWindow);
-    int &next = bench->nextFloorPage;
-    Bench::Steps steps;
-    if (!bench->openInFloor(next++ % copies, nullptr))
-        state.SkipWithError("the floor page never loaded");
-    for (auto _ : state) {
-        if (!bench->openInFloor(next++ % copies, &steps)) {
-            state.SkipWithError("the floor page never loaded");
-            break;
-        }
-    }
-    describe(state);
-    steps.report(state);
-}
-
-BENCHMARK(BM_ArticleWidgetOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_SetHtmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-
-[[maybe_unused]] const bool ratios = nvl::bench::registerPeerRatio(
-    "BM_ArticleWidgetOpen/min_time:5.000/real_time", "BM_SetHtmlFloor/min_time:5.000/real_time");
-
-// The usual console output, plus each benchmark's real time kept for the peer ratio.
-// With repetitions (--benchmark_repetitions=5, steadier on a busy machine) the median
-// of the repetitions stands for the benchmark instead of its last run.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && !medians.count(name))
-                realTimes[name] = run.GetAdjustedRealTime();
-        }
-        for (const auto &[name, time] : medians)
-            realTimes[name] = time;
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> realTimes;
-
-private:
-    std::map<std::string, double> medians;
-};
+[[maybe_unused]] const bool ratios
+    = nvl::bench::registerTurnsRatio("BM_ArticleOpenAgainstFloor/iterations:15/manual_time",
+        nvl::bench::Goal::timeAtMost(1.2), "Open an article with 20 images (web view)");
 
 } // namespace
 
@@ -379,14 +461,14 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    RecordingReporter reporter;
+    nvl::bench::RecordingReporter reporter;
     {
         Bench shared;
         bench = &shared;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         bench = nullptr;
     }
-    nvl::bench::printPeerRatios(reporter.realTimes);
+    nvl::bench::printPeerRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -96,6 +96,44 @@ const QStringList &words()
     return list;
 }
 
+quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value, int bytes)
+{
+    QByteArray text;
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        text.append(char((value >> shift) & 0xFF));
+    return text;
+}
+
+// A "tEXt" chunk just before the final "IEND" chunk (12 bytes).
+QByteArray withPngComment(const QByteArray &png, const QByteArray &comment)
+{
+    const QByteArray typeAndData = "tEXt" + QByteArray("Comment", 8) + comment;
+    const QByteArray chunk
+        = bigEndian(quint32(typeAndData.size() - 4), 4) + typeAndData + bigEndian(crc32(typeAndData), 4);
+    return png.first(png.size() - 12) + chunk + png.last(12);
+}
+
+// A comment segment after the start-of-image marker and the JFIF header, which must
+// come first.
+QByteArray withJpegComment(const QByteArray &jpeg, const QByteArray &comment)
+{
+    qsizetype at = 2;
+    if (jpeg.sliced(2, 2) == "\xFF\xE0")
+        at += 2 + (quint8(jpeg.at(4)) << 8 | quint8(jpeg.at(5)));
+    return jpeg.first(at) + "\xFF\xFE" + bigEndian(quint32(comment.size() + 2), 2) + comment + jpeg.sliced(at);
+}
+
 QString paragraph(std::mt19937 &random)
 {
     std::uniform_int_distribution<qsizetype> pick(0, words().size() - 1);
@@ -158,12 +196,26 @@ OpenArticle openArticle()
     return article;
 }
 
+OpenArticle freshCopy(const OpenArticle &article, int serial)
+{
+    OpenArticle copy = article;
+    const QByteArray comment = "open " + QByteArray::number(serial);
+    for (package::PackageAsset &image : copy.images) {
+        image.body
+            = image.mime == u"image/png"_s ? withPngComment(image.body, comment) : withJpegComment(image.body, comment);
+        const QString id = Sha256::hex(image.body);
+        copy.body.replace(u"nvl://asset/"_s + image.id, u"nvl://asset/"_s + id);
+        image.id = id;
+    }
+    return copy;
+}
+
 QString openArticlePath(int index)
 {
     return u"/journal/open-bench-"_s + QString::number(index + 1) + u'/';
 }
 
-package::PackageContent openArticlePackage(const OpenArticle &article, int copies)
+package::PackageContent openArticlePackage(const QList<OpenArticle> &articles)
 {
     package::PackageContent content;
     const auto add = [&](Language language, Shelf shelf, const QString &path, const QString &title, const QString &body,
@@ -186,11 +238,12 @@ package::PackageContent openArticlePackage(const OpenArticle &article, int copie
                 add(language, shelf, u'/' + raw(shelf) + u"/filler/"_s, raw(shelf), u"<p>Filler.</p>"_s, u"[]"_s);
         }
     }
-    for (int index = 0; index < copies; ++index) {
-        add(Language::en, Shelf::journal, openArticlePath(index),
+    for (qsizetype index = 0; index < articles.size(); ++index) {
+        const OpenArticle &article = articles.at(index);
+        add(Language::en, Shelf::journal, openArticlePath(int(index)),
             u"Opening an article, copy "_s + QString::number(index + 1), article.body, article.headingsJson);
+        content.assets += article.images;
     }
-    content.assets = article.images;
     content.setMeta(u"source"_s, website().text());
     content.setMeta(u"releaseId"_s, u"2026.09.26-open-bench"_s);
     content.setMeta(u"builtAt"_s, u"2026-09-26T08:15:30Z"_s);
