@@ -303,6 +303,54 @@ bool BodyLines::segmentIsPlain() const
     return true;
 }
 
+std::optional<QStringView> BodyLines::segmentDecomposedKey()
+{
+    m_decomposedKey.clear();
+    const char16_t *const text = m_text.get();
+    const detail::CharacterKey *keys = nullptr;
+    char32_t keysBlock = 0;
+    // The combining classes that end the decompositions and the keys so far.
+    unsigned char lastClass = 0;
+    unsigned char lastKeyClass = 0;
+    for (qsizetype index = 0; index < m_sketchLength; ++index) {
+        char32_t character = text[index];
+        if (character < 0x80) {
+            m_decomposedKey.push_back(char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0)));
+            lastClass = 0;
+            lastKeyClass = 0;
+            continue;
+        }
+        qsizetype length = 1;
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == m_sketchLength
+                || !QChar::isLowSurrogate(text[index + 1]))
+                return std::nullopt;
+            character = QChar::surrogateToUcs4(char16_t(character), text[index + 1]);
+            length = 2;
+        }
+        const char32_t block = character / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            keys = detail::characterKeysOfBlock(character);
+            keysBlock = block;
+        }
+        const detail::CharacterKey &key = keys[character % detail::characterKeyBlockSize];
+        // Marks out of canonical order would be reordered by normalisation, before or
+        // after folding.
+        if (key.decompositionFirstClass != 0 && lastClass > key.decompositionFirstClass)
+            return std::nullopt;
+        if (key.decomposedKeyFirstClass != 0 && lastKeyClass > key.decomposedKeyFirstClass)
+            return std::nullopt;
+        lastClass = key.decompositionLastClass;
+        lastKeyClass = key.decomposedKeyLastClass;
+        if (key.decomposedKey.empty())
+            m_decomposedKey.append(text + index, std::size_t(length));
+        else
+            m_decomposedKey.append(key.decomposedKey);
+        index += length - 1;
+    }
+    return QStringView(m_decomposedKey.data(), qsizetype(m_decomposedKey.size()));
+}
+
 void BodyLines::reserveSketch(qsizetype capacity)
 {
     m_sketchCapacity = std::max<qsizetype>(capacity, 1);

@@ -192,6 +192,20 @@ CharacterKey computeKey(char32_t character)
     result.lowerCased = text.toLower() == text;
     result.plain
         = result.foldStable && text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
+    const QList<uint> decomposition = decomposed.toUcs4();
+    const QString decomposedKey = folded.normalized(QString::NormalizationForm_D);
+    const QList<uint> decomposedKeyCharacters = decomposedKey.toUcs4();
+    if (decomposedKey != text)
+        result.decomposedKey.assign(
+            reinterpret_cast<const char16_t *>(decomposedKey.constData()), std::size_t(decomposedKey.size()));
+    if (!decomposition.isEmpty()) {
+        result.decompositionFirstClass = QChar::combiningClass(decomposition.first());
+        result.decompositionLastClass = QChar::combiningClass(decomposition.last());
+    }
+    if (!decomposedKeyCharacters.isEmpty()) {
+        result.decomposedKeyFirstClass = QChar::combiningClass(decomposedKeyCharacters.first());
+        result.decomposedKeyLastClass = QChar::combiningClass(decomposedKeyCharacters.last());
+    }
     return result;
 }
 
