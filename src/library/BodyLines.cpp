@@ -309,15 +309,13 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     const char16_t *const text = m_text.get();
     const detail::CharacterKey *keys = nullptr;
     char32_t keysBlock = 0;
-    // The combining classes that end the decompositions and the keys so far.
+    // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
-    unsigned char lastKeyClass = 0;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
         if (character < 0x80) {
             m_decomposedKey.push_back(char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0)));
             lastClass = 0;
-            lastKeyClass = 0;
             continue;
         }
         qsizetype length = 1;
@@ -334,14 +332,11 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
             keysBlock = block;
         }
         const detail::CharacterKey &key = keys[character % detail::characterKeyBlockSize];
-        // Marks out of canonical order would be reordered by normalisation, before or
-        // after folding.
+        // Marks out of canonical order would be reordered by normalisation, and the key
+        // would no longer be the characters' keys one after the other.
         if (key.decompositionFirstClass != 0 && lastClass > key.decompositionFirstClass)
             return std::nullopt;
-        if (key.decomposedKeyFirstClass != 0 && lastKeyClass > key.decomposedKeyFirstClass)
-            return std::nullopt;
         lastClass = key.decompositionLastClass;
-        lastKeyClass = key.decomposedKeyLastClass;
         if (key.decomposedKey.empty())
             m_decomposedKey.append(text + index, std::size_t(length));
         else

@@ -9,6 +9,7 @@
 #include "library/SearchExcerpt.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -455,6 +456,58 @@ TEST(CharacterKeys, KnowEveryCharacterThatEndsACanonicalDecomposition)
         if (detail::endsADecomposition(character) != ends.contains(character))
             ADD_FAILURE() << std::hex << unsigned(character)
                           << (ends.contains(character) ? " is missing" : " is extra");
+    }
+}
+
+// The decomposed key of a text is its characters' decomposed keys one after the other
+// when their decompositions are in canonical order: folding must keep the class of every
+// mark, or make it a letter, and the decomposed key must be the character's key
+// decomposed.
+TEST(CharacterKeys, DecomposeKeysWithoutChangingTheClassesOfMarks)
+{
+    const auto classes = [](const QString &text) {
+        // Read by hand: toUcs4 would drop a byte-order mark.
+        std::vector<int> result;
+        for (qsizetype index = 0; index < text.size(); ++index) {
+            char32_t c = text.at(index).unicode();
+            if (QChar::isHighSurrogate(c) && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+                ++index;
+            }
+            result.push_back(QChar::combiningClass(c));
+        }
+        return result;
+    };
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if (QChar::isSurrogate(character))
+            continue;
+        // Not fromUcs4, which drops a byte-order mark.
+        const QString text = QChar::requiresSurrogates(character)
+            ? QString(
+                std::array {QChar(QChar::highSurrogate(character)), QChar(QChar::lowSurrogate(character))}.data(), 2)
+            : QString(QChar(char16_t(character)));
+        const detail::CharacterKey &key = detail::characterKey(character);
+        const QString decomposedKey = key.decomposedKey.empty()
+            ? text
+            : QString::fromUtf16(key.decomposedKey.data(), qsizetype(key.decomposedKey.size()));
+        if (decomposedKey != FoldedText::key(text).normalized(QString::NormalizationForm_D)) {
+            ADD_FAILURE() << std::hex << unsigned(character) << ": decomposed key \""
+                          << escaped(decomposedKey).toStdString() << '"';
+            continue;
+        }
+        const std::vector<int> decomposition = classes(text.normalized(QString::NormalizationForm_D));
+        const std::vector<int> decomposed = classes(decomposedKey);
+        if (decomposition.empty() || decomposed.empty()) {
+            ADD_FAILURE() << std::hex << unsigned(character) << ": nothing decomposed";
+            continue;
+        }
+        EXPECT_EQ(key.decompositionFirstClass, decomposition.front()) << std::hex << unsigned(character);
+        EXPECT_EQ(key.decompositionLastClass, decomposition.back()) << std::hex << unsigned(character);
+        // A mark that stays a mark keeps its class.
+        if (decomposed.front() != 0 && decomposed.front() != decomposition.front())
+            ADD_FAILURE() << std::hex << unsigned(character) << ": a key that starts with a mark of another class";
+        if (decomposed.back() > decomposition.back())
+            ADD_FAILURE() << std::hex << unsigned(character) << ": a key that ends with a mark of a higher class";
     }
 }
 
