@@ -305,16 +305,26 @@ bool BodyLines::segmentIsPlain() const
 
 std::optional<QStringView> BodyLines::segmentDecomposedKey()
 {
-    m_decomposedKey.clear();
+    // Most characters key to as many units as they take; room for the rest is made when
+    // one comes.
+    if (m_decomposedKeyCapacity < m_sketchLength) {
+        m_decomposedKeyCapacity = std::max<qsizetype>(m_sketchLength, 2 * m_decomposedKeyCapacity);
+        m_decomposedKey.reset(new char16_t[std::size_t(m_decomposedKeyCapacity)]);
+    }
     const char16_t *const text = m_text.get();
+    char16_t *out = m_decomposedKey.get();
+    // Text in one script stays in few blocks of the key table, often two taken in turns
+    // (hiragana and the voiced marks).
     const detail::CharacterKey *keys = nullptr;
+    const detail::CharacterKey *otherKeys = nullptr;
     char32_t keysBlock = 0;
+    char32_t otherKeysBlock = 0;
     // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
         if (character < 0x80) {
-            m_decomposedKey.push_back(char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0)));
+            *out++ = char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0));
             lastClass = 0;
             continue;
         }
@@ -328,8 +338,12 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
         }
         const char32_t block = character / detail::characterKeyBlockSize;
         if (!keys || block != keysBlock) {
-            keys = detail::characterKeysOfBlock(character);
-            keysBlock = block;
+            std::swap(keys, otherKeys);
+            std::swap(keysBlock, otherKeysBlock);
+            if (!keys || block != keysBlock) {
+                keys = detail::characterKeysOfBlock(character);
+                keysBlock = block;
+            }
         }
         const detail::CharacterKey &key = keys[character % detail::characterKeyBlockSize];
         // Marks out of canonical order would be reordered by normalisation, and the key
@@ -337,13 +351,25 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
         if (key.decompositionFirstClass != 0 && lastClass > key.decompositionFirstClass)
             return std::nullopt;
         lastClass = key.decompositionLastClass;
-        if (key.decomposedKey.empty())
-            m_decomposedKey.append(text + index, std::size_t(length));
-        else
-            m_decomposedKey.append(key.decomposedKey);
+        const qsizetype keyLength = key.decomposedKey.empty() ? length : qsizetype(key.decomposedKey.size());
+        const char16_t *const keyUnits = key.decomposedKey.empty() ? text + index : key.decomposedKey.data();
+        if (keyLength > length) {
+            // What is written and what the rest of the text needs at one unit for one.
+            const qsizetype written = out - m_decomposedKey.get();
+            const qsizetype needed = written + keyLength + (m_sketchLength - index - length);
+            if (needed > m_decomposedKeyCapacity) {
+                m_decomposedKeyCapacity = std::max(needed, 2 * m_decomposedKeyCapacity);
+                std::unique_ptr<char16_t[]> larger(new char16_t[std::size_t(m_decomposedKeyCapacity)]);
+                std::copy(m_decomposedKey.get(), out, larger.get());
+                m_decomposedKey = std::move(larger);
+                out = m_decomposedKey.get() + written;
+            }
+        }
+        for (qsizetype unit = 0; unit < keyLength; ++unit)
+            *out++ = keyUnits[unit];
         index += length - 1;
     }
-    return QStringView(m_decomposedKey.data(), qsizetype(m_decomposedKey.size()));
+    return QStringView(m_decomposedKey.get(), out - m_decomposedKey.get());
 }
 
 void BodyLines::reserveSketch(qsizetype capacity)

@@ -98,7 +98,8 @@ private:
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
-    std::u16string m_decomposedKey; // the current segment's, reused
+    std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
+    qsizetype m_decomposedKeyCapacity = 0;
 };
 
 } // namespace nvl
