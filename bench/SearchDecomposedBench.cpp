@@ -21,7 +21,8 @@
 // timing; the run stops when they differ).
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds.
-// Run it from a Release build.
+// Run it from a Release build, with repetitions on a busy machine:
+//   build-rel/bench/nvl_bench --benchmark_filter=Excerpts.*Composed --benchmark_repetitions=5
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +66,10 @@ struct Hit
     QString category;
 };
 
-// Paragraphs of 20 to 80 words of the vocabulary, up to the body's length.
-QString bodyOf(const Script &script, std::mt19937 &random)
+// Paragraphs of 20 to 80 words of the vocabulary, up to the body's length (counted
+// composed), in the given form. Normalised paragraph by paragraph: Qt takes time
+// quadratic in the length of the text to decompose it.
+QString bodyOf(const Script &script, std::mt19937 &random, QString::NormalizationForm form)
 {
     const bool spaced = script.vocabulary.first().at(0).unicode() < 0x3000;
     std::uniform_int_distribution<qsizetype> word(0, script.vocabulary.size() - 1);
@@ -84,7 +87,7 @@ QString bodyOf(const Script &script, std::mt19937 &random)
         paragraph += spaced ? u"."_s : u"。"_s;
         paragraph.truncate(std::min(paragraph.size(), bodyLength - length));
         length += paragraph.size();
-        text += u"<p>"_s + paragraph + u"</p>\n"_s;
+        text += u"<p>"_s + paragraph.normalized(form) + u"</p>\n"_s;
     }
     return text;
 }
@@ -95,9 +98,8 @@ std::vector<Hit> hitsOf(const Script &script, QString::NormalizationForm form)
     std::vector<Hit> hits;
     const QString query = script.queryWords.join(u' ');
     for (int index = 0; index < hitCount; ++index) {
-        Hit hit {bodyOf(script, random), script.vocabulary.at(index % script.vocabulary.size()) + u' ' + query,
+        Hit hit {bodyOf(script, random, form), script.vocabulary.at(index % script.vocabulary.size()) + u' ' + query,
             script.vocabulary.at((index + 1) % script.vocabulary.size()), script.vocabulary.at(2)};
-        hit.body = hit.body.normalized(form);
         hit.title = hit.title.normalized(form);
         hit.summary = hit.summary.normalized(form);
         hit.category = hit.category.normalized(form);
@@ -156,6 +158,10 @@ const Workload &workload(int script, int wordCount)
         for (const Script &each : scripts()) {
             const std::vector<Hit> composed = hitsOf(each, QString::NormalizationForm_C);
             const std::vector<Hit> decomposed = hitsOf(each, QString::NormalizationForm_D);
+            if (decomposed.front().body.size() <= composed.front().body.size()) {
+                std::fprintf(stderr, "%s: the decomposed text is not decomposed\n", each.name);
+                std::abort();
+            }
             for (int count = 1; count <= 2; ++count) {
                 const QStringList words = nvl::LibraryDatabase::searchWords(each.queryWords.mid(0, count).join(u' '));
                 checkSameExcerpts(each.name, composed, decomposed, words);
