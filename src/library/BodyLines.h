@@ -57,13 +57,13 @@ public:
     // canonical order; its line's key (FoldedText) is then the line with its ASCII
     // capitals lower-cased.
     bool segmentIsPlain() const;
-    // For a segment that is not plain: its text with every character replaced by the
-    // canonical decomposition of its key (CharacterKey::decomposedKey), or none when the
-    // text or that replacement is not in canonical order, or holds a lone surrogate.
-    // Every run of the canonical decomposition of its line's key (FoldedText) that
-    // holds no white space, "<", ">" or "&" occurs in it, so that decomposed text
-    // can be passed by without making its line. Valid until the next call of
-    // nextSegment().
+    // The segment's text with every character replaced by the canonical decomposition
+    // of its key (CharacterKey::decomposedKey), or none when the characters'
+    // decompositions one after the other are not in canonical order, or the text holds
+    // a lone surrogate. Every run of the canonical decomposition of its line's key
+    // (FoldedText) that holds no white space, "<", ">" or "&" occurs in it, so that a
+    // segment that is not plain, decomposed text above all, can be passed by without
+    // making its line. Valid until the next call of nextSegment().
     std::optional<QStringView> segmentDecomposedKey();
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
