@@ -303,6 +303,75 @@ bool BodyLines::segmentIsPlain() const
     return true;
 }
 
+std::optional<QStringView> BodyLines::segmentDecomposedKey()
+{
+    // Most characters key to as many units as they take; room for the rest is made when
+    // one comes.
+    if (m_decomposedKeyCapacity < m_sketchLength) {
+        m_decomposedKeyCapacity = std::max<qsizetype>(m_sketchLength, 2 * m_decomposedKeyCapacity);
+        m_decomposedKey.reset(new char16_t[std::size_t(m_decomposedKeyCapacity)]);
+    }
+    const char16_t *const text = m_text.get();
+    char16_t *out = m_decomposedKey.get();
+    // Text in one script stays in few blocks of the key table, often two taken in turns
+    // (hiragana and the voiced marks).
+    const detail::CharacterKey *keys = nullptr;
+    const detail::CharacterKey *otherKeys = nullptr;
+    char32_t keysBlock = 0;
+    char32_t otherKeysBlock = 0;
+    // The combining class that ends the decompositions so far.
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < m_sketchLength; ++index) {
+        char32_t character = text[index];
+        if (character < 0x80) {
+            *out++ = char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0));
+            lastClass = 0;
+            continue;
+        }
+        qsizetype length = 1;
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == m_sketchLength
+                || !QChar::isLowSurrogate(text[index + 1]))
+                return std::nullopt;
+            character = QChar::surrogateToUcs4(char16_t(character), text[index + 1]);
+            length = 2;
+        }
+        const char32_t block = character / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            std::swap(keys, otherKeys);
+            std::swap(keysBlock, otherKeysBlock);
+            if (!keys || block != keysBlock) {
+                keys = detail::characterKeysOfBlock(character);
+                keysBlock = block;
+            }
+        }
+        const detail::CharacterKey &key = keys[character % detail::characterKeyBlockSize];
+        // Marks out of canonical order would be reordered by normalisation, and the key
+        // would no longer be the characters' keys one after the other.
+        if (key.decompositionFirstClass != 0 && lastClass > key.decompositionFirstClass)
+            return std::nullopt;
+        lastClass = key.decompositionLastClass;
+        const qsizetype keyLength = key.decomposedKey.empty() ? length : qsizetype(key.decomposedKey.size());
+        const char16_t *const keyUnits = key.decomposedKey.empty() ? text + index : key.decomposedKey.data();
+        if (keyLength > length) {
+            // What is written and what the rest of the text needs at one unit for one.
+            const qsizetype written = out - m_decomposedKey.get();
+            const qsizetype needed = written + keyLength + (m_sketchLength - index - length);
+            if (needed > m_decomposedKeyCapacity) {
+                m_decomposedKeyCapacity = std::max(needed, 2 * m_decomposedKeyCapacity);
+                std::unique_ptr<char16_t[]> larger(new char16_t[std::size_t(m_decomposedKeyCapacity)]);
+                std::copy(m_decomposedKey.get(), out, larger.get());
+                m_decomposedKey = std::move(larger);
+                out = m_decomposedKey.get() + written;
+            }
+        }
+        for (qsizetype unit = 0; unit < keyLength; ++unit)
+            *out++ = keyUnits[unit];
+        index += length - 1;
+    }
+    return QStringView(m_decomposedKey.get(), out - m_decomposedKey.get());
+}
+
 void BodyLines::reserveSketch(qsizetype capacity)
 {
     m_sketchCapacity = std::max<qsizetype>(capacity, 1);

@@ -57,6 +57,14 @@ public:
     // canonical order; its line's key (FoldedText) is then the line with its ASCII
     // capitals lower-cased.
     bool segmentIsPlain() const;
+    // The segment's text with every character replaced by the canonical decomposition
+    // of its key (CharacterKey::decomposedKey), or none when the characters'
+    // decompositions one after the other are not in canonical order, or the text holds
+    // a lone surrogate. Every run of the canonical decomposition of its line's key
+    // (FoldedText) that holds no white space, "<", ">" or "&" occurs in it, so that a
+    // segment that is not plain, decomposed text above all, can be passed by without
+    // making its line. Valid until the next call of nextSegment().
+    std::optional<QStringView> segmentDecomposedKey();
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
 
@@ -90,6 +98,8 @@ private:
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
+    std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
+    qsizetype m_decomposedKeyCapacity = 0;
 };
 
 } // namespace nvl

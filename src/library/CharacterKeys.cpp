@@ -155,9 +155,34 @@ constexpr char32_t decompositionEnds[] = {0x0300, 0x0301, 0x0302, 0x0303, 0x0304
 
 static_assert(std::is_sorted(std::begin(decompositionEnds), std::end(decompositionEnds)));
 
+// Not QString::fromUcs4, which drops a byte-order mark.
 QString fromCodePoint(char32_t character)
 {
-    return QString::fromUcs4(&character, 1);
+    if (QChar::requiresSurrogates(character))
+        return QString(
+            std::array {QChar(QChar::highSurrogate(character)), QChar(QChar::lowSurrogate(character))}.data(), 2);
+    return QString(QChar(char16_t(character)));
+}
+
+// The first and the last character of a text (toUcs4 would drop a byte-order mark); 0
+// for an empty text.
+char32_t firstCharacter(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return text.at(0).unicode();
+}
+
+char32_t lastCharacter(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size == 0)
+        return 0;
+    if (size >= 2 && text.at(size - 2).isHighSurrogate() && text.at(size - 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(size - 2), text.at(size - 1));
+    return text.at(size - 1).unicode();
 }
 
 // Characters are looked up in blocks computed on first use: text in one script touches
@@ -192,6 +217,12 @@ CharacterKey computeKey(char32_t character)
     result.lowerCased = text.toLower() == text;
     result.plain
         = result.foldStable && text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
+    const QString decomposedKey = folded.normalized(QString::NormalizationForm_D);
+    if (decomposedKey != text)
+        result.decomposedKey.assign(
+            reinterpret_cast<const char16_t *>(decomposedKey.constData()), std::size_t(decomposedKey.size()));
+    result.decompositionFirstClass = QChar::combiningClass(firstCharacter(decomposed));
+    result.decompositionLastClass = QChar::combiningClass(lastCharacter(decomposed));
     return result;
 }
 

@@ -31,6 +31,17 @@ struct CharacterKey
     // only when this holds too.
     bool lowerCased = true;
     unsigned char combiningClass = 0; // the canonical combining class
+
+    // The canonical decomposition of the key (NFD of the folded decomposition), which a
+    // decomposed text can be compared with character by character; empty when it is the
+    // character itself. With the combining classes of the first and last characters of
+    // the character's own decomposition: a text whose characters' decompositions follow
+    // each other in canonical order keys, decomposed, to their decomposed keys one after
+    // the other (folding keeps the classes of marks or makes them letters, never marks
+    // of another class, as the test of this file checks for every character).
+    std::u16string decomposedKey;
+    unsigned char decompositionFirstClass = 0;
+    unsigned char decompositionLastClass = 0;
 };
 
 // The key of one character (a code point; lone surrogates stand for themselves).

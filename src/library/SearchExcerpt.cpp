@@ -163,10 +163,31 @@ bool containsRun(QStringView sketch, QStringView run)
     return false;
 }
 
-bool mayOccurIn(QStringView sketch, const std::vector<Candidate> &candidates)
+// The runs of a key's canonical decomposition that a segment's decomposed key must hold
+// for the key to occur in the segment's line. The decomposed key keeps white space as
+// written and entities undecoded, so the runs are cut at those characters.
+QStringList decomposedRunsOf(const QString &key)
 {
-    return std::any_of(candidates.begin(), candidates.end(), [sketch](const Candidate &candidate) {
-        return std::all_of(candidate.sketchRuns.begin(), candidate.sketchRuns.end(),
+    QStringList runs;
+    QString run;
+    for (const QChar c : key.normalized(QString::NormalizationForm_D)) {
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u'&') {
+            if (!run.isEmpty())
+                runs.append(run);
+            run.clear();
+        } else {
+            run.append(c);
+        }
+    }
+    if (!run.isEmpty())
+        runs.append(run);
+    return runs;
+}
+
+bool mayOccurIn(QStringView sketch, const std::vector<Candidate> &candidates, QStringList Candidate::*runs)
+{
+    return std::any_of(candidates.begin(), candidates.end(), [sketch, runs](const Candidate &candidate) {
+        return std::all_of((candidate.*runs).begin(), (candidate.*runs).end(),
             [sketch](const QString &run) { return containsRun(sketch, run); });
     });
 }
@@ -189,7 +210,8 @@ std::vector<Candidate> SearchExcerpt::candidates(const QStringList &terms)
     for (const QString &term : terms) {
         QString key = FoldedText::key(term);
         QStringList runs = sketchRunsOf(key);
-        result.push_back({term, std::move(key), std::move(runs)});
+        QStringList decomposedRuns = decomposedRunsOf(key);
+        result.push_back({term, std::move(key), std::move(runs), std::move(decomposedRuns)});
     }
     return result;
 }
@@ -236,13 +258,15 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
     while (lines.nextSegment()) {
         const QStringView sketch = lines.segmentSketch();
         const bool wordWanted = !m_terms.empty() && !firstWithWord;
-        bool phraseMayOccur = mayOccurIn(sketch, m_phrase);
-        bool wordMayOccur = wordWanted && mayOccurIn(sketch, m_terms);
+        bool phraseMayOccur = mayOccurIn(sketch, m_phrase, &Candidate::sketchRuns);
+        bool wordMayOccur = wordWanted && mayOccurIn(sketch, m_terms, &Candidate::sketchRuns);
         // Only the line of a plain segment is sure to hold a candidate's runs as they
-        // stand in the sketch; any other segment's line is looked at.
+        // stand in the sketch; any other segment is looked at through its decomposed
+        // key, and its line is made when it has none.
         if ((!phraseMayOccur || (wordWanted && !wordMayOccur)) && !lines.segmentIsPlain()) {
-            phraseMayOccur = true;
-            wordMayOccur = wordWanted;
+            const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
+            phraseMayOccur = !decomposed || mayOccurIn(*decomposed, m_phrase, &Candidate::decomposedRuns);
+            wordMayOccur = wordWanted && (!decomposed || mayOccurIn(*decomposed, m_terms, &Candidate::decomposedRuns));
         }
         if (!phraseMayOccur && !wordMayOccur)
             continue;
@@ -296,7 +320,7 @@ qsizetype SearchExcerpt::utf8Length(QStringView text)
 
 SearchSnippet SearchExcerpt::excerpt(const QString &line, TextRange firstMatch, const QString &term)
 {
-    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term), {}});
+    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term), {}, {}});
 }
 
 } // namespace nvl

@@ -37,7 +37,8 @@ public:
     // Most of a body is read only to be passed by. When no candidate's key holds markup
     // characters or white space besides single spaces, the body is read by segments
     // (BodyLines::nextSegment) and a plain segment is made into a line only when its
-    // sketch holds a candidate's runs; the result is the same as from folding every
+    // sketch holds a candidate's runs, any other segment only when its decomposed key
+    // does (or it has none); the result is the same as from folding every
     // line (firstMatch over BodyLines::all).
     std::optional<SearchSnippet> snippet(
         const QString &body, const QString &title, const QString &summary, const QString &category) const;
@@ -62,6 +63,11 @@ public:
         // (BodyLines::segmentIsPlain) holds the key only if the segment's sketch holds
         // every run. Empty for any other key.
         QStringList sketchRuns;
+        // The runs of the key's canonical decomposition between white space, "<", ">"
+        // and "&": the line of a segment that is not plain holds the key only if the
+        // segment's decomposed key (BodyLines::segmentDecomposedKey), when it has one,
+        // holds every run.
+        QStringList decomposedRuns;
     };
 
 private:

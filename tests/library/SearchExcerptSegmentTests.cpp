@@ -9,6 +9,7 @@
 #include "library/SearchExcerpt.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -76,8 +77,11 @@ std::optional<SearchSnippet> segmentSnippet(const QString &body, const QString &
 class BodyGenerator
 {
 public:
-    explicit BodyGenerator(unsigned seed)
+    // `decomposedScripts`: half of the text and most words from Vietnamese and kana,
+    // composed, decomposed, in and out of canonical order.
+    explicit BodyGenerator(unsigned seed, bool decomposedScripts = false)
         : m_random(seed)
+        , m_decomposedScripts(decomposedScripts)
     {
     }
 
@@ -88,6 +92,8 @@ public:
         for (int index = 0; index < count; ++index) {
             if (number(60) == 0)
                 html += longLine();
+            else if (m_decomposedScripts && number(1) == 0)
+                html += pick(decomposedPieces());
             else
                 html += pick(pieces());
         }
@@ -104,7 +110,8 @@ public:
         const int count = 1 + number(2);
         const bool asciiOnly = number(3) != 0;
         while (result.size() < count) {
-            const QString word = pick(asciiOnly ? asciiWords() : otherWords());
+            const QString word = m_decomposedScripts && asciiOnly ? pick(decomposedWords())
+                                                                  : pick(asciiOnly ? asciiWords() : otherWords());
             result.append(number(5) == 0 ? word.toUpper() : word);
         }
         return result;
@@ -170,7 +177,83 @@ private:
         return list;
     }
 
+    // Words of the text below as a reader types them, or as it stands.
+    static const QStringList &decomposedWords()
+    {
+        static const QStringList list {u"vi\u1EC7t"_s, u"vie\u0323\u0302t"_s, u"VI\u1EC6T"_s, u"n\u01B0\u1EDBc"_s,
+            u"nu\u031Bo\u031B\u0301c"_s, u"qu\u00EA"_s, u"que"_s, u"vi"_s, u"e\u0323"_s, u"\u1EB9"_s, u"\u0111"_s,
+            u"\u30B2\u30FC\u30E0"_s, u"\u30B1\u3099\u30FC\u30E0"_s, u"\u304C"_s, u"\u304B"_s,
+            u"\u304E\u3093\u3053\u3046"_s, u"\u30C9\u30A2"_s, u"\u30D1"_s, u"\u30CF"_s, u"\u03B1\u03B9"_s, u"\u1FB3"_s,
+            u"\u1FB4"_s, u"\u226E"_s, u"x\u0338"_s};
+        return list;
+    }
+
+    static const QStringList &decomposedPieces()
+    {
+        static const QStringList list {
+            // Vietnamese, decomposed, composed and in between
+            u"Vie\u0323\u0302t"_s,
+            u"vi\u1EC7t"_s,
+            u"VIE\u0323\u0302T"_s,
+            u"Vi\u00EA\u0323t"_s,
+            u"ngu\u031Bo\u031B\u0300i"_s,
+            u"nu\u031Bo\u031Bc\u0301"_s,
+            u"n\u01B0\u1EDBc"_s,
+            u"nu\u031Bo\u031B\u0301c"_s,
+            u"NU\u031BO\u031B\u0301C"_s,
+            u"que\u0302"_s,
+            u"qu\u00EA"_s,
+            u"\u0111u\u031Bo\u031B\u0300ng"_s,
+            u"\u0110"_s,
+            u"e\u0323"_s,
+            u"e\u0302"_s,
+            u"\u0323"_s,
+            u"\u0302"_s,
+            u"\u031B"_s,
+            u"nuoc"_s,
+            u"viet"_s,
+            // marks out of canonical order
+            u"e\u0302\u0323"_s,
+            u"o\u0301\u031B"_s,
+            u"Vie\u0302\u0323t"_s,
+            // kana with voiced marks written apart, composed, alone and as spacing marks
+            u"\u304B\u3099"_s,
+            u"\u304C"_s,
+            u"\u30B1\u3099\u30FC\u30E0"_s,
+            u"\u30B2\u30FC\u30E0"_s,
+            u"\u304D\u3099\u3093\u3053\u3046"_s,
+            u"\u304E\u3093\u3053\u3046"_s,
+            u"\u30C8\u3099\u30A2"_s,
+            u"\u30CF\u309A"_s,
+            u"\u30D1"_s,
+            u"\u30CF"_s,
+            u"\u3099"_s,
+            u"\u309A"_s,
+            u"\u309B"_s,
+            u"\uFF76\uFF9E"_s,
+            u"\u3099\u309A"_s,
+            // a mark that folds to a letter, and the letters it makes
+            u"\u03B1\u0345"_s,
+            u"\u0391\u0345"_s,
+            u"\u03B1\u0345\u0301"_s,
+            u"\u03B1\u0301\u0345"_s,
+            u"\u1FB3"_s,
+            u"\u1FBC"_s,
+            u"\u03B1\u03B9"_s,
+            u"\u0345"_s,
+            // a decomposition that starts with "<", a mark after white space, Hangul jamo
+            u"\u226E"_s,
+            u"<\u0338"_s,
+            u"&lt;\u0338"_s,
+            u"x\u0338"_s,
+            u" \u0301"_s,
+            u"\u1100\u1161\u11A8"_s,
+        };
+        return list;
+    }
+
     std::mt19937 m_random;
+    bool m_decomposedScripts = false;
 };
 
 QString asciiLowered(const QString &text)
@@ -246,6 +329,103 @@ TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsAndSketchesThatHoldThem)
     }
 }
 
+// The runs of the canonical decomposition of a line's key that a segment's decomposed
+// key must hold: no white space, "<", ">" or "&".
+QStringList decomposedRunsOfLine(const QString &line)
+{
+    QStringList runs;
+    QString run;
+    for (const QChar c : FoldedText::key(line).normalized(QString::NormalizationForm_D)) {
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u'&') {
+            if (!run.isEmpty())
+                runs.append(run);
+            run.clear();
+        } else {
+            run.append(c);
+        }
+    }
+    if (!run.isEmpty())
+        runs.append(run);
+    return runs;
+}
+
+TEST(BodyLinesSegments, GiveDecomposedKeysThatHoldTheirLinesKeysDecomposed)
+{
+    BodyGenerator generator(20261217, true);
+    int decomposedKeys = 0;
+    int withoutKey = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString html = generator.body(16);
+        const QStringList expected = BodyLines::byReplacements(html);
+        BodyLines lines(html);
+        QStringList found;
+        while (lines.nextSegment()) {
+            const QString line = lines.segmentLine();
+            const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
+            if (line.isEmpty())
+                continue;
+            found.append(line);
+            if (!decomposed) {
+                ++withoutKey;
+                continue;
+            }
+            ++decomposedKeys;
+            for (const QString &run : decomposedRunsOfLine(line)) {
+                if (!decomposed->contains(run)) {
+                    ADD_FAILURE() << "body \"" << escaped(html).toStdString() << "\": the decomposed key \""
+                                  << escaped(decomposed->toString()).toStdString() << "\" lacks \""
+                                  << escaped(run).toStdString() << "\" of the line \"" << escaped(line).toStdString()
+                                  << '"';
+                    return;
+                }
+            }
+        }
+        if (found != expected) {
+            ADD_FAILURE() << "body \"" << escaped(html).toStdString() << "\": expected \""
+                          << escaped(expected.join(u'|')).toStdString() << "\", got \""
+                          << escaped(found.join(u'|')).toStdString() << '"';
+            return;
+        }
+    }
+    // Both ways are taken often: lines passed by their decomposed keys, and lines out
+    // of canonical order, which have none.
+    EXPECT_GT(decomposedKeys, 10000);
+    EXPECT_GT(withoutKey, 5000);
+}
+
+TEST(BodyLinesSegments, GiveDecomposedKeysOnlyInCanonicalOrder)
+{
+    const struct
+    {
+        const char *name;
+        QString body;
+        std::optional<QString> decomposedKey;
+    } cases[] = {
+        {"ASCII capitals lower-cased", u"Slow &amp; Sure"_s, u"slow &amp; sure"_s},
+        {"composed letters decomposed", u"Vi\u1EC6t"_s, u"vie\u0323\u0302t"_s},
+        {"decomposed letters as they are", u"vie\u0323\u0302t"_s, u"vie\u0323\u0302t"_s},
+        {"marks out of canonical order", u"vie\u0302\u0323t"_s, std::nullopt},
+        {"a mark after a composed letter, in order", u"\u1EB9\u0302"_s, u"e\u0323\u0302"_s},
+        {"a mark after a composed letter, out of order", u"\u00EA\u0323"_s, std::nullopt},
+        {"a mark that folds to a letter, before a mark of a lower class", u"\u03B1\u0345\u0301"_s, std::nullopt},
+        {"a mark that folds to a letter, after it", u"\u03B1\u0301\u0345"_s, u"\u03B1\u0301\u03B9"_s},
+        {"kana with a voiced mark", u"\u30B2\u30CF\u309A"_s, u"\u30B1\u3099\u30CF\u309A"_s},
+        {"a character outside the basic plane", u"\U00010400x"_s, u"\U00010428x"_s},
+        {"a lone high surrogate", u"a"_s + QChar(0xD83D) + u"b"_s, std::nullopt},
+        {"a lone low surrogate", u"a"_s + QChar(0xDE00), std::nullopt},
+    };
+    for (const auto &keyCase : cases) {
+        SCOPED_TRACE(keyCase.name);
+        BodyLines lines(keyCase.body);
+        ASSERT_TRUE(lines.nextSegment());
+        const std::optional<QStringView> found = lines.segmentDecomposedKey();
+        ASSERT_EQ(found.has_value(), keyCase.decomposedKey.has_value());
+        if (found) {
+            EXPECT_EQ(found->toString(), *keyCase.decomposedKey);
+        }
+    }
+}
+
 TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
 {
     // The segments before the "<" inside a tag are read one by one; the rest, the line
@@ -276,6 +456,58 @@ TEST(CharacterKeys, KnowEveryCharacterThatEndsACanonicalDecomposition)
         if (detail::endsADecomposition(character) != ends.contains(character))
             ADD_FAILURE() << std::hex << unsigned(character)
                           << (ends.contains(character) ? " is missing" : " is extra");
+    }
+}
+
+// The decomposed key of a text is its characters' decomposed keys one after the other
+// when their decompositions are in canonical order: folding must keep the class of every
+// mark, or make it a letter, and the decomposed key must be the character's key
+// decomposed.
+TEST(CharacterKeys, DecomposeKeysWithoutChangingTheClassesOfMarks)
+{
+    const auto classes = [](const QString &text) {
+        // Read by hand: toUcs4 would drop a byte-order mark.
+        std::vector<int> result;
+        for (qsizetype index = 0; index < text.size(); ++index) {
+            char32_t c = text.at(index).unicode();
+            if (QChar::isHighSurrogate(c) && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+                ++index;
+            }
+            result.push_back(QChar::combiningClass(c));
+        }
+        return result;
+    };
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if (QChar::isSurrogate(character))
+            continue;
+        // Not fromUcs4, which drops a byte-order mark.
+        const QString text = QChar::requiresSurrogates(character)
+            ? QString(
+                std::array {QChar(QChar::highSurrogate(character)), QChar(QChar::lowSurrogate(character))}.data(), 2)
+            : QString(QChar(char16_t(character)));
+        const detail::CharacterKey &key = detail::characterKey(character);
+        const QString decomposedKey = key.decomposedKey.empty()
+            ? text
+            : QString::fromUtf16(key.decomposedKey.data(), qsizetype(key.decomposedKey.size()));
+        if (decomposedKey != FoldedText::key(text).normalized(QString::NormalizationForm_D)) {
+            ADD_FAILURE() << std::hex << unsigned(character) << ": decomposed key \""
+                          << escaped(decomposedKey).toStdString() << '"';
+            continue;
+        }
+        const std::vector<int> decomposition = classes(text.normalized(QString::NormalizationForm_D));
+        const std::vector<int> decomposed = classes(decomposedKey);
+        if (decomposition.empty() || decomposed.empty()) {
+            ADD_FAILURE() << std::hex << unsigned(character) << ": nothing decomposed";
+            continue;
+        }
+        EXPECT_EQ(key.decompositionFirstClass, decomposition.front()) << std::hex << unsigned(character);
+        EXPECT_EQ(key.decompositionLastClass, decomposition.back()) << std::hex << unsigned(character);
+        // A mark that stays a mark keeps its class.
+        if (decomposed.front() != 0 && decomposed.front() != decomposition.front())
+            ADD_FAILURE() << std::hex << unsigned(character) << ": a key that starts with a mark of another class";
+        if (decomposed.back() > decomposition.back())
+            ADD_FAILURE() << std::hex << unsigned(character) << ": a key that ends with a mark of a higher class";
     }
 }
 
@@ -326,6 +558,18 @@ TEST(SearchExcerptSegments, FindWhatThePlainPathFinds)
             u"fish & chips, fish&chips"_s, u"fish&chips"_s},
         {"after an unclosed tag", u"<p>a</p><p>b <they"_s, {u"they"_s}, u"b <they"_s, u"they"_s},
         {"after a tag inside a tag", u"<p>x</p><p<p>they</p>"_s, {u"they"_s}, u"they"_s, u"they"_s},
+        {"a composed word in decomposed text", u"<p>Vie\u0302t</p><p>Vie\u0323\u0302t Nam</p>"_s, {u"vi\u1EC7t"_s},
+            u"Vie\u0323\u0302t Nam"_s, u"vi\u1EC7t"_s},
+        {"a decomposed word in composed text", u"<p>Vi\u1EC5n</p><p>VI\u1EC6T</p>"_s, {u"vie\u0323\u0302t"_s},
+            u"VI\u1EC6T"_s, u"vie\u0323\u0302t"_s},
+        {"a word across an inline tag in decomposed text", u"<p>nu\u031B<em>o\u031B\u0301c</em></p>"_s,
+            {u"n\u01B0\u1EDBc"_s}, u"nu\u031Bo\u031B\u0301c"_s, u"n\u01B0\u1EDBc"_s},
+        {"marks out of canonical order", u"<p>vie\u0302t</p><p>vie\u0302\u0323t</p>"_s, {u"vi\u1EC7t"_s},
+            u"vie\u0302\u0323t"_s, u"vi\u1EC7t"_s},
+        {"kana with the voiced mark written apart", u"<p>\u30B1\u30FC\u30E0</p><p>\u30B1\u3099\u30FC\u30E0</p>"_s,
+            {u"\u30B2\u30FC\u30E0"_s}, u"\u30B1\u3099\u30FC\u30E0"_s, u"\u30B2\u30FC\u30E0"_s},
+        {"a subscript iota written apart", u"<p>\u03B1</p><p>\u0391\u0345</p>"_s, {u"\u1FB3"_s}, u"\u0391\u0345"_s,
+            u"\u1FB3"_s},
     };
     for (const auto &segmentCase : cases) {
         SCOPED_TRACE(segmentCase.name);
@@ -340,9 +584,8 @@ TEST(SearchExcerptSegments, FindWhatThePlainPathFinds)
     }
 }
 
-TEST(SearchExcerptSegments, AgreeWithThePlainPathOnGeneratedBodies)
+void expectSameExcerptsAsThePlainPath(BodyGenerator &generator, int leastExcerpts)
 {
-    BodyGenerator generator(1216);
     int excerpts = 0;
     for (int round = 0; round < 20000; ++round) {
         const QString body = generator.body(30);
@@ -363,7 +606,19 @@ TEST(SearchExcerptSegments, AgreeWithThePlainPathOnGeneratedBodies)
         excerpts += expected.has_value();
     }
     // The comparison means something only if most searches find an excerpt.
-    EXPECT_GT(excerpts, 10000);
+    EXPECT_GT(excerpts, leastExcerpts);
+}
+
+TEST(SearchExcerptSegments, AgreeWithThePlainPathOnGeneratedBodies)
+{
+    BodyGenerator generator(1216);
+    expectSameExcerptsAsThePlainPath(generator, 10000);
+}
+
+TEST(SearchExcerptSegments, AgreeWithThePlainPathOnDecomposedVietnameseAndKana)
+{
+    BodyGenerator generator(1217, true);
+    expectSameExcerptsAsThePlainPath(generator, 8000);
 }
 
 } // namespace
