@@ -91,4 +91,5 @@ void BM_PilotHTMLRichSections(benchmark::State &state)
 BENCHMARK(BM_PilotHTMLRichSections)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] static const bool ratiosRegistered
-    = nvl::bench::registerPeerRatio("BM_PilotHTMLRichSections/40000", "BM_PilotHTMLRichSections/4000");
+    = nvl::bench::registerPeerRatio("BM_PilotHTMLRichSections/40000", "BM_PilotHTMLRichSections/4000",
+        nvl::bench::Goal::timeAtMost(10), "Edition rich text: 40,000 sections against 4,000");

@@ -215,7 +215,8 @@ bool registerRatios()
     for (int script = 0; script < int(scripts().size()); ++script) {
         for (int words = 1; words <= 2; ++words) {
             const std::string arguments = "/script:" + std::to_string(script) + "/words:" + std::to_string(words);
-            nvl::bench::registerPeerRatio("BM_ExcerptsDecomposed" + arguments, "BM_ExcerptsComposedPeer" + arguments);
+            nvl::bench::registerPeerRatio("BM_ExcerptsDecomposed" + arguments, "BM_ExcerptsComposedPeer" + arguments,
+                nvl::bench::Goal::timeAtMost(3));
         }
     }
     return true;

@@ -154,7 +154,11 @@ BENCHMARK(BM_SkillBodyRepeatedLinkOpening)->Arg(SkillBody::maxHTML)->Unit(benchm
 BENCHMARK(BM_SkillBodyRepeatedAnchorOpening)->Arg(SkillBody::maxHTML)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] static const bool ratiosRegistered
-    = nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedMainOpening/2097152", "BM_SkillBodyPlainPage/2097152")
-    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedSectionOpening/2097152", "BM_SkillBodyPlainPage/2097152")
-    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedLinkOpening/2097152", "BM_SkillBodyPlainPage/2097152")
-    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedAnchorOpening/2097152", "BM_SkillBodyPlainPage/2097152");
+    = nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedMainOpening/2097152", "BM_SkillBodyPlainPage/2097152",
+          nvl::bench::Goal::timeAtMost(3), "Skill page of 2 MiB: repeated main openings against a plain page")
+    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedSectionOpening/2097152", "BM_SkillBodyPlainPage/2097152",
+        nvl::bench::Goal::timeAtMost(3), "Skill page of 2 MiB: repeated manual sections against a plain page")
+    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedLinkOpening/2097152", "BM_SkillBodyPlainPage/2097152",
+        nvl::bench::Goal::timeAtMost(3), "Skill page of 2 MiB: repeated link openings against a plain page")
+    && nvl::bench::registerPeerRatio("BM_SkillBodyRepeatedAnchorOpening/2097152", "BM_SkillBodyPlainPage/2097152",
+        nvl::bench::Goal::timeAtMost(3), "Skill page of 2 MiB: repeated anchors against a plain page");
