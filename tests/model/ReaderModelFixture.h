@@ -161,8 +161,11 @@ protected:
         ReaderCatalogClient::Read feedRead = transport->readFunction();
         if (m_wrapFeedRead)
             feedRead = m_wrapFeedRead(std::move(feedRead));
-        m_model = std::make_unique<ReaderModel>(
-            storage(), UpdateClient(transport), ReaderCatalogClient(feedRead), bundle(), transport, m_opener, m_clock);
+        std::shared_ptr<UpdateTransport> updates = transport;
+        if (m_wrapUpdates)
+            updates = m_wrapUpdates(std::move(updates));
+        m_model = std::make_unique<ReaderModel>(storage(), UpdateClient(updates), ReaderCatalogClient(feedRead),
+            bundle(), transport, m_opener, m_clock, nullptr, m_system);
         return *m_model;
     }
 
@@ -240,6 +243,10 @@ protected:
     std::shared_ptr<testing::RecordingUrlOpener> m_opener = std::make_shared<testing::RecordingUrlOpener>();
     // Set before start() to put something between the reader feed client and the site.
     std::function<ReaderCatalogClient::Read(ReaderCatalogClient::Read)> m_wrapFeedRead;
+    // Set before start() to put something between the update client and the site.
+    std::function<std::shared_ptr<UpdateTransport>(std::shared_ptr<UpdateTransport>)> m_wrapUpdates;
+    // The system offered application images must run on.
+    SystemDescription m_system = SystemDescription::running();
     QUrl m_seed;
     std::unique_ptr<ReaderModel> m_model;
 };
