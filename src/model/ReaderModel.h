@@ -15,6 +15,7 @@
 #include "model/find/HeadingJump.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/FilePanels.h"
 #include "platform/Url.h"
 #include "platform/UrlOpener.h"
 #include "website/ApplicationRelease.h"
@@ -35,7 +36,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,11 +149,12 @@ public:
     // one they are not opened). `clock` runs the debounces, dates the visits and ages
     // the reader feed's catalogues; it must outlive the model. Pending reading state is
     // written when the application is about to quit. `system` is the operating system
-    // offered application images must run on.
+    // offered application images must run on. `filePanels` asks the user for a package
+    // to import (without them nothing is imported).
     ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient, BundleInfo bundle,
         std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
         Clock &clock = Clock::system(), QObject *parent = nullptr,
-        SystemDescription system = SystemDescription::running());
+        SystemDescription system = SystemDescription::running(), std::shared_ptr<FilePanels> filePanels = nullptr);
     ~ReaderModel() override;
     Q_DISABLE_COPY_MOVE(ReaderModel)
 
@@ -321,6 +325,20 @@ public:
     static constexpr std::chrono::seconds failedPollRetry {900};
     static constexpr std::chrono::seconds alertInterval {86'400};
 
+    // --- Library installation -----------------------------------------------------
+
+    // Downloads the library package on offer and installs it, when a check found both a
+    // library offer and the website release it belongs to; otherwise does nothing.
+    // Returns once the package has been downloaded and handed to a worker for
+    // installation; `installingLibrary` stays up until the model has switched to it (or
+    // the installation failed), and `status` tells how it ended ("libraryDone",
+    // "libraryFailed"). The downloaded file is removed after the attempt.
+    QCoro::Task<> installOfferedLibrary();
+    // Shows the import panel for one package file and returns; a chosen file is installed
+    // as installOfferedLibrary installs a download, but is never removed. Does nothing
+    // while an installation or a pack refresh runs.
+    void chooseLibrary();
+
     // --- Link following -----------------------------------------------------------
 
     // What a link the user activated in the reader page leads to: an image or web
@@ -401,6 +419,14 @@ private:
         const std::optional<WebsiteRelease> &release, const std::optional<UpdateManifest> &manifest);
     void keepNewerWebsiteRelease(const std::optional<WebsiteRelease> &release);
 
+    // Library installation: obtains the package file from `file`, installs it on a
+    // worker against the open package (and `expected`, for a download, which is removed
+    // afterwards) and switches the model to it.
+    using PackageFile = std::function<QCoro::Task<QUrl>()>;
+    QCoro::Task<> installLibrary(std::optional<WebsiteRelease> expected, PackageFile file);
+    void finishInstallation(QFuture<std::shared_ptr<const LibraryDatabase>> installed);
+    void showEntryOfInstalledLibrary();
+
     // Link following; each answers whether the link was its kind (and handled).
     bool followImageLink(const Url &url);
     bool followPublishedFigure(const QString &imageId, const ReaderBytes::CachedImage &image, const QString &figureId);
@@ -463,6 +489,7 @@ private:
     std::shared_ptr<UrlOpener> m_urlOpener;
     Clock *m_clock;
     SystemDescription m_system;
+    std::shared_ptr<FilePanels> m_filePanels;
     // The look-up of the open entry's published edition; stopped when another entry
     // opens or the reader is hidden.
     std::stop_source m_readerTask;

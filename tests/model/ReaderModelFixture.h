@@ -14,6 +14,7 @@
 #include "support/FakeWebsite.h"
 #include "support/FixturePackage.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/ScriptedFilePanels.h"
 #include "website/ReaderCatalogClient.h"
 #include "website/UpdateClient.h"
 
@@ -165,7 +166,7 @@ protected:
         if (m_wrapUpdates)
             updates = m_wrapUpdates(std::move(updates));
         m_model = std::make_unique<ReaderModel>(storage(), UpdateClient(updates), ReaderCatalogClient(feedRead),
-            bundle(), transport, m_opener, m_clock, nullptr, m_system);
+            bundle(), transport, m_opener, m_clock, nullptr, m_system, m_panels);
         return *m_model;
     }
 
@@ -245,6 +246,7 @@ protected:
     std::function<ReaderCatalogClient::Read(ReaderCatalogClient::Read)> m_wrapFeedRead;
     // Set before start() to put something between the update client and the site.
     std::function<std::shared_ptr<UpdateTransport>(std::shared_ptr<UpdateTransport>)> m_wrapUpdates;
+    std::shared_ptr<testing::ScriptedFilePanels> m_panels = std::make_shared<testing::ScriptedFilePanels>();
     // The system offered application images must run on.
     SystemDescription m_system = SystemDescription::running();
     QUrl m_seed;
