@@ -24,13 +24,15 @@ QString supportSubfolder(const LibraryStorage &storage, const QString &name)
 
 ReaderModel::ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient,
     BundleInfo bundle, std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
-    Clock &clock, QObject *parent)
+    Clock &clock, QObject *parent, SystemDescription system, std::shared_ptr<FilePanels> filePanels)
     : QObject(parent)
     , m_storage(std::move(storage))
     , m_updates(std::move(updates))
     , m_readerClient(std::move(readerClient))
     , m_urlOpener(std::move(urlOpener))
     , m_clock(&clock)
+    , m_system(system)
+    , m_filePanels(std::move(filePanels))
 {
     m_skillSearch = std::make_unique<SkillSearchClient>(skillTransport);
     m_offlineSkills = std::make_unique<OfflineSkillStore>(supportSubfolder(m_storage, u"Skills"_s), skillTransport);

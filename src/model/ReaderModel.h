@@ -15,6 +15,7 @@
 #include "model/find/HeadingJump.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/FilePanels.h"
 #include "platform/Url.h"
 #include "platform/UrlOpener.h"
 #include "website/ApplicationRelease.h"
@@ -22,6 +23,7 @@
 #include "website/ReaderCatalogClient.h"
 #include "website/ReaderIdentity.h"
 #include "website/ReaderPilotCache.h"
+#include "website/SystemDescription.h"
 #include "website/UpdateClient.h"
 #include "website/UpdateTransport.h"
 
@@ -34,6 +36,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,10 +148,13 @@ public:
     // `urlOpener` hands the website's Markdown and diagram files to the desktop (without
     // one they are not opened). `clock` runs the debounces, dates the visits and ages
     // the reader feed's catalogues; it must outlive the model. Pending reading state is
-    // written when the application is about to quit.
+    // written when the application is about to quit. `system` is the operating system
+    // offered application images must run on. `filePanels` asks the user for a package
+    // to import (without them nothing is imported).
     ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCatalogClient readerClient, BundleInfo bundle,
         std::shared_ptr<UpdateTransport> skillTransport, std::shared_ptr<UrlOpener> urlOpener,
-        Clock &clock = Clock::system(), QObject *parent = nullptr);
+        Clock &clock = Clock::system(), QObject *parent = nullptr,
+        SystemDescription system = SystemDescription::running(), std::shared_ptr<FilePanels> filePanels = nullptr);
     ~ReaderModel() override;
     Q_DISABLE_COPY_MOVE(ReaderModel)
 
@@ -218,6 +226,7 @@ public:
     const LibraryStorage &storage() const { return m_storage; }
     const UpdateClient &updates() const { return m_updates; }
     const ReaderCatalogClient &readerClient() const { return m_readerClient; }
+    const SystemDescription &system() const { return m_system; }
 
     // --- Derived values -----------------------------------------------------------
 
@@ -295,6 +304,41 @@ public:
     // installation runs, or without a library.
     QCoro::Task<> refreshReader();
 
+    // --- Update checks -------------------------------------------------------------
+
+    // Asks the website for its release and the update manifest (or, without an
+    // application in the manifest, its download page) and publishes the application,
+    // library and website offers and a status key, raising `updateAlert` for an
+    // application offer. An automatic check (`manual` false) runs only when automatic
+    // checking is on, at most every `pollInterval`, and `failedPollRetry` after a failed
+    // one. Nothing starts while a check, an installation or a pack refresh runs.
+    QCoro::Task<> checkUpdates(bool manual);
+    // Keeps the setting; switching it on asks for an automatic check.
+    void setAutoCheck(bool on);
+    // Opens the release's download address with the desktop's handler, when the release
+    // is valid, newer than this build and runs on this system; otherwise does nothing.
+    void downloadApp(const ApplicationRelease &release);
+
+    // The spacing of automatic checks, the wait after a failed one, and the time within
+    // which an automatic check does not announce the same offer again.
+    static constexpr std::chrono::seconds pollInterval {14'400};
+    static constexpr std::chrono::seconds failedPollRetry {900};
+    static constexpr std::chrono::seconds alertInterval {86'400};
+
+    // --- Library installation -----------------------------------------------------
+
+    // Downloads the library package on offer and installs it, when a check found both a
+    // library offer and the website release it belongs to; otherwise does nothing.
+    // Returns once the package has been downloaded and handed to a worker for
+    // installation; `installingLibrary` stays up until the model has switched to it (or
+    // the installation failed), and `status` tells how it ended ("libraryDone",
+    // "libraryFailed"). The downloaded file is removed after the attempt.
+    QCoro::Task<> installOfferedLibrary();
+    // Shows the import panel for one package file and returns; a chosen file is installed
+    // as installOfferedLibrary installs a download, but is never removed. Does nothing
+    // while an installation or a pack refresh runs.
+    void chooseLibrary();
+
     // --- Link following -----------------------------------------------------------
 
     // What a link the user activated in the reader page leads to: an image or web
@@ -368,6 +412,21 @@ private:
     // Saves the packs and adopts the open article's cached edition; throws what failed.
     void keepOfflinePacks(const QList<ReaderPilotCache> &packs, Language language);
 
+    // Update checks: the alert for an application offer, and the offers of a website
+    // release once the manifest has been read (or could not be).
+    void announceOffer(const ApplicationRelease &offer, bool manual);
+    void offerWebsiteRelease(
+        const std::optional<WebsiteRelease> &release, const std::optional<UpdateManifest> &manifest);
+    void keepNewerWebsiteRelease(const std::optional<WebsiteRelease> &release);
+
+    // Library installation: obtains the package file from `file`, installs it on a
+    // worker against the open package (and `expected`, for a download, which is removed
+    // afterwards) and switches the model to it.
+    using PackageFile = std::function<QCoro::Task<QUrl>()>;
+    QCoro::Task<> installLibrary(std::optional<WebsiteRelease> expected, PackageFile file);
+    void finishInstallation(QFuture<std::shared_ptr<const LibraryDatabase>> installed);
+    void showEntryOfInstalledLibrary();
+
     // Link following; each answers whether the link was its kind (and handled).
     bool followImageLink(const Url &url);
     bool followPublishedFigure(const QString &imageId, const ReaderBytes::CachedImage &image, const QString &figureId);
@@ -429,6 +488,8 @@ private:
     ReaderCatalogClient m_readerClient;
     std::shared_ptr<UrlOpener> m_urlOpener;
     Clock *m_clock;
+    SystemDescription m_system;
+    std::shared_ptr<FilePanels> m_filePanels;
     // The look-up of the open entry's published edition; stopped when another entry
     // opens or the reader is hidden.
     std::stop_source m_readerTask;
@@ -443,7 +504,9 @@ private:
     PendingOpening m_pendingOpening = PendingOpening::none;
     std::unique_ptr<Clock::Timer> m_saveTask;
     std::map<Language, ReaderCatalog> m_readerCatalogs;
-    std::optional<QDateTime> m_lastPoll;
+    // When the last update check started, on the clock's monotonic reading (rewound
+    // after a failed automatic check); a wall clock set back must not stop checks.
+    std::optional<std::chrono::milliseconds> m_lastPoll;
 };
 
 } // namespace nvl

@@ -69,6 +69,11 @@ class SystemClock final : public Clock
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 
+    milliseconds monotonic() const override
+    {
+        return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    }
+
     std::unique_ptr<Timer> singleShot(milliseconds delay, std::function<void()> action) override
     {
         return std::make_unique<SystemTimer>(delay, std::move(action));

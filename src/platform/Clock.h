@@ -26,8 +26,12 @@ public:
 
     virtual ~Clock() = default;
 
-    // The current time, in UTC.
+    // The current time, in UTC. It may jump either way when the system's time is set.
     virtual QDateTime now() const = 0;
+    // Time elapsed since a fixed, unspecified moment. It never goes back and does not
+    // follow changes of the wall clock, so spans measured on it stay true when the
+    // system's time is set back.
+    virtual std::chrono::milliseconds monotonic() const = 0;
     // Runs `action` once `delay` has passed (a negative delay counts as zero).
     [[nodiscard]] virtual std::unique_ptr<Timer> singleShot(
         std::chrono::milliseconds delay, std::function<void()> action)

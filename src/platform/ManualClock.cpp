@@ -10,10 +10,13 @@ using std::chrono::milliseconds;
 
 struct ManualClock::Schedule
 {
-    // Due time in milliseconds since the epoch, then creation order.
+    // Due time on the monotonic reading, then creation order.
     using Slot = std::pair<qint64, std::uint64_t>;
 
+    // The monotonic reading, and the wall time at reading zero in milliseconds since
+    // the epoch.
     qint64 now = 0;
+    qint64 wallAtZero = 0;
     std::uint64_t nextSequence = 0;
     std::map<Slot, std::function<void()>> pending;
 };
@@ -51,14 +54,24 @@ private:
 ManualClock::ManualClock(QDateTime start)
     : m_schedule(std::make_shared<Schedule>())
 {
-    m_schedule->now = start.toMSecsSinceEpoch();
+    m_schedule->wallAtZero = start.toMSecsSinceEpoch();
 }
 
 ManualClock::~ManualClock() = default;
 
 QDateTime ManualClock::now() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_schedule->now, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(m_schedule->wallAtZero + m_schedule->now, Qt::UTC);
+}
+
+milliseconds ManualClock::monotonic() const
+{
+    return milliseconds(m_schedule->now);
+}
+
+void ManualClock::setWallTime(const QDateTime &time)
+{
+    m_schedule->wallAtZero = time.toMSecsSinceEpoch() - m_schedule->now;
 }
 
 std::unique_ptr<Clock::Timer> ManualClock::singleShot(milliseconds delay, std::function<void()> action)

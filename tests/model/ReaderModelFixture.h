@@ -14,6 +14,7 @@
 #include "support/FakeWebsite.h"
 #include "support/FixturePackage.h"
 #include "support/RecordingUrlOpener.h"
+#include "support/ScriptedFilePanels.h"
 #include "website/ReaderCatalogClient.h"
 #include "website/UpdateClient.h"
 
@@ -161,8 +162,11 @@ protected:
         ReaderCatalogClient::Read feedRead = transport->readFunction();
         if (m_wrapFeedRead)
             feedRead = m_wrapFeedRead(std::move(feedRead));
-        m_model = std::make_unique<ReaderModel>(
-            storage(), UpdateClient(transport), ReaderCatalogClient(feedRead), bundle(), transport, m_opener, m_clock);
+        std::shared_ptr<UpdateTransport> updates = transport;
+        if (m_wrapUpdates)
+            updates = m_wrapUpdates(std::move(updates));
+        m_model = std::make_unique<ReaderModel>(storage(), UpdateClient(updates), ReaderCatalogClient(feedRead),
+            bundle(), transport, m_opener, m_clock, nullptr, m_system, m_panels);
         return *m_model;
     }
 
@@ -240,6 +244,11 @@ protected:
     std::shared_ptr<testing::RecordingUrlOpener> m_opener = std::make_shared<testing::RecordingUrlOpener>();
     // Set before start() to put something between the reader feed client and the site.
     std::function<ReaderCatalogClient::Read(ReaderCatalogClient::Read)> m_wrapFeedRead;
+    // Set before start() to put something between the update client and the site.
+    std::function<std::shared_ptr<UpdateTransport>(std::shared_ptr<UpdateTransport>)> m_wrapUpdates;
+    std::shared_ptr<testing::ScriptedFilePanels> m_panels = std::make_shared<testing::ScriptedFilePanels>();
+    // The system offered application images must run on.
+    SystemDescription m_system = SystemDescription::running();
     QUrl m_seed;
     std::unique_ptr<ReaderModel> m_model;
 };

@@ -22,6 +22,33 @@ TEST(ManualClock, TimeStandsStillUntilAdvanced)
     EXPECT_EQ(clock.now().timeSpec(), Qt::UTC);
 }
 
+TEST(ManualClock, MonotonicReadingMovesOnlyWithAdvance)
+{
+    const QDateTime start(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
+    ManualClock clock(start);
+    EXPECT_EQ(clock.monotonic(), 0ms);
+    int fired = 0;
+    const auto timer = clock.singleShot(3'600s, [&fired] { ++fired; });
+
+    clock.advance(600s);
+    EXPECT_EQ(clock.monotonic(), 600s);
+    clock.setWallTime(start.addDays(-2));
+    EXPECT_EQ(clock.now(), start.addDays(-2)) << "the wall clock was not set back";
+    EXPECT_EQ(clock.monotonic(), 600s) << "setting the wall clock moved the monotonic reading";
+    EXPECT_EQ(fired, 0);
+
+    clock.advance(3'000s);
+    EXPECT_EQ(fired, 1) << "a timer is due on the monotonic reading";
+    EXPECT_EQ(clock.monotonic(), 3'600s);
+    EXPECT_EQ(clock.now(), start.addDays(-2).addSecs(3'000));
+}
+
+TEST(SystemClock, MonotonicReadingNeverGoesBack)
+{
+    const std::chrono::milliseconds first = Clock::system().monotonic();
+    EXPECT_GE(Clock::system().monotonic(), first);
+}
+
 TEST(ManualClock, TimersFireInDueOrderAtTheirOwnTime)
 {
     ManualClock clock;
