@@ -25,7 +25,6 @@ inline void PrintTo(const ArticleFindResult &result, std::ostream *out)
 using namespace nvl;
 using nvl::testing::jsonLiteral;
 using nvl::testing::ReaderWebWindow;
-using nvl::testing::screenImage;
 using nvl::testing::waitUntil;
 using nvl::testing::WebArticleFixture;
 
@@ -172,8 +171,11 @@ TEST_F(ArticleFindWeb, FirstMarksEveryMatchAndScrollsTheFirstToAQuarterOfTheWind
                               .toAlignedRect()
                               .adjusted(1, 1, -1, -1);
     const QColor currentColour(0xf5, 0xa7, 0x42);
+    // The view's own drawing, not the screen: web tests run side by side in one X server,
+    // and their windows cover one another there.
+    const auto viewImage = [&] { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const auto painted = [&] {
-        const QImage shot = screenImage(view);
+        const QImage shot = viewImage();
         int pixels = 0;
         for (int y = markBox.top(); y <= markBox.bottom(); ++y) {
             for (int x = markBox.left(); x <= markBox.right(); ++x)
@@ -183,7 +185,7 @@ TEST_F(ArticleFindWeb, FirstMarksEveryMatchAndScrollsTheFirstToAQuarterOfTheWind
     };
     EXPECT_TRUE(waitUntil([&] { return painted() * 3 > markBox.width() * markBox.height(); }))
         << painted() << " of " << markBox.width() * markBox.height() << " pixels of the match in the current colour";
-    nvl::testing::saveScreenshot(screenImage(view), u"reader-find-current"_s);
+    nvl::testing::saveScreenshot(viewImage(), u"reader-find-current"_s);
 }
 
 TEST_F(ArticleFindWeb, NextCyclesPreviousWrapsAndFirstReturnsToTheStart)
