@@ -16,6 +16,7 @@
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/ReaderDocument.h"
+#include "web/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,6 +34,8 @@
 
 using namespace Qt::StringLiterals;
 
+using nvl::bench::spinUntil;
+
 namespace {
 
 constexpr int width = 1320;
@@ -40,23 +43,6 @@ constexpr int height = 900;
 constexpr qsizetype articleCharacters = 100000;
 // The two words every "first" run alternates between; "next" steps through the first.
 const std::array<QString, 2> words {u"lantern"_s, u"harbour"_s};
-
-// Spins the event loop until `condition` holds; false after 20 s. Blocks between events
-// instead of polling, so the wait adds no latency of its own.
-bool spinUntil(const std::function<bool()> &condition)
-{
-    bool expired = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] { expired = true; });
-    deadline.start(20000);
-    while (!condition()) {
-        if (expired)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // English prose with links and emphasis, a heading every ten paragraphs, and each of the
 // two words in every third paragraph, until the text holds `characters` characters.

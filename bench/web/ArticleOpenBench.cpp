@@ -32,6 +32,7 @@
 #include "reader/ReaderDocument.h"
 #include "reader/ReaderScheme.h"
 #include "web/ArticleOpenBenchPackage.h"
+#include "web/SpinUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -59,27 +60,12 @@
 
 using namespace Qt::StringLiterals;
 
+using nvl::bench::spinUntil;
+
 namespace {
 
 constexpr int width = 1320;
 constexpr int height = 900;
-
-// Spins the event loop until `condition` holds; false after 20 s. Blocks between events
-// instead of polling, so the wait adds no latency of its own.
-bool spinUntil(const std::function<bool()> &condition)
-{
-    bool expired = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] { expired = true; });
-    deadline.start(20000);
-    while (!condition()) {
-        if (expired)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // True when every image of the page is loaded and has its size, asked in `world`.
 bool imagesComplete(QWebEnginePage &page, quint32 world)
