@@ -38,6 +38,11 @@ int SqliteStatement::int32(int column) const
     return sqlite3_column_int(m_statement, column);
 }
 
+qint64 SqliteStatement::int64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
 QByteArray SqliteStatement::blob(int column) const
 {
     const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));

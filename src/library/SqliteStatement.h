@@ -34,6 +34,7 @@ public:
     // Column values of the current row. SQL NULL reads as the empty text, 0 and an empty blob.
     QString text(int column) const;
     int int32(int column) const;
+    qint64 int64(int column) const;
     QByteArray blob(int column) const;
 
     void finalize() noexcept;
