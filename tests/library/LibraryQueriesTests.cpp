@@ -419,6 +419,54 @@ TEST_F(LibraryQueriesTest, EachHitsExcerptComesFromItsOwnRow)
     }
 }
 
+// Qt's UTF-8 decoding drops a byte-order mark that starts a text; stored text keeps it,
+// in what is read and in what a search compares.
+TEST_F(LibraryQueriesTest, TextKeepsAByteOrderMarkThatStartsIt)
+{
+    PackageContent content = testing::fixturePackageContent();
+    content.entries.append(
+        entryWith(Language::en, Shelf::journal, u"/journal/marked/"_s, u"\uFEFFMarked title"_s, [](PackageEntry &e) {
+            e.summary = u"\uFEFF\uFEFFTwo marks"_s;
+            e.category = u"\uFEFFCategory"_s;
+            e.body = u"\uFEFF<p>Body</p>"_s;
+        }));
+    content.entries.append(entryWith(Language::en, Shelf::journal, u"/journal/plain/"_s, u"Plain title"_s));
+    const std::unique_ptr<LibraryDatabase> library = open(content);
+
+    const RecordKey marked {Language::en, u"/journal/marked/"_s};
+    const std::optional<Entry> entry = library->entry(marked);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, u"\uFEFFMarked title"_s);
+    EXPECT_EQ(entry->summary, u"\uFEFF\uFEFFTwo marks"_s);
+    EXPECT_EQ(entry->category, u"\uFEFFCategory"_s);
+    EXPECT_EQ(library->article(marked).body, u"\uFEFF<p>Body</p>"_s);
+
+    const struct
+    {
+        const char *name;
+        QString query;
+        QStringList expected;
+    } cases[] = {
+        {"the mark alone", u"\uFEFF"_s, {u"en:/journal/marked/"_s}},
+        {"a word that starts with the mark", u"\uFEFFmarked"_s, {u"en:/journal/marked/"_s}},
+        {"two marks", u"\uFEFF\uFEFFtwo"_s, {u"en:/journal/marked/"_s}},
+        {"the mark where the text has none", u"\uFEFFtitle"_s, {}},
+        {"a word without the mark", u"title"_s, {u"en:/journal/marked/"_s, u"en:/journal/plain/"_s}},
+    };
+    for (const auto &searchCase : cases) {
+        SCOPED_TRACE(searchCase.name);
+        QStringList found = paths(library->browse(Language::en, Shelf::journal, searchCase.query, std::nullopt, false));
+        found.sort();
+        EXPECT_EQ(found, searchCase.expected);
+    }
+
+    const QList<Entry> hits = library->browse(Language::en, Shelf::journal, u"marked"_s, std::nullopt, true);
+    ASSERT_EQ(hits.size(), 1);
+    ASSERT_TRUE(hits.first().searchSnippet);
+    EXPECT_EQ(hits.first().searchSnippet->text, u"\uFEFFMarked title"_s);
+    EXPECT_EQ(hits.first().searchSnippet->highlights, (QList<Utf8Range> {{3, 9}}));
+}
+
 // --- Categories ---------------------------------------------------------------------------
 
 TEST_F(LibraryQueriesTest, ACategoryOnTheBlogAlsoFindsItsSubCategoriesElsewhereOnlyItself)
