@@ -123,9 +123,9 @@ private:
     // unofficial URL. With `search`, each entry gets its excerpt and `stop` is obeyed.
     QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit,
         const std::optional<SearchRequest> &search, std::stop_token stop = {}) const;
-    // The body of the row `rowid` of entries, through `bodyQuery` ("SELECT body … WHERE
-    // <row address>=?").
-    static QString readBody(SqliteStatement &bodyQuery, qint64 rowid);
+    // The body of the row `rowid` of entries in UTF-8, through `bodyQuery` ("SELECT body …
+    // WHERE <row address>=?"); valid until bodyQuery is used again.
+    static std::string_view readBody(SqliteStatement &bodyQuery, qint64 rowid);
     // The single entry for a key path in a language, or nothing.
     std::optional<Entry> entryAt(Language language, const QString &path) const;
     ArticleReadingDetails readingDetails(const RecordKey &key) const;

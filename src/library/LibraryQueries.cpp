@@ -195,8 +195,8 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
         if (!entry)
             continue;
         if (excerpts) {
-            const QString body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.text(10);
-            entry->searchSnippet = excerpts->snippet(body, entry->title, entry->summary, entry->category);
+            const std::string_view body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
+            entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
         }
         result.append(std::move(*entry));
     }
@@ -206,7 +206,7 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     return result;
 }
 
-QString LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 rowid)
+std::string_view LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 rowid)
 {
     sqlite3_stmt *raw = bodyQuery.get();
     sqlite3_reset(raw);
@@ -214,7 +214,7 @@ QString LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 rowid)
         fail(LibraryError::Kind::format);
     if (bodyQuery.step() != SQLITE_ROW)
         fail(LibraryError::Kind::corrupt);
-    return bodyQuery.text(0);
+    return bodyQuery.utf8(0);
 }
 
 QStringList LibraryDatabase::categories(Language language, Shelf shelf) const

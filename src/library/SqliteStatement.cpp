@@ -26,11 +26,16 @@ int SqliteStatement::step()
 
 QString SqliteStatement::text(int column) const
 {
+    return decoded(utf8(column));
+}
+
+std::string_view SqliteStatement::utf8(int column) const
+{
     // The text pointer must be fetched before the byte count: asking for the text may
     // convert the value and change its length.
-    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     const int bytes = sqlite3_column_bytes(m_statement, column);
-    return utf8 ? decoded(std::string_view(utf8, std::size_t(bytes))) : QString();
+    return text ? std::string_view(text, std::size_t(bytes)) : std::string_view();
 }
 
 int SqliteStatement::int32(int column) const

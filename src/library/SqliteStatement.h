@@ -35,6 +35,8 @@ public:
     // Column values of the current row. SQL NULL reads as the empty text, 0 and an empty blob.
     // Text keeps every character it holds (see decoded).
     QString text(int column) const;
+    // The column's UTF-8 text as SQLite holds it, valid until the statement steps or is reset.
+    std::string_view utf8(int column) const;
     int int32(int column) const;
     qint64 int64(int column) const;
     QByteArray blob(int column) const;

@@ -1,0 +1,63 @@
+#include "library/BodyChunks.h"
+
+#include "library/SearchSnippet.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+namespace nvl {
+
+namespace {
+
+// Whether the tag `tag` ("<" to its first ">") is a block tag as the replacement sees
+// it: the same pattern, which looks at nothing past the tag's ">".
+bool isBlockTag(std::string_view tag)
+{
+    const QString text = QString::fromUtf8(tag.data(), qsizetype(tag.size()));
+    const QRegularExpressionMatch match = SearchSnippet::blockTags().match(
+        text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return match.hasMatch() && match.capturedLength() == text.size();
+}
+
+} // namespace
+
+BodyChunks::BodyChunks(std::string_view html, std::size_t minimumSize)
+    : m_html(html)
+    , m_minimumSize(minimumSize)
+{
+}
+
+std::optional<std::string_view> BodyChunks::next()
+{
+    if (m_position >= m_html.size())
+        return std::nullopt;
+    const std::size_t start = m_position;
+    m_position = m_splittable ? cutAfter(start) : m_html.size();
+    return m_html.substr(start, m_position - start);
+}
+
+// The end of the piece that starts at `from`: after the first block tag that ends at
+// least m_minimumSize bytes on, or the end of the body. Clears m_splittable at a "<"
+// inside a tag.
+std::size_t BodyChunks::cutAfter(std::size_t from)
+{
+    std::size_t tagStart = std::string_view::npos;
+    for (std::size_t index = from; index < m_html.size(); ++index) {
+        const char c = m_html[index];
+        if (c == '<') {
+            if (tagStart != std::string_view::npos) {
+                m_splittable = false;
+                return m_html.size();
+            }
+            tagStart = index;
+        } else if (c == '>' && tagStart != std::string_view::npos) {
+            const std::size_t end = index + 1;
+            if (end - from >= m_minimumSize && isBlockTag(m_html.substr(tagStart, end - tagStart)))
+                return end;
+            tagStart = std::string_view::npos;
+        }
+    }
+    return m_html.size();
+}
+
+} // namespace nvl
