@@ -38,26 +38,27 @@ std::optional<std::string_view> BodyChunks::next()
 
 // The end of the piece that starts at `from`: after the first block tag that ends at
 // least m_minimumSize bytes on, or the end of the body. Clears m_splittable at a "<"
-// inside a tag.
+// inside a tag. A ">" outside any tag is text.
 std::size_t BodyChunks::cutAfter(std::size_t from)
 {
-    std::size_t tagStart = std::string_view::npos;
-    for (std::size_t index = from; index < m_html.size(); ++index) {
-        const char c = m_html[index];
-        if (c == '<') {
-            if (tagStart != std::string_view::npos) {
-                m_splittable = false;
-                return m_html.size();
-            }
-            tagStart = index;
-        } else if (c == '>' && tagStart != std::string_view::npos) {
-            const std::size_t end = index + 1;
-            if (end - from >= m_minimumSize && isBlockTag(m_html.substr(tagStart, end - tagStart)))
-                return end;
-            tagStart = std::string_view::npos;
+    const std::size_t size = m_html.size();
+    for (std::size_t index = from; index < size;) {
+        const std::size_t tagStart = m_html.find('<', index);
+        if (tagStart == std::string_view::npos)
+            return size;
+        const std::size_t tagLast = m_html.find('>', tagStart + 1);
+        if (tagLast == std::string_view::npos)
+            return size;
+        if (m_html.substr(tagStart + 1, tagLast - tagStart - 1).find('<') != std::string_view::npos) {
+            m_splittable = false;
+            return size;
         }
+        const std::size_t end = tagLast + 1;
+        if (end - from >= m_minimumSize && isBlockTag(m_html.substr(tagStart, end - tagStart)))
+            return end;
+        index = end;
     }
-    return m_html.size();
+    return size;
 }
 
 } // namespace nvl
