@@ -19,9 +19,10 @@ namespace nvl {
 class BodyChunks
 {
 public:
-    // Small enough that a word found early spares most of a long body, large enough that
-    // a piece costs little more to read than its bytes.
-    static constexpr std::size_t defaultMinimumSize = 2048;
+    // Measured on generated bodies: a paragraph or two per piece. Cutting at every block
+    // tag costs more per piece (many are a heading or less); pieces of 2 KiB decode much
+    // that a word found early never needs.
+    static constexpr std::size_t defaultMinimumSize = 256;
 
     // Pieces of at least `minimumSize` bytes where the body allows it.
     explicit BodyChunks(std::string_view html, std::size_t minimumSize = defaultMinimumSize);
