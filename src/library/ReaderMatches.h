@@ -30,8 +30,8 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms);
 
 // The general way alone: the text decoded (every character kept, SqliteStatement::decoded),
-// composed and lower-cased, each term decoded alike and looked for as a substring. The reference the byte paths must
-// always agree with.
+// composed and lower-cased, each term decoded alike and looked for as a substring. The
+// reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
 
 } // namespace nvl::detail
