@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 // Search with excerpts over one language of a full-size package (7 languages × 5,000
@@ -359,20 +360,26 @@ void BM_ExcerptsOnly(benchmark::State &state)
     clock.report(state, qsizetype(hits.size()));
 }
 
-void queryArguments(benchmark::internal::Benchmark *benchmark)
+// Each query's benchmarks one after the other, the product next to its floors, so that
+// a ratio compares times taken close together on a machine whose load changes (run with
+// --benchmark_enable_random_interleaving to mix the repetitions too).
+bool registerSearchBenchmarks()
 {
-    benchmark->ArgNames({"language", "words"});
-    for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
-        for (int words = 1; words <= 3; ++words)
-            benchmark->Args({language, words});
-    }
-    benchmark->Unit(benchmark::kMillisecond);
-}
-
-bool registerRatios()
-{
+    const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] {
+        {"BM_BrowseWithSnippets", BM_BrowseWithSnippets},
+        {"BM_SqliteScanFloor", BM_SqliteScanFloor},
+        {"BM_Fts5TrigramFloor", BM_Fts5TrigramFloor},
+        {"BM_BrowseWithoutSnippets", BM_BrowseWithoutSnippets},
+        {"BM_ExcerptsOnly", BM_ExcerptsOnly},
+    };
     for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
         for (int words = 1; words <= 3; ++words) {
+            for (const auto &[name, function] : benchmarks) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->ArgNames({"language", "words"})
+                    ->Args({language, words})
+                    ->Unit(benchmark::kMillisecond);
+            }
             const std::string arguments = "/language:" + std::to_string(language) + "/words:" + std::to_string(words);
             nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_SqliteScanFloor" + arguments);
             nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_Fts5TrigramFloor" + arguments);
@@ -383,10 +390,4 @@ bool registerRatios()
 
 } // namespace
 
-BENCHMARK(BM_BrowseWithSnippets)->Apply(queryArguments);
-BENCHMARK(BM_BrowseWithoutSnippets)->Apply(queryArguments);
-BENCHMARK(BM_ExcerptsOnly)->Apply(queryArguments);
-BENCHMARK(BM_SqliteScanFloor)->Apply(queryArguments);
-BENCHMARK(BM_Fts5TrigramFloor)->Apply(queryArguments);
-
-[[maybe_unused]] static const bool searchRatiosRegistered = registerRatios();
+[[maybe_unused]] static const bool searchBenchmarksRegistered = registerSearchBenchmarks();
