@@ -165,6 +165,12 @@ bool isWellFormed(std::string_view text)
     return true;
 }
 
+bool isInPlainRange(char32_t character)
+{
+    return std::any_of(plainRanges.begin(), plainRanges.end(),
+        [character](const CharacterRange &range) { return character >= range.first && character <= range.last; });
+}
+
 // Whether composing and lower-casing `text` only lower-cases its ASCII capitals: every
 // character is ASCII or plain and lower-cased, and marks stand in canonical order (NFC
 // would reorder them otherwise). Runs for every non-ASCII row of every search.
@@ -183,6 +189,13 @@ bool keysAsLoweredBytes(std::string_view text)
         const std::optional<char32_t> character = nextCharacter(text, index);
         if (!character)
             return false;
+        // Chinese and Japanese text jumps between the many blocks of the ideographs and
+        // Korean between those of the syllables, every one of which is plain, lower-cased
+        // and of class 0 (plainRanges, checked against the table by the tests).
+        if (isInPlainRange(*character)) {
+            lastClass = 0;
+            continue;
+        }
         const char32_t block = *character / characterKeyBlockSize;
         if (!keys || block != keysBlock) {
             keys = characterKeysOfBlock(*character);

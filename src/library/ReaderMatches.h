@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -33,5 +34,14 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 // composed and lower-cased, each term decoded alike and looked for as a substring. The
 // reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
+
+// Ranges of characters that the plain path takes as plain, lower-cased and of combining
+// class 0 without looking them up: the CJK unified ideographs and the Hangul syllables.
+struct CharacterRange
+{
+    char32_t first;
+    char32_t last;
+};
+inline constexpr std::array<CharacterRange, 2> plainRanges {{{0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}}};
 
 } // namespace nvl::detail

@@ -1,6 +1,7 @@
 // The byte paths of reader_matches (ASCII rows; rows of ASCII and plain characters)
 // against the general path that decodes, composes and lower-cases every row.
 
+#include "library/CharacterKeys.h"
 #include "library/ReaderMatches.h"
 
 #include <QString>
@@ -354,6 +355,17 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         EXPECT_EQ(plainly.has_value(), matchCase.decidedPlainly);
         if (plainly) {
             EXPECT_EQ(*plainly, matchCase.expected);
+        }
+    }
+}
+
+TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
+{
+    for (const detail::CharacterRange &range : detail::plainRanges) {
+        for (char32_t character = range.first; character <= range.last; ++character) {
+            const detail::CharacterKey &key = detail::characterKey(character);
+            ASSERT_TRUE(key.plain && key.lowerCased && key.combiningClass == 0)
+                << "U+" << std::hex << unsigned(character);
         }
     }
 }
