@@ -13,6 +13,12 @@ namespace {
 // it: the same pattern, which looks at nothing past the tag's ">".
 bool isBlockTag(std::string_view tag)
 {
+    // Most tags inside a paragraph (em, a, span) are ruled out by the first letter of
+    // their name before the pattern is asked.
+    static constexpr std::string_view blockNameStarts = "bcdfhlopstu";
+    const std::size_t nameStart = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    if (nameStart >= tag.size() || blockNameStarts.find(tag[nameStart]) == std::string_view::npos)
+        return false;
     const QString text = QString::fromUtf8(tag.data(), qsizetype(tag.size()));
     const QRegularExpressionMatch match = SearchSnippet::blockTags().match(
         text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
