@@ -1,5 +1,6 @@
 #include "GeneratedPackage.h"
 #include "PeerRatio.h"
+#include "library/Article.h"
 #include "library/Language.h"
 #include "library/LibraryDatabase.h"
 #include "library/SearchExcerpt.h"
@@ -13,20 +14,28 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <random>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 // Search with excerpts over one language of a full-size package (7 languages × 5,000
-// entries, bodies of about 600 words in Latin, CJK, Hangul and Thai text), against two
-// peers on the same rows: SQLite's own byte-exact scan (instr over the same
-// concatenation with the same language condition, order and limit, selecting the
-// columns of the listing and the body, on a connection configured like the library's)
-// and an FTS5 trigram index over the same text, built in a copy. The goal: browse with
-// excerpts within 2× the byte-exact scan and 30 ms for one language (English, the
-// first); Chinese and Thai are measured alongside. The same search without excerpts
-// shows what the excerpts cost, and the excerpts alone, built for the same hits from
-// bodies already in memory, show the excerpt builder apart from SQLite.
+// entries, bodies of about 600 words in Latin, CJK, Hangul and Thai text), in every
+// language for 1, 2 and 3 words, against two floors that return the same entries in the
+// same order (checked before anything is timed; the run aborts when they differ):
+//
+// - SQLite's own scan: the listing's columns and rowid under the same language
+//   condition, order and limit, each word matched ASCII case-insensitively over the same
+//   concatenation by LIKE '%word%' (escaped; SQLite's fastest such match, faster here
+//   than instr(lower(…), word)), on a connection configured like the library's; then, as
+//   browse does after its sort, each listed row's body read by its rowid. Every column
+//   is read as text.
+// - An FTS5 trigram index over the same concatenation (built in a copy), with the
+//   bodies read alike after the sort.
+//
+// The goal: browse with excerpts within 2× SQLite's scan in every language and word
+// count. The same search without excerpts shows what the excerpts cost, and the
+// excerpts alone, built for the same hits from bodies already in memory, show the
+// excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
 // and the number of hits. Run it from a Release build.
@@ -84,20 +93,26 @@ Package &package()
     return package;
 }
 
-const std::vector<nvl::Language> &measuredLanguages()
+nvl::Language measuredLanguage(benchmark::State &state)
 {
-    static const std::vector<nvl::Language> languages {nvl::Language::en, nvl::Language::zh, nvl::Language::th};
-    return languages;
+    return nvl::allLanguages.at(std::size_t(state.range(0)));
 }
 
 // Query words of middling frequency, each at least three characters (the trigram
-// index finds nothing shorter), taken from the language's vocabulary.
+// index finds nothing shorter), taken from the language's vocabulary. Sentences start
+// with a capital: a word whose capital only Unicode case mapping brings back (Vietnamese
+// "Đ") would be found by browse where an ASCII case-insensitive floor misses it, so
+// such words are passed over.
 QStringList queryWords(nvl::Language language, int count)
 {
     const QStringList words = nvl::bench::vocabulary(language).words;
+    const auto asciiFoldable = [](const QString &word) {
+        const QChar first = word.at(0);
+        return first.unicode() < 0x80 || first.toUpper() == first;
+    };
     QStringList chosen;
     for (qsizetype rank = 25; chosen.size() < count && rank < words.size(); rank += 17) {
-        if (words.at(rank).size() >= 3)
+        if (words.at(rank).size() >= 3 && asciiFoldable(words.at(rank)))
             chosen.append(words.at(rank));
     }
     return chosen;
@@ -125,10 +140,169 @@ private:
     std::vector<double> m_times;
 };
 
+// --- The floors ---------------------------------------------------------------------------
+
+const char *const listedColumns = "e.rowid,e.locale,e.id,e.section,e.title,e.summary,e.category,e.date,e.url,"
+                                  "e.parent,e.rank";
+const char *const listingOrder = " ORDER BY e.date DESC, e.rank ASC, e.title COLLATE NOCASE ASC LIMIT 2000";
+
+void bindText(sqlite3_stmt *statement, int parameter, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// A listing statement whose rows start with the rowid, and a body read by rowid after
+// it, as browse reads them. Parameter 1 is the language code; `bind` binds the rest.
+class Floor
+{
+public:
+    Floor(const QString &path, const QByteArray &listingSql)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+        // Configured as the library's own connection.
+        execute(m_db, "PRAGMA mmap_size=241172480; PRAGMA temp_store=MEMORY;");
+        prepare(listingSql.constData(), &m_listing);
+        prepare("SELECT body FROM entries WHERE rowid=?", &m_body);
+    }
+    ~Floor()
+    {
+        sqlite3_finalize(m_listing);
+        sqlite3_finalize(m_body);
+        sqlite3_close(m_db);
+    }
+    Floor(const Floor &) = delete;
+    Floor &operator=(const Floor &) = delete;
+
+    sqlite3_stmt *listing() const { return m_listing; }
+
+    // Steps the listing to its end, reading every column and then the body of each row
+    // as text; the entries' "locale:id" when `keys` is given.
+    qsizetype run(QStringList *keys = nullptr)
+    {
+        qsizetype rows = 0;
+        while (sqlite3_step(m_listing) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(m_listing);
+            for (int column = 1; column < columns; ++column)
+                benchmark::DoNotOptimize(sqlite3_column_text(m_listing, column));
+            sqlite3_reset(m_body);
+            sqlite3_bind_int64(m_body, 1, sqlite3_column_int64(m_listing, 0));
+            if (sqlite3_step(m_body) != SQLITE_ROW)
+                std::abort();
+            benchmark::DoNotOptimize(sqlite3_column_text(m_body, 0));
+            if (keys) {
+                keys->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_listing, 1))) + u':'
+                    + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_listing, 2))));
+            }
+            ++rows;
+        }
+        sqlite3_reset(m_listing);
+        return rows;
+    }
+
+private:
+    void prepare(const char *sql, sqlite3_stmt **statement)
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, statement, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(m_db));
+            std::abort();
+        }
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_listing = nullptr;
+    sqlite3_stmt *m_body = nullptr;
+};
+
+// SQLite's scan: every word matched ASCII case-insensitively in the concatenation
+// browse matches. browse binds the words composed and lower-cased; the vocabulary is
+// composed already, and LIKE ignores ASCII case.
+std::unique_ptr<Floor> scanFloor(nvl::Language language, const QStringList &words)
+{
+    QByteArray sql = QByteArray("SELECT ") + listedColumns + " FROM entries e WHERE e.locale=?";
+    for (qsizetype index = 0; index < words.size(); ++index)
+        sql += " AND (e.title || ' ' || e.summary || ' ' || e.category || ' ' || e.search) LIKE ? ESCAPE '\\'";
+    sql += listingOrder;
+    auto floor = std::make_unique<Floor>(package().path, sql);
+    bindText(floor->listing(), 1, nvl::raw(language));
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        QString pattern = words.at(index).toLower();
+        pattern.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+        bindText(floor->listing(), int(index + 2), u'%' + pattern + u'%');
+    }
+    return floor;
+}
+
+std::unique_ptr<Floor> ftsFloor(nvl::Language language, const QStringList &words)
+{
+    const QByteArray sql = QByteArray("SELECT ") + listedColumns
+        + " FROM search_index s JOIN entries e ON e.rowid = s.rowid WHERE e.locale=? AND s.text MATCH ?" + listingOrder;
+    auto floor = std::make_unique<Floor>(package().ftsPath, sql);
+    // Each word a quoted FTS5 string, all required (the operator only in upper case):
+    // trigram matching finds each as a substring, ignoring case.
+    QStringList quoted;
+    for (const QString &word : words)
+        quoted.append(u'"' + word + u'"');
+    bindText(floor->listing(), 1, nvl::raw(language));
+    bindText(floor->listing(), 2, quoted.join(u" AND "_s));
+    return floor;
+}
+
+// Aborts the run unless `floor` lists exactly the entries browse lists, in its order.
+void checkSameEntries(Floor &floor, nvl::Language language, const QStringList &words, const char *floorName)
+{
+    QStringList expected;
+    for (const nvl::Entry &entry :
+        package().library->browse(language, nvl::Shelf::all, words.join(u' '), std::nullopt, true))
+        expected.append(nvl::raw(entry.key.locale) + u':' + entry.key.path);
+    QStringList listed;
+    floor.run(&listed);
+    if (listed != expected) {
+        std::fprintf(stderr, "%s lists %lld entries for \"%s\" (%s), browse %lld: the two sides differ\n", floorName,
+            qlonglong(listed.size()), qUtf8Printable(words.join(u' ')), qUtf8Printable(nvl::raw(language)),
+            qlonglong(expected.size()));
+        std::abort();
+    }
+}
+
+void runFloor(benchmark::State &state, Floor &floor)
+{
+    MedianClock clock;
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        clock.start();
+        hits = floor.run();
+        clock.stop();
+    }
+    clock.report(state, hits);
+}
+
+void BM_SqliteScanFloor(benchmark::State &state)
+{
+    const nvl::Language language = measuredLanguage(state);
+    const QStringList words = queryWords(language, int(state.range(1)));
+    const std::unique_ptr<Floor> floor = scanFloor(language, words);
+    checkSameEntries(*floor, language, words, "SQLite's scan");
+    runFloor(state, *floor);
+}
+
+void BM_Fts5TrigramFloor(benchmark::State &state)
+{
+    const nvl::Language language = measuredLanguage(state);
+    const QStringList words = queryWords(language, int(state.range(1)));
+    const std::unique_ptr<Floor> floor = ftsFloor(language, words);
+    checkSameEntries(*floor, language, words, "The FTS5 index");
+    runFloor(state, *floor);
+}
+
+// --- The product ------------------------------------------------------------------------
+
 void browse(benchmark::State &state, bool includeSnippets)
 {
-    const nvl::Language language = measuredLanguages().at(std::size_t(state.range(0)));
-    const QString query = queryWords(language, int(state.range(1))).join(u' ');
+    const nvl::Language language = measuredLanguage(state);
+    const QStringList words = queryWords(language, int(state.range(1)));
+    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    const QString query = words.join(u' ');
     const nvl::LibraryDatabase &library = *package().library;
     MedianClock clock;
     qsizetype hits = 0;
@@ -156,30 +330,6 @@ void BM_BrowseWithoutSnippets(benchmark::State &state)
     browse(state, false);
 }
 
-// Steps a statement to the end, reading every column as text, as the row reader does.
-qsizetype readAll(sqlite3_stmt *statement)
-{
-    qsizetype rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-        ++rows;
-    }
-    return rows;
-}
-
-const char *const selectedColumns
-    = "e.locale,e.id,e.section,e.title,e.summary,e.category,e.date,e.url,e.parent,e.rank,e.body";
-const char *const listingOrder = " ORDER BY e.date DESC, e.rank ASC, e.title COLLATE NOCASE ASC LIMIT 2000";
-
-void bindWords(sqlite3_stmt *statement, int first, const QStringList &words)
-{
-    for (qsizetype index = 0; index < words.size(); ++index) {
-        const QByteArray utf8 = words.at(index).toUtf8();
-        sqlite3_bind_text(statement, first + int(index), utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-}
-
 // The excerpts alone: the same hits' excerpts built from bodies already in memory, so that
 // the excerpt builder can be measured apart from SQLite.
 void BM_ExcerptsOnly(benchmark::State &state)
@@ -189,23 +339,12 @@ void BM_ExcerptsOnly(benchmark::State &state)
         nvl::Entry entry;
         QString body;
     };
-    const nvl::Language language = measuredLanguages().at(std::size_t(state.range(0)));
+    const nvl::Language language = measuredLanguage(state);
     const QString query = queryWords(language, int(state.range(1))).join(u' ');
     const QList<nvl::Entry> found = package().library->browse(language, nvl::Shelf::all, query, std::nullopt, false);
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(package().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT body FROM entries WHERE locale=? AND id=?", -1, &statement, nullptr);
     std::vector<Hit> hits;
-    for (const nvl::Entry &entry : found) {
-        sqlite3_reset(statement);
-        bindWords(statement, 1, {nvl::raw(entry.key.locale), entry.key.path});
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            hits.push_back(
-                {entry, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))});
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    for (const nvl::Entry &entry : found)
+        hits.push_back({entry, package().library->article(entry.key).body});
 
     const QStringList words = nvl::LibraryDatabase::searchWords(query);
     MedianClock clock;
@@ -221,81 +360,29 @@ void BM_ExcerptsOnly(benchmark::State &state)
     clock.report(state, qsizetype(hits.size()));
 }
 
-void runPeer(benchmark::State &state, const QString &path, const QByteArray &sql, const QStringList &words,
-    nvl::Language language)
+// Each query's benchmarks one after the other, the product next to its floors, so that
+// a ratio compares times taken close together on a machine whose load changes (run with
+// --benchmark_enable_random_interleaving to mix the repetitions too).
+bool registerSearchBenchmarks()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-    // Configured as the library's own connection.
-    sqlite3_exec(db, "PRAGMA mmap_size=241172480; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return;
-    }
-    const QByteArray code = nvl::raw(language).toUtf8();
-    MedianClock clock;
-    qsizetype hits = 0;
-    for (auto _ : state) {
-        clock.start();
-        sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        bindWords(statement, 2, words);
-        hits = readAll(statement);
-        clock.stop();
-    }
-    clock.report(state, hits);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
-
-void BM_ByteExactScanPeer(benchmark::State &state)
-{
-    const nvl::Language language = measuredLanguages().at(std::size_t(state.range(0)));
-    const QStringList words = queryWords(language, int(state.range(1)));
-    QByteArray sql = QByteArray("SELECT ") + selectedColumns + " FROM entries e WHERE e.locale=?";
-    for (qsizetype index = 0; index < words.size(); ++index)
-        sql += " AND instr(e.title || ' ' || e.summary || ' ' || e.category || ' ' || e.search, ?) > 0";
-    sql += listingOrder;
-    // Bound as browse binds them: lower-cased (the words here are composed already).
-    QStringList lowered;
-    for (const QString &word : words)
-        lowered.append(word.toLower());
-    runPeer(state, package().path, sql, lowered, language);
-}
-
-void BM_Fts5TrigramPeer(benchmark::State &state)
-{
-    const nvl::Language language = measuredLanguages().at(std::size_t(state.range(0)));
-    const QStringList words = queryWords(language, int(state.range(1)));
-    const QByteArray sql = QByteArray("SELECT ") + selectedColumns
-        + " FROM search_index s JOIN entries e ON e.rowid = s.rowid WHERE e.locale=? AND s.text MATCH ?" + listingOrder;
-    // Each word a quoted FTS5 string, all required (the operator only in upper case):
-    // trigram matching finds each as a substring, ignoring case.
-    QStringList quoted;
-    for (const QString &word : words)
-        quoted.append(u'"' + word + u'"');
-    runPeer(state, package().ftsPath, sql, {quoted.join(u" AND "_s)}, language);
-}
-
-void queryArguments(benchmark::internal::Benchmark *benchmark)
-{
-    benchmark->ArgNames({"language", "words"});
-    for (int language = 0; language < int(measuredLanguages().size()); ++language) {
-        for (int words = 1; words <= 3; ++words)
-            benchmark->Args({language, words});
-    }
-    benchmark->Unit(benchmark::kMillisecond);
-}
-
-bool registerRatios()
-{
-    for (int language = 0; language < int(measuredLanguages().size()); ++language) {
+    const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] {
+        {"BM_BrowseWithSnippets", BM_BrowseWithSnippets},
+        {"BM_SqliteScanFloor", BM_SqliteScanFloor},
+        {"BM_Fts5TrigramFloor", BM_Fts5TrigramFloor},
+        {"BM_BrowseWithoutSnippets", BM_BrowseWithoutSnippets},
+        {"BM_ExcerptsOnly", BM_ExcerptsOnly},
+    };
+    for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
         for (int words = 1; words <= 3; ++words) {
+            for (const auto &[name, function] : benchmarks) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->ArgNames({"language", "words"})
+                    ->Args({language, words})
+                    ->Unit(benchmark::kMillisecond);
+            }
             const std::string arguments = "/language:" + std::to_string(language) + "/words:" + std::to_string(words);
-            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_ByteExactScanPeer" + arguments);
-            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_Fts5TrigramPeer" + arguments);
+            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_SqliteScanFloor" + arguments);
+            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_Fts5TrigramFloor" + arguments);
         }
     }
     return true;
@@ -303,10 +390,4 @@ bool registerRatios()
 
 } // namespace
 
-BENCHMARK(BM_BrowseWithSnippets)->Apply(queryArguments);
-BENCHMARK(BM_BrowseWithoutSnippets)->Apply(queryArguments);
-BENCHMARK(BM_ExcerptsOnly)->Apply(queryArguments);
-BENCHMARK(BM_ByteExactScanPeer)->Apply(queryArguments);
-BENCHMARK(BM_Fts5TrigramPeer)->Apply(queryArguments);
-
-[[maybe_unused]] static const bool searchRatiosRegistered = registerRatios();
+[[maybe_unused]] static const bool searchBenchmarksRegistered = registerSearchBenchmarks();

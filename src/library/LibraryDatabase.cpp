@@ -100,6 +100,7 @@ void LibraryDatabase::checkPackage(bool validate)
     configureConnection(m_db);
     checkHeader(m_db);
     const bool hasReadingDetails = checkSchema(m_db);
+    QString rowAddress = LibraryDatabase::rowAddress(m_db);
     const LibraryRevision revision = readRevision(m_db);
     const Counts counts = readCounts(m_db);
     checkRequiredCounts(counts);
@@ -113,6 +114,7 @@ void LibraryDatabase::checkPackage(bool validate)
     m_counts = counts;
     m_hasReadingDetails = hasReadingDetails;
     m_hasReaderV1 = hasReaderV1;
+    m_rowAddress = std::move(rowAddress);
 }
 
 void LibraryDatabase::configureConnection(sqlite3 *db)
@@ -159,6 +161,19 @@ bool LibraryDatabase::checkSchema(sqlite3 *db)
             fail(LibraryError::Kind::format);
     }
     return hasReadingDetails;
+}
+
+QString LibraryDatabase::rowAddress(sqlite3 *db)
+{
+    // A package may declare entries WITHOUT ROWID, or name a column after one of the
+    // rowid's names, which then means that column.
+    if (value(db, u"SELECT wr FROM pragma_table_list WHERE schema='main' AND name='entries'"_s) != u"0"_s)
+        return QString();
+    for (const QString &name : {u"rowid"_s, u"_rowid_"_s, u"oid"_s}) {
+        if (!value(db, u"SELECT 1 FROM pragma_table_info('entries') WHERE name='"_s + name + u"' COLLATE NOCASE"_s))
+            return name;
+    }
+    return QString();
 }
 
 LibraryRevision LibraryDatabase::readRevision(sqlite3 *db)

@@ -123,8 +123,9 @@ private:
     // unofficial URL. With `search`, each entry gets its excerpt and `stop` is obeyed.
     QList<Entry> entries(const QString &where, const QStringList &args, const QString &order, int limit,
         const std::optional<SearchRequest> &search, std::stop_token stop = {}) const;
-    // The body of the listing row `row` (its locale and id bound to `bodyQuery`).
-    static QString readBody(SqliteStatement &bodyQuery, const SqliteStatement &row);
+    // The body of the row `rowid` of entries in UTF-8, through `bodyQuery` ("SELECT body …
+    // WHERE <row address>=?"); valid until bodyQuery is used again.
+    static std::string_view readBody(SqliteStatement &bodyQuery, qint64 rowid);
     // The single entry for a key path in a language, or nothing.
     std::optional<Entry> entryAt(Language language, const QString &path) const;
     ArticleReadingDetails readingDetails(const RecordKey &key) const;
@@ -144,6 +145,7 @@ private:
     static void configureConnection(sqlite3 *db);
     static void checkHeader(sqlite3 *db);
     static bool checkSchema(sqlite3 *db); // true when the package has reading details
+    static QString rowAddress(sqlite3 *db);
     static LibraryRevision readRevision(sqlite3 *db);
     static Counts readCounts(sqlite3 *db);
     static void checkRequiredCounts(const Counts &counts);
@@ -155,6 +157,9 @@ private:
     Counts m_counts;
     bool m_hasReadingDetails = false;
     bool m_hasReaderV1 = false;
+    // The name under which entries' rowid can be selected ("rowid", or "_rowid_" or "oid"
+    // when a column takes that name); empty for a table without rowid.
+    QString m_rowAddress;
 };
 
 } // namespace nvl

@@ -168,16 +168,22 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     };
     checkStop();
 
+    QString columns = u"locale,id,section,title,summary,category,date,url,parent,rank"_s;
+    // The body, the largest column, is read by rowid for each listed row only: selected
+    // with the listing, every matching body would be copied through SQLite's sort. A
+    // table without rowid has its bodies selected with the listing.
+    const bool bodiesByRowid = search && !m_rowAddress.isEmpty();
+    if (search)
+        columns += u',' + (bodiesByRowid ? m_rowAddress : u"body"_s);
     SqliteStatement query = statement(m_db,
-        u"SELECT locale,id,section,title,summary,category,date,url,parent,rank FROM entries WHERE "_s + where
-            + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit),
+        u"SELECT "_s + columns + u" FROM entries WHERE "_s + where + u" ORDER BY "_s + order + u" LIMIT "_s
+            + QString::number(limit),
         args);
-    // The body, the largest column, is read by key for each listed row only: selected
-    // with the listing, every matching body would be copied through SQLite's sort.
     SqliteStatement bodyQuery;
     std::optional<SearchExcerpt> excerpts;
     if (search) {
-        bodyQuery = statement(m_db, u"SELECT body FROM entries WHERE locale=? AND id=?"_s);
+        if (bodiesByRowid)
+            bodyQuery = statement(m_db, u"SELECT body FROM entries WHERE "_s + m_rowAddress + u"=?"_s);
         excerpts.emplace(search->phrase, search->terms);
     }
 
@@ -189,8 +195,8 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
         if (!entry)
             continue;
         if (excerpts) {
-            const QString body = readBody(bodyQuery, query);
-            entry->searchSnippet = excerpts->snippet(body, entry->title, entry->summary, entry->category);
+            const std::string_view body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
+            entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
         }
         result.append(std::move(*entry));
     }
@@ -200,25 +206,15 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     return result;
 }
 
-QString LibraryDatabase::readBody(SqliteStatement &bodyQuery, const SqliteStatement &row)
+std::string_view LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 rowid)
 {
     sqlite3_stmt *raw = bodyQuery.get();
     sqlite3_reset(raw);
-    // The listing row's own locale and id, as stored.
-    for (int column = 0; column < 2; ++column) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row.get(), column));
-        const int bytes = sqlite3_column_bytes(row.get(), column);
-        if (sqlite3_bind_text(raw, column + 1, text ? text : "", bytes, SQLITE_TRANSIENT) != SQLITE_OK)
-            fail(LibraryError::Kind::format);
-    }
-    switch (bodyQuery.step()) {
-    case SQLITE_ROW:
-        return bodyQuery.text(0);
-    case SQLITE_DONE:
-        return QString();
-    default:
+    if (sqlite3_bind_int64(raw, 1, rowid) != SQLITE_OK)
+        fail(LibraryError::Kind::format);
+    if (bodyQuery.step() != SQLITE_ROW)
         fail(LibraryError::Kind::corrupt);
-    }
+    return bodyQuery.utf8(0);
 }
 
 QStringList LibraryDatabase::categories(Language language, Shelf shelf) const

@@ -2,6 +2,7 @@
 
 #include "library/CharacterKeys.h"
 #include "library/SearchCancellationScope.h"
+#include "library/SqliteStatement.h"
 
 #include <QString>
 #include <QVarLengthArray>
@@ -164,6 +165,12 @@ bool isWellFormed(std::string_view text)
     return true;
 }
 
+bool isInPlainRange(char32_t character)
+{
+    return std::any_of(plainRanges.begin(), plainRanges.end(),
+        [character](const CharacterRange &range) { return character >= range.first && character <= range.last; });
+}
+
 // Whether composing and lower-casing `text` only lower-cases its ASCII capitals: every
 // character is ASCII or plain and lower-cased, and marks stand in canonical order (NFC
 // would reorder them otherwise). Runs for every non-ASCII row of every search.
@@ -182,6 +189,13 @@ bool keysAsLoweredBytes(std::string_view text)
         const std::optional<char32_t> character = nextCharacter(text, index);
         if (!character)
             return false;
+        // Chinese and Japanese text jumps between the many blocks of the ideographs and
+        // Korean between those of the syllables, every one of which is plain, lower-cased
+        // and of class 0 (plainRanges, checked against the table by the tests).
+        if (isInPlainRange(*character)) {
+            lastClass = 0;
+            continue;
+        }
         const char32_t block = *character / characterKeyBlockSize;
         if (!keys || block != keysBlock) {
             keys = characterKeysOfBlock(*character);
@@ -195,16 +209,6 @@ bool keysAsLoweredBytes(std::string_view text)
         lastClass = key.combiningClass;
     }
     return true;
-}
-
-bool startsWithByteOrderMark(std::string_view utf8)
-{
-    return utf8.starts_with("\xef\xbb\xbf");
-}
-
-QString decoded(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 std::string_view textArgument(sqlite3_value *value)
@@ -248,10 +252,6 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms)
 {
-    // Decoding drops a byte-order mark at the start of the text or of a term, which no
-    // comparison of bytes does: such input goes the general way.
-    if (startsWithByteOrderMark(text) || std::any_of(terms.begin(), terms.end(), startsWithByteOrderMark))
-        return containsAllTermsGenerally(text, terms);
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
@@ -263,8 +263,7 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 {
     // A well-formed term's bytes are the UTF-8 of what the general way compares, and a
     // match of well-formed UTF-8 in well-formed UTF-8 starts and ends on characters.
-    if (startsWithByteOrderMark(text) || std::any_of(terms.begin(), terms.end(), startsWithByteOrderMark)
-        || !std::all_of(terms.begin(), terms.end(), isWellFormed) || !keysAsLoweredBytes(text))
+    if (!std::all_of(terms.begin(), terms.end(), isWellFormed) || !keysAsLoweredBytes(text))
         return std::nullopt;
     return std::all_of(
         terms.begin(), terms.end(), [text](std::string_view term) { return loweredContains(text, term); });
@@ -272,9 +271,9 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)
 {
-    const QString converted = decoded(text).normalized(QString::NormalizationForm_C).toLower();
-    return std::all_of(
-        terms.begin(), terms.end(), [&converted](std::string_view term) { return converted.contains(decoded(term)); });
+    const QString converted = SqliteStatement::decoded(text).normalized(QString::NormalizationForm_C).toLower();
+    return std::all_of(terms.begin(), terms.end(),
+        [&converted](std::string_view term) { return converted.contains(SqliteStatement::decoded(term)); });
 }
 
 bool registerReaderMatches(sqlite3 *db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,19 +21,27 @@ bool registerReaderMatches(sqlite3 *db);
 
 // The function's decision for UTF-8 `text` and `terms`. Pure ASCII text is compared on
 // its bytes (lower-cased ASCII needs no composition or Unicode case mapping), and so is
-// text that containsAllTermsIfPlain decides; other text, and a text or term that starts
-// with a byte-order mark, goes the general way.
+// text that containsAllTermsIfPlain decides; other text goes the general way.
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms);
 
 // The decision for well-formed UTF-8 text of ASCII and plain characters (CharacterKey::plain
 // and lowerCased) in canonical order, which is its own NFC form and lower-cases to itself
 // with its ASCII capitals lower-cased: the terms are compared on its bytes. Nothing for
-// any other text, or when a term is malformed UTF-8 (decoding would replace its bytes),
-// or when the text or a term starts with a byte-order mark (decoding would drop it).
+// any other text, or when a term is malformed UTF-8 (decoding would replace its bytes).
 std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms);
 
-// The general way alone: the text decoded, composed and lower-cased, each term decoded
-// and looked for as a substring. The reference the byte paths must always agree with.
+// The general way alone: the text decoded (every character kept, SqliteStatement::decoded),
+// composed and lower-cased, each term decoded alike and looked for as a substring. The
+// reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
+
+// Ranges of characters that the plain path takes as plain, lower-cased and of combining
+// class 0 without looking them up: the CJK unified ideographs and the Hangul syllables.
+struct CharacterRange
+{
+    char32_t first;
+    char32_t last;
+};
+inline constexpr std::array<CharacterRange, 2> plainRanges {{{0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}}};
 
 } // namespace nvl::detail

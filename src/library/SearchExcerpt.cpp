@@ -1,6 +1,7 @@
 #include "library/SearchExcerpt.h"
 
 #include "library/BodyLines.h"
+#include "library/SqliteStatement.h"
 
 #include <algorithm>
 #include <deque>
@@ -219,20 +220,46 @@ std::vector<Candidate> SearchExcerpt::candidates(const QStringList &terms)
 std::optional<SearchSnippet> SearchExcerpt::snippet(
     const QString &body, const QString &title, const QString &summary, const QString &category) const
 {
-    if (m_sketchable) {
-        if (std::optional<SearchSnippet> found = bodySnippetBySegments(body))
-            return found;
-    } else {
-        BodyLines bodyLines(body);
-        FoldedLines lines(bodyLines);
-        if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_phrase))
-            return found;
-        if (!m_terms.empty()) {
-            if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_terms))
-                return found;
-        }
-    }
+    if (std::optional<SearchSnippet> found = bodySnippet(body))
+        return found;
+    return fieldSnippet(title, summary, category);
+}
 
+std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body, const QString &title,
+    const QString &summary, const QString &category, std::size_t pieceSize) const
+{
+    // With one word the body's excerpt is that of its first line with the word, which
+    // lies in the first piece that has such a line. With more, the phrase anywhere in
+    // the body comes before any word: the whole body is read.
+    if (!m_terms.empty()) {
+        if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(body)))
+            return found;
+        return fieldSnippet(title, summary, category);
+    }
+    BodyChunks pieces(body, pieceSize);
+    while (const std::optional<std::string_view> piece = pieces.next()) {
+        if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(*piece)))
+            return found;
+    }
+    return fieldSnippet(title, summary, category);
+}
+
+std::optional<SearchSnippet> SearchExcerpt::bodySnippet(const QString &body) const
+{
+    if (m_sketchable)
+        return bodySnippetBySegments(body);
+    BodyLines bodyLines(body);
+    FoldedLines lines(bodyLines);
+    if (std::optional<SearchSnippet> found = firstMatchIn(lines, m_phrase))
+        return found;
+    if (!m_terms.empty())
+        return firstMatchIn(lines, m_terms);
+    return std::nullopt;
+}
+
+std::optional<SearchSnippet> SearchExcerpt::fieldSnippet(
+    const QString &title, const QString &summary, const QString &category) const
+{
     FoldedLines fields(QStringList {BodyLines::collapsedWhiteSpace(title), BodyLines::collapsedWhiteSpace(summary),
         BodyLines::collapsedWhiteSpace(category)});
     if (std::optional<SearchSnippet> found = firstMatchIn(fields, m_phrase))

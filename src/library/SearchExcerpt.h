@@ -1,11 +1,13 @@
 #pragma once
 
+#include "library/BodyChunks.h"
 #include "library/FoldedText.h"
 #include "library/SearchSnippet.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace nvl {
@@ -43,6 +45,13 @@ public:
     std::optional<SearchSnippet> snippet(
         const QString &body, const QString &title, const QString &summary, const QString &category) const;
 
+    // The same excerpt for a body in UTF-8 as stored (decoded as SqliteStatement::decoded
+    // does). A one-word search decodes and reads the body piece by piece (BodyChunks) and
+    // stops at the first piece with the word: most of a long body is never decoded.
+    // `pieceSize` is BodyChunks' minimum piece size.
+    std::optional<SearchSnippet> snippetOfUtf8(std::string_view body, const QString &title, const QString &summary,
+        const QString &category, std::size_t pieceSize = BodyChunks::defaultMinimumSize) const;
+
     // In the first line that contains any candidate, the excerpt around the candidate
     // found earliest in that line (on equal starts, the first in the list).
     static std::optional<SearchSnippet> firstMatch(const QStringList &lines, const QStringList &candidates);
@@ -72,6 +81,10 @@ public:
 
 private:
     static std::vector<Candidate> candidates(const QStringList &terms);
+    // The first two tries of snippet (the body's lines) and the last two (the fields).
+    std::optional<SearchSnippet> bodySnippet(const QString &body) const;
+    std::optional<SearchSnippet> fieldSnippet(
+        const QString &title, const QString &summary, const QString &category) const;
     std::optional<SearchSnippet> bodySnippetBySegments(const QString &body) const;
 
     std::vector<Candidate> m_phrase;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 
 struct sqlite3_stmt;
 
@@ -32,11 +33,20 @@ public:
     int step();
 
     // Column values of the current row. SQL NULL reads as the empty text, 0 and an empty blob.
+    // Text keeps every character it holds (see decoded).
     QString text(int column) const;
+    // The column's UTF-8 text as SQLite holds it, valid until the statement steps or is reset.
+    std::string_view utf8(int column) const;
     int int32(int column) const;
+    qint64 int64(int column) const;
     QByteArray blob(int column) const;
 
     void finalize() noexcept;
+
+    // SQLite's UTF-8 text as a QString with every character it holds, a byte-order mark
+    // at the start included (QString::fromUtf8 drops one there). Malformed sequences
+    // become replacement characters, as in QString::fromUtf8.
+    static QString decoded(std::string_view utf8);
 
 private:
     sqlite3_stmt *m_statement = nullptr;

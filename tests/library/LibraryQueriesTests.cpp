@@ -351,6 +351,122 @@ TEST_F(SearchTest, SearchTermsReachSqlOnlyAsParameters)
     EXPECT_TRUE(byCategory.isEmpty());
 }
 
+// A package may hold its entries without a key, without any index, without a rowid,
+// or with a column that takes a name of the rowid: each hit's excerpt still comes from
+// its own row's body.
+TEST_F(LibraryQueriesTest, EachHitsExcerptComesFromItsOwnRow)
+{
+    const QString columns = u"locale,id,section,title,summary,category,date,url,parent,rank,body,search,headings"_s;
+    const QString declared = u"locale TEXT, id, section TEXT, title TEXT, summary TEXT, category TEXT, date TEXT, "
+                             "url TEXT, parent TEXT, rank INTEGER, body TEXT, search TEXT, headings TEXT"_s;
+    const auto rebuilt = [&](const QString &create, const QString &extraColumns = QString()) {
+        return QStringList {create, u"INSERT INTO rebuilt SELECT "_s + columns + extraColumns + u" FROM entries"_s,
+            u"DROP TABLE entries"_s, u"ALTER TABLE rebuilt RENAME TO entries"_s};
+    };
+    // A second row under the key of the first, listed after it, with a body of its own.
+    const QString duplicate = u"INSERT INTO entries("_s + columns
+        + u") SELECT locale,id,section,title,summary,category,date,url,"
+          "parent,2,'<p>second marker body</p>',search,headings FROM entries "
+          "WHERE id='/journal/twice/'"_s;
+    const QString blobID = u"UPDATE entries SET id=CAST(id AS BLOB) WHERE id='/journal/blob/'"_s;
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+        bool duplicates; // a table without rowid cannot hold two rows of one key
+    } cases[] = {
+        {"no key and no index", rebuilt(u"CREATE TABLE rebuilt("_s + declared + u')') + QStringList {duplicate, blobID},
+            true},
+        {"an index on locale and section only",
+            rebuilt(u"CREATE TABLE rebuilt("_s + declared + u')')
+                + QStringList {u"CREATE INDEX by_section ON entries(locale, section)"_s, duplicate, blobID},
+            true},
+        {"without rowid",
+            rebuilt(u"CREATE TABLE rebuilt("_s + declared + u", PRIMARY KEY(locale, id)) WITHOUT ROWID"_s)
+                + QStringList {blobID},
+            false},
+        {"a column named rowid",
+            rebuilt(u"CREATE TABLE rebuilt("_s + declared + u", rowid INTEGER)"_s, u",1"_s)
+                + QStringList {duplicate, blobID},
+            true},
+        {"columns named rowid, _rowid_ and oid",
+            rebuilt(u"CREATE TABLE rebuilt("_s + declared + u", RowID INTEGER, _rowid_ INTEGER, oid INTEGER)"_s,
+                u",1,1,1"_s)
+                + QStringList {duplicate, blobID},
+            true},
+    };
+    for (const auto &tableCase : cases) {
+        SCOPED_TRACE(tableCase.name);
+        PackageContent content = testing::fixturePackageContent();
+        for (const QString &slug : {u"twice"_s, u"blob"_s}) {
+            content.entries.append(
+                entryWith(Language::en, Shelf::journal, u"/journal/"_s + slug + u'/', slug, [&slug](PackageEntry &e) {
+                    e.search = u"marker"_s;
+                    e.rank = 1;
+                    e.body = u"<p>"_s + slug + u" marker body</p>"_s;
+                }));
+        }
+        content.extraStatements = tableCase.statements;
+        const std::unique_ptr<LibraryDatabase> library = open(content);
+
+        QStringList excerpts;
+        for (const Entry &entry : library->browse(Language::en, Shelf::journal, u"marker"_s, std::nullopt, true))
+            excerpts.append(entry.key.path + u": "_s + (entry.searchSnippet ? entry.searchSnippet->text : u"-"_s));
+        QStringList expected {u"/journal/blob/: blob marker body"_s, u"/journal/twice/: twice marker body"_s};
+        if (tableCase.duplicates)
+            expected.append(u"/journal/twice/: second marker body"_s);
+        EXPECT_EQ(excerpts, expected);
+    }
+}
+
+// Qt's UTF-8 decoding drops a byte-order mark that starts a text; stored text keeps it,
+// in what is read and in what a search compares.
+TEST_F(LibraryQueriesTest, TextKeepsAByteOrderMarkThatStartsIt)
+{
+    PackageContent content = testing::fixturePackageContent();
+    content.entries.append(
+        entryWith(Language::en, Shelf::journal, u"/journal/marked/"_s, u"\uFEFFMarked title"_s, [](PackageEntry &e) {
+            e.summary = u"\uFEFF\uFEFFTwo marks"_s;
+            e.category = u"\uFEFFCategory"_s;
+            e.body = u"\uFEFF<p>Body</p>"_s;
+        }));
+    content.entries.append(entryWith(Language::en, Shelf::journal, u"/journal/plain/"_s, u"Plain title"_s));
+    const std::unique_ptr<LibraryDatabase> library = open(content);
+
+    const RecordKey marked {Language::en, u"/journal/marked/"_s};
+    const std::optional<Entry> entry = library->entry(marked);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, u"\uFEFFMarked title"_s);
+    EXPECT_EQ(entry->summary, u"\uFEFF\uFEFFTwo marks"_s);
+    EXPECT_EQ(entry->category, u"\uFEFFCategory"_s);
+    EXPECT_EQ(library->article(marked).body, u"\uFEFF<p>Body</p>"_s);
+
+    const struct
+    {
+        const char *name;
+        QString query;
+        QStringList expected;
+    } cases[] = {
+        {"the mark alone", u"\uFEFF"_s, {u"en:/journal/marked/"_s}},
+        {"a word that starts with the mark", u"\uFEFFmarked"_s, {u"en:/journal/marked/"_s}},
+        {"two marks", u"\uFEFF\uFEFFtwo"_s, {u"en:/journal/marked/"_s}},
+        {"the mark where the text has none", u"\uFEFFtitle"_s, {}},
+        {"a word without the mark", u"title"_s, {u"en:/journal/marked/"_s, u"en:/journal/plain/"_s}},
+    };
+    for (const auto &searchCase : cases) {
+        SCOPED_TRACE(searchCase.name);
+        QStringList found = paths(library->browse(Language::en, Shelf::journal, searchCase.query, std::nullopt, false));
+        found.sort();
+        EXPECT_EQ(found, searchCase.expected);
+    }
+
+    const QList<Entry> hits = library->browse(Language::en, Shelf::journal, u"marked"_s, std::nullopt, true);
+    ASSERT_EQ(hits.size(), 1);
+    ASSERT_TRUE(hits.first().searchSnippet);
+    EXPECT_EQ(hits.first().searchSnippet->text, u"\uFEFFMarked title"_s);
+    EXPECT_EQ(hits.first().searchSnippet->highlights, (QList<Utf8Range> {{3, 9}}));
+}
+
 // --- Categories ---------------------------------------------------------------------------
 
 TEST_F(LibraryQueriesTest, ACategoryOnTheBlogAlsoFindsItsSubCategoriesElsewhereOnlyItself)

@@ -1,6 +1,7 @@
 // The byte paths of reader_matches (ASCII rows; rows of ASCII and plain characters)
 // against the general path that decodes, composes and lower-cases every row.
 
+#include "library/CharacterKeys.h"
 #include "library/ReaderMatches.h"
 
 #include <QString>
@@ -326,11 +327,22 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         {"an overlong form is no ASCII letter", "\xe4\xb8\xad\xc1\xa1", {"a"}, false, false},
         {"a byte-order mark inside the text is a character", "\xe4\xb8\xad\xef\xbb\xbf", {"\xe4\xb8\xad\xef\xbb\xbf"},
             true, true},
-        {"decoding drops a byte-order mark that starts the text", "\xef\xbb\xbf\xe4\xb8\xad", {"\xe4\xb8\xad"}, true,
-            false},
-        {"decoding drops a byte-order mark that starts a term", "abc",
+        {"a byte-order mark that starts the text is a character", "\xef\xbb\xbf\xe4\xb8\xad",
+            {"\xef\xbb\xbf\xe4\xb8\xad"}, true, true},
+        {"text after a byte-order mark that starts the text", "\xef\xbb\xbf\xe4\xb8\xad", {"\xe4\xb8\xad"}, true, true},
+        {"a byte-order mark alone needs one in the text", "\xe4\xb8\xad", {"\xef\xbb\xbf"}, false, true},
+        {"a byte-order mark alone in ASCII text", "abc", {"\xef\xbb\xbf"}, false, true},
+        {"a term that starts with a byte-order mark needs it in the text", "abc",
             {"\xef\xbb\xbf"
              "b"},
+            false, true},
+        {"two byte-order marks that start the text are two characters", "\xef\xbb\xbf\xef\xbb\xbf\xe4\xb8\xad",
+            {"\xef\xbb\xbf\xef\xbb\xbf\xe4\xb8\xad"}, true, true},
+        {"a byte-order mark before a decomposed letter",
+            "\xef\xbb\xbf"
+            "Cafe\xcc\x81",
+            {"\xef\xbb\xbf"
+             "caf\xc3\xa9"},
             true, false},
         {"a cut sequence is malformed", "\xe4\xb8\xad\xe4\xb8", {"\xe4\xb8\xad\xef\xbf\xbd"}, true, false},
     };
@@ -343,6 +355,17 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         EXPECT_EQ(plainly.has_value(), matchCase.decidedPlainly);
         if (plainly) {
             EXPECT_EQ(*plainly, matchCase.expected);
+        }
+    }
+}
+
+TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
+{
+    for (const detail::CharacterRange &range : detail::plainRanges) {
+        for (char32_t character = range.first; character <= range.last; ++character) {
+            const detail::CharacterKey &key = detail::characterKey(character);
+            ASSERT_TRUE(key.plain && key.lowerCased && key.combiningClass == 0)
+                << "U+" << std::hex << unsigned(character);
         }
     }
 }

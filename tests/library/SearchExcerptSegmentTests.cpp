@@ -3,10 +3,12 @@
 // folded and searched.
 
 #include "QtPrinting.h"
+#include "library/BodyChunks.h"
 #include "library/BodyLines.h"
 #include "library/CharacterKeys.h"
 #include "library/FoldedText.h"
 #include "library/SearchExcerpt.h"
+#include "library/SqliteStatement.h"
 
 #include <algorithm>
 #include <array>
@@ -619,6 +621,60 @@ TEST(SearchExcerptSegments, AgreeWithThePlainPathOnDecomposedVietnameseAndKana)
 {
     BodyGenerator generator(1217, true);
     expectSameExcerptsAsThePlainPath(generator, 8000);
+}
+
+// The pieces of a body give the body's lines, one piece after the other, wherever the
+// body lets them be cut (every few bytes here, so that bodies are cut often).
+TEST(BodyChunks, PiecesGiveTheLinesOfTheWholeBody)
+{
+    BodyGenerator generator(1217);
+    int cut = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString body = (generator.number(9) == 0 ? u"\uFEFF"_s : QString()) + generator.body(30);
+        const QByteArray utf8 = body.toUtf8();
+        BodyChunks pieces(
+            std::string_view(utf8.constData(), std::size_t(utf8.size())), std::size_t(generator.number(8)));
+        QStringList lines;
+        int count = 0;
+        while (const std::optional<std::string_view> piece = pieces.next()) {
+            lines += BodyLines::byReplacements(SqliteStatement::decoded(*piece));
+            ++count;
+        }
+        const QStringList expected = BodyLines::byReplacements(SqliteStatement::decoded(utf8.toStdString()));
+        if (lines != expected) {
+            ADD_FAILURE() << "body \"" << escaped(body).toStdString() << "\": " << count << " pieces";
+            return;
+        }
+        cut += count > 1;
+    }
+    EXPECT_GT(cut, 5000) << "the comparison means something only if bodies are cut";
+}
+
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies)
+{
+    BodyGenerator generator(1218);
+    int excerpts = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString body = (generator.number(9) == 0 ? u"\uFEFF"_s : QString()) + generator.body(30);
+        const QString title = generator.field();
+        const QString category = generator.field();
+        const QStringList words = generator.words();
+        const QByteArray utf8 = body.toUtf8();
+        const std::optional<SearchSnippet> expected = plainSnippet(body, title, QString(), category, words);
+        const std::optional<SearchSnippet> found
+            = SearchExcerpt(words.join(u' '), words)
+                  .snippetOfUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(),
+                      category, std::size_t(generator.number(8)));
+        if (found != expected) {
+            ADD_FAILURE() << "body \"" << escaped(body).toStdString() << "\", title \"" << escaped(title).toStdString()
+                          << "\", category \"" << escaped(category).toStdString() << "\", words \""
+                          << escaped(words.join(u'|')).toStdString() << "\": expected " << describe(expected)
+                          << ", found " << describe(found);
+            return;
+        }
+        excerpts += expected.has_value();
+    }
+    EXPECT_GT(excerpts, 10000);
 }
 
 } // namespace

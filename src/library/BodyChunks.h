@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace nvl {
+
+// Splits a body's UTF-8 HTML into pieces whose lines (BodyLines) are, one after the
+// other, the lines of the whole body, so that a search for the first line with a word
+// can decode and read the body piece by piece and stop at the first piece that has it.
+//
+// A piece ends right after the ">" of a block tag (SearchSnippet::blockTags): a line
+// ends there, and no tag, line break or entity that the replacements see can reach
+// across. That holds only while every "<" is closed by a ">" before the next "<": tags
+// are matched from a "<" to the first ">" after it, and with a "<" inside a tag the
+// replacements can join text across the cut. After the first such "<" the rest of the
+// body is one piece.
+class BodyChunks
+{
+public:
+    // Measured on generated bodies: a paragraph or two per piece. Cutting at every block
+    // tag costs more per piece (many are a heading or less); pieces of 2 KiB decode much
+    // that a word found early never needs.
+    static constexpr std::size_t defaultMinimumSize = 256;
+
+    // Pieces of at least `minimumSize` bytes where the body allows it.
+    explicit BodyChunks(std::string_view html, std::size_t minimumSize = defaultMinimumSize);
+
+    // The next piece; nothing after the last.
+    std::optional<std::string_view> next();
+
+private:
+    std::size_t cutAfter(std::size_t from);
+
+    std::string_view m_html;
+    std::size_t m_minimumSize;
+    std::size_t m_position = 0;
+    bool m_splittable = true;
+};
+
+} // namespace nvl
