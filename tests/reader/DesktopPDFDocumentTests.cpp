@@ -198,6 +198,7 @@ struct MappingCase
     char32_t character;
     const char *family;
     PangoWeight weight;
+    const char *language = "en";
 };
 
 TEST(DesktopPDFDocumentTests, EveryFontNameReachesItsOwnFamily)
@@ -210,6 +211,10 @@ TEST(DesktopPDFDocumentTests, EveryFontNameReachesItsOwnFamily)
         {"ArialUnicodeMS", U'中', "Noto Sans CJK SC", PANGO_WEIGHT_NORMAL},
         {"ArialUnicodeMS", U'한', "Noto Sans CJK SC", PANGO_WEIGHT_NORMAL},
         {"ArialUnicodeMS", U'ก', "Noto Sans Thai", PANGO_WEIGHT_NORMAL},
+        {"ArialUnicodeMS", U'中', "Noto Sans CJK SC", PANGO_WEIGHT_NORMAL, "zh-cn"},
+        {"ArialUnicodeMS", U'中', "Noto Sans CJK JP", PANGO_WEIGHT_NORMAL, "ja"},
+        {"ArialUnicodeMS", U'한', "Noto Sans CJK KR", PANGO_WEIGHT_NORMAL, "ko"},
+        {"ArialUnicodeMS", U'ก', "Noto Sans Thai", PANGO_WEIGHT_NORMAL, "th"},
     };
     PangoFontMap *map = DesktopPDFFonts::fontMap();
     PangoContext *context = pango_font_map_create_context(map);
@@ -217,12 +222,13 @@ TEST(DesktopPDFDocumentTests, EveryFontNameReachesItsOwnFamily)
         PangoFontDescription *description = pango_font_description_from_string("Sans 12");
         pango_font_description_set_family(description, mapping.name);
         PangoFontset *fontset
-            = pango_font_map_load_fontset(map, context, description, pango_language_from_string("en"));
+            = pango_font_map_load_fontset(map, context, description, pango_language_from_string(mapping.language));
         ASSERT_NE(fontset, nullptr) << mapping.name;
         PangoFont *font = pango_fontset_get_font(fontset, mapping.character);
         PangoFontDescription *found = pango_font_describe(font);
-        EXPECT_STREQ(pango_font_description_get_family(found), mapping.family) << mapping.name;
-        EXPECT_EQ(pango_font_description_get_weight(found), mapping.weight) << mapping.name;
+        EXPECT_STREQ(pango_font_description_get_family(found), mapping.family)
+            << mapping.name << " " << mapping.language;
+        EXPECT_EQ(pango_font_description_get_weight(found), mapping.weight) << mapping.name << " " << mapping.language;
         pango_font_description_free(found);
         g_object_unref(font);
         g_object_unref(fontset);

@@ -457,25 +457,14 @@ void DesktopPDFDocument::write(const QList<DesktopPDFRun> &runs, const Style &st
                 const int to = std::min(stretch.end, line.start + line.length);
                 if (from >= to)
                     continue;
-                const QString scheme = stretch.url.scheme();
-                if (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")
-                    && scheme != QStringLiteral("mailto"))
-                    continue;
                 int x1 = 0;
                 int x2 = 0;
                 pango_layout_line_index_to_x(line.line, from, FALSE, &x1);
                 const char *lastCharacter = g_utf8_find_prev_char(text.constData(), text.constData() + to);
                 pango_layout_line_index_to_x(line.line, static_cast<int>(lastCharacter - text.constData()), TRUE, &x2);
-                const double left = columnLeft + indentOffset + double(line.x + std::min(x1, x2)) / PANGO_SCALE;
-                const double width = std::max(double(std::abs(x2 - x1)) / PANGO_SCALE, 1.0);
-                const double top = baselineOf(line) + ascent;
-                const QString attributes
-                    = QStringLiteral("uri=%1 rect=[%2 %3 %4 %5]")
-                          .arg(tagString(QString::fromLatin1(stretch.url.toEncoded())), number(left),
-                              number(cairoY(top)), number(width), number(ascent + descent));
-                const QByteArray attributeBytes = attributes.toUtf8();
-                cairo_tag_begin(m_context, CAIRO_TAG_LINK, attributeBytes.constData());
-                cairo_tag_end(m_context, CAIRO_TAG_LINK);
+                annotateLink(stretch.url, columnLeft + indentOffset + double(line.x + std::min(x1, x2)) / PANGO_SCALE,
+                    baselineOf(line) - descent, std::max(double(std::abs(x2 - x1)) / PANGO_SCALE, 1.0),
+                    ascent + descent);
             }
         }
 
@@ -486,6 +475,19 @@ void DesktopPDFDocument::write(const QList<DesktopPDFRun> &runs, const Style &st
         if (next < lines.size())
             startPage();
     }
+}
+
+void DesktopPDFDocument::annotateLink(const QUrl &url, double left, double bottom, double width, double height)
+{
+    const QString scheme = url.scheme();
+    if (scheme != QStringLiteral("https") && scheme != QStringLiteral("http") && scheme != QStringLiteral("mailto"))
+        return;
+    const QString attributes = QStringLiteral("uri=%1 rect=[%2 %3 %4 %5]")
+                                   .arg(tagString(QString::fromLatin1(url.toEncoded())), number(left),
+                                       number(cairoY(bottom + height)), number(width), number(height));
+    const QByteArray attributeBytes = attributes.toUtf8();
+    cairo_tag_begin(m_context, CAIRO_TAG_LINK, attributeBytes.constData());
+    cairo_tag_end(m_context, CAIRO_TAG_LINK);
 }
 
 double DesktopPDFDocument::singleLineWidth(const QString &text, const DesktopPDFFont &font)

@@ -112,6 +112,10 @@ public:
     // paragraph tag carrying its actual text and language. Throws DesktopPDFWriteError.
     QByteArray finish();
 
+    // A link annotation to `url` over a rectangle of the open page (bottom-left origin);
+    // nothing for a scheme other than "https", "http" or "mailto".
+    void annotateLink(const QUrl &url, double left, double bottom, double width, double height);
+
     RunAttributes attributes(const Style &style, const DesktopPDFRun &run);
     DesktopPDFFont font(const QString &text, double size, bool bold, bool mono, bool italic);
     // The font name for a text by the selection rules (script first, then the flags).
