@@ -304,11 +304,25 @@ TEST(DesktopPDFDocumentTests, StylesSetColourIndentsSpacingAndWrapping)
     }
 }
 
-TEST(DesktopPDFDocumentTests, TextLanguageIsRegionalForChineseOnly)
+TEST(DesktopPDFDocumentTests, TextLanguageIsRegionalForChineseOnlyAndTagsCarryTheCode)
 {
-    EXPECT_EQ(DesktopPDFDocument(u"t"_s, Language::zh).attributes(Style::body(), run(u"字"_s)).language, u"zh-CN"_s);
-    EXPECT_EQ(DesktopPDFDocument(u"t"_s, Language::ja).attributes(Style::body(), run(u"字"_s)).language, u"ja"_s);
-    EXPECT_EQ(DesktopPDFDocument(u"t"_s, Language::th).attributes(Style::body(), run(u"a"_s)).language, u"th"_s);
+    struct Case
+    {
+        Language language;
+        QString text;
+        QString tag;
+    };
+    for (const Case &languageCase : {Case {Language::zh, u"zh-CN"_s, u"zh"_s}, Case {Language::ja, u"ja"_s, u"ja"_s},
+             Case {Language::th, u"th"_s, u"th"_s}, Case {Language::id, u"id"_s, u"id"_s}}) {
+        DesktopPDFDocument document(u"t"_s, languageCase.language);
+        EXPECT_EQ(document.attributes(Style::body(), run(u"字"_s)).language, languageCase.text);
+        document.startPage();
+        document.write({run(u"字 a"_s)}, Style::body(), 0);
+        const std::vector<Paragraph> tags = paragraphs(document.finish());
+        ASSERT_EQ(tags.size(), 1U);
+        EXPECT_EQ(tags[0].language, languageCase.tag);
+        EXPECT_EQ(tags[0].actualText, u"字 a"_s);
+    }
 }
 
 // --- layout and pages ------------------------------------------------------------------
