@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -434,19 +433,32 @@ TEST(DesktopPDFExport, LargeImagesAreDecodedAtMost1900PixelsLong)
     EXPECT_TRUE(Export::decodedImage("not an image").isNull());
 }
 
-TEST(DesktopPDFExport, DecodedImagesHaveTheirOrientationApplied)
+// A JPEG whose EXIF data says "turn 90 degrees clockwise to show" (orientation 6).
+QByteArray rotatedJPEG(int width, int height)
 {
-    QImage image(40, 10, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
-        GTEST_SKIP() << "this JPEG writer records no orientation";
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(image));
+    image.save(&buffer, "JPEG");
+    // TIFF header (little-endian), one IFD entry: Orientation (0x0112), SHORT, 1, value 6.
+    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray("\x08\0\0\0", 4) + QByteArray("\x01\0", 2)
+        + QByteArray("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) + QByteArray("\0\0\0\0", 4);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(payload);
+    return bytes.left(2) + segment + bytes.mid(2);
+}
+
+TEST(DesktopPDFExport, DecodedImagesHaveTheirOrientationApplied)
+{
+    const QByteArray bytes = rotatedJPEG(40, 10);
+    ASSERT_EQ(QImage::fromData(bytes).size(), QSize(40, 10));
     EXPECT_EQ(Export::decodedImage(bytes).size(), QSize(10, 40));
+    // The cap keeps the shape of a turned image.
+    EXPECT_EQ(Export::decodedImage(rotatedJPEG(3800, 100)).size(), QSize(50, 1900));
 }
 
 // -- Whole documents --------------------------------------------------------------------
