@@ -1,19 +1,26 @@
 #include "reader/ArticleViewCoordinator.h"
 
+#include "library/GraphemeClusters.h"
 #include "library/LibraryDatabase.h"
 #include "library/LibraryError.h"
 #include "library/ReaderBytes.h"
 #include "library/Site.h"
+#include "model/DesktopText.h"
+#include "platform/AtomicFile.h"
+#include "platform/HtmlEscape.h"
 #include "platform/Url.h"
+#include "platform/ui/DesktopFilePanels.h"
 #include "reader/ArticleFindStyle.h"
 #include "reader/ReaderScheme.h"
 #include "reader/ReaderScripts.h"
 #include "reader/ReaderWebPage.h"
 #include "reader/ReadingBridge.h"
+#include "reader/pdf/DesktopPDFExport.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QVariantMap>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -371,7 +378,97 @@ void ArticleViewCoordinator::applyFind(QWebEngineView &view)
 
 void ArticleViewCoordinator::exportPDF(QWebEngineView &)
 {
-    // The PDF export command fills this in.
+    if (m_exportingPDF)
+        return;
+    // No page has been loaded yet.
+    if (!m_exportEntry || !m_exportArticle || !m_exportCopy || !m_database)
+        return;
+    m_exportingPDF = true;
+
+    const Entry entry = *m_exportEntry;
+    const Article article = pdfArticle(*m_exportArticle, m_exportChapters, *m_exportCopy);
+    const Language language = m_exportCopy->language;
+    const std::shared_ptr<const LibraryDatabase> database = m_database;
+    const QHash<QString, QByteArray> previews = m_readerPreviews;
+    if (!m_filePanels)
+        m_filePanels = std::make_shared<DesktopFilePanels>();
+    const FilePanels::SaveRequest request {{}, proposedPDFName(entry.title), {u"*.pdf"_s}};
+    const QPointer<ArticleViewCoordinator> self(this);
+    // The panel answers only while this coordinator exists.
+    m_filePanels->chooseSaveLocation(
+        request, this, [self, entry, article, database, language, previews](std::optional<QUrl> chosen) {
+            if (!self)
+                return;
+            if (!chosen || !chosen->isLocalFile()) {
+                self->m_exportingPDF = false;
+                return;
+            }
+            runPDFExport(self, entry, article, database, language, previews, chosen->toLocalFile());
+        });
+}
+
+QString ArticleViewCoordinator::proposedPDFName(const QString &title)
+{
+    QString name = title.left(GraphemeClusters::afterCharacters(title, 100));
+    name.replace(u'/', u'-');
+    return name + u".pdf"_s;
+}
+
+Article ArticleViewCoordinator::pdfArticle(const Article &article, const QList<Entry> &chapters, const Copy &copy)
+{
+    if (chapters.isEmpty())
+        return article;
+    QString list = u"<h2>"_s + escapeHTML(copy["chapters"_copy]) + u"</h2><ol>"_s;
+    for (const Entry &chapter : chapters)
+        list += u"<li><a href=\""_s + escapeHTML(chapter.url.text()) + u"\">"_s + escapeHTML(chapter.title)
+            + u"</a></li>"_s;
+    list += u"</ol>"_s;
+    Article longer = article;
+    longer.body += list;
+    return longer;
+}
+
+QCoro::Task<> ArticleViewCoordinator::runPDFExport(QPointer<ArticleViewCoordinator> self, Entry entry, Article article,
+    std::shared_ptr<const LibraryDatabase> database, Language language, QHash<QString, QByteArray> previews,
+    QString path)
+{
+    bool saved = false;
+    try {
+        const QByteArray bytes
+            = co_await DesktopPDFExport::make(entry, article, std::move(database), Copy(language), previews);
+        AtomicFile::write(path, bytes);
+        saved = true;
+    } catch (const std::exception &) {
+        // Every failure (a refused body, an unwritable PDF or file) gets the same alert.
+    }
+    if (!self)
+        co_return;
+    if (saved) {
+        self->m_exportingPDF = false;
+        Q_EMIT self->pdfExportEnded(true);
+        co_return;
+    }
+    self->showPDFAlert(language);
+}
+
+void ArticleViewCoordinator::showPDFAlert(Language language)
+{
+    auto *alert = new QMessageBox;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(u"PDF"_s);
+    alert->setInformativeText(
+        DesktopText::get(language, u"PDF 未能保存，请重试。"_s, u"The PDF could not be saved. Please try again."_s));
+    alert->setObjectName(u"pdfExportAlert"_s);
+    const QPointer<ArticleViewCoordinator> self(this);
+    connect(alert, &QMessageBox::finished, this, [self] {
+        if (!self)
+            return;
+        self->m_exportingPDF = false;
+        Q_EMIT self->pdfExportEnded(false);
+    });
+    alert->open();
 }
 
 QString ArticleViewCoordinator::pageScriptCall() const

@@ -27,13 +27,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QWebChannel;
+class QMessageBox;
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace nvl {
 
+class FilePanels;
 class LibraryDatabase;
 class ReadingBridge;
 class ReaderWebPage;
@@ -129,7 +132,17 @@ public:
     void applyControls(QWebEngineView &view);
     // Runs the find script once per find request id and loaded page.
     void applyFind(QWebEngineView &view);
+    // Asks for a file and writes the article there as a PDF; one export at a time. A
+    // failure is shown in an alert. Called by the "KMDesktopExportPDF" observer.
     void exportPDF(QWebEngineView &view);
+    // The save panel of exportPDF (the desktop's own when none is set).
+    void setFilePanels(std::shared_ptr<FilePanels> panels) { m_filePanels = std::move(panels); }
+    // The file name the save panel proposes: the title's first 100 user-perceived
+    // characters, "/" turned into "-", then ".pdf".
+    static QString proposedPDFName(const QString &title);
+    // The article with the book's chapter list after its body: a heading and a numbered
+    // list of links, escaped, with no language or section markup. Unchanged without chapters.
+    static Article pdfArticle(const Article &article, const QList<Entry> &chapters, const Copy &copy);
 
     // The page-script call for the current page: the script applied to its arguments
     // (token, resume, anchorID, anchorOffset, publicAnchors, localAnchors, previewTitle,
@@ -195,6 +208,7 @@ Q_SIGNALS:
     void pageScriptRun(const QString &call);
     void controlsScriptRun(const QString &call);
     void findScriptRun(const QString &call);
+    void pdfExportEnded(bool saved); // after the file was written, or when the alert closed
 
 private:
     friend struct ArticleView;
@@ -205,6 +219,11 @@ private:
     void runInReadingWorld(QWebEngineView &view, const QString &call, ScriptDone done);
     // Starts a fresh page for `values` (steps of a new page key).
     void startPage(const ArticleView &values, const QString &key);
+    // The export task of exportPDF: lays the article out, writes it, reports a failure.
+    static QCoro::Task<> runPDFExport(QPointer<ArticleViewCoordinator> self, Entry entry, Article article,
+        std::shared_ptr<const LibraryDatabase> database, Language language, QHash<QString, QByteArray> previews,
+        QString path);
+    void showPDFAlert(Language language);
     // True while `view` is the view this coordinator serves (not dismantled).
     bool serves(const QWebEngineView *view) const;
 
@@ -225,6 +244,7 @@ private:
     std::optional<Copy> m_exportCopy;
     QList<Entry> m_exportChapters;
     bool m_exportingPDF = false;
+    std::shared_ptr<FilePanels> m_filePanels;
     QMetaObject::Connection m_exportObserver;
     QString m_appliedStyle;
     bool m_loaded = false;
