@@ -214,9 +214,12 @@ CharacterKey computeKey(char32_t character)
         result.key.assign(reinterpret_cast<const char16_t *>(key.constData()), std::size_t(key.size()));
     result.standsAlone = character <= 0xFFFF && GraphemeClusters::standsAlone(char16_t(character));
     result.combiningClass = QChar::combiningClass(character);
-    result.lowerCased = text.toLower() == text;
-    result.plain
-        = result.foldStable && text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
+    const QString lowerCase = text.toLower();
+    result.lowerCased = lowerCase == text;
+    if (!result.lowerCased)
+        result.lowerCaseUtf8 = lowerCase.toStdString();
+    result.composedAlone = text.normalized(QString::NormalizationForm_C) == text && !endsADecomposition(character);
+    result.plain = result.foldStable && result.composedAlone;
     const QString decomposedKey = folded.normalized(QString::NormalizationForm_D);
     if (decomposedKey != text)
         result.decomposedKey.assign(

@@ -30,6 +30,12 @@ struct CharacterKey
     // so where text is lower-cased rather than folded, a plain character keys to itself
     // only when this holds too.
     bool lowerCased = true;
+    // In NFC alone and never composes with a character before it (plain, folding aside).
+    // A text in canonical order whose characters all are is in NFC.
+    bool composedAlone = false;
+    // The UTF-8 of QString::toLower of the character, which lower-cases each character on
+    // its own; empty when it is lowerCased.
+    std::string lowerCaseUtf8;
     unsigned char combiningClass = 0; // the canonical combining class
 
     // The canonical decomposition of the key (NFD of the folded decomposition), which a

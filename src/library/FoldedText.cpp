@@ -86,6 +86,33 @@ std::optional<QString> sameLengthKey(const QString &text)
     return key.isNull() ? text : key;
 }
 
+// Whether `position` is a character boundary that needs no segmentation to be known:
+// an end of the text, or between two characters that each stand alone.
+bool isPlainBoundary(QStringView text, qsizetype position)
+{
+    return position <= 0 || position >= text.size()
+        || (GraphemeClusters::standsAlone(text.at(position - 1).unicode())
+            && GraphemeClusters::standsAlone(text.at(position).unicode()));
+}
+
+// The nearest such boundaries at or before and at or after `position`. Segmenting the
+// text between two of them gives the characters of the whole text there: what decides
+// a boundary never reaches back past one (the characters that look back, joiners and
+// regional indicators, stand alone nowhere) and never looks ahead past the next character.
+qsizetype plainBoundaryBefore(QStringView text, qsizetype position)
+{
+    while (!isPlainBoundary(text, position))
+        --position;
+    return position;
+}
+
+qsizetype plainBoundaryAfter(QStringView text, qsizetype position)
+{
+    while (!isPlainBoundary(text, position))
+        ++position;
+    return position;
+}
+
 // The index of `value` in the ascending list, or -1.
 qsizetype indexOf(const std::vector<qsizetype> &ascending, qsizetype value)
 {
@@ -195,6 +222,8 @@ qsizetype FoldedText::moveByCharacters(qsizetype position, qsizetype count) cons
 {
     if (m_form == Form::unitByUnit)
         return std::clamp<qsizetype>(position + count, 0, m_text.size());
+    if (m_form == Form::sameLength && position >= 0 && position <= m_text.size())
+        return moveByCharactersNearby(position, count);
     const std::vector<qsizetype> &starts = textStarts();
     const auto found = std::lower_bound(starts.begin(), starts.end(), position);
     const qsizetype index = std::clamp<qsizetype>((found - starts.begin()) + count, 0, qsizetype(starts.size()) - 1);
@@ -203,7 +232,38 @@ qsizetype FoldedText::moveByCharacters(qsizetype position, qsizetype count) cons
 
 bool FoldedText::isBoundary(qsizetype position) const
 {
-    return indexOf(textStarts(), position) >= 0;
+    if (m_form != Form::sameLength)
+        return indexOf(textStarts(), position) >= 0;
+    // Long lines of Thai are searched here: only the text around the place is segmented.
+    const QStringView text(m_text);
+    const qsizetype from = plainBoundaryBefore(text, std::clamp<qsizetype>(position, 0, text.size()));
+    if (from == position)
+        return true;
+    if (position < 0 || position > text.size())
+        return false;
+    const qsizetype to = plainBoundaryAfter(text, position);
+    return indexOf(GraphemeClusters::boundaries(text.sliced(from, to - from)), position - from) >= 0;
+}
+
+// As moveByCharacters over the whole text's characters, from a segmentation of the text
+// around `position` that is widened until it holds the place `count` characters away.
+qsizetype FoldedText::moveByCharactersNearby(qsizetype position, qsizetype count) const
+{
+    const QStringView text(m_text);
+    const qsizetype size = text.size();
+    for (qsizetype reach = 2 * (count < 0 ? -count : count) + 8;; reach *= 2) {
+        const qsizetype from = plainBoundaryBefore(text, std::max<qsizetype>(0, position - (count < 0 ? reach : 0)));
+        const qsizetype to = plainBoundaryAfter(text, std::min(size, position + (count > 0 ? reach : 0)));
+        const std::vector<qsizetype> starts = GraphemeClusters::boundaries(text.sliced(from, to - from));
+        const qsizetype found = std::lower_bound(starts.begin(), starts.end(), position - from) - starts.begin();
+        const qsizetype index = found + count;
+        if (index >= 0 && index < qsizetype(starts.size()))
+            return from + starts[std::size_t(index)];
+        if (index < 0 && from == 0)
+            return 0;
+        if (index >= qsizetype(starts.size()) && to == size)
+            return size;
+    }
 }
 
 const std::vector<qsizetype> &FoldedText::textStarts() const

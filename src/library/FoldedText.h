@@ -58,13 +58,15 @@ private:
 
     void buildMap(bool composed);
     bool isBoundary(qsizetype position) const;
+    qsizetype moveByCharactersNearby(qsizetype position, qsizetype count) const;
     const std::vector<qsizetype> &textStarts() const;
 
     QString m_text;
     QString m_key; // the same length as the text, except in the mapped form
     Form m_form = Form::unitByUnit;
-    // The start of each character in the text and its end (sameLength: found on first
-    // need; mapped: from the start); mapped: the same places in the key.
+    // The start of each character in the text and its end (mapped: from the start;
+    // sameLength: never, its characters are found around each place asked about);
+    // mapped: the same places in the key.
     mutable std::vector<qsizetype> m_textStarts;
     std::vector<qsizetype> m_keyStarts;
 };

@@ -171,15 +171,24 @@ bool isInPlainRange(char32_t character)
         [character](const CharacterRange &range) { return character >= range.first && character <= range.last; });
 }
 
-// Whether composing and lower-casing `text` only lower-cases its ASCII capitals: every
-// character is ASCII or plain and lower-cased, and marks stand in canonical order (NFC
-// would reorder them otherwise). Runs for every non-ASCII row of every search.
-bool keysAsLoweredBytes(std::string_view text)
+// What composing and lower-casing a text does to its bytes.
+enum class Lowering {
+    asciiCapitalsOnly, // only its ASCII capitals are lower-cased
+    characterByCharacter, // it is in NFC already; each character lower-cases on its own
+    general, // anything else: malformed UTF-8, marks out of order, characters that compose
+};
+
+// Every character is ASCII or composed alone (CharacterKey::composedAlone), and marks
+// stand in canonical order (NFC would reorder them otherwise): such text is in NFC. When
+// every character is also lower-cased, only its ASCII capitals change. Runs for every
+// non-ASCII row of every search.
+Lowering loweringOf(std::string_view text)
 {
     // Text in one script stays in few blocks of the key table: one lookup per block.
     const CharacterKey *keys = nullptr;
     char32_t keysBlock = 0;
     unsigned char lastClass = 0;
+    bool lowerCased = true;
     for (std::size_t index = 0; index < text.size();) {
         if (static_cast<unsigned char>(text[index]) < 0x80) {
             ++index;
@@ -188,7 +197,7 @@ bool keysAsLoweredBytes(std::string_view text)
         }
         const std::optional<char32_t> character = nextCharacter(text, index);
         if (!character)
-            return false;
+            return Lowering::general;
         // Chinese and Japanese text jumps between the many blocks of the ideographs and
         // Korean between those of the syllables, every one of which is plain, lower-cased
         // and of class 0 (plainRanges, checked against the table by the tests).
@@ -202,13 +211,47 @@ bool keysAsLoweredBytes(std::string_view text)
             keysBlock = block;
         }
         const CharacterKey &key = keys[*character % characterKeyBlockSize];
-        if (!key.plain || !key.lowerCased)
-            return false;
+        if (!key.composedAlone)
+            return Lowering::general;
         if (key.combiningClass != 0 && lastClass > key.combiningClass)
-            return false;
+            return Lowering::general;
+        lowerCased = lowerCased && key.lowerCased;
         lastClass = key.combiningClass;
     }
-    return true;
+    return lowerCased ? Lowering::asciiCapitalsOnly : Lowering::characterByCharacter;
+}
+
+// Well-formed UTF-8 text lower-cased character by character, ASCII capitals aside
+// (loweredContains lowers those as it compares).
+void lowerNonAsciiCharacters(std::string_view text, std::string &lowered)
+{
+    lowered.clear();
+    lowered.reserve(text.size() + text.size() / 4);
+    const CharacterKey *keys = nullptr;
+    char32_t keysBlock = 0;
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t start = index;
+        if (static_cast<unsigned char>(text[index]) < 0x80) {
+            while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80)
+                ++index;
+            lowered.append(text.substr(start, index - start));
+            continue;
+        }
+        const char32_t character = *nextCharacter(text, index);
+        if (!isInPlainRange(character)) {
+            const char32_t block = character / characterKeyBlockSize;
+            if (!keys || block != keysBlock) {
+                keys = characterKeysOfBlock(character);
+                keysBlock = block;
+            }
+            const CharacterKey &key = keys[character % characterKeyBlockSize];
+            if (!key.lowerCased) {
+                lowered.append(key.lowerCaseUtf8);
+                continue;
+            }
+        }
+        lowered.append(text.substr(start, index - start));
+    }
 }
 
 std::string_view textArgument(sqlite3_value *value)
@@ -263,10 +306,24 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 {
     // A well-formed term's bytes are the UTF-8 of what the general way compares, and a
     // match of well-formed UTF-8 in well-formed UTF-8 starts and ends on characters.
-    if (!std::all_of(terms.begin(), terms.end(), isWellFormed) || !keysAsLoweredBytes(text))
+    if (!std::all_of(terms.begin(), terms.end(), isWellFormed))
         return std::nullopt;
+    std::string_view compared = text;
+    // Vietnamese sentences start with capitals such as "Đ": one lower-cased copy of the
+    // row instead of decoding, composing and lower-casing it as a QString.
+    thread_local std::string lowered;
+    switch (loweringOf(text)) {
+    case Lowering::general:
+        return std::nullopt;
+    case Lowering::characterByCharacter:
+        lowerNonAsciiCharacters(text, lowered);
+        compared = lowered;
+        break;
+    case Lowering::asciiCapitalsOnly:
+        break;
+    }
     return std::all_of(
-        terms.begin(), terms.end(), [text](std::string_view term) { return loweredContains(text, term); });
+        terms.begin(), terms.end(), [compared](std::string_view term) { return loweredContains(compared, term); });
 }
 
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)

@@ -24,10 +24,11 @@ bool registerReaderMatches(sqlite3 *db);
 // text that containsAllTermsIfPlain decides; other text goes the general way.
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms);
 
-// The decision for well-formed UTF-8 text of ASCII and plain characters (CharacterKey::plain
-// and lowerCased) in canonical order, which is its own NFC form and lower-cases to itself
-// with its ASCII capitals lower-cased: the terms are compared on its bytes. Nothing for
-// any other text, or when a term is malformed UTF-8 (decoding would replace its bytes).
+// The decision for well-formed UTF-8 text of ASCII and characters composed alone
+// (CharacterKey::composedAlone) in canonical order, which is its own NFC form: the terms
+// are compared on its bytes, or, when a character is not lowerCased, on a copy lower-cased
+// character by character. Nothing for any other text, or when a term is malformed UTF-8
+// (decoding would replace its bytes).
 std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms);
 
 // The general way alone: the text decoded (every character kept, SqliteStatement::decoded),

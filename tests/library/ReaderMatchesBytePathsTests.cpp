@@ -59,12 +59,14 @@ public:
     }
 
     // Text mostly of ASCII and plain characters (Thai with its marks, CJK, Hangul
-    // syllables, lower-case letters of other scripts), so that the plain path decides
-    // most rows, with now and then a piece that must send a row the general way: a
-    // character that composes with the one before it (a mark, a jamo), Thai marks out of
-    // canonical order, one that lower-cases to something else (Greek capitals, dotted
-    // capital I, the Kelvin sign, a Cherokee capital), one that is no key to itself (ß,
-    // final sigma) and malformed UTF-8 of every kind.
+    // syllables, lower-case letters of other scripts) and capitals that lower-case
+    // character by character, so that the plain path decides most rows, with now and then
+    // a piece that must send a row the general way or that only looks like a capital:
+    // a character that composes with the one before it (a mark, a jamo), Thai marks out
+    // of canonical order, one whose lower case is longer or differs from its folding
+    // (dotted capital I, a Cherokee capital), one that is no key to itself (ß, final
+    // sigma), one that NFC replaces (the Kelvin and Ångström signs) and malformed UTF-8
+    // of every kind.
     std::string plainText(int maximumPieces)
     {
         static const std::vector<std::string> plain {
@@ -76,17 +78,31 @@ public:
             "\xe0\xb8\xba", // Thai phinthu (class 9)
             "\xe0\xb9\x88", // Thai mai ek (class 107)
             "\xe0\xb8\x81\xe0\xb8\xb8\xe0\xb9\x88", // ก, sara u, mai ek: in canonical order
-            "\xe4\xb8\xad", "\xe6\x96\x87", // 中文
+            "\xe4\xb8\xad",
+            "\xe6\x96\x87", // 中文
             "\xf0\xa0\x80\x80", // U+20000, outside the BMP
-            "\xed\x95\x9c", "\xea\xb0\x80", // 한, 가 (an LV syllable)
+            "\xed\x95\x9c",
+            "\xea\xb0\x80", // 한, 가 (an LV syllable)
             "\xe1\x84\x80", // a leading jamo
-            "\xc3\xa9", "\xc3\xb1", "\xcf\x83", "\xcf\x89", // é ñ σ ω
-            "\xef\xbf\xbd", "\xef\xbb\xbf", // U+FFFD, a byte-order mark
-            "\xef\xbf\xbf", "\xef\xb7\x90", // noncharacters U+FFFF, U+FDD0
+            "\xc3\xa9",
+            "\xc3\xb1",
+            "\xcf\x83",
+            "\xcf\x89", // é ñ σ ω
+            "\xef\xbf\xbd",
+            "\xef\xbb\xbf", // U+FFFD, a byte-order mark
+            "\xef\xbf\xbf",
+            "\xef\xb7\x90", // noncharacters U+FFFF, U+FDD0
             "\xea\xad\xb0", // Cherokee small a, which folds to the capital
             // A mark below (class 220) that ends no decomposition, after letters whose
             // decompositions end in marks of class 230 that NFD puts after it.
-            "\xcc\x96", "\xc7\x96", "\xe1\xbb\x87", // U+0316, ǖ, ệ
+            "\xcc\x96",
+            "\xc7\x96",
+            "\xe1\xbb\x87", // U+0316, ǖ, ệ
+            // Capitals that lower-case character by character: Vietnamese Đ, Ệ, Ơ, Greek Σ.
+            "\xc4\x90",
+            "\xe1\xbb\x86",
+            "\xc6\xa0",
+            "\xce\xa3",
         };
         static const std::vector<std::string> hostile {
             "\xcc\x81", // combining acute: composes with a letter before it
@@ -226,8 +242,8 @@ TEST(ReaderMatchesPlainPath, DecidesExactlyAsTheGeneralPathOnGeneratedInput)
 }
 
 // Every character after a letter it might compose with: one the plain path takes must
-// be its own composed, lower-cased form there, and one that lower-cases, composes or
-// decodes to something else must send the row the general way.
+// be its own composed form there and lower-case as the general path lower-cases it, and
+// one that composes or decodes to something else must send the row the general way.
 TEST(ReaderMatchesPlainPath, DecidesAsTheGeneralPathForEveryCharacter)
 {
     int decidedPlainly = 0;
@@ -237,7 +253,9 @@ TEST(ReaderMatchesPlainPath, DecidesAsTheGeneralPathForEveryCharacter)
         const std::string encoded = QString::fromUcs4(&character, 1).toStdString();
         const std::string row = "Qe" + encoded;
         for (const std::vector<std::string> &terms :
-            {std::vector<std::string> {encoded}, std::vector<std::string> {"qe" + encoded, "q"}}) {
+            {std::vector<std::string> {encoded}, std::vector<std::string> {"qe" + encoded, "q"},
+                std::vector<std::string> {QString::fromStdString(row).toLower().toStdString()},
+                std::vector<std::string> {QString::fromStdString(encoded).toLower().toStdString()}}) {
             const std::vector<std::string_view> views(terms.begin(), terms.end());
             const bool general = detail::containsAllTermsGenerally(row, views);
             const std::optional<bool> plainly = detail::containsAllTermsIfPlain(row, views);
@@ -306,21 +324,26 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         {"an LV syllable and a trailing jamo compose", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x81"}, true, false},
         {"leading and vowel jamo compose", "\xe1\x84\x80\xe1\x85\xa1", {"\xea\xb0\x80"}, true, false},
         {"decomposed Latin is composed", "\xe4\xb8\xad Cafe\xcc\x81", {"caf\xc3\xa9"}, true, false},
-        {"capital sigma lower-cases", "\xce\xa3\xe4\xb8\xad", {"\xcf\x83\xe4\xb8\xad"}, true, false},
-        {"dotted capital I lower-cases to i and a dot", "\xc4\xb0\xe4\xb8\xad", {"i\xcc\x87\xe4\xb8\xad"}, true, false},
+        {"capital sigma lower-cases", "\xce\xa3\xe4\xb8\xad", {"\xcf\x83\xe4\xb8\xad"}, true, true},
+        {"a Vietnamese capital lower-cases", "\xc4\x90\xe1\xbb\x86 Notes", {"\xc4\x91\xe1\xbb\x87 notes"}, true, true},
+        {"a Vietnamese capital is not its own lower case", "\xc4\x90i", {"\xc4\x90i"}, false, true},
+        {"a lower-cased Vietnamese capital before a decomposed mark", "\xc6\xa0\xcc\x81", {"\xe1\xbb\x9b"}, true,
+            false},
+        {"dotted capital I lower-cases to i and a dot", "\xc4\xb0\xe4\xb8\xad", {"i\xcc\x87\xe4\xb8\xad"}, true, true},
+        {"a match may end inside the lower case of one character", "\xc4\xb0\xe4\xb8\xad", {"i"}, true, true},
         {"sharp s stays itself when lower-cased",
             "Stra\xc3\x9f"
             "e",
             {"stra\xc3\x9f"
              "e"},
-            true, false},
+            true, true},
         {"sharp s is no double s",
             "Stra\xc3\x9f"
             "e",
-            {"strasse"}, false, false},
+            {"strasse"}, false, true},
         {"the Kelvin sign lower-cases to k", "\xe2\x84\xaa\xe4\xb8\xad", {"k\xe4\xb8\xad"}, true, false},
-        {"a Cherokee capital lower-cases to the small letter", "\xe1\x8e\xa0", {"\xea\xad\xb0"}, true, false},
-        {"a Cherokee capital is not its own lower case", "\xe1\x8e\xa0", {"\xe1\x8e\xa0"}, false, false},
+        {"a Cherokee capital lower-cases to the small letter", "\xe1\x8e\xa0", {"\xea\xad\xb0"}, true, true},
+        {"a Cherokee capital is not its own lower case", "\xe1\x8e\xa0", {"\xe1\x8e\xa0"}, false, true},
         {"a stray byte decodes to a replacement character", "\xe4\xb8\xad\xff", {"\xef\xbf\xbd"}, true, false},
         {"a malformed term decodes to a replacement character", "\xe4\xb8\xad\xef\xbf\xbd", {"\xff"}, true, false},
         {"an encoded surrogate is malformed", "\xed\xa0\x80\xe4\xb8\xad", {"\xef\xbf\xbd"}, true, false},

@@ -5,6 +5,7 @@
 #include "library/GraphemeClusters.h"
 #include "library/SearchExcerpt.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -271,6 +272,52 @@ TEST(FoldedText, MovesByWholeCharacters)
             = boundaries[std::size_t(std::clamp<qsizetype>(index + count, 0, qsizetype(parts.size())))];
         ASSERT_EQ(folded.moveByCharacters(boundaries[std::size_t(index)], count), expected)
             << escaped(text).toStdString() << " from character " << index << " by " << count;
+    }
+}
+
+// Long lines of composed text, where characters are found around each place instead of
+// over the whole line (Thai with its marks and capital Latin letters), with everything
+// that joins characters across a distance: marks, emoji with modifiers and joiners,
+// flags, CR LF, Hangul jamo, prepended signs.
+TEST(FoldedText, MovesAndFindsInLongLinesAsOverTheWholeLine)
+{
+    static const QStringList pieces {u"\u0E01"_s, u"\u0E17"_s, u"\u0E35"_s, u"\u0E48"_s, u"\u0E33"_s, u"\u0E40"_s,
+        u"\u0E31\u0E49"_s, u"A"_s, u"b"_s, u"S"_s, u" "_s, u"\u00C9"_s, u"\u03A3"_s, u"\u0301"_s, u"👍"_s, u"🏽"_s,
+        u"\u200D"_s, u"👩"_s, u"\u2764"_s, u"\uFE0F"_s, u"🇨"_s, u"🇳"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"\uAC00"_s,
+        u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\u0600"_s, u"\u4E2D"_s, QString(QChar(0xD800))};
+    std::mt19937 random(1612);
+    const auto number = [&](int maximum) { return std::uniform_int_distribution<int>(0, maximum)(random); };
+    for (int round = 0; round < 1000; ++round) {
+        QString text;
+        // Mostly Thai and ASCII, so that plain boundaries are far apart or near.
+        const int count = number(300);
+        const int hostileOneIn = std::array {1, 2, 4, 30}[std::size_t(number(3))];
+        for (int index = 0; index < count; ++index) {
+            const qsizetype choice = number(hostileOneIn) == 0 ? number(int(pieces.size()) - 1) : number(7);
+            text += pieces.at(choice);
+        }
+        const std::vector<qsizetype> starts = GraphemeClusters::boundaries(text);
+        const FoldedText folded(text);
+        for (int move = 0; move < 60; ++move) {
+            const qsizetype position = number(int(text.size()) + 2) - 1;
+            const qsizetype by = number(120) - 60;
+            const auto found = std::lower_bound(starts.begin(), starts.end(), position);
+            const qsizetype expected = starts[std::size_t(
+                std::clamp<qsizetype>((found - starts.begin()) + by, 0, qsizetype(starts.size()) - 1))];
+            ASSERT_EQ(folded.moveByCharacters(position, by), expected)
+                << escaped(text).toStdString() << " from " << position << " by " << by;
+        }
+        for (int search = 0; search < 10; ++search) {
+            if (text.isEmpty())
+                break;
+            const int start = number(int(text.size()) - 1);
+            QString term = text.sliced(start, std::min(1 + number(3), int(text.size()) - start));
+            if (number(1) == 0)
+                term = term.toUpper();
+            const qsizetype from = number(int(text.size()));
+            ASSERT_EQ(folded.find(FoldedText::key(term), from), referenceFind(text, term, from))
+                << escaped(text).toStdString() << ", term " << escaped(term).toStdString() << " from " << from;
+        }
     }
 }
 
