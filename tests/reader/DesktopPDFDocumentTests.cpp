@@ -1,3 +1,4 @@
+#include "WrittenPDF.h"
 #include "library/Site.h"
 #include "reader/pdf/DesktopPDFDocument.h"
 #include "reader/pdf/DesktopPDFFonts.h"
@@ -20,6 +21,11 @@
 using namespace Qt::StringLiterals;
 using namespace nvl;
 
+using nvl::testing::runTool;
+using nvl::testing::screensDirectory;
+using nvl::testing::ToolResult;
+using nvl::testing::WrittenPDF;
+
 namespace {
 
 using Style = DesktopPDFDocument::Style;
@@ -40,70 +46,6 @@ DesktopPDFRun linked(const QString &text, const QString &url)
     made.link = QUrl(url);
     return made;
 }
-
-QString screensDirectory()
-{
-    QString folder = qEnvironmentVariable("NVL_SCREENS_DIR");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + u"/../screens"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
-struct ToolResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
-}
-
-// A produced file on disk for the command-line tools, checked by qpdf on the way.
-class WrittenPDF
-{
-public:
-    explicit WrittenPDF(const QByteArray &bytes)
-    {
-        m_path = m_folder.filePath(u"article.pdf"_s);
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-    const QString &path() const { return m_path; }
-    // Exit code 0: no errors and no warnings (3 would be warnings only).
-    int qpdfCheck() const { return runTool(u"qpdf"_s, {u"--check"_s, m_path}).exitCode; }
-    QString text(int page) const
-    {
-        return runTool(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), m_path, u"-"_s})
-            .output;
-    }
-    QString fonts() const { return runTool(u"pdffonts"_s, {m_path}).output; }
-    // The right edge of the last word of `page` that is exactly `word`, from pdftotext's
-    // word boxes (top-left origin, points).
-    double wordRightEdge(int page, const QString &word) const
-    {
-        const QString boxes = runTool(u"pdftotext"_s,
-            {u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), m_path, u"-"_s})
-                                  .output;
-        const QRegularExpression pattern(
-            u"xMax=\"([0-9.]+)\"[^>]*>"_s + QRegularExpression::escape(word) + u"</word>"_s);
-        double edge = -1;
-        for (const auto &match : pattern.globalMatch(boxes))
-            edge = match.captured(1).toDouble();
-        return edge;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_path;
-};
 
 struct Paragraph
 {

@@ -1,3 +1,4 @@
+#include "WrittenPDF.h"
 #include "library/LibraryDatabase.h"
 #include "library/ReaderBytes.h"
 #include "platform/AtomicFile.h"
@@ -20,69 +21,17 @@
 using namespace Qt::StringLiterals;
 using namespace nvl;
 
+using nvl::testing::runTool;
+using nvl::testing::screensDirectory;
+using nvl::testing::ToolResult;
+using nvl::testing::WrittenPDF;
+
 namespace {
 
 using Style = DesktopPDFDocument::Style;
 using Export = DesktopPDFExport;
 
 constexpr double tolerance = 1e-9;
-
-QString screensDirectory()
-{
-    QString folder = qEnvironmentVariable("NVL_SCREENS_DIR");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + u"/../screens"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
-struct ToolResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
-}
-
-// A produced file on disk for the command-line tools.
-class WrittenPDF
-{
-public:
-    explicit WrittenPDF(const QByteArray &bytes)
-    {
-        m_path = m_folder.filePath(u"article.pdf"_s);
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-    const QString &path() const { return m_path; }
-    // Exit code 0: no errors and no warnings.
-    int qpdfCheck() const { return runTool(u"qpdf"_s, {u"--check"_s, m_path}).exitCode; }
-    int pages() const { return runTool(u"qpdf"_s, {u"--show-npages"_s, m_path}).output.trimmed().toInt(); }
-    QString text() const { return runTool(u"pdftotext"_s, {m_path, u"-"_s}).output; }
-    QString text(int page) const
-    {
-        return runTool(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), m_path, u"-"_s})
-            .output;
-    }
-    int imageCount() const
-    {
-        const QStringList lines = runTool(u"pdfimages"_s, {u"-list"_s, m_path}).output.split(u'\n', Qt::SkipEmptyParts);
-        // Two header lines, then one line per image (a soft mask counts as its own line).
-        return int(lines.size()) - 2;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_path;
-};
 
 Entry makeEntry()
 {
