@@ -65,9 +65,9 @@ bool isRaster(QImageReader &reader)
     return !format.isEmpty() && format != "svg" && format != "svgz";
 }
 
-// The decode of a bounded thumbnail: the whole image is never held at full size when
-// it is larger than the limit.
-QImage cappedDecode(const QByteArray &bytes)
+// Decodes a raster image with its orientation applied. A capped decode is a bounded
+// thumbnail: the whole image is never held at full size when it is larger than the limit.
+QImage decode(const QByteArray &bytes, bool capped)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -76,25 +76,15 @@ QImage cappedDecode(const QByteArray &bytes)
     if (!isRaster(reader))
         return {};
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        return {};
-    const int longer = std::max(stored.width(), stored.height());
-    if (longer > DesktopPDFExport::thumbnailLimit)
-        reader.setScaledSize(
-            stored.scaled(DesktopPDFExport::thumbnailLimit, DesktopPDFExport::thumbnailLimit, Qt::KeepAspectRatio));
-    return reader.read();
-}
-
-QImage fullDecode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!isRaster(reader))
-        return {};
-    reader.setAutoTransform(true);
+    if (capped) {
+        const QSize stored = reader.size();
+        if (!stored.isValid() || stored.isEmpty())
+            return {};
+        const int longer = std::max(stored.width(), stored.height());
+        if (longer > DesktopPDFExport::thumbnailLimit)
+            reader.setScaledSize(
+                stored.scaled(DesktopPDFExport::thumbnailLimit, DesktopPDFExport::thumbnailLimit, Qt::KeepAspectRatio));
+    }
     return reader.read();
 }
 
@@ -241,9 +231,9 @@ std::optional<QByteArray> DesktopPDFExport::imageBytes(const std::optional<QUrl>
 
 QImage DesktopPDFExport::decodedImage(const QByteArray &bytes)
 {
-    QImage image = cappedDecode(bytes);
+    QImage image = decode(bytes, true);
     if (image.isNull())
-        image = fullDecode(bytes);
+        image = decode(bytes, false);
     return image;
 }
 
