@@ -54,6 +54,7 @@ const BodyCase bodyCases[] = {
     {"BacktickRunLengthensTheFence", u"<p>````</p><b>"_s, fenced(u"<p>````</p><b>"_s, u"`````"_s)},
     {"TooDeepNestingIsKeptWhole", nested(u"div"_s, 600, u"x"_s), fenced(nested(u"div"_s, 600, u"x"_s))},
     {"DeepButBoundedNestingIsRead", nested(u"div"_s, 400, u"x"_s), u"x"_s},
+    {"DeepInlineNestingIsRead", nested(u"em"_s, 500, u"x"_s), QString(500, u'*') + u'x' + QString(500, u'*')},
 
     // Blocks and the spaces between them.
     {"ParagraphsAreSeparatedByBlankLines", u"<p>a</p>\n  <p>b</p>"_s, u"a\n\nb"_s},

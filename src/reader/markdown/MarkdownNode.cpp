@@ -29,14 +29,12 @@ public:
         for (const QXmlStreamAttribute &attribute : attributes)
             node->attributes.emplace_back(attribute.qualifiedName().toString(), attribute.value().toString());
         MarkdownNode *open = node.get();
-        if (m_stack.empty()) {
-            if (!m_root)
-                m_root = std::move(node);
-            else
-                return false; // a well-formed document has one root; the wrapper makes sure of it
-        } else {
+        if (!m_stack.empty())
             m_stack.back()->children.emplace_back(std::move(node));
-        }
+        else if (!m_root)
+            m_root = std::move(node);
+        else
+            return false; // a second top-level element: XML allows one, and the wrapper is it
         m_stack.push_back(open);
         return true;
     }
