@@ -243,6 +243,7 @@ bool LinkedPreviewCoordinator::acceptNavigation(const QUrl &url, bool isMainFram
 {
     const NavigationDecision decision = decideNavigation(url, isMainFrame);
     if (decision.reportsFailure) {
+        m_refusedNavigation = url;
         m_deadline.stop();
         report(PreviewState::failed);
     }
@@ -263,8 +264,14 @@ void LinkedPreviewCoordinator::openNewWindow(const QUrl &url)
 
 void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
 {
+    const bool refused = m_refusedNavigation && *m_refusedNavigation == info.url();
+    if (refused && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        m_refusedNavigation.reset();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (refused)
+            return;
+        m_refusedNavigation.reset();
         m_deadline.start();
         report(PreviewState::loading);
         return;
@@ -281,6 +288,8 @@ void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_deadline.stop();
+        if (refused)
+            return; // already reported when it was refused
         if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == abortedLoad)
             return;
         report(PreviewState::failed);

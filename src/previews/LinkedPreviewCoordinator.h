@@ -117,7 +117,8 @@ public:
     // Runs a command whose id differs from the last one run: back, or reload of the last
     // allowed main-frame address (the first page when there is none).
     void runCommand(const std::optional<PreviewCommand> &command);
-    // Tests shorten the deadline so that a stalled load fails without a long wait.
+    // Tests shorten the deadline so that a stalled load fails without a long wait; a
+    // running deadline starts again with the new length.
     void setLoadDeadline(std::chrono::milliseconds deadline) { m_deadline.setInterval(deadline); }
 
     // -- The web parts ------------------------------------------------------------------
@@ -154,6 +155,9 @@ private:
     std::optional<QUuid> m_lastCommand;
     // The main-frame navigation this view allowed last, until it shows its page.
     std::optional<QUrl> m_navigationInFlight;
+    // The main-frame navigation refused last: the engine may still announce its start
+    // after the refusal, which must not cover the failure with a spinner.
+    std::optional<QUrl> m_refusedNavigation;
     double m_magnification = 1.0;
 
     LinkedPreviewWebView::StateHandler m_onState;
