@@ -284,6 +284,8 @@ void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
         report(PreviewState::ready, m_view ? std::optional<QUrl>(m_view->url()) : std::nullopt);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // A response that turns into a download stops its navigation first and is
+        // announced after: the navigation stays in flight for downloadRequested.
         m_deadline.stop();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -292,6 +294,7 @@ void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
             return; // already reported when it was refused
         if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == abortedLoad)
             return;
+        m_navigationInFlight.reset();
         report(PreviewState::failed);
         return;
     }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -440,6 +441,29 @@ TEST_F(PreviewWeb, MagnificationEnlargesTheFigureAboutTheCentre)
         return qAbs(inPage(u"document.querySelector('img').getBoundingClientRect().width"_s).toDouble() - widthBefore)
             < 1;
     }));
+}
+
+TEST_F(PreviewWeb, AZoomAskedBeforeTheFigureLoadedHoldsOnceItHas)
+{
+    LinkedPreviewWebView view = values(figure());
+    view.magnification = 2.0;
+    ASSERT_NO_FATAL_FAILURE(show(view));
+    ASSERT_TRUE(reaches(PreviewState::ready));
+    // At 1 the figure fits inside the padding; at 2 it is wider than the view.
+    ASSERT_TRUE(waitUntil([&] {
+        return inPage(u"document.querySelector('img').getBoundingClientRect().width > innerWidth"_s).toBool();
+    }));
+}
+
+TEST_F(PreviewWeb, AnEndedContentProcessFails)
+{
+    ASSERT_NO_FATAL_FAILURE(show(values(ReaderDestination::web(Url(base + u"/next"_s)))));
+    ASSERT_TRUE(reaches(PreviewState::ready));
+    const qint64 renderer = view().page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+    const qsizetype seen = reports.size();
+    ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
+    ASSERT_TRUE(reaches(PreviewState::failed, seen));
 }
 
 TEST_F(PreviewWeb, EachViewHasItsOwnProfile)
