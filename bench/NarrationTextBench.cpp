@@ -22,7 +22,7 @@ namespace {
 QString section(int number)
 {
     const QString n = QString::number(number);
-    return u"<section id=\"s"_s + n + u"\"><h2>Part "_s + n + u": notes on reading</h2>"_s
+    return u"<section id=\"s"_s + n + u"\"><h2>Chapter "_s + n + u": notes on reading</h2>"_s
         + u"<p>Reading aloud is a slow art&nbsp;&mdash; it asks the listener to follow a voice, "
           u"not a page. <em>Every</em> sentence has to stand on its own, and a long one&hellip; "
           u"well, it tires. The <a href=\"/en/blog/post/\">earlier post</a> said as much.</p>"_s

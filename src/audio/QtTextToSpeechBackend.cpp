@@ -59,7 +59,7 @@ void QtTextToSpeechBackend::say(const QString &text)
 
 void QtTextToSpeechBackend::pause()
 {
-    m_speech.pause();
+    m_speech.pause(QTextToSpeech::BoundaryHint::Immediate);
 }
 
 void QtTextToSpeechBackend::resume()
@@ -69,7 +69,7 @@ void QtTextToSpeechBackend::resume()
 
 void QtTextToSpeechBackend::stop()
 {
-    m_speech.stop();
+    m_speech.stop(QTextToSpeech::BoundaryHint::Immediate);
 }
 
 void QtTextToSpeechBackend::reportState(QTextToSpeech::State state)
