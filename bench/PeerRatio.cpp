@@ -19,9 +19,10 @@ struct Side
 struct Pair
 {
     Side product;
-    Side floor;
+    Side floor; // no benchmark: a row against `limit` instead of a floor
     Goal goal;
     std::string measure;
+    double limit = 0; // seconds
 };
 
 // A function-local list, so that registrations from other files' static initialisers
@@ -117,11 +118,25 @@ Row rowOf(const Pair &pair, double productTime, double floorTime)
     return row;
 }
 
+Row limitRow(const Pair &pair, double value)
+{
+    return {pair.measure, duration(value), "-", "-",
+        "<= " + duration(pair.limit) + (value <= pair.limit ? " met" : " MISSED")};
+}
+
 std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result> &results)
 {
     std::vector<Row> rows;
     for (const Pair &pair : pairs()) {
         std::string error;
+        if (pair.floor.benchmark.empty()) {
+            const std::optional<double> value = sideTime(pair.product, results, error);
+            if (!value)
+                continue; // filtered out of this run
+            rows.push_back(
+                error.empty() ? limitRow(pair, *value) : Row {pair.measure, "-", "-", "-", "FAILED " + error});
+            continue;
+        }
         const std::optional<double> productTime = sideTime(pair.product, results, error);
         const std::optional<double> floorTime = sideTime(pair.floor, results, error);
         if (!productTime || !floorTime)
@@ -185,6 +200,12 @@ bool registerPeerRatio(std::string measured, std::string peer, Goal goal, std::s
 bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure)
 {
     pairs().push_back({{benchmark, productCounter}, {benchmark, floorCounter}, goal, std::move(measure)});
+    return true;
+}
+
+bool registerLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure)
+{
+    pairs().push_back({{std::move(benchmark), std::move(counter)}, {}, {}, std::move(measure), limitSeconds});
     return true;
 }
 
