@@ -1,4 +1,4 @@
-#include "QtPrinting.h"
+#include "reader/QtPrinting.h"
 #include "library/ArticleReadingDetails.h"
 #include "library/Entry.h"
 #include "library/Language.h"

@@ -1,4 +1,4 @@
-#include "QtPrinting.h"
+#include "reader/QtPrinting.h"
 #include "model/Copy.h"
 #include "reader/markdown/MarkdownDraft.h"
 #include "reader/markdown/MarkdownEditingState.h"
