@@ -31,7 +31,9 @@ QFont LandingFonts::font(qreal pointSize, QFont::Weight weight, Design design)
     result.setStyleHint(design == Design::serif ? QFont::Serif
             : design == Design::monospaced      ? QFont::Monospace
                                                 : QFont::SansSerif);
-    result.setPointSizeF(pointSize);
+    // The layouts' sizes are device-independent pixels, and so are the design's font
+    // sizes: a Qt point is a third larger at 96 dpi and would burst the fixed frames.
+    result.setPixelSize(qMax(1, qRound(pointSize)));
     result.setWeight(weight);
     return result;
 }

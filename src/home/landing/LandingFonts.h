@@ -7,7 +7,8 @@
 namespace nvl {
 
 // The landing page's fonts: the interface families at a size and weight, in one of
-// three designs. Sizes are in points, as the layouts are.
+// three designs. Sizes are the design's points, drawn as device-independent pixels
+// like every other length of the landing layouts.
 class LandingFonts
 {
 public:
