@@ -13,7 +13,6 @@
 #include <QAccessible>
 #include <QFontInfo>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -35,6 +34,19 @@ QPalette paletteFor(ColorScheme scheme)
     palette.setColor(QPalette::WindowText, landing.c(LandingPalette::pageInk));
     return palette;
 }
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 class LandingRowsTest : public modeltest::ReaderModelTest
 {
@@ -181,10 +193,12 @@ TEST_F(LandingRowsTest, RowAndCardOpenTheEntryAndRowRepaintsOnSaving)
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
     EXPECT_EQ(opened, (QList<Entry> {light, light}));
 
-    // The row asks for a repaint when the saved list changes.
-    QSignalSpy painted(&model, &ReaderModel::changed);
+    // The row repaints itself when the saved list changes, with nothing else asking.
+    PaintCounter paints(row);
+    QCoreApplication::processEvents();
+    paints.count = 0;
     model.toggleSaved(light);
-    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }));
     EXPECT_TRUE(row->showsSavedMark());
 }
 
