@@ -67,10 +67,11 @@ public:
     // The longer side of every PNG made.
     static constexpr int targetLength = 4096;
     // The web engine does not promise that a script call ever ends; past this an export
-    // fails with `unavailable` instead of waiting for ever. It is far above what the
-    // largest drawing the reader keeps (5 MiB of SVG) takes to draw at 4096 pixels without
-    // a GPU on a busy machine.
-    static constexpr std::chrono::milliseconds watchdogInterval = std::chrono::minutes(2);
+    // fails with `unavailable` instead of waiting for ever. The largest drawing the reader
+    // keeps (5 MiB of dense SVG) took about 20 s on a loaded 8-core machine without a GPU
+    // at 4096 × 4096, a small figure one or two seconds; this leaves room for a slow, busy
+    // machine many times over.
+    static constexpr std::chrono::milliseconds watchdogInterval = std::chrono::minutes(3);
 
     // The page the drawing is made in: a character set and a content-security policy that
     // admits images from data addresses only; no body.
