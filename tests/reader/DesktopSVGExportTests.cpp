@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace nvl;
@@ -21,6 +22,11 @@ struct AnswerCase
     QJsonValue value;
     bool accepted;
 };
+
+void PrintTo(const AnswerCase &answer, std::ostream *out)
+{
+    *out << answer.name;
+}
 
 class AcceptedPNG : public ::testing::TestWithParam<AnswerCase>
 {

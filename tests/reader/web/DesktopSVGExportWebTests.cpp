@@ -10,6 +10,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <signal.h>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,11 @@ struct SizeCase
     QSize pixels;
 };
 
+void PrintTo(const SizeCase &size, std::ostream *out)
+{
+    *out << size.name;
+}
+
 class DesktopSVGExportSize : public ::testing::TestWithParam<SizeCase>
 {
 };
@@ -93,6 +99,11 @@ struct RefusalCase
     QByteArray source;
     QString message;
 };
+
+void PrintTo(const RefusalCase &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
 
 class DesktopSVGExportRefusal : public ::testing::TestWithParam<RefusalCase>
 {
