@@ -1,58 +1,70 @@
-#include "library/Language.h"
-#include "library/LibraryDatabase.h"
-#include "library/LibraryError.h"
-#include "library/Shelf.h"
 #include "platform/Bundle.h"
-#include "platform/Json.h"
+#include "platform/UserDefaults.h"
 #include "reader/ReaderScheme.h"
+#include "shell/NorvaleApp.h"
+#include "shell/ReaderWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
-#include <exception>
+#include <cstring>
 
 using namespace nvl;
+using namespace Qt::StringLiterals;
 
-// Until the window exists, the program opens the bundled seed library and reports
-// what it holds.
+namespace {
+
+bool hasArgument(int argc, char **argv, const char *argument)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], argument) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The program reads its library, texts and style sheets from the bundle folder; without
+// it there is nothing to show.
+bool bundleIsPresent()
+{
+    const QString seed = Bundle::resourcePath(u"Library.sqlite"_s);
+    if (!seed.isEmpty() && QFileInfo::exists(seed))
+        return true;
+    QTextStream(stderr) << "norvale: the application's resource folder or its bundled library was not found"
+                        << " (looked in $NVL_RESOURCES, else share/norvale beside the program's folder)\n";
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Qt's FFmpeg media backend plays the H.264 clips the GStreamer one cannot here.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // The web engine learns its custom schemes only before the application object exists.
     ReaderScheme::registerScheme();
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // Web views in widgets share their GL context with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    const QString seed = Bundle::resourcePath(QStringLiteral("Library.sqlite"));
-    if (seed.isEmpty() || !QFileInfo::exists(seed)) {
-        err << "norvale: the bundled library was not found\n";
-        return 1;
+    if (hasArgument(argc, argv, "--version")) {
+        QCoreApplication core(argc, argv);
+        if (!bundleIsPresent())
+            return 1;
+        const BundleInfo &bundle = Bundle::info();
+        QTextStream(stdout) << ReaderWindow::titleFrom(bundle) << ' ' << bundle.version << " (" << bundle.build
+                            << ")\n";
+        return 0;
     }
 
-    try {
-        const LibraryDatabase database(QUrl::fromLocalFile(seed), false);
-        const LibraryRevision &revision = database.revision();
-        out << "Library: " << seed << '\n';
-        out << "Release: " << revision.releaseID << '\n';
-        out << "Built:   " << revision.builtAt.toUTC().toString(Qt::ISODate) << '\n';
-        out << "Commit:  " << revision.commit << '\n';
-        out << "Reader feed data: " << (database.hasReaderV1() ? "yes" : "no") << '\n';
-        for (Language language : allLanguages) {
-            const auto counts = database.counts().value(raw(language));
-            out << raw(language) << ':';
-            for (Shelf shelf : collections()) {
-                if (shelf == Shelf::all)
-                    continue;
-                out << ' ' << raw(shelf) << '=' << counts.value(raw(shelf));
-            }
-            out << '\n';
-        }
-    } catch (const LibraryError &error) {
-        err << "norvale: " << error.what() << '\n';
+    QApplication app(argc, argv);
+    if (!bundleIsPresent())
         return 1;
-    } catch (const std::exception &error) {
-        err << "norvale: " << error.what() << '\n';
-        return 1;
-    }
-    return 0;
+    const BundleInfo &bundle = Bundle::info();
+    QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
+
+    NorvaleApp norvale(NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle), UserDefaults::standard(),
+        MainReaderView::Pages {}, app.arguments().contains(u"--skip-opening"_s));
+    norvale.window().show();
+    return QApplication::exec();
 }
