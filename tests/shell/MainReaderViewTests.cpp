@@ -202,6 +202,7 @@ TEST_F(MainReaderViewTest, ReflectionsStayAliveWhileInTheHistory)
 
     // About over it: the same page stays, hidden.
     view().openFeature(DesktopFeature::about);
+    ASSERT_TRUE(layer) << "the reflections page went with the route";
     EXPECT_EQ(view().reflectionsLayer(), layer.data());
     EXPECT_FALSE(layer->isVisible());
     EXPECT_FALSE(layer->isEnabled());
@@ -212,6 +213,7 @@ TEST_F(MainReaderViewTest, ReflectionsStayAliveWhileInTheHistory)
     view().goBack();
     view().goBack();
     EXPECT_EQ(view().route(), reflections);
+    ASSERT_TRUE(layer);
     EXPECT_EQ(view().reflectionsLayer(), layer.data());
     EXPECT_TRUE(layer->isVisible());
 
