@@ -125,8 +125,10 @@ void MenuCommands::buildEditMenu()
 // Text fields take their own standard keys before the window's shortcuts see them.
 void MenuCommands::addTextEditing(QMenu *menu, const QString &name, const QKeySequence &shortcut, const char *slot)
 {
-    connect(addCommand(menu, name, shortcut), &QAction::triggered, this, [slot] {
-        if (QWidget *focus = QApplication::focusWidget())
+    const QByteArray signature = QByteArray(slot) + "()";
+    connect(addCommand(menu, name, shortcut), &QAction::triggered, this, [slot, signature] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
             QMetaObject::invokeMethod(focus, slot);
     });
 }

@@ -183,6 +183,31 @@ TEST_F(ReaderWindowTest, EnabledStatesFollowTheReadingRouteTheFindAndTheShelf)
     EXPECT_FALSE(enabled(MenuCommands::save)); // no entry open there
 }
 
+TEST_F(ReaderWindowTest, TextEditingItemsActOnTheFocusedField)
+{
+    start();
+    activate();
+    auto *field = new QLineEdit(view().landingLayer());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(testing::spinUntil([field] { return field->hasFocus(); }));
+    QTest::keyClicks(field, u"notes"_s);
+
+    action(MenuCommands::selectAll)->trigger();
+    EXPECT_EQ(field->selectedText(), u"notes"_s);
+    action(MenuCommands::undo)->trigger();
+    EXPECT_EQ(field->text(), QString());
+    action(MenuCommands::redo)->trigger();
+    EXPECT_EQ(field->text(), u"notes"_s);
+
+    // Without a text field in focus the items do nothing.
+    field->clearFocus();
+    view().setFocus();
+    action(MenuCommands::undo)->trigger();
+    EXPECT_EQ(field->text(), u"notes"_s);
+    delete field;
+}
+
 TEST_F(ReaderWindowTest, SizeAndSettingsCommandsReachTheModel)
 {
     start();
