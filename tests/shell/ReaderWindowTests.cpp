@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 namespace nvl::shelltest {
 
@@ -337,7 +338,9 @@ TEST_F(ReaderWindowTest, AboutShowsNameVersionAndBuild)
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowModality(), Qt::WindowModal);
     EXPECT_EQ(about->text(), u"Norvale"_s);
-    EXPECT_EQ(about->informativeText(), u"Version 0.1.0\nBuild 1"_s);
+    const BundleInfo bundle = buildBundle();
+    ASSERT_FALSE(bundle.version.isEmpty());
+    EXPECT_EQ(about->informativeText(), u"Version "_s + bundle.version + u"\nBuild "_s + bundle.build);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     about->repaint();
     testing::saveWindowScreenshot(*about, u"shell-about"_s);
@@ -406,6 +409,17 @@ TEST_F(ReaderWindowTest, QuittingSavesPendingReadingState)
     QApplication::exec();
 
     EXPECT_TRUE(storage().loadState().saved.contains(opened));
+}
+
+TEST(NorvaleApp, TheSupportFolderIsTheDataFolderAndTheBundleIdentifier)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    BundleInfo bundle;
+    bundle.identifier = u"org.example.reader"_s;
+    EXPECT_EQ(NorvaleApp::supportDirectory(bundle), data + u"/org.example.reader"_s);
+    // Without an identifier in Info.json the build's own names the folder.
+    EXPECT_EQ(NorvaleApp::supportDirectory(BundleInfo {}), data + u'/' + Bundle::identifier());
+    EXPECT_FALSE(Bundle::identifier().isEmpty());
 }
 
 TEST(NorvaleProgram, StopsWithAMessageWithoutItsResourceFolder)
