@@ -139,6 +139,11 @@ void LibraryDatabase::addRemainingSnippets(SearchListing &listing, std::stop_tok
     const QStringList words = searchWords(listing.query);
     const SearchExcerpt excerpts(words.join(u' '), words);
     SqliteStatement bodyQuery = statement(m_db, u"SELECT body FROM entries WHERE "_s + m_rowAddress + u"=?"_s);
+    // Alone, each body read would be a read of its own, locking and checking the file
+    // again; a statement left on its first row holds one read across all of them. The
+    // reads are correct without it.
+    SqliteStatement heldRead = statement(m_db, u"SELECT 1 FROM meta"_s);
+    heldRead.step();
     // Built aside and moved in at the end, so that a stop leaves the listing as it was.
     QList<std::optional<SearchSnippet>> snippets;
     snippets.reserve(listing.remainingRows.size());
