@@ -223,6 +223,21 @@ inline std::size_t afterAscii(std::string_view text, std::size_t index)
     return index;
 }
 
+// Whether the text holds at `index` a well-formed three-byte character that its lead
+// byte alone places in a plain range: E5 to E9 lead U+5000 to U+9FFF, all ideographs,
+// and EB and EC lead U+B000 to U+CFFF, all Hangul syllables. Most characters of Chinese,
+// Japanese and Korean text are passed by here without being decoded.
+inline bool isPlainByItsLead(std::string_view text, std::size_t index)
+{
+    static_assert(plainRanges[0].first <= 0x5000 && plainRanges[0].last >= 0x9FFF);
+    static_assert(plainRanges[1].first <= 0xB000 && plainRanges[1].last >= 0xCFFF);
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(index);
+    const bool plainLead = (lead >= 0xE5 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC;
+    return plainLead && text.size() - index >= 3 && (byte(index + 1) & 0xC0) == 0x80
+        && (byte(index + 2) & 0xC0) == 0x80;
+}
+
 // Whether every character is ASCII or composed alone (CharacterKey::composedAlone), and
 // marks stand in canonical order (NFC would reorder them otherwise): such text is in
 // NFC. When every character is also lower-cased, only its ASCII capitals change;
@@ -245,6 +260,11 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
     for (std::size_t index = 0; index < text.size();) {
         if (static_cast<unsigned char>(text[index]) < 0x80) {
             index = afterAscii(text, index + 1);
+            lastClass = 0;
+            continue;
+        }
+        if (isPlainByItsLead(text, index)) {
+            index += 3;
             lastClass = 0;
             continue;
         }
