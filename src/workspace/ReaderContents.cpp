@@ -5,6 +5,7 @@
 #include "workspace/ReaderContentsRow.h"
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/SeparatorLine.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -81,11 +82,7 @@ ReaderContents::ReaderContents(ReaderContentsState &state, bool isDrawer, QWidge
     auto *dividerRow = new QWidget(this);
     auto *dividerLayout = new QHBoxLayout(dividerRow);
     dividerLayout->setContentsMargins(12, 0, 12, 0);
-    auto *divider = new QFrame(dividerRow);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    dividerLayout->addWidget(divider);
+    dividerLayout->addWidget(new SeparatorLine(SeparatorLine::Direction::horizontal, dividerRow));
     column->addWidget(dividerRow);
 
     m_searchRow = new QWidget(this);
@@ -105,12 +102,13 @@ ReaderContents::ReaderContents(ReaderContentsState &state, bool isDrawer, QWidge
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_rows = new QWidget(scroll);
-    m_rows->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(8, 8, 8, 8);
     m_rowsLayout->setSpacing(3);
     m_rowsLayout->addStretch(1);
     scroll->setWidget(m_rows);
+    // setWidget() turns the filling on; the list's own tint shows through instead.
+    m_rows->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(&m_state, &ReaderContentsState::changed, this, &ReaderContents::showHeader);

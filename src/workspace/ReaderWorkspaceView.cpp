@@ -14,8 +14,8 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/SeparatorLine.h"
 
-#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -38,12 +38,9 @@ namespace {
 
 constexpr double scrimOpacity = 0.18;
 
-QFrame *makeLine(QFrame::Shape shape, QWidget *parent)
+SeparatorLine *makeLine(SeparatorLine::Direction direction, QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new SeparatorLine(direction, parent);
 }
 
 // The shelf lists its pages as a reading list (or has no site pages at all).
@@ -116,7 +113,7 @@ void ReaderWorkspaceView::buildColumns()
     m_contentsColumn = new ReaderContents(*m_articleContents, false, m_detail);
     m_contentsColumn->onClose = [this] { m_articleContents->close(); };
     m_contentsColumn->onJump = [this](const QString &id) { jumpToHeading(id); };
-    m_contentsDivider = makeLine(QFrame::VLine, m_detail);
+    m_contentsDivider = makeLine(SeparatorLine::Direction::vertical, m_detail);
     m_article = new ArticleWidget(m_detail);
     m_article->setObjectName(u"readerArticle"_s);
 }
@@ -143,7 +140,7 @@ void ReaderWorkspaceView::buildDrawer()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     row->addLayout(stack, 1);
-    row->addWidget(makeLine(QFrame::VLine, m_panel));
+    row->addWidget(makeLine(SeparatorLine::Direction::vertical, m_panel));
 
     m_contentsDrawer = new ReaderContents(*m_articleContents, true, m_panel);
     m_contentsDrawer->onClose = [this] { m_sidebarState->setDrawer(std::nullopt); };
@@ -169,7 +166,7 @@ void ReaderWorkspaceView::buildDrawer()
     connect(m_listingDrawerClose, &QToolButton::clicked, this, [this] { m_sidebarState->setDrawer(std::nullopt); });
     header->addWidget(m_listingDrawerClose);
     listing->addLayout(header);
-    listing->addWidget(makeLine(QFrame::HLine, m_listingDrawer));
+    listing->addWidget(makeLine(SeparatorLine::Direction::horizontal, m_listingDrawer));
     m_listingDrawerPlace = new QWidget(m_listingDrawer);
     auto *place = new QVBoxLayout(m_listingDrawerPlace);
     place->setContentsMargins(0, 0, 0, 0);
