@@ -49,8 +49,8 @@ public:
     ~ReaderContents() override;
 
     // The values of one update. A new list of heading ids clears the search text.
-    void setContents(const QList<Heading> &headings, bool hasChapters, const std::optional<QString> &selected,
-        const Copy &copy);
+    void setContents(
+        const QList<Heading> &headings, bool hasChapters, const std::optional<QString> &selected, const Copy &copy);
     void setScheme(ColorScheme scheme);
 
     bool isDrawer() const { return m_isDrawer; }

@@ -571,13 +571,12 @@ ArticleView ReaderWorkspaceView::articleValues() const
     values.resume = m_model.initialProgress();
     values.resumeAnchor = m_model.initialAnchor();
     values.jump = m_model.jump();
-    values.onProgress = [model](double fraction, const std::optional<ReadingAnchor> &anchor,
-                            const std::optional<QString> &section,
-                            const RecordKey &key) { model->recordProgress(fraction, anchor, section, key); };
+    values.onProgress
+        = [model](double fraction, const std::optional<ReadingAnchor> &anchor, const std::optional<QString> &section,
+              const RecordKey &key) { model->recordProgress(fraction, anchor, section, key); };
     values.scrollTopRequest = m_scrollTopRequest;
-    values.onReadingScroll = [model](bool hide, double width, const RecordKey &key) {
-        model->updateReadingControls(hide, width, key);
-    };
+    values.onReadingScroll
+        = [model](bool hide, double width, const RecordKey &key) { model->updateReadingControls(hide, width, key); };
     values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
     values.findRequest = m_model.bodyFind().request;
     values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };

@@ -288,6 +288,17 @@ TEST_F(ReaderWorkspaceWeb, ANewActiveEntryReopensAClosedContentsList)
     EXPECT_FALSE(workspace->articleContents().isOpen());
 }
 
+TEST_F(ReaderWorkspaceWeb, NoOpenArticleShowsNoContents)
+{
+    model().select(std::nullopt, false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(model().article());
+    for (ReaderContents *contents : workspace->findChildren<ReaderContents *>())
+        EXPECT_FALSE(contents->isVisible()) << (contents->isDrawer() ? "drawer" : "column");
+    EXPECT_FALSE(workspace->articleWidget().isVisible());
+    EXPECT_TRUE(workspace->articleWidget().webView()) << "the reader stays made for the next article";
+}
+
 TEST_F(ReaderWorkspaceWeb, EscapeTakesOneStepAtATime)
 {
     resizeTo(728);
@@ -404,7 +415,8 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
         ASSERT_TRUE(eventually([&] {
             return (appearance.scheme() == ColorScheme::dark) == (scheme == u"dark"_s)
                 && coordinator().appliedDark() == (scheme == u"dark"_s);
-        })) << "the workspace did not follow the " << scheme.toStdString() << " palette";
+        })) << "the workspace did not follow the "
+            << scheme.toStdString() << " palette";
         for (int width : {1320, 728}) {
             resizeTo(width);
             ASSERT_TRUE(pageReady());
@@ -435,7 +447,8 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
                     }
                 }
                 return false;
-            })) << name.toStdString() << ": the page was never shown as laid out at the width of its place";
+            })) << name.toStdString()
+                << ": the page was never shown as laid out at the width of its place";
             const QString path = nvl::testing::saveWindowScreenshot(*workspace, name);
             EXPECT_TRUE(QFile::exists(path));
         }
