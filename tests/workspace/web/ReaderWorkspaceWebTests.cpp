@@ -71,6 +71,37 @@ protected:
         });
     }
 
+    // The screen shows the page as laid out at the width of its place: the start of the
+    // footer's text, where the page places it now, is drawn (a wider earlier frame has
+    // paper there) and the lower right corner shows paper (a narrower one leaves the
+    // view's own background there).
+    bool pageShownAtItsWidth() const
+    {
+        QWebEngineView &view = *workspace->articleWidget().webView();
+        const QColor paper = ReadingColors::paper(appearance.scheme());
+        const QString footerScript = u"(() => { const range = document.createRange();"
+                                     " range.selectNodeContents(document.querySelector('footer'));"
+                                     " const box = range.getBoundingClientRect();"
+                                     " return [window.innerWidth, box.left, box.top, box.bottom]; })()"_s;
+        return eventually([&] {
+            const std::optional<QVariant> answer
+                = nvl::testing::evaluate(*view.page(), footerScript, ArticleViewCoordinator::readingWorldID);
+            const QVariantList box = answer.value_or(QVariant()).toList();
+            if (box.size() != 4 || box[0].toInt() != view.width())
+                return false;
+            const QImage screen = nvl::testing::screenImage(view);
+            if (screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb())
+                return false;
+            for (int x = box[1].toInt(); x < box[1].toInt() + 12; ++x) {
+                for (int y = box[2].toInt(); y < box[3].toInt(); ++y) {
+                    if (screen.valid(x, y) && screen.pixelColor(x, y).rgb() != paper.rgb())
+                        return true;
+                }
+            }
+            return false;
+        });
+    }
+
     void resizeTo(int width)
     {
         workspace->resize(width, 900);
@@ -420,40 +451,27 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
         for (int width : {1320, 728}) {
             resizeTo(width);
             ASSERT_TRUE(pageReady());
-            QWebEngineView &view = *workspace->articleWidget().webView();
             const QString name = u"workspace-%1-%2"_s.arg(width).arg(scheme);
-            const QColor paper = ReadingColors::paper(appearance.scheme());
-            // The screen shows the page as laid out at this width once the start of the
-            // footer's text, where the page places it now, is drawn on screen (a wider
-            // earlier frame has paper there) and the lower right corner shows paper (a
-            // narrower one leaves the view's own background there).
-            const QString footerScript = u"(() => { const range = document.createRange();"
-                                         " range.selectNodeContents(document.querySelector('footer'));"
-                                         " const box = range.getBoundingClientRect();"
-                                         " return [window.innerWidth, box.left, box.top, box.bottom]; })()"_s;
-            EXPECT_TRUE(eventually([&] {
-                const std::optional<QVariant> answer
-                    = nvl::testing::evaluate(*view.page(), footerScript, ArticleViewCoordinator::readingWorldID);
-                const QVariantList box = answer.value_or(QVariant()).toList();
-                if (box.size() != 4 || box[0].toInt() != view.width())
-                    return false;
-                const QImage screen = nvl::testing::screenImage(view);
-                if (screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb())
-                    return false;
-                for (int x = box[1].toInt(); x < box[1].toInt() + 12; ++x) {
-                    for (int y = box[2].toInt(); y < box[3].toInt(); ++y) {
-                        if (screen.valid(x, y) && screen.pixelColor(x, y).rgb() != paper.rgb())
-                            return true;
-                    }
-                }
-                return false;
-            })) << name.toStdString()
-                << ": the page was never shown as laid out at the width of its place";
+            EXPECT_TRUE(pageShownAtItsWidth())
+                << name.toStdString() << ": the page was never shown as laid out at the width of its place";
             const QString path = nvl::testing::saveWindowScreenshot(*workspace, name);
             EXPECT_TRUE(QFile::exists(path));
         }
     }
     QApplication::setPalette(light);
+
+    // The contents drawer over the page in focus mode, at the narrow width.
+    resizeTo(728);
+    state().setFocused(true);
+    ASSERT_TRUE(eventually([this] { return coordinator().appliedDark() == false; }));
+    EXPECT_TRUE(pageShownAtItsWidth());
+    state().setDrawer(ReaderDrawer::contents);
+    const QColor paper = ReadingColors::paper(ColorScheme::light);
+    EXPECT_TRUE(eventually([&] {
+        const QImage screen = nvl::testing::screenImage(*workspace);
+        return screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb();
+    })) << "the scrim never covered the page";
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-728-light-contents-drawer"_s);
 }
 
 } // namespace
