@@ -40,6 +40,8 @@ constexpr Row rows[] = {
     {u"停止", {u"停止", u"중지", u"หยุด", u"Dừng", u"Hentikan"}},
     {u"搜索资源", {u"リソースを検索", u"리소스 검색", u"ค้นหาแหล่งข้อมูล", u"Tìm tài nguyên", u"Cari sumber"}},
     {u"分类", {u"カテゴリー", u"분류", u"หมวดหมู่", u"Danh mục", u"Kategori"}},
+    {u"调整列表宽度",
+        {u"リストの幅を調整", u"목록 너비 조절", u"ปรับความกว้างรายการ", u"Đổi độ rộng danh sách", u"Ubah lebar daftar"}},
     {u"离线目录",
         {u"オフラインディレクトリ", u"오프라인 디렉터리", u"ไดเรกทอรีออฟไลน์", u"Danh mục ngoại tuyến",
             u"Direktori luring"}},

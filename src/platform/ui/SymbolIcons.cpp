@@ -40,6 +40,9 @@ const QStringList &SymbolIcons::namesInUse()
         // Save results.
         u"checkmark.circle"_s,
         u"exclamationmark.circle"_s,
+        // Article contents.
+        u"pin"_s,
+        u"pin.fill"_s,
     };
     return names;
 }
