@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingPalette.h"
 #include "library/Entry.h"
 #include "library/Language.h"
@@ -20,7 +21,6 @@ class QVBoxLayout;
 namespace nvl {
 
 class Appearance;
-class LandingEmblem;
 class ReaderModel;
 
 // The landing page's view state, read and written by the section pages. It lives as
