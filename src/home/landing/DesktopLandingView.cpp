@@ -220,8 +220,6 @@ QWidget *DesktopLandingView::buildMasthead()
     QLabel *title
         = LandingText::label(LandingCopy::text(m_section, language), LandingText::system(38, QFont::DemiBold, -1.2));
     title->setObjectName(u"landing-title"_s);
-    // Widgets have no heading trait; the description tells assistive technology.
-    title->setAccessibleDescription(u"heading"_s);
     QLabel *focus = LandingText::label(
         LandingCopy::text(m_section + u"Focus"_s, language), LandingText::system(16, QFont::Medium));
     focus->setObjectName(u"landing-focus"_s);
