@@ -1,5 +1,6 @@
 #include "shell/MainReaderView.h"
 
+#include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
@@ -143,7 +144,14 @@ void MainReaderView::buildLayout()
     column->addWidget(m_stack, 1);
     row->addLayout(column, 1);
 
-    m_landing = new PendingPage(u"landing"_s, u"Landing page"_s);
+    m_landing = new DesktopLandingView(
+        m_model, raw(m_section), [this](const Entry &entry) { openEntry(entry); },
+        [this](Shelf shelf) { openShelf(shelf); },
+        [this](const QString &feature) {
+            if (const std::optional<DesktopFeature> known = featureFromRaw(feature))
+                openFeature(*known);
+        },
+        m_appearance);
     static_cast<LayerStack *>(m_stack)->addLayer(m_landing);
 }
 
@@ -306,6 +314,7 @@ void MainReaderView::selectSection(DesktopSection section)
     cancelShelfTarget();
     const bool changed = section != m_section;
     m_section = section;
+    m_landing->setSection(raw(section));
     setPlace(std::nullopt, {});
     if (changed)
         Q_EMIT sectionChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/landing/DesktopLandingView.h"
 #include "library/Entry.h"
 #include "library/Shelf.h"
 #include "shell/DesktopFeature.h"
@@ -126,7 +127,7 @@ private:
     QWidget *m_topBar = nullptr;
     QWidget *m_topBarDivider = nullptr;
     QWidget *m_stack = nullptr;
-    QWidget *m_landing = nullptr;
+    DesktopLandingView *m_landing = nullptr;
     QPointer<QWidget> m_reflections;
     QPointer<QWidget> m_page;
     bool m_topBarCompact = false;

@@ -28,6 +28,7 @@ protected:
 TEST_F(MainReaderViewTest, PushAndBackWalkTheHistory)
 {
     view().selectSection(DesktopSection::research);
+    EXPECT_EQ(view().landingLayer()->objectName(), u"desktop-landing-research"_s);
     view().push(saved);
     EXPECT_EQ(view().history(), History {std::nullopt});
 

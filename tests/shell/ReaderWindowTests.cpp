@@ -1,4 +1,6 @@
 #include "ShellFixture.h"
+#include "home/landing/LandingCopy.h"
+#include "home/landing/LandingPalette.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 #include "support/GuiScreenshots.h"
@@ -33,13 +35,16 @@ TEST_F(ReaderWindowTest, OpensTheWindowTitledFromTheBundleOnTheLandingPage)
     EXPECT_EQ(view().minimumSize(), QSize(700, 560));
     EXPECT_FALSE(view().opening());
 
-    // The landing layer is the honest stand-in: its name, "not built yet", no controls.
+    // The landing layer is the landing page's frame on the discover section, whose page
+    // is still an honest stand-in: its name, "not built yet", no controls.
     QWidget *landing = view().landingLayer();
-    EXPECT_EQ(landing->objectName(), u"pending-landing"_s);
+    EXPECT_EQ(landing->objectName(), u"desktop-landing-discover"_s);
     EXPECT_TRUE(landing->isVisible());
-    const auto *label = landing->findChild<QLabel *>();
+    const auto *pending = landing->findChild<QWidget *>(u"pending-discover"_s);
+    ASSERT_NE(pending, nullptr);
+    const auto *label = pending->findChild<QLabel *>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), u"Landing page — not built yet"_s);
+    EXPECT_EQ(label->text(), LandingCopy::text(u"discover"_s, model().language()) + u" — not built yet"_s);
     EXPECT_TRUE(landing->findChildren<QAbstractButton *>().isEmpty());
     EXPECT_TRUE(landing->findChildren<QLineEdit *>().isEmpty());
     EXPECT_EQ(view().route(), std::nullopt);
@@ -358,14 +363,17 @@ TEST_F(ReaderWindowTest, ScreenshotsLightAndDark)
         const QImage image = testing::screenImage(*landing);
         return image.pixelColor(8, 8);
     };
-    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == WindowPalette::paper(ColorScheme::light); }));
+    // The landing page paints its own background.
+    const auto landingPaper
+        = [](ColorScheme scheme) { return LandingPalette(scheme).c(LandingPalette::pageBackground); };
+    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == landingPaper(ColorScheme::light); }));
     window().repaint();
     testing::saveWindowScreenshot(window(), u"shell-window-light"_s);
 
     // The stored setting forces the dark scheme whatever the system's is.
     m_defaults.set(u"desktopAppearance"_s, u"dark"_s);
     EXPECT_EQ(view().palette().color(QPalette::Window), WindowPalette::paper(ColorScheme::dark));
-    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == WindowPalette::paper(ColorScheme::dark); }))
+    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == landingPaper(ColorScheme::dark); }))
         << paperAt().name().toStdString();
     window().repaint();
     testing::saveWindowScreenshot(window(), u"shell-window-dark"_s);

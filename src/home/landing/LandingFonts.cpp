@@ -24,7 +24,7 @@ QStringList familiesOf(LandingFonts::Design design)
 
 } // namespace
 
-QFont LandingFonts::font(qreal pointSize, QFont::Weight weight, Design design)
+QFont LandingFonts::font(qreal pointSize, QFont::Weight weight, Design design, qreal letterSpacing)
 {
     QFont result;
     result.setFamilies(familiesOf(design));
@@ -35,6 +35,8 @@ QFont LandingFonts::font(qreal pointSize, QFont::Weight weight, Design design)
     // sizes: a Qt point is a third larger at 96 dpi and would burst the fixed frames.
     result.setPixelSize(qMax(1, qRound(pointSize)));
     result.setWeight(weight);
+    if (letterSpacing != 0)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return result;
 }
 

@@ -14,7 +14,9 @@ class LandingFonts
 public:
     enum class Design { standard, serif, monospaced };
 
-    static QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
+    // `letterSpacing` is in the same pixels, added between letters (negative tightens).
+    static QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard,
+        qreal letterSpacing = 0);
 
     // Titles of library entries are set in serif for languages written in Latin letters
     // (en, vi, id); serif CJK and Thai faces read poorly at these sizes, so zh, ja, ko

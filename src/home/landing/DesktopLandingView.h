@@ -1,0 +1,153 @@
+#pragma once
+
+#include "home/landing/LandingEmblem.h"
+#include "home/landing/LandingPalette.h"
+#include "library/Entry.h"
+#include "library/Language.h"
+#include "library/Shelf.h"
+#include "platform/Clock.h"
+#include "skills/SkillSearchHit.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <stop_token>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace nvl {
+
+class Appearance;
+class ReaderModel;
+
+// The landing page's view state, read and written by the section pages. It lives as
+// long as the landing view: a section change keeps all of it, a language change
+// clears the three categories.
+struct LandingViewState
+{
+    QString researchTab = QStringLiteral("all");
+    QString researchCategory;
+    QString updateCategory;
+    QString aiTab = QStringLiteral("directory");
+    QString aiCategory;
+    // The explore page's query and scope: "all", "skill" or a shelf's raw value.
+    QString search;
+    QString searchShelf = QStringLiteral("all");
+    QList<Entry> searchResults;
+    bool searching = false;
+    QList<SkillSearchHit> skillSearchResults;
+    bool searchFocused = false;
+
+    bool operator==(const LandingViewState &) const = default;
+};
+
+// The window's home: one of the five landing sections ("discover", "research",
+// "updates", "ai", "explore") in a scrolling column with a masthead (every section
+// but discover), the section's page and a footer. The main view builds it once,
+// keeps it under every route and changes its section with setSection().
+class DesktopLandingView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using OpenEntry = std::function<void(const Entry &)>;
+    using OpenShelf = std::function<void(Shelf)>;
+    // Takes a feature page's raw value ("about", "music", ...).
+    using OpenFeature = std::function<void(const QString &)>;
+
+    // Below this width the column's sides are padded by 24 points, from it on by 42.
+    static constexpr int wideWidth = 600;
+    static constexpr int narrowPadding = 24;
+    static constexpr int widePadding = 42;
+    // The column's widest extent, padding included.
+    static constexpr int maximumColumnWidth = 1120;
+
+    // `section` is a section's raw value. `appearance` gives the colour scheme;
+    // `clock` times the emblems. Both must outlive the view.
+    DesktopLandingView(ReaderModel &model, const QString &section, OpenEntry openEntry, OpenShelf openShelf,
+        OpenFeature openFeature, Appearance &appearance, Clock &clock = Clock::system(), QWidget *parent = nullptr);
+    ~DesktopLandingView() override;
+
+    ReaderModel &model() const { return m_model; }
+    const QString &section() const { return m_section; }
+    // Shows another section: keeps the view state and scrolls back to the top.
+    void setSection(const QString &section);
+
+    const OpenEntry &openEntry() const { return m_openEntry; }
+    const OpenShelf &openShelf() const { return m_openShelf; }
+    const OpenFeature &openFeature() const { return m_openFeature; }
+
+    const LandingViewState &state() const { return m_state; }
+    // Every change of the view state goes through here; a change of the query or
+    // the scope restarts the explore search.
+    void changeState(const std::function<void(LandingViewState &)> &change);
+
+    // The colours of the current colour scheme.
+    LandingPalette landingPalette() const;
+    // The landing page's name of a shelf in the model's language.
+    QString shelfTitle(Shelf shelf) const;
+
+    // The parts of the frame, for the section pages and tests.
+    QScrollArea *scrollArea() const { return m_scrollArea; }
+    QWidget *column() const { return m_column; }
+    QWidget *topAnchor() const { return m_anchor; }
+    // Null on the discover section.
+    QWidget *masthead() const { return m_masthead; }
+    LandingEmblem *mastheadEmblem() const { return m_emblem; }
+    QWidget *sectionPage() const { return m_page; }
+    QWidget *footer() const { return m_footer; }
+    int horizontalPadding() const;
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildFrame();
+    void buildContent();
+    QWidget *buildMasthead();
+    QWidget *buildPendingPage();
+    QWidget *buildFooter();
+    void applyWidth();
+    void applyColors();
+    void scrollToTop();
+    void followLanguage();
+    void observeSearchFocus(const QString &name);
+
+    // The explore search: keyed by language, query and scope; a new key cancels the
+    // running search and starts another.
+    QString searchKey() const;
+    void restartSearchIfKeyChanged();
+    void performSearch(std::stop_token stop);
+
+    ReaderModel &m_model;
+    QString m_section;
+    OpenEntry m_openEntry;
+    OpenShelf m_openShelf;
+    OpenFeature m_openFeature;
+    Appearance &m_appearance;
+    Clock &m_clock;
+    Language m_language;
+    LandingViewState m_state;
+
+    bool m_searchStarted = false;
+    QString m_searchKey;
+    std::stop_source m_search;
+
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    QWidget *m_anchor = nullptr;
+    QPointer<QWidget> m_masthead;
+    QPointer<LandingEmblem> m_emblem;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_footer;
+};
+
+} // namespace nvl
