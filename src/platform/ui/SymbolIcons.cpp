@@ -37,6 +37,8 @@ const QStringList &SymbolIcons::namesInUse()
         // Landing entry cards and rows.
         u"arrow.up.right"_s,
         u"bookmark.fill"_s,
+        // The author's portrait when the picture is missing.
+        u"person.crop.rectangle"_s,
         // Save results.
         u"checkmark.circle"_s,
         u"exclamationmark.circle"_s,

@@ -1,0 +1,60 @@
+#include "home/DesktopProfilePortrait.h"
+
+#include "platform/Bundle.h"
+#include "platform/ui/SymbolIcons.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl::DesktopProfilePortrait {
+
+const std::optional<QImage> &halfLength()
+{
+    static const std::optional<QImage> portrait = []() -> std::optional<QImage> {
+        const QString directory = Bundle::resourceDirectory();
+        if (directory.isEmpty())
+            return std::nullopt;
+        return read(directory + u"/Profile/orlen-portrait.png"_s);
+    }();
+    return portrait;
+}
+
+std::optional<QImage> read(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return std::nullopt;
+    return cut(picture);
+}
+
+std::optional<QImage> cut(const QImage &picture)
+{
+    const QRect visible = crop.intersected(picture.rect());
+    if (visible.isEmpty())
+        return std::nullopt;
+    QImage part = picture.copy(visible);
+    // A picture smaller than the frame still fills the whole slot the pages give it.
+    if (part.size() != size)
+        part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    part.setDevicePixelRatio(1);
+    return part;
+}
+
+QPixmap image(const QColor &symbolColor)
+{
+    return imageOf(halfLength(), symbolColor);
+}
+
+QPixmap imageOf(const std::optional<QImage> &portrait, const QColor &symbolColor)
+{
+    if (portrait)
+        return QPixmap::fromImage(*portrait);
+    return SymbolIcons::pixmap(u"person.crop.rectangle"_s, symbolColor, size);
+}
+
+} // namespace nvl::DesktopProfilePortrait
