@@ -34,6 +34,16 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // Link and figure previews.
+        u"link"_s,
+        u"photo"_s,
+        u"arrow.clockwise"_s,
+        u"minus.magnifyingglass"_s,
+        u"plus.magnifyingglass"_s,
+        u"arrow.up.left.and.arrow.down.right"_s,
+        u"arrow.up.right.square"_s,
+        u"text.page"_s,
+        u"exclamationmark.circle"_s,
     };
     return names;
 }
