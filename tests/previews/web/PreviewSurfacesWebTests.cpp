@@ -7,6 +7,7 @@
 #include "previews/LinkedPreviewWebWidget.h"
 #include "previews/OfflineSkillView.h"
 #include "previews/PreviewEnvironment.h"
+#include "previews/PreviewImageWindow.h"
 #include "previews/SkillPDFView.h"
 #include "previews/web/PreviewWebSite.h"
 #include "reader/web/WebWait.h"
@@ -243,6 +244,52 @@ TEST_F(PreviewSurfaces, AFigureWithoutAnOriginalShowsNoSpinnerAndNoSaves)
     EXPECT_FALSE(view.findChild<QAbstractButton *>(u"saveFullImagePNG"_s)->isVisible());
     EXPECT_FALSE(control(view, "done"_copy)->isVisible()) << "embedded: no Done";
     EXPECT_EQ(view.minimumSize(), QSize(330, 280));
+}
+
+TEST_F(PreviewSurfaces, FullScreenOpensOneWindowThatIsForgottenWhenItCloses)
+{
+    // A drawing without an article address: saved from the full-screen window only.
+    const ReaderDestination figure = ReaderDestination::image(ReaderImageSnapshot::make(u"fig-full"_s, u"Org chart"_s,
+        {u"image/png"_s, pngOf({200, 120}, Qt::cyan)}, ReaderImageSnapshot::Data {u"image/svg+xml"_s, drawing}));
+    auto &view = show(new LinkedContentView(
+        figure, english, {}, [] {}, environment));
+    ASSERT_TRUE(waitUntil([&] { return view.controls().loadState() == PreviewState::ready; }));
+    EXPECT_FALSE(view.findChild<QAbstractButton *>(u"saveFullImagePNG"_s)->isVisible());
+    QAbstractButton *fullScreen = control(view, "imageFullscreen"_copy);
+    ASSERT_TRUE(fullScreen && fullScreen->isEnabled());
+
+    QTest::mouseClick(fullScreen, Qt::LeftButton);
+    const QPointer<PreviewImageWindow> window = view.controls().imageWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Org chart"_s);
+    EXPECT_EQ(window->minimumSize(), QSize(620, 460));
+    ASSERT_TRUE(waitUntil([&] { return window->isFullScreen(); })) << "never asked into full screen";
+    LinkedContentView &expanded = window->content();
+    EXPECT_TRUE(expanded.expanded());
+    EXPECT_FALSE(control(expanded, "imageFullscreen"_copy)->isVisible()) << "no Full screen inside full screen";
+    ASSERT_TRUE(waitUntil([&] { return expanded.controls().loadState() == PreviewState::ready; }));
+    EXPECT_EQ(expanded.webWidget()->coordinator()->image()->mime, u"image/svg+xml"_s) << "the drawing is shown";
+    EXPECT_TRUE(expanded.findChild<QAbstractButton *>(u"saveFullImagePNG"_s)->isVisible());
+
+    // A second press brings the same window back into full screen.
+    window->showNormal();
+    QTest::mouseClick(fullScreen, Qt::LeftButton);
+    EXPECT_EQ(view.controls().imageWindow(), window.data());
+    EXPECT_TRUE(window->isFullScreen());
+
+    // Done closes it through its own close path; the sheet forgets it and makes a new one.
+    QTest::mouseClick(control(expanded, "done"_copy), Qt::LeftButton);
+    EXPECT_EQ(view.controls().imageWindow(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); })) << "the closed window was kept";
+    QTest::mouseClick(fullScreen, Qt::LeftButton);
+    ASSERT_NE(view.controls().imageWindow(), nullptr);
+    EXPECT_TRUE(view.controls().imageWindow()->isVisible());
+    const QPointer<PreviewImageWindow> second = view.controls().imageWindow();
+    ASSERT_TRUE(waitUntil([&] { return second->content().controls().loadState() == PreviewState::ready; }));
+    testing::saveScreenshot(*second, u"preview-full-screen-figure"_s);
+    second->close();
+    ASSERT_TRUE(waitUntil([&] { return second.isNull(); }));
 }
 
 // -- The skill sheet ------------------------------------------------------------------
