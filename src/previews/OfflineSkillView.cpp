@@ -318,6 +318,7 @@ void OfflineSkillView::render()
 
     renderContent();
     renderAlert();
+    Q_EMIT stateChanged();
 }
 
 void OfflineSkillView::renderContent()

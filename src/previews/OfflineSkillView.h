@@ -73,6 +73,10 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The sheet has been drawn again after a change of its state.
+    void stateChanged();
+
 private:
     void build();
     QWidget *buildHeader();

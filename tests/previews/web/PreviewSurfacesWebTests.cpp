@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -128,11 +129,21 @@ protected:
         view->resize(960, 680);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
-        // Shortcuts (Escape, the arrow keys) act in the active window only; keys are sent
-        // to the window, the way the platform delivers them.
-        view->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(view));
         return *view;
+    }
+
+    // Shortcuts (Escape, the arrow keys) act in the active window only; keys are then
+    // sent to the window, the way the platform delivers them. Without a window manager
+    // the first request for focus can go unanswered, so it is asked again.
+    static ::testing::AssertionResult activate(QWidget &view)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            view.raise();
+            view.activateWindow();
+            if (QTest::qWaitForWindowActive(&view, 2000))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the window never became active";
     }
 
     QTemporaryDir folder;
@@ -177,6 +188,7 @@ TEST_F(PreviewSurfaces, ZoomPressesReach400AndFitReturnsTo100)
     EXPECT_EQ(view.webWidget()->coordinator()->magnification(), 1.0);
 
     // Done is the sheet's Escape.
+    ASSERT_TRUE(activate(view));
     QTest::keyClick(view.windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return closed; }));
 }
@@ -403,6 +415,7 @@ TEST_F(SkillSheet, TheManualShowsPageByPage)
     EXPECT_FALSE(sheet.findChild<QPushButton *>(u"offline-skill-download"_s)->isVisible());
 
     // A button's shortcut clicks it the way a press looks: a moment later.
+    ASSERT_TRUE(activate(sheet));
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Right);
     ASSERT_TRUE(waitUntil([&] { return counter->text() == u"2 / 3"_s; })) << counter->text().toStdString();
     auto *viewer = sheet.findChild<SkillPDFView *>(u"offline-skill-pdf"_s);
@@ -423,6 +436,7 @@ TEST_F(SkillSheet, TheManualShowsPageByPage)
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
 
+    ASSERT_TRUE(activate(sheet));
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Left);
     ASSERT_TRUE(waitUntil([&] { return counter->text() == u"2 / 3"_s; })) << counter->text().toStdString();
 
@@ -432,6 +446,56 @@ TEST_F(SkillSheet, TheManualShowsPageByPage)
     QTest::mouseClick(openManual, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sheet.pdf() != nullptr; }));
     EXPECT_EQ(counter->text(), u"1 / 3"_s);
+}
+
+TEST_F(SkillSheet, AFailedDownloadShowsTheAlertAndLeavesTheLivePage)
+{
+    // The engine shows the page, but it is not in the website's skill template, so the
+    // store refuses it.
+    const SkillLink link = testing::skillLink(u"en"_s, u"broken-skill"_s);
+    previewSite().put(testing::pageTarget(link), "<!doctype html><title>x</title><p>No skill here.</p>", "text/html");
+    OfflineSkillView &sheet = open(link);
+    auto *download = sheet.findChild<QPushButton *>(u"offline-skill-download"_s);
+    ASSERT_TRUE(waitUntil([&] { return download->isEnabled(); }));
+
+    QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet.failed(); }));
+    auto *alert = sheet.findChild<QMessageBox *>(u"offline-skill-alert"_s);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), u"The offline copy could not be opened. Reconnect to download it again."_s);
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons()[0]->text(), english["done"_copy]);
+    testing::saveScreenshot(*alert, u"offline-skill-alert"_s);
+
+    QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.failed(); }));
+    EXPECT_FALSE(sheet.saved().has_value());
+    EXPECT_NE(sheet.livePreview(), nullptr);
+    EXPECT_TRUE(download->isEnabled());
+}
+
+TEST_F(SkillSheet, ALookUpForALinkThatChangedMeanwhileIsDropped)
+{
+    const SkillLink saved = publish(u"saved-skill"_s);
+    ASSERT_EQ(testing::verdict(testing::settle(store->download(saved))), "value");
+    const SkillLink other = testing::skillLink(u"en"_s, u"other-skill"_s);
+
+    // The lookup for the first link is under way when the link changes.
+    auto *sheet = new OfflineSkillView(
+        saved, online(saved), *store, english, [] {}, environment);
+    QList<std::pair<bool, bool>> states; // loading, something saved: every state the sheet is drawn in
+    QObject::connect(sheet, &OfflineSkillView::stateChanged, sheet, [&] {
+        states.append({sheet->loading(), sheet->saved().has_value()});
+    });
+    sheet->setLink(other);
+    EXPECT_TRUE(sheet->loading());
+    show(sheet);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->loading(); }));
+    EXPECT_FALSE(sheet->saved().has_value());
+    EXPECT_EQ(sheet->link(), other);
+    // The answer for the earlier link arrived first and changed nothing.
+    for (const auto &[loading, hasSaved] : states)
+        EXPECT_FALSE(hasSaved) << "the earlier link's saved copy was shown";
 }
 
 TEST(SkillSheetPage, IsTheSamePageWhateverTheAnchor)
