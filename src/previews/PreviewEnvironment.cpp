@@ -2,19 +2,18 @@
 
 #include "platform/ui/DesktopFilePanels.h"
 #include "platform/ui/DesktopUrlOpener.h"
+#include "reader/DesktopSVGExport.h"
 #include "skills/SkillManual.h"
-
-#include <stdexcept>
 
 namespace nvl {
 
 namespace {
 
+// The exporter lives in this task's frame until its PNG is made.
 QCoro::Task<QByteArray> rasterise(QByteArray svg)
 {
-    Q_UNUSED(svg);
-    throw std::runtime_error("no SVG rasteriser in this build");
-    co_return QByteArray();
+    DesktopSVGExport exporter(std::move(svg));
+    co_return co_await exporter.png();
 }
 
 } // namespace

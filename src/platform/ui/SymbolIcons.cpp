@@ -34,6 +34,8 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // Save results.
+        u"checkmark.circle"_s,
         // Link and figure previews.
         u"link"_s,
         u"photo"_s,

@@ -304,6 +304,17 @@ TEST_F(PreviewSurfaces, FullScreenOpensOneWindowThatIsForgottenWhenItCloses)
     ASSERT_TRUE(waitUntil([&] { return second.isNull(); }));
 }
 
+TEST(PreviewDesktopEnvironment, SavesPNGDrawnFromTheSVG)
+{
+    const std::shared_ptr<PreviewEnvironment> desktop = PreviewEnvironment::desktop(nullptr);
+    const testing::TaskOutcome<QByteArray> png = testing::finish(desktop->pngFromSVG(drawing), testing::webDeadline);
+    ASSERT_TRUE(png.value) << png.describe();
+    const QImage image = QImage::fromData(*png.value, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(4096, 2731)) << "the longer side is 4096 pixels";
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(u"teal"_s));
+}
+
 // -- The skill sheet ------------------------------------------------------------------
 
 class SkillSheet : public PreviewSurfaces
