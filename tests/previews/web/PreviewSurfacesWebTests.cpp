@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -302,6 +303,77 @@ TEST_F(PreviewSurfaces, FullScreenOpensOneWindowThatIsForgottenWhenItCloses)
     testing::saveScreenshot(*second, u"preview-full-screen-figure"_s);
     second->close();
     ASSERT_TRUE(waitUntil([&] { return second.isNull(); }));
+}
+
+TEST_F(PreviewSurfaces, AWebPageGoesBackAndShowsItsErrorPanel)
+{
+    previewSite().put("/surface/start", "<!doctype html><p>start</p>", "text/html");
+    previewSite().put("/surface/next", "<!doctype html><p>next</p>", "text/html");
+    previewSite().put("/surface/gone", {"<!doctype html><p>gone</p>", "text/html", 404, {}, {}});
+    const QUrl start(u"http://any.example/surface/start"_s);
+    QList<std::optional<QUrl>> pages;
+    auto &view = show(new LinkedContentView(
+        ReaderDestination::web(Url(start.toString())), english,
+        [&](const std::optional<QUrl> &url) { pages.append(url); }, [] {}, environment));
+    EXPECT_EQ(view.title(), u"any.example"_s);
+    QAbstractButton *back = control(view, "linkedContentBack"_copy);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view.controls().loadState() == PreviewState::ready; }));
+    EXPECT_FALSE(back->isEnabled());
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last(), start);
+
+    view.webWidget()->webView()->setUrl(QUrl(u"http://any.example/surface/next"_s));
+    ASSERT_TRUE(waitUntil([&] { return back->isEnabled(); })) << "Back never came on";
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pages.last() == start && !back->isEnabled(); }));
+
+    // A failed page: the panel with its own Reload covers the content.
+    view.webWidget()->webView()->setUrl(QUrl(u"http://any.example/surface/gone"_s));
+    ASSERT_TRUE(waitUntil([&] { return view.controls().loadState() == PreviewState::failed; }));
+    EXPECT_EQ(pages.last(), std::nullopt);
+    QLabel *message = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == english["linkedContentError"_copy])
+            message = label;
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    QPushButton *panelReload = nullptr;
+    for (QPushButton *button : view.findChildren<QPushButton *>()) {
+        if (button->text() == english["linkedContentReload"_copy])
+            panelReload = button;
+    }
+    ASSERT_TRUE(panelReload && panelReload->isVisible());
+    const std::optional<PreviewCommand> before = view.controls().command();
+    QTest::mouseClick(panelReload, Qt::LeftButton);
+    ASSERT_TRUE(view.controls().command().has_value());
+    EXPECT_EQ(view.controls().command()->kind, PreviewCommand::Kind::reload);
+    EXPECT_NE(view.controls().command(), before);
+    EXPECT_EQ(view.webWidget()->coordinator()->lastCommand(), view.controls().command()->id) << "the view never ran it";
+    testing::saveScreenshot(view, u"preview-sheet-web-failed"_s);
+}
+
+TEST_F(PreviewSurfaces, TheSheetIsWindowModalAndDoneClosesIt)
+{
+    auto *parent = new QWidget;
+    show(parent);
+    bool closed = false;
+    const QPointer<QDialog> sheet = LinkedContentView::openSheet(
+        parent,
+        ReaderDestination::image(
+            ReaderImageSnapshot::make(u"fig-sheet"_s, u"Sheet"_s, {u"image/png"_s, pngOf({80, 60}, Qt::red)})),
+        english, [&] { closed = true; }, environment);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    auto *view = sheet->findChild<LinkedContentView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->minimumSize(), QSize(460, 330));
+    EXPECT_EQ(view->sizeHint(), QSize(960, 680));
+    QTest::mouseClick(control(*view, "done"_copy), Qt::LeftButton);
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull(); })) << "the closed sheet was kept";
 }
 
 TEST(PreviewDesktopEnvironment, SavesPNGDrawnFromTheSVG)
