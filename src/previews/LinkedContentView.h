@@ -42,16 +42,10 @@ class LinkedContentView final : public QWidget
 public:
     using PageChange = std::function<void(const std::optional<QUrl> &url)>;
     using Close = std::function<void()>;
-    // Marks the constructor of the full-screen window's surface.
-    struct Expanded
-    {
-    };
 
     // `environment` defaults to the desktop's services.
     LinkedContentView(ReaderDestination destination, Copy copy, PageChange onPageChange = {}, Close close = {},
         std::shared_ptr<PreviewEnvironment> environment = {}, QWidget *parent = nullptr);
-    LinkedContentView(Expanded, ReaderDestination destination, Copy copy, Close close,
-        std::shared_ptr<PreviewEnvironment> environment, QWidget *parent);
     ~LinkedContentView() override;
 
     // A window-modal sheet over `parent` with this surface and a Done button that closes
@@ -90,6 +84,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The surface of the full-screen figure window, which only that window makes.
+    struct Expanded
+    {
+    };
+    LinkedContentView(Expanded, ReaderDestination destination, Copy copy, Close close,
+        std::shared_ptr<PreviewEnvironment> environment, QWidget *parent);
+    friend class PreviewImageWindow;
+
     void build();
     QWidget *buildToolbar();
     QWidget *buildContent();
