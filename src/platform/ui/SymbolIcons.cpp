@@ -34,6 +34,9 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // Landing entry cards and rows.
+        u"arrow.up.right"_s,
+        u"bookmark.fill"_s,
         // Save results.
         u"checkmark.circle"_s,
         // Link and figure previews.
