@@ -41,6 +41,15 @@ const QStringList &SymbolIcons::namesInUse()
         u"person.crop.rectangle"_s,
         // Save results.
         u"checkmark.circle"_s,
+        // Link and figure previews.
+        u"link"_s,
+        u"photo"_s,
+        u"arrow.clockwise"_s,
+        u"minus.magnifyingglass"_s,
+        u"plus.magnifyingglass"_s,
+        u"arrow.up.left.and.arrow.down.right"_s,
+        u"arrow.up.right.square"_s,
+        u"text.page"_s,
         u"exclamationmark.circle"_s,
         // Article contents.
         u"pin"_s,

@@ -377,9 +377,13 @@ TEST_F(PreviewWeb, AFigureShowsOnItsOwnPageWithScriptsOff)
     EXPECT_EQ(profile->urlSchemeHandler("nvl"), &coordinator());
     EXPECT_EQ(previewSite().requestedTargets(), QList<QByteArray>()) << "a figure page reached the network";
 
-    const QImage shot = view().grab().toImage();
+    // A decoded image reaches the screen a frame later.
+    QImage shot;
+    EXPECT_TRUE(waitUntil([&] {
+        shot = view().grab().toImage();
+        return isBlue(shot.pixel(shot.width() / 2, shot.height() / 2));
+    })) << "no figure in the middle of the view";
     testing::saveScreenshot(shot, u"linked-preview-figure"_s);
-    EXPECT_TRUE(isBlue(shot.pixel(shot.width() / 2, shot.height() / 2))) << "no figure in the middle of the view";
     EXPECT_EQ(shot.pixel(5, 5), qRgb(0xee, 0xee, 0xee)) << "no grey ground in the padding";
 }
 
