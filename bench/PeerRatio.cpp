@@ -32,6 +32,20 @@ std::vector<Pair> &pairs()
     return list;
 }
 
+// A measure without a peer, held to a fixed time.
+struct Limit
+{
+    std::string benchmark;
+    double seconds = 0;
+    std::string measure;
+};
+
+std::vector<Limit> &limits()
+{
+    static std::vector<Limit> list;
+    return list;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -135,6 +149,21 @@ std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result
         else
             rows.push_back(rowOf(pair, *productTime, *floorTime));
     }
+    for (const Limit &limit : limits()) {
+        std::string error;
+        const std::optional<double> time = sideTime({limit.benchmark, {}}, results, error);
+        if (!time)
+            continue;
+        const std::string goal = "<= " + duration(limit.seconds);
+        if (!error.empty())
+            rows.push_back({limit.measure, "-", goal, "-", "FAILED " + error});
+        else if (*time <= 0)
+            rows.push_back({limit.measure, "-", goal, "-", "FAILED no time measured"});
+        else
+            rows.push_back(
+                {limit.measure, duration(*time), goal, formatted("%.2fx of the limit", *time / limit.seconds),
+                    goal + (*time <= limit.seconds ? " met" : " MISSED")});
+    }
     return rows;
 }
 
@@ -185,6 +214,12 @@ bool registerPeerRatio(std::string measured, std::string peer, Goal goal, std::s
 bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure)
 {
     pairs().push_back({{benchmark, productCounter}, {benchmark, floorCounter}, goal, std::move(measure)});
+    return true;
+}
+
+bool registerTimeLimit(std::string benchmark, double seconds, std::string measure)
+{
+    limits().push_back({std::move(benchmark), seconds, std::move(measure)});
     return true;
 }
 

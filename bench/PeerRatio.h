@@ -43,6 +43,10 @@ struct Goal
 // console shows.
 bool registerPeerRatio(std::string measured, std::string peer, Goal goal = {}, std::string measure = {});
 
+// Asks for a row for a measure that has no peer: the real time of the benchmark
+// `benchmark` against a fixed limit of `seconds` (the floor column shows the limit).
+bool registerTimeLimit(std::string benchmark, double seconds, std::string measure);
+
 // The counters, in milliseconds, in which a benchmark run in turns reports its sides.
 inline constexpr const char *productCounter = "product_ms";
 inline constexpr const char *floorCounter = "floor_ms";
