@@ -19,9 +19,10 @@ struct Side
 struct Pair
 {
     Side product;
-    Side floor;
+    Side floor; // no benchmark: a row against `limit` instead of a floor
     Goal goal;
     std::string measure;
+    double limit = 0; // seconds
 };
 
 // A function-local list, so that registrations from other files' static initialisers
@@ -29,20 +30,6 @@ struct Pair
 std::vector<Pair> &pairs()
 {
     static std::vector<Pair> list;
-    return list;
-}
-
-// A measure without a peer, held to a fixed time.
-struct Limit
-{
-    std::string benchmark;
-    double seconds = 0;
-    std::string measure;
-};
-
-std::vector<Limit> &limits()
-{
-    static std::vector<Limit> list;
     return list;
 }
 
@@ -131,11 +118,25 @@ Row rowOf(const Pair &pair, double productTime, double floorTime)
     return row;
 }
 
+Row limitRow(const Pair &pair, double value)
+{
+    return {pair.measure, duration(value), "-", "-",
+        "<= " + duration(pair.limit) + (value <= pair.limit ? " met" : " MISSED")};
+}
+
 std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result> &results)
 {
     std::vector<Row> rows;
     for (const Pair &pair : pairs()) {
         std::string error;
+        if (pair.floor.benchmark.empty()) {
+            const std::optional<double> value = sideTime(pair.product, results, error);
+            if (!value)
+                continue; // filtered out of this run
+            rows.push_back(
+                error.empty() ? limitRow(pair, *value) : Row {pair.measure, "-", "-", "-", "FAILED " + error});
+            continue;
+        }
         const std::optional<double> productTime = sideTime(pair.product, results, error);
         const std::optional<double> floorTime = sideTime(pair.floor, results, error);
         if (!productTime || !floorTime)
@@ -148,21 +149,6 @@ std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result
             rows.push_back({measure, "-", "-", "-", "FAILED no time measured"});
         else
             rows.push_back(rowOf(pair, *productTime, *floorTime));
-    }
-    for (const Limit &limit : limits()) {
-        std::string error;
-        const std::optional<double> time = sideTime({limit.benchmark, {}}, results, error);
-        if (!time)
-            continue;
-        const std::string goal = "<= " + duration(limit.seconds);
-        if (!error.empty())
-            rows.push_back({limit.measure, "-", goal, "-", "FAILED " + error});
-        else if (*time <= 0)
-            rows.push_back({limit.measure, "-", goal, "-", "FAILED no time measured"});
-        else
-            rows.push_back(
-                {limit.measure, duration(*time), goal, formatted("%.2fx of the limit", *time / limit.seconds),
-                    goal + (*time <= limit.seconds ? " met" : " MISSED")});
     }
     return rows;
 }
@@ -219,7 +205,12 @@ bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure)
 
 bool registerTimeLimit(std::string benchmark, double seconds, std::string measure)
 {
-    limits().push_back({std::move(benchmark), seconds, std::move(measure)});
+    return registerLimit(std::move(benchmark), {}, seconds, std::move(measure));
+}
+
+bool registerLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure)
+{
+    pairs().push_back({{std::move(benchmark), std::move(counter)}, {}, {}, std::move(measure), limitSeconds});
     return true;
 }
 

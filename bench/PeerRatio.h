@@ -55,6 +55,12 @@ inline constexpr const char *floorCounter = "floor_ms";
 // in turns and reports them with Turns::report.
 bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure);
 
+// Asks for a row without a floor: the counter `counter` (in milliseconds) of the
+// benchmark `benchmark` against a fixed limit, for goals that are a bound rather than a
+// ratio (the longest stall of the main thread, say). The row shows the value as the
+// product and the limit as the goal.
+bool registerLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure);
+
 // Runs the product and its floor in turns within one benchmark, each turn in an order
 // drawn at random (the same sequence every run), and keeps each side's times.
 class Turns

@@ -6,6 +6,7 @@
 #include "library/SearchExcerpt.h"
 #include "library/Shelf.h"
 #include "library/Site.h"
+#include "model/ListingQuery.h"
 #include "package/LibraryPackageWriter.h"
 
 #include <QFile>
@@ -32,10 +33,14 @@
 // - An FTS5 trigram index over the same concatenation (built in a copy), with the
 //   bodies read alike after the sort.
 //
-// The goal: browse with excerpts within 2× SQLite's scan in every language and word
-// count. The same search without excerpts shows what the excerpts cost, and the
-// excerpts alone, built for the same hits from bodies already in memory, show the
-// excerpt builder apart from SQLite.
+// The reader's listing shows a search in two parts (ListingQuery): every hit with the
+// excerpts of the rows in sight, then the same listing with every excerpt. The first
+// part is what the reader waits for; it finds every hit, the same entries as the
+// floors. The goal, within 2× SQLite's scan in every language and word count, is
+// shown for both: the first part, and the whole listing (both parts, which is what
+// browse with excerpts lists; checked before anything is timed). The same search
+// without excerpts shows what the excerpts cost, and the excerpts alone, built for the
+// same hits from bodies already in memory, show the excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
 // and the number of hits. Run it from a Release build.
@@ -297,37 +302,105 @@ void BM_Fts5TrigramFloor(benchmark::State &state)
 
 // --- The product ------------------------------------------------------------------------
 
-void browse(benchmark::State &state, bool includeSnippets)
+qsizetype snippetCount(const QList<nvl::Entry> &entries)
+{
+    return std::count_if(
+        entries.begin(), entries.end(), [](const nvl::Entry &entry) { return entry.searchSnippet.has_value(); });
+}
+
+// The first part of the reader's search listing (see the top of this file).
+nvl::SearchListing firstPart(nvl::Language language, const QString &query)
+{
+    return package().library->browseExcerptingFirst(
+        language, nvl::Shelf::all, query, std::nullopt, nvl::ListingQuery::firstExcerptedRows);
+}
+
+// Aborts the run unless the search in two parts lists every hit of the floor in its first
+// part, and, completed, what browse with excerpts lists.
+void checkParts(nvl::Language language, const QStringList &words)
+{
+    const QString query = words.join(u' ');
+    nvl::SearchListing listing = firstPart(language, query);
+    std::unique_ptr<Floor> floor = scanFloor(language, words);
+    QStringList listed;
+    floor->run(&listed);
+    QStringList firstIds;
+    for (const nvl::Entry &entry : listing.entries)
+        firstIds.append(nvl::raw(entry.key.locale) + u':' + entry.key.path);
+    if (firstIds != listed) {
+        std::fprintf(stderr, "the first part lists %lld entries for \"%s\" (%s), SQLite's scan %lld\n",
+            qlonglong(firstIds.size()), qUtf8Printable(query), qUtf8Printable(nvl::raw(language)),
+            qlonglong(listed.size()));
+        std::abort();
+    }
+    package().library->addRemainingSnippets(listing);
+    if (listing.entries != package().library->browse(language, nvl::Shelf::all, query, std::nullopt, true)) {
+        std::fprintf(stderr, "the search in two parts differs from browse for \"%s\" (%s)\n", qUtf8Printable(query),
+            qUtf8Printable(nvl::raw(language)));
+        std::abort();
+    }
+}
+
+// What the reader waits for: every hit, with the excerpts of the first rows.
+void BM_SearchFirstPart(benchmark::State &state)
 {
     const nvl::Language language = measuredLanguage(state);
     const QStringList words = queryWords(language, int(state.range(1)));
     checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    checkParts(language, words);
     const QString query = words.join(u' ');
-    const nvl::LibraryDatabase &library = *package().library;
     MedianClock clock;
     qsizetype hits = 0;
     qsizetype snippets = 0;
     for (auto _ : state) {
         clock.start();
-        const QList<nvl::Entry> found = library.browse(language, nvl::Shelf::all, query, std::nullopt, includeSnippets);
+        const nvl::SearchListing found = firstPart(language, query);
         clock.stop();
-        hits = found.size();
-        snippets = std::count_if(
-            found.begin(), found.end(), [](const nvl::Entry &entry) { return entry.searchSnippet.has_value(); });
+        hits = found.entries.size();
+        snippets = snippetCount(found.entries);
     }
     clock.report(state, hits);
     state.counters["snippets"] = double(snippets);
 }
 
-void BM_BrowseWithSnippets(benchmark::State &state)
+// The whole listing: both parts, one after the other.
+void BM_SearchWholeListing(benchmark::State &state)
 {
-    browse(state, true);
+    const nvl::Language language = measuredLanguage(state);
+    const QStringList words = queryWords(language, int(state.range(1)));
+    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    checkParts(language, words);
+    const QString query = words.join(u' ');
+    MedianClock clock;
+    qsizetype hits = 0;
+    qsizetype snippets = 0;
+    for (auto _ : state) {
+        clock.start();
+        nvl::SearchListing found = firstPart(language, query);
+        package().library->addRemainingSnippets(found);
+        clock.stop();
+        hits = found.entries.size();
+        snippets = snippetCount(found.entries);
+    }
+    clock.report(state, hits);
+    state.counters["snippets"] = double(snippets);
 }
 
 // The same search without excerpts: what the excerpts cost is the difference.
 void BM_BrowseWithoutSnippets(benchmark::State &state)
 {
-    browse(state, false);
+    const nvl::Language language = measuredLanguage(state);
+    const QStringList words = queryWords(language, int(state.range(1)));
+    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    const QString query = words.join(u' ');
+    MedianClock clock;
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        clock.start();
+        hits = package().library->browse(language, nvl::Shelf::all, query, std::nullopt, false).size();
+        clock.stop();
+    }
+    clock.report(state, hits);
 }
 
 // The excerpts alone: the same hits' excerpts built from bodies already in memory, so that
@@ -366,7 +439,8 @@ void BM_ExcerptsOnly(benchmark::State &state)
 bool registerSearchBenchmarks()
 {
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] {
-        {"BM_BrowseWithSnippets", BM_BrowseWithSnippets},
+        {"BM_SearchFirstPart", BM_SearchFirstPart},
+        {"BM_SearchWholeListing", BM_SearchWholeListing},
         {"BM_SqliteScanFloor", BM_SqliteScanFloor},
         {"BM_Fts5TrigramFloor", BM_Fts5TrigramFloor},
         {"BM_BrowseWithoutSnippets", BM_BrowseWithoutSnippets},
@@ -381,8 +455,15 @@ bool registerSearchBenchmarks()
                     ->Unit(benchmark::kMillisecond);
             }
             const std::string arguments = "/language:" + std::to_string(language) + "/words:" + std::to_string(words);
-            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_SqliteScanFloor" + arguments);
-            nvl::bench::registerPeerRatio("BM_BrowseWithSnippets" + arguments, "BM_Fts5TrigramFloor" + arguments);
+            const std::string search = "search " + nvl::raw(nvl::allLanguages.at(std::size_t(language))).toStdString()
+                + ", " + std::to_string(words) + (words == 1 ? " word" : " words");
+            const nvl::bench::Goal goal = nvl::bench::Goal::timeAtMost(2);
+            nvl::bench::registerPeerRatio("BM_SearchFirstPart" + arguments, "BM_SqliteScanFloor" + arguments, goal,
+                search + ", first part (hits + first excerpts) vs SQLite scan");
+            nvl::bench::registerPeerRatio("BM_SearchWholeListing" + arguments, "BM_SqliteScanFloor" + arguments, goal,
+                search + ", whole listing (every excerpt) vs SQLite scan");
+            nvl::bench::registerPeerRatio("BM_SearchWholeListing" + arguments, "BM_Fts5TrigramFloor" + arguments, {},
+                search + ", whole listing vs FTS5 trigram index");
         }
     }
     return true;

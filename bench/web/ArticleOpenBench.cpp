@@ -33,6 +33,7 @@
 #include "reader/ReaderScheme.h"
 #include "web/ArticleOpenBenchPackage.h"
 #include "web/SpinUntil.h"
+#include "web/StartupBench.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -440,6 +441,9 @@ BENCHMARK(BM_ArticleOpenAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualT
 
 int main(int argc, char **argv)
 {
+    // The start-up measure starts this program again as each of its sides.
+    if (const std::optional<int> child = nvl::bench::runStartupChildIfAsked(argc, argv))
+        return *child;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -6,6 +6,7 @@
 #include "library/LibraryRevision.h"
 #include "library/LinkedEntry.h"
 #include "library/RecordKey.h"
+#include "library/SearchListing.h"
 #include "library/Shelf.h"
 #include "library/SqliteStatement.h"
 #include "platform/Url.h"
@@ -79,6 +80,19 @@ public:
     QList<Entry> browse(Language language, Shelf shelf, const QString &query, const std::optional<QString> &category,
         bool includeSnippets, std::stop_token stop = {}) const;
 
+    // The same search in two parts, so that the rows a reader sees first are shown
+    // before every excerpt is built: every entry browse with snippets lists, the first
+    // `excerptedRows` with their excerpts. addRemainingSnippets then gives the rest
+    // theirs; the completed listing equals browse's. A package whose entries have no
+    // rowid gets every excerpt in this first part. Obeys `stop` as a search with snippets.
+    SearchListing browseExcerptingFirst(Language language, Shelf shelf, const QString &query,
+        const std::optional<QString> &category, qsizetype excerptedRows, std::stop_token stop = {}) const;
+
+    // Builds the excerpts that `listing` still lacks, reading each body by its row. Throws
+    // SearchCancelled when `stop` is requested (checked before each row) and leaves the
+    // listing as it was then.
+    void addRemainingSnippets(SearchListing &listing, std::stop_token stop = {}) const;
+
     // The categories to offer for a shelf in display order (blog and meditation: main
     // categories only; see orderedCategories).
     QStringList categories(Language language, Shelf shelf) const;
@@ -116,7 +130,17 @@ private:
     {
         QString phrase;
         QStringList terms;
+        // Only the first rows get their excerpts when the bodies can be read again by
+        // rowid; the rowids of the rest are collected in `remainingRows`.
+        qsizetype excerptedRows = rowLimit;
+        QList<qint64> *remainingRows = nullptr;
     };
+
+    // browse, with the excerpts of the first `excerptedRows` entries only when
+    // `remainingRows` is given (see SearchRequest).
+    QList<Entry> listing(Language language, Shelf shelf, const QString &query, const std::optional<QString> &category,
+        bool includeSnippets, std::stop_token stop, qsizetype excerptedRows = rowLimit,
+        QList<qint64> *remainingRows = nullptr) const;
 
     // The shared row reader: the entries of "SELECT … FROM entries WHERE `where` ORDER BY
     // `order` LIMIT `limit`", skipping rows with an unknown language or shelf or an

@@ -119,6 +119,51 @@ QStringList LibraryDatabase::searchWords(const QString &query)
 QList<Entry> LibraryDatabase::browse(Language language, Shelf shelf, const QString &query,
     const std::optional<QString> &category, bool includeSnippets, std::stop_token stop) const
 {
+    return listing(language, shelf, query, category, includeSnippets, stop);
+}
+
+SearchListing LibraryDatabase::browseExcerptingFirst(Language language, Shelf shelf, const QString &query,
+    const std::optional<QString> &category, qsizetype excerptedRows, std::stop_token stop) const
+{
+    SearchListing found;
+    found.query = query;
+    found.entries = listing(language, shelf, query, category, true, stop, excerptedRows, &found.remainingRows);
+    found.excerpted = found.entries.size() - found.remainingRows.size();
+    return found;
+}
+
+void LibraryDatabase::addRemainingSnippets(SearchListing &listing, std::stop_token stop) const
+{
+    if (listing.complete())
+        return;
+    const QStringList words = searchWords(listing.query);
+    const SearchExcerpt excerpts(words.join(u' '), words);
+    SqliteStatement bodyQuery = statement(m_db, u"SELECT body FROM entries WHERE "_s + m_rowAddress + u"=?"_s);
+    // Alone, each body read would be a read of its own, locking and checking the file
+    // again; a statement left on its first row holds one read across all of them. The
+    // reads are correct without it.
+    SqliteStatement heldRead = statement(m_db, u"SELECT 1 FROM meta"_s);
+    heldRead.step();
+    // Built aside and moved in at the end, so that a stop leaves the listing as it was.
+    QList<std::optional<SearchSnippet>> snippets;
+    snippets.reserve(listing.remainingRows.size());
+    for (qsizetype index = 0; index < listing.remainingRows.size(); ++index) {
+        if (stop.stop_requested())
+            throw SearchCancelled();
+        const Entry &entry = listing.entries.at(listing.excerpted + index);
+        snippets.append(excerpts.snippetOfUtf8(
+            readBody(bodyQuery, listing.remainingRows.at(index)), entry.title, entry.summary, entry.category));
+    }
+    for (qsizetype index = 0; index < snippets.size(); ++index)
+        listing.entries[listing.excerpted + index].searchSnippet = std::move(snippets[index]);
+    listing.excerpted = listing.entries.size();
+    listing.remainingRows.clear();
+}
+
+QList<Entry> LibraryDatabase::listing(Language language, Shelf shelf, const QString &query,
+    const std::optional<QString> &category, bool includeSnippets, std::stop_token stop, qsizetype excerptedRows,
+    QList<qint64> *remainingRows) const
+{
     const QStringList words = searchWords(query);
 
     QStringList conditions {u"locale=?"_s};
@@ -152,7 +197,7 @@ QList<Entry> LibraryDatabase::browse(Language language, Shelf shelf, const QStri
 
     std::optional<SearchRequest> search;
     if (includeSnippets && !words.isEmpty())
-        search = SearchRequest {words.join(u' '), words};
+        search = SearchRequest {words.join(u' '), words, excerptedRows, remainingRows};
 
     // reader_matches learns of a stop through this thread's scope while the statement steps.
     const SearchCancellationScope scope(stop);
@@ -194,7 +239,9 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
         std::optional<Entry> entry = readEntry(query);
         if (!entry)
             continue;
-        if (excerpts) {
+        if (excerpts && bodiesByRowid && search->remainingRows && result.size() >= search->excerptedRows) {
+            search->remainingRows->append(query.int64(10));
+        } else if (excerpts) {
             const std::string_view body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
             entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
         }

@@ -20,22 +20,13 @@ namespace {
 const QString markdownMIME = u"text/markdown"_s;
 const QString drawioMIME = u"application/vnd.jgraph.mxfile"_s;
 
-// The text after the last "." of the last path segment; empty when there is none.
-QString pathExtension(const Url &url)
-{
-    const QString path = url.url().path(QUrl::FullyDecoded);
-    const QStringView lastSegment = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = lastSegment.lastIndexOf(u'.');
-    return dot < 0 ? QString() : lastSegment.sliced(dot + 1).toString();
-}
-
 bool fitsKind(PublishedAttachment::Kind kind, const Url &url, const QString &mimeType)
 {
     switch (kind) {
     case PublishedAttachment::Kind::markdown:
-        return pathExtension(url) == u"md" && mimeType == markdownMIME;
+        return url.pathExtension() == u"md" && mimeType == markdownMIME;
     case PublishedAttachment::Kind::drawio:
-        return pathExtension(url) == u"drawio" && mimeType == drawioMIME;
+        return url.pathExtension() == u"drawio" && mimeType == drawioMIME;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -178,24 +179,97 @@ enum class Lowering {
     general, // anything else: malformed UTF-8, marks out of order, characters that compose
 };
 
-// Every character is ASCII or composed alone (CharacterKey::composedAlone), and marks
-// stand in canonical order (NFC would reorder them otherwise): such text is in NFC. When
-// every character is also lower-cased, only its ASCII capitals change. Runs for every
-// non-ASCII row of every search.
-Lowering loweringOf(std::string_view text)
+// One character at `index` of text whose byte there is past ASCII, as nextCharacter
+// reads it. Two- and three-byte characters, every letter of the languages read here,
+// are decoded in place: this runs for every such character of every row.
+inline std::optional<char32_t> nextNonAsciiCharacter(std::string_view text, std::size_t &index)
 {
-    // Text in one script stays in few blocks of the key table: one lookup per block.
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char lead = byte(index);
+    const std::size_t left = text.size() - index;
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(byte(index + 1))) {
+        const char32_t character = (char32_t(lead & 0x1F) << 6) | (byte(index + 1) & 0x3F);
+        index += 2;
+        return character;
+    }
+    if ((lead & 0xF0) == 0xE0 && left >= 3 && continuation(byte(index + 1)) && continuation(byte(index + 2))) {
+        const char32_t character
+            = (char32_t(lead & 0x0F) << 12) | (char32_t(byte(index + 1) & 0x3F) << 6) | (byte(index + 2) & 0x3F);
+        // Overlong forms and encoded surrogates are malformed.
+        if (character >= 0x800 && (character < 0xD800 || character > 0xDFFF)) {
+            index += 3;
+            return character;
+        }
+        return std::nullopt;
+    }
+    return nextCharacter(text, index);
+}
+
+// The index of the first byte past ASCII at or after `index`, or the end of the text.
+// Sixteen bytes at a time: between the letters with diacritics of a Latin script lie
+// runs of ASCII letters, spaces and markup.
+inline std::size_t afterAscii(std::string_view text, std::size_t index)
+{
+#if defined(__SSE2__)
+    for (; index + 16 <= text.size(); index += 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + index)));
+        if (mask != 0)
+            return index + std::size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80)
+        ++index;
+    return index;
+}
+
+// Whether the text holds at `index` a well-formed three-byte character that its lead
+// byte alone places in a plain range: E5 to E9 lead U+5000 to U+9FFF, all ideographs,
+// and EB and EC lead U+B000 to U+CFFF, all Hangul syllables. Most characters of Chinese,
+// Japanese and Korean text are passed by here without being decoded.
+inline bool isPlainByItsLead(std::string_view text, std::size_t index)
+{
+    static_assert(plainRanges[0].first <= 0x5000 && plainRanges[0].last >= 0x9FFF);
+    static_assert(plainRanges[1].first <= 0xB000 && plainRanges[1].last >= 0xCFFF);
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(index);
+    const bool plainLead = (lead >= 0xE5 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC;
+    return plainLead && text.size() - index >= 3 && (byte(index + 1) & 0xC0) == 0x80
+        && (byte(index + 2) & 0xC0) == 0x80;
+}
+
+// Whether every character is ASCII or composed alone (CharacterKey::composedAlone), and
+// marks stand in canonical order (NFC would reorder them otherwise): such text is in
+// NFC. When every character is also lower-cased, only its ASCII capitals change;
+// otherwise `lowered` receives the text with each character lower-cased on its own,
+// ASCII capitals aside (loweredContains lowers those as it compares). One pass, for
+// every non-ASCII row of every search.
+Lowering lowerIfPlain(std::string_view text, std::string &lowered)
+{
+    // Latin text with diacritics, Vietnamese above all, moves between several blocks of
+    // the key table from one letter to the next: the blocks of the first characters are
+    // kept at hand, each looked up once per text.
+    constexpr char32_t blocksAtHand = 64;
+    std::array<const CharacterKey *, blocksAtHand> keysAtHand {};
     const CharacterKey *keys = nullptr;
     char32_t keysBlock = 0;
     unsigned char lastClass = 0;
-    bool lowerCased = true;
+    // Once a character changes, the text up to `copied` is in `lowered`.
+    bool changed = false;
+    std::size_t copied = 0;
     for (std::size_t index = 0; index < text.size();) {
         if (static_cast<unsigned char>(text[index]) < 0x80) {
-            ++index;
+            index = afterAscii(text, index + 1);
             lastClass = 0;
             continue;
         }
-        const std::optional<char32_t> character = nextCharacter(text, index);
+        if (isPlainByItsLead(text, index)) {
+            index += 3;
+            lastClass = 0;
+            continue;
+        }
+        const std::size_t start = index;
+        const std::optional<char32_t> character = nextNonAsciiCharacter(text, index);
         if (!character)
             return Lowering::general;
         // Chinese and Japanese text jumps between the many blocks of the ideographs and
@@ -207,7 +281,13 @@ Lowering loweringOf(std::string_view text)
         }
         const char32_t block = *character / characterKeyBlockSize;
         if (!keys || block != keysBlock) {
-            keys = characterKeysOfBlock(*character);
+            if (block < blocksAtHand) {
+                if (!keysAtHand[block])
+                    keysAtHand[block] = characterKeysOfBlock(*character);
+                keys = keysAtHand[block];
+            } else {
+                keys = characterKeysOfBlock(*character);
+            }
             keysBlock = block;
         }
         const CharacterKey &key = keys[*character % characterKeyBlockSize];
@@ -215,43 +295,22 @@ Lowering loweringOf(std::string_view text)
             return Lowering::general;
         if (key.combiningClass != 0 && lastClass > key.combiningClass)
             return Lowering::general;
-        lowerCased = lowerCased && key.lowerCased;
         lastClass = key.combiningClass;
-    }
-    return lowerCased ? Lowering::asciiCapitalsOnly : Lowering::characterByCharacter;
-}
-
-// Well-formed UTF-8 text lower-cased character by character, ASCII capitals aside
-// (loweredContains lowers those as it compares).
-void lowerNonAsciiCharacters(std::string_view text, std::string &lowered)
-{
-    lowered.clear();
-    lowered.reserve(text.size() + text.size() / 4);
-    const CharacterKey *keys = nullptr;
-    char32_t keysBlock = 0;
-    for (std::size_t index = 0; index < text.size();) {
-        const std::size_t start = index;
-        if (static_cast<unsigned char>(text[index]) < 0x80) {
-            while (index < text.size() && static_cast<unsigned char>(text[index]) < 0x80)
-                ++index;
-            lowered.append(text.substr(start, index - start));
-            continue;
-        }
-        const char32_t character = *nextCharacter(text, index);
-        if (!isInPlainRange(character)) {
-            const char32_t block = character / characterKeyBlockSize;
-            if (!keys || block != keysBlock) {
-                keys = characterKeysOfBlock(character);
-                keysBlock = block;
+        if (!key.lowerCased) {
+            if (!changed) {
+                lowered.clear();
+                lowered.reserve(text.size() + text.size() / 4);
+                changed = true;
             }
-            const CharacterKey &key = keys[character % characterKeyBlockSize];
-            if (!key.lowerCased) {
-                lowered.append(key.lowerCaseUtf8);
-                continue;
-            }
+            lowered.append(text.substr(copied, start - copied));
+            lowered.append(key.lowerCaseUtf8);
+            copied = index;
         }
-        lowered.append(text.substr(start, index - start));
     }
+    if (!changed)
+        return Lowering::asciiCapitalsOnly;
+    lowered.append(text.substr(copied));
+    return Lowering::characterByCharacter;
 }
 
 std::string_view textArgument(sqlite3_value *value)
@@ -311,13 +370,12 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
     std::string_view compared = text;
     // Vietnamese sentences start with capitals such as "Đ": one lower-cased copy of the
     // row instead of decoding, composing and lower-casing it as a QString.
-    thread_local std::string lowered;
-    switch (loweringOf(text)) {
+    thread_local std::string loweredText;
+    switch (lowerIfPlain(text, loweredText)) {
     case Lowering::general:
         return std::nullopt;
     case Lowering::characterByCharacter:
-        lowerNonAsciiCharacters(text, lowered);
-        compared = lowered;
+        compared = loweredText;
         break;
     case Lowering::asciiCapitalsOnly:
         break;

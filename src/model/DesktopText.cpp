@@ -40,9 +40,22 @@ constexpr Row rows[] = {
     {u"停止", {u"停止", u"중지", u"หยุด", u"Dừng", u"Hentikan"}},
     {u"搜索资源", {u"リソースを検索", u"리소스 검색", u"ค้นหาแหล่งข้อมูล", u"Tìm tài nguyên", u"Cari sumber"}},
     {u"分类", {u"カテゴリー", u"분류", u"หมวดหมู่", u"Danh mục", u"Kategori"}},
+    {u"调整列表宽度",
+        {u"リストの幅を調整", u"목록 너비 조절", u"ปรับความกว้างรายการ", u"Đổi độ rộng danh sách", u"Ubah lebar daftar"}},
     {u"离线目录",
         {u"オフラインディレクトリ", u"오프라인 디렉터리", u"ไดเรกทอรีออฟไลน์", u"Danh mục ngoại tuyến",
             u"Direktori luring"}},
+    {u"关于", {u"情報", u"정보", u"เกี่ยวกับ", u"Giới thiệu", u"Tentang"}},
+    {u"退出", {u"終了", u"종료", u"ออก", u"Thoát", u"Keluar"}},
+    {u"编辑", {u"編集", u"편집", u"แก้ไข", u"Sửa", u"Edit"}},
+    {u"撤销", {u"取り消す", u"실행 취소", u"เลิกทำ", u"Hoàn tác", u"Urungkan"}},
+    {u"重做", {u"やり直す", u"다시 실행", u"ทำซ้ำ", u"Làm lại", u"Ulangi"}},
+    {u"剪切", {u"カット", u"오려두기", u"ตัด", u"Cắt", u"Potong"}},
+    {u"拷贝", {u"コピー", u"복사", u"คัดลอก", u"Sao chép", u"Salin"}},
+    {u"粘贴", {u"ペースト", u"붙여넣기", u"วาง", u"Dán", u"Tempel"}},
+    {u"全选", {u"すべてを選択", u"모두 선택", u"เลือกทั้งหมด", u"Chọn tất cả", u"Pilih semua"}},
+    {u"版本", {u"バージョン", u"버전", u"เวอร์ชัน", u"Phiên bản", u"Versi"}},
+    {u"构建", {u"ビルド", u"빌드", u"บิลด์", u"Bản dựng", u"Build"}},
 };
 
 } // namespace

@@ -21,6 +21,11 @@ QList<Entry> ListingQuery::run(std::stop_token stop) const
     return text.isEmpty() ? listedKeys() : searchedKeys(stop);
 }
 
+SearchListing ListingQuery::firstPart(std::stop_token stop) const
+{
+    return database->browseExcerptingFirst(language, shelf, text, category, firstExcerptedRows, stop);
+}
+
 QList<Entry> ListingQuery::listedKeys() const
 {
     QList<Entry> listed;

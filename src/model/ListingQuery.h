@@ -3,6 +3,7 @@
 #include "library/Entry.h"
 #include "library/Language.h"
 #include "library/RecordKey.h"
+#include "library/SearchListing.h"
 #include "library/Shelf.h"
 
 #include <QList>
@@ -35,6 +36,16 @@ struct ListingQuery
     // of that language, or a Chinese key of a book chapter ("/read/" in its path), which
     // is read in every language.
     static bool belongsTo(const RecordKey &key, Language language);
+
+    // The rows of a search that get their excerpts before it is first shown: more than
+    // the listing column shows at once on a tall screen.
+    static constexpr qsizetype firstExcerptedRows = 40;
+
+    // A search of a query shelf is shown in two parts: every hit with the excerpts of
+    // its first rows (firstPart), then the same listing with every excerpt
+    // (LibraryDatabase::addRemainingSnippets). Every other listing comes whole from run.
+    bool listsInParts() const { return !isKeyListShelf(shelf) && !text.isEmpty(); }
+    SearchListing firstPart(std::stop_token stop = {}) const;
 
     // The entries of the listing. Throws the library's errors; with a stop request, a
     // search throws SearchCancelled.

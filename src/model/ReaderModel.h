@@ -381,7 +381,8 @@ private:
     void refreshCategories();
     struct ListingQuery capturedListing() const;
     void startListing(struct ListingQuery listing, bool searched, std::stop_token stop);
-    void publishListing(QFuture<QList<Entry>> listed, bool searched);
+    void startSearchInParts(struct ListingQuery listing, std::stop_token stop);
+    void publishListing(const std::function<QList<Entry>()> &listed, bool searched);
     void cancelListing();
     void openFirstListedEntry();
     void resumeWithFirstJournalEntry();

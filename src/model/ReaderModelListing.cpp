@@ -5,6 +5,8 @@
 
 #include <QFuture>
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace nvl {
 
@@ -75,20 +77,61 @@ ListingQuery ReaderModel::capturedListing() const
 
 void ReaderModel::startListing(ListingQuery listing, bool searched, std::stop_token stop)
 {
+    if (listing.listsInParts()) {
+        startSearchInParts(std::move(listing), stop);
+        return;
+    }
     runOnWorker<QList<Entry>>(
         this, [listing = std::move(listing), stop] { return listing.run(stop); },
         [this, searched, stop](QFuture<QList<Entry>> listed) {
             if (!stop.stop_requested())
-                publishListing(std::move(listed), searched);
+                publishListing([&listed] { return listed.result(); }, searched);
+        });
+}
+
+// Building the excerpts of every hit takes longer than finding the hits: the listing is
+// shown as soon as the hits are known, with the excerpts of the rows in sight, and is
+// replaced by the same listing with every excerpt once those are built. `searching`
+// stays set until then; a stop drops whichever part is still on its way.
+void ReaderModel::startSearchInParts(ListingQuery listing, std::stop_token stop)
+{
+    std::shared_ptr<const LibraryDatabase> database = listing.database;
+    runOnWorker<SearchListing>(
+        this, [listing = std::move(listing), stop] { return listing.firstPart(stop); },
+        [this, database = std::move(database), stop](QFuture<SearchListing> firstPart) {
+            if (stop.stop_requested())
+                return;
+            SearchListing found;
+            try {
+                found = firstPart.result();
+            } catch (const std::exception &) {
+                publishListing([&firstPart] { return firstPart.result().entries; }, true);
+                return;
+            }
+            if (found.complete()) {
+                publishListing([&found] { return std::move(found.entries); }, true);
+                return;
+            }
+            assign(Field::entries, m_entries, found.entries);
+            runOnWorker<QList<Entry>>(
+                this,
+                [database, found = std::move(found), stop]() mutable {
+                    database->addRemainingSnippets(found, stop);
+                    return std::move(found.entries);
+                },
+                [this, stop](QFuture<QList<Entry>> listed) {
+                    if (!stop.stop_requested())
+                        publishListing([&listed] { return listed.result(); }, true);
+                });
         });
 }
 
 // A plain listing that fails keeps the previous listing under the error; a search that
 // fails empties it.
-void ReaderModel::publishListing(QFuture<QList<Entry>> listed, bool searched)
+void ReaderModel::publishListing(const std::function<QList<Entry>()> &listed, bool searched)
 {
     try {
-        assign(Field::entries, m_entries, listed.result());
+        assign(Field::entries, m_entries, listed());
     } catch (const std::exception &) {
         if (searched) {
             assign(Field::searching, m_searching, false);

@@ -112,6 +112,14 @@ bool Url::hasWrittenUserInfo() const
     return authority().contains(u'@');
 }
 
+QString Url::pathExtension() const
+{
+    const QString path = m_url.path(QUrl::FullyDecoded);
+    const QStringView lastSegment = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = lastSegment.lastIndexOf(u'.');
+    return dot < 0 ? QString() : lastSegment.sliced(dot + 1).toString();
+}
+
 size_t qHash(const Url &url, size_t seed) noexcept
 {
     return qHash(url.text(), seed);

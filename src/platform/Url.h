@@ -29,6 +29,10 @@ public:
     bool hasWrittenPort() const;    // a ":" after the host, even when empty or 443
     bool hasWrittenUserInfo() const; // an "@" inside the authority
 
+    // The text after the last "." of the decoded path's last segment, as it stands
+    // (no case folding); empty when that segment has no ".".
+    QString pathExtension() const;
+
     bool operator==(const Url &other) const { return m_text == other.m_text; }
 
 private:

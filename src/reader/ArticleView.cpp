@@ -52,7 +52,7 @@ QWebEngineScript bridgeScript()
 {
     QWebEngineScript script;
     script.setName(u"NorvaleReadingBridge"_s);
-    script.setSourceCode(ReaderScripts::bridgeScript());
+    script.setSourceCode(ReaderScripts::bridgeScript(ArticleViewCoordinator::messageName));
     script.setWorldId(ArticleViewCoordinator::readingWorldID);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setRunsOnSubFrames(false);

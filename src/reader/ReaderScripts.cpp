@@ -237,12 +237,12 @@ const QString &webChannelClient()
 
 } // namespace
 
-QString bridgeScript()
+QString bridgeScript(const QString &objectName)
 {
-    // The queue is bounded: the page script posts once after load and then at most once
-    // per 110 ms, so anything beyond a few dozen waiting messages is stale anyway.
-    return webChannelClient() + uR"js(
-(function () {
+    // The queue is bounded: the reader's page script posts once after load and then at
+    // most once per 110 ms, and the SVG export posts once, so anything beyond a few dozen
+    // waiting messages is stale anyway.
+    const QString connect = uR"js(function (args) {
     'use strict';
     let waiting = [];
     let target = null;
@@ -256,14 +256,74 @@ QString bridgeScript()
         }
     });
     new QWebChannel(qt.webChannelTransport, function (channel) {
-        target = channel.objects.readingPosition;
+        target = channel.objects[args.objectName];
         const queued = waiting;
         waiting = [];
         for (const body of queued)
             target.post(body);
     });
-})();
-)js"_s;
+    return null;
+})js"_s;
+    // The semicolon keeps the call from reading as an argument list of the client's last line.
+    return webChannelClient() + u"\n;"_s + call(connect, QJsonObject {{u"objectName"_s, objectName}});
+}
+
+QString svgRasteriseScript()
+{
+    // Only the drawing's own size decides the canvas: the page around it has no layout to
+    // speak of. Nothing paints a background, so transparent parts stay transparent.
+    return uR"js((function (args) {
+    'use strict';
+    const svgNamespace = 'http://www.w3.org/2000/svg';
+
+    // A written length counts when it is absolute, finite and positive.
+    function usable(root, name) {
+        if (!root.hasAttribute(name))
+            return false;
+        const length = root[name].baseVal;
+        return length.unitType !== SVGLength.SVG_LENGTHTYPE_PERCENTAGE && Number.isFinite(length.value)
+            && length.value > 0;
+    }
+
+    async function rasterise(svg) {
+        const bytes = Uint8Array.from(atob(svg), (character) => character.charCodeAt(0));
+        const text = new TextDecoder().decode(bytes);
+        const root = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+        if (!root || root.localName !== 'svg' || root.namespaceURI !== svgNamespace)
+            throw new Error('SVG');
+        // An absent view box reads as an empty rectangle.
+        const box = root.viewBox.baseVal;
+
+        const image = document.createElement('img');
+        image.src = 'data:image/svg+xml;base64,' + svg;
+        await image.decode();
+
+        const sized = usable(root, 'width') && usable(root, 'height');
+        const width = sized ? root.width.baseVal.value : (box && box.width ? box.width : image.naturalWidth);
+        const height = sized ? root.height.baseVal.value : (box && box.height ? box.height : image.naturalHeight);
+        if (!(width > 0 && height > 0))
+            throw new Error('SVG size');
+
+        const scale = args.length / Math.max(width, height);
+        const canvas = document.createElement('canvas');
+        canvas.width = Math.max(1, Math.round(width * scale));
+        canvas.height = Math.max(1, Math.round(height * scale));
+        canvas.getContext('2d').drawImage(image, 0, 0, canvas.width, canvas.height);
+        const encoded = canvas.toDataURL('image/png');
+        return encoded.slice(encoded.indexOf(',') + 1);
+    }
+
+    // The call itself returns at once (the engine would not wait for a promise); the
+    // outcome travels back through the bridge under the call's id.
+    const post = (body) => window.__nvlBridge.post(body);
+    rasterise(args.svg).then(
+        (value) => post({ callID: args.callID, value: value }),
+        (error) => post({
+            callID: args.callID,
+            error: error && typeof error.message === 'string' ? error.message : String(error),
+        }));
+    return null;
+}))js"_s;
 }
 
 } // namespace nvl::ReaderScripts

@@ -23,9 +23,18 @@ QString pageScript();
 // scrollToTop, reduceMotion (a jump then lands at once instead of scrolling smoothly).
 QString controlsScript();
 
-// Injected into the reading world of every document before the page's own content:
-// the web channel client and the one global the reader's scripts post through,
-// window.__nvlBridge.post(body). Messages posted before the channel is up wait for it.
-QString bridgeScript();
+// Injected into a script world of every document before the page's own content: the
+// web channel client and the one global the world's scripts post through,
+// window.__nvlBridge.post(body), handing each body to the channel object `objectName`.
+// Messages posted before the channel is up wait for it.
+QString bridgeScript(const QString &objectName);
+
+// Draws one SVG document on a canvas whose longer side is `length` pixels and posts the
+// outcome through window.__nvlBridge: {callID, value} with the Base64 text of the PNG, or
+// {callID, error} with the error's message ("SVG" for a root that is not an SVG element,
+// "SVG size" for a drawing without a positive size, the engine's message for a failed
+// decode, draw or encode). Arguments: svg (the document's bytes as Base64), callID,
+// length. Returns null at once; the outcome follows.
+QString svgRasteriseScript();
 
 } // namespace nvl::ReaderScripts

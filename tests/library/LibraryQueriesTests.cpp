@@ -416,7 +416,97 @@ TEST_F(LibraryQueriesTest, EachHitsExcerptComesFromItsOwnRow)
         if (tableCase.duplicates)
             expected.append(u"/journal/twice/: second marker body"_s);
         EXPECT_EQ(excerpts, expected);
+
+        // The rest's bodies, read again after the listing, are still each row's own.
+        SearchListing inParts
+            = library->browseExcerptingFirst(Language::en, Shelf::journal, u"marker"_s, std::nullopt, 1);
+        library->addRemainingSnippets(inParts);
+        EXPECT_EQ(inParts.entries, library->browse(Language::en, Shelf::journal, u"marker"_s, std::nullopt, true));
     }
+}
+
+// A search listed in two parts: the first part lists every hit of browse, the first
+// rows with browse's excerpts and the rest without; completed, it is browse's listing.
+TEST_F(LibraryQueriesTest, ASearchInTwoPartsCompletesToTheListingOfOneSearch)
+{
+    PackageContent content = testing::fixturePackageContent();
+    constexpr int hits = 60;
+    for (int index = 0; index < hits; ++index) {
+        // Found in the body, in the title only, or through the search text alone; every
+        // tenth row is one the listing skips.
+        content.entries.append(entryWith(Language::en, Shelf::journal, u"/journal/e%1/"_s.arg(index),
+            index % 3 == 1 ? u"Marker title %1"_s.arg(index) : u"Title %1"_s.arg(index), [index](PackageEntry &e) {
+                e.date = u"2026-01-%1"_s.arg(1 + index % 28, 2, 10, QChar(u'0'));
+                e.rank = index;
+                e.search = u"marker word"_s;
+                e.category = index % 2 ? u"Method"_s : u"Notes"_s;
+                e.body = index % 3 == 0 ? u"<p>Lead.</p><p>Line %1 with the MARKER and a word.</p>"_s.arg(index)
+                                        : u"<p>Nothing to find.</p>"_s;
+                if (index % 10 == 9)
+                    e.url = u"https://elsewhere.example/"_s;
+            }));
+    }
+    const std::unique_ptr<LibraryDatabase> library = open(content);
+
+    const struct
+    {
+        const char *name;
+        QString query;
+        std::optional<QString> category;
+        qsizetype excerptedRows;
+    } cases[] = {
+        {"the first forty", u"marker"_s, std::nullopt, 40},
+        {"two words", u"word marker"_s, std::nullopt, 40},
+        {"none first", u"marker"_s, std::nullopt, 0},
+        {"one", u"MARKER"_s, std::nullopt, 1},
+        {"more rows than hits", u"marker"_s, std::nullopt, 100},
+        {"with a category", u"marker"_s, u"Method"_s, 5},
+        {"no hit", u"absent"_s, std::nullopt, 40},
+        {"no words", u" "_s, std::nullopt, 40},
+    };
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.name);
+        const QList<Entry> whole = library->browse(Language::en, Shelf::journal, item.query, item.category, true);
+        SearchListing inParts = library->browseExcerptingFirst(
+            Language::en, Shelf::journal, item.query, item.category, item.excerptedRows);
+
+        EXPECT_EQ(paths(inParts.entries), paths(whole)) << "every hit in the first part, in order";
+        const qsizetype excerpted = std::min(item.excerptedRows, whole.size());
+        ASSERT_EQ(inParts.excerpted, item.query.trimmed().isEmpty() ? whole.size() : excerpted);
+        EXPECT_EQ(inParts.complete(), inParts.excerpted == whole.size());
+        for (qsizetype index = 0; index < whole.size(); ++index) {
+            const std::optional<SearchSnippet> expected
+                = index < inParts.excerpted ? whole.at(index).searchSnippet : std::nullopt;
+            EXPECT_EQ(inParts.entries.at(index).searchSnippet, expected) << "row " << index;
+        }
+
+        library->addRemainingSnippets(inParts);
+        EXPECT_TRUE(inParts.complete());
+        EXPECT_EQ(inParts.entries, whole);
+    }
+    ASSERT_GT(library->browse(Language::en, Shelf::journal, u"marker"_s, std::nullopt, false).size(), 50)
+        << "the fixture lists more hits than the first part excerpts";
+}
+
+TEST_F(LibraryQueriesTest, AStopLeavesTheRestOfATwoPartSearchWithoutExcerpts)
+{
+    PackageContent content = testing::fixturePackageContent();
+    for (int index = 0; index < 5; ++index) {
+        content.entries.append(entryWith(Language::en, Shelf::journal, u"/journal/e%1/"_s.arg(index), u"Marker"_s,
+            [](PackageEntry &e) { e.body = u"<p>marker body</p>"_s; }));
+    }
+    const std::unique_ptr<LibraryDatabase> library = open(content);
+    SearchListing inParts = library->browseExcerptingFirst(Language::en, Shelf::journal, u"marker"_s, std::nullopt, 2);
+    ASSERT_FALSE(inParts.complete());
+    const SearchListing firstPart = inParts;
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(library->addRemainingSnippets(inParts, stop.get_token()), SearchCancelled);
+    EXPECT_EQ(inParts, firstPart);
+    EXPECT_THROW(
+        library->browseExcerptingFirst(Language::en, Shelf::journal, u"marker"_s, std::nullopt, 2, stop.get_token()),
+        SearchCancelled);
 }
 
 // Qt's UTF-8 decoding drops a byte-order mark that starts a text; stored text keeps it,

@@ -1,3 +1,4 @@
+#include "model/ListingQuery.h"
 #include "model/ReaderModelFixture.h"
 
 #include <QPointer>
@@ -374,6 +375,83 @@ TEST_F(ReaderModelListingTest, AFailedSearchEmptiesTheListing)
     finishSearch();
     EXPECT_TRUE(model.loadError());
     EXPECT_EQ(m_published, QList<QStringList> {QStringList()});
+}
+
+// The model package with more hits for "lantern" than a search excerpts before it is
+// first shown: found in the body, in the title, or through the search text alone.
+package::PackageContent packageWithManyLanterns()
+{
+    package::PackageContent content = modelPackageContent();
+    for (int index = 0; index < 3 * int(ListingQuery::firstExcerptedRows) / 2; ++index) {
+        package::PackageEntry entry
+            = testing::fixtureEntry(Language::en, Shelf::journal, u"/journal/lantern-%1/"_s.arg(index),
+                index % 3 == 1 ? u"Lantern %1"_s.arg(index) : u"Lamp %1"_s.arg(index));
+        entry.date = u"2026-08-%1"_s.arg(1 + index % 28, 2, 10, QChar(u'0'));
+        entry.search = u"lantern"_s;
+        entry.body = index % 3 == 0 ? u"<p>Lead.</p><p>A lantern at line %1.</p>"_s.arg(index) : u"<p>Dark.</p>"_s;
+        content.entries.append(entry);
+    }
+    testing::updateCounts(content);
+    return content;
+}
+
+TEST_F(ReaderModelListingTest, ASearchShowsEveryHitFirstThenEveryExcerpt)
+{
+    writeSeed(packageWithManyLanterns());
+    ReaderModel &model = startInEnglish();
+    QList<QList<Entry>> published;
+    QList<bool> searchingWhenPublished;
+    QObject::connect(&model, &ReaderModel::changed, [&](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::entries) {
+            published.append(model.entries());
+            searchingWhenPublished.append(model.searching());
+        }
+    });
+
+    model.setQuery(u"lantern"_s);
+    finishSearch();
+    const QList<Entry> whole = model.database()->browse(Language::en, Shelf::all, u"lantern"_s, std::nullopt, true);
+    ASSERT_GT(whole.size(), ListingQuery::firstExcerptedRows);
+    ASSERT_EQ(published.size(), 2) << "the hits, then the hits with every excerpt";
+    EXPECT_EQ(published.at(1), whole) << "the listing finally shown is that of one search";
+    EXPECT_EQ(model.entries(), whole);
+    EXPECT_TRUE(searchingWhenPublished.first()) << "searching until every excerpt is built";
+    EXPECT_FALSE(model.searching());
+
+    const QList<Entry> &first = published.at(0);
+    EXPECT_EQ(titles(first), titles(whole)) << "the first part lists every hit in order";
+    for (qsizetype index = 0; index < whole.size(); ++index) {
+        const std::optional<SearchSnippet> expected
+            = index < ListingQuery::firstExcerptedRows ? whole.at(index).searchSnippet : std::nullopt;
+        EXPECT_EQ(first.at(index).searchSnippet, expected) << "row " << index;
+    }
+    EXPECT_FALSE(model.loadError());
+}
+
+TEST_F(ReaderModelListingTest, ANewSearchDropsTheExcerptsOfTheOneItReplaces)
+{
+    writeSeed(packageWithManyLanterns());
+    ReaderModel &model = startInEnglish();
+    recordListings(model);
+    // Typed while the first search's first part is shown: its excerpts are never built
+    // into the listing.
+    bool typed = false;
+    QObject::connect(&model, &ReaderModel::changed, [&](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::entries && !typed) {
+            typed = true;
+            model.setQuery(u"light"_s);
+        }
+    });
+
+    model.setQuery(u"lantern"_s);
+    m_clock.advance(ReaderModel::searchDelay);
+    waitUntil([&typed] { return typed; });
+    finishSearch();
+    ASSERT_EQ(m_published.size(), 2);
+    EXPECT_EQ(m_published.at(0), browsed(Language::en, Shelf::all, u"lantern"_s));
+    EXPECT_EQ(m_published.at(1), browsed(Language::en, Shelf::all, u"light"_s));
+    EXPECT_EQ(model.entries(), model.database()->browse(Language::en, Shelf::all, u"light"_s, std::nullopt, true));
+    EXPECT_FALSE(model.loadError()) << "a dropped part is no failure";
 }
 
 TEST_F(ReaderModelListingTest, SitePageShelvesShowNoListing)

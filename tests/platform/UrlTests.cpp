@@ -97,3 +97,25 @@ TEST(Url, DefaultIsInvalidAndEmpty)
     EXPECT_TRUE(url.text().isEmpty());
     EXPECT_FALSE(url.hasAuthority());
 }
+
+TEST(Url, PathExtensionIsTheLastSegmentsTextAfterItsLastDot)
+{
+    const struct
+    {
+        const char *text;
+        const char *extension;
+    } cases[] = {
+        {"https://norvale.example/en/a/notes.md", "md"},
+        {"https://norvale.example/en/a/notes.MD", "MD"},
+        {"https://norvale.example/en/a/flow.v2.drawio", "drawio"},
+        {"https://norvale.example/en/a.md/notes", ""},
+        {"https://norvale.example/en/a/notes.md/", ""},
+        {"https://norvale.example/en/a/notes.md?x=1.txt#b.html", "md"},
+        {"https://norvale.example/en/a/notes%2Emd", "md"},
+        {"https://norvale.example/en/a/notes.", ""},
+        {"https://norvale.example", ""},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(Url(QString::fromUtf8(testCase.text)).pathExtension(), QString::fromUtf8(testCase.extension))
+            << testCase.text;
+}

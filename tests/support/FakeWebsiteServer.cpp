@@ -1,6 +1,7 @@
 #include "support/FakeWebsiteServer.h"
 
 #include "library/Site.h"
+#include "support/HttpWire.h"
 
 #include <QHostAddress>
 #include <QSslSocket>
@@ -11,10 +12,6 @@
 namespace nvl::testing {
 
 namespace {
-
-// Heads longer than this are refused: no client of ours sends them, and a runaway
-// client must not grow the buffer without end.
-constexpr qsizetype maximumHeadSize = 64 * 1024;
 
 // Hands each accepted socket descriptor over unopened, so the connection can wrap it
 // in a QSslSocket that starts in plain text (the proxy part) and turns to TLS.
@@ -33,75 +30,6 @@ protected:
 private:
     std::function<void(qintptr)> m_onConnection;
 };
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 303:
-        return "See Other";
-    case 304:
-        return "Not Modified";
-    case 307:
-        return "Temporary Redirect";
-    case 308:
-        return "Permanent Redirect";
-    case 400:
-        return "Bad Request";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 410:
-        return "Gone";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
-    }
-}
-
-QByteArray refusal(int status)
-{
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
-
-struct Head
-{
-    QByteArray method;
-    QByteArray target;
-    QByteArray version;
-    QMap<QByteArray, QByteArray> headers; // names in lower case
-};
-
-std::optional<Head> parseHead(const QByteArray &text)
-{
-    const QList<QByteArray> lines = text.split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine.at(0).isEmpty() || requestLine.at(1).isEmpty())
-        return std::nullopt;
-    Head head {requestLine.at(0), requestLine.at(1), requestLine.at(2), {}};
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return std::nullopt;
-        head.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    return head;
-}
 
 } // namespace
 
@@ -162,7 +90,7 @@ private:
         const QByteArray text = m_buffer.left(end);
         m_buffer.clear();
         m_server->recordProxyRequest(text.left(text.indexOf("\r\n")));
-        const std::optional<Head> head = parseHead(text);
+        const std::optional<HttpHead> head = parseHttpHead(text);
         if (!head) {
             refuse(400);
             return;
@@ -190,7 +118,7 @@ private:
                 refuse(431);
             return false;
         }
-        const std::optional<Head> head = parseHead(m_buffer.left(end));
+        const std::optional<HttpHead> head = parseHttpHead(m_buffer.left(end));
         if (!head) {
             refuse(400);
             return false;
@@ -214,16 +142,7 @@ private:
     void respond(const FakeWebsite::Delivery &delivery, bool clientCloses)
     {
         const bool close = clientCloses || delivery.closeAfterBody;
-        QByteArray head
-            = "HTTP/1.1 " + QByteArray::number(delivery.status) + ' ' + reasonPhrase(delivery.status) + "\r\n";
-        for (const auto &[name, value] : delivery.headers)
-            head += name + ": " + value + "\r\n";
-        if (delivery.contentLength)
-            head += "Content-Length: " + QByteArray::number(*delivery.contentLength) + "\r\n";
-        if (close)
-            head += "Connection: close\r\n";
-        head += "\r\n";
-        m_socket->write(head);
+        m_socket->write(responseHead(delivery, close));
 
         if (delivery.stalls()) {
             // The client is left waiting, with the connection open, until it gives up.

@@ -34,6 +34,15 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // Landing entry cards and rows.
+        u"arrow.up.right"_s,
+        u"bookmark.fill"_s,
+        // Save results.
+        u"checkmark.circle"_s,
+        u"exclamationmark.circle"_s,
+        // Article contents.
+        u"pin"_s,
+        u"pin.fill"_s,
     };
     return names;
 }

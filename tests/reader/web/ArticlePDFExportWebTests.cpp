@@ -1,6 +1,8 @@
 #include "library/LibraryDatabase.h"
+#include "platform/NotificationHub.h"
 #include "reader/ArticleView.h"
 #include "reader/ArticleViewCoordinator.h"
+#include "reader/web/ReaderWebWindow.h"
 #include "support/FixturePackage.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -140,21 +143,37 @@ TEST_F(PDFExportCommand, NothingHappensBeforeAPageIsLoaded)
     EXPECT_FALSE(coordinator.exportingPDF());
 }
 
-TEST_F(PDFExportCommand, TwoQuickRequestsOpenOnePanel)
+// The command reaches the shown reader the way the toolbar sends it: posted through the
+// notification hub, with no object.
+TEST(PDFExportNotification, TwoQuickNotificationsOpenOnePanel)
 {
-    load(makeDocument());
-    coordinator.exportPDF(view);
-    coordinator.exportPDF(view);
+    nvl::testing::ReaderWebWindow &window = nvl::testing::ReaderWebWindow::shared();
+    const ReaderDocument document = window.library().document(nvl::testing::WebArticleFixture::mainKey());
+    ASSERT_TRUE(window.show(document));
+    Coordinator &coordinator = window.coordinator();
+    const auto panels = std::make_shared<nvl::testing::ScriptedFilePanels>();
+    coordinator.setFilePanels(panels);
+    const auto restore = qScopeGuard([&] {
+        panels->answer(std::nullopt);
+        coordinator.setFilePanels(nullptr);
+    });
+    const auto post = [] { NotificationHub::instance().post(NotificationName::desktopExportPDF); };
+
+    post();
+    post();
+    ASSERT_TRUE(nvl::testing::spinUntil([&] { return !panels->saveRequests.isEmpty(); }));
+    // Whatever else the two posts set going has run by now.
+    QCoreApplication::processEvents();
     ASSERT_EQ(panels->saveRequests.size(), 1);
-    EXPECT_EQ(panels->saveRequests.first().suggestedName, u"Slow Craft.pdf"_s);
+    EXPECT_EQ(panels->saveRequests.first().suggestedName, Coordinator::proposedPDFName(document.entry.title));
     EXPECT_EQ(panels->saveRequests.first().patterns, QStringList {u"*.pdf"_s});
     EXPECT_TRUE(coordinator.exportingPDF());
 
-    // Cancelled: nothing is written and the next request opens a panel again.
+    // Cancelled: nothing is written and the next notification opens a panel again.
     ASSERT_TRUE(panels->answer(std::nullopt));
     EXPECT_FALSE(coordinator.exportingPDF());
-    coordinator.exportPDF(view);
-    EXPECT_EQ(panels->saveRequests.size(), 2);
+    post();
+    ASSERT_TRUE(nvl::testing::spinUntil([&] { return panels->saveRequests.size() == 2; }));
 }
 
 TEST_F(PDFExportCommand, BookIsSavedWithItsChapterList)

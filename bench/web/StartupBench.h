@@ -1,0 +1,11 @@
+#pragma once
+
+#include <optional>
+
+namespace nvl::bench {
+
+// Runs the start-up child this program was started as ("--startup-child product" or
+// "--startup-child floor"), before anything else of the program; nothing otherwise.
+std::optional<int> runStartupChildIfAsked(int argc, char **argv);
+
+} // namespace nvl::bench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TextToSpeechBackend.h"
+
+#include <QTextToSpeech>
+
+namespace nvl {
+
+// The desktop's speech synthesiser through Qt: the engine Qt picks by default (flite on
+// Debian), its voices listed locale by locale.
+class QtTextToSpeechBackend final : public TextToSpeechBackend
+{
+    Q_OBJECT
+public:
+    explicit QtTextToSpeechBackend(QObject *parent = nullptr);
+
+    QString engineName() const override;
+    QList<QLocale> locales() override;
+    QStringList voiceNames(const QLocale &locale) override;
+
+    void selectVoice(const QLocale &locale, const QString &name) override;
+    void setRate(double rate) override;
+    void say(const QString &text) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+
+private:
+    void reportState(QTextToSpeech::State state);
+
+    QTextToSpeech m_speech;
+};
+
+} // namespace nvl

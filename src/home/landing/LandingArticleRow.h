@@ -1,0 +1,44 @@
+#pragma once
+
+#include "library/Entry.h"
+
+#include <QAbstractButton>
+
+namespace nvl {
+
+class LandingActions;
+
+// A compact row for one library entry: category and date, a gold bookmark while the
+// entry is saved, the title, and the search excerpt or summary, over a rule. The whole
+// row opens the entry; its context menu is the shared entry menu. Texts are painted as
+// plain text; the saved mark and the language follow the model as it changes.
+class LandingArticleRow final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    // `actions` must outlive the row.
+    LandingArticleRow(const LandingActions &actions, Entry entry, QWidget *parent = nullptr);
+
+    const Entry &entry() const { return m_entry; }
+    // Whether the saved mark is drawn now.
+    bool showsSavedMark() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Layout;
+    Layout layOut(qreal width) const;
+
+    const LandingActions &m_actions;
+    Entry m_entry;
+};
+
+} // namespace nvl

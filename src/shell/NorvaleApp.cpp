@@ -1,0 +1,55 @@
+#include "shell/NorvaleApp.h"
+
+#include "model/ReaderModel.h"
+#include "platform/ui/DesktopFilePanels.h"
+#include "platform/ui/DesktopUrlOpener.h"
+#include "shell/ReaderWindow.h"
+#include "website/WebsiteTransport.h"
+
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+QString NorvaleApp::supportDirectory(const BundleInfo &bundle)
+{
+    const QString identifier = bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + identifier;
+}
+
+NorvaleApp::Services NorvaleApp::desktopServices(const QString &resourceDirectory, const BundleInfo &bundle)
+{
+    // Neither folder is touched here: the storage and the model create what they write.
+    LibraryStorage storage {
+        .directory = QUrl::fromLocalFile(supportDirectory(bundle)),
+        .seed = QUrl::fromLocalFile(resourceDirectory + u"/Library.sqlite"_s),
+    };
+    return Services {
+        .storage = std::move(storage),
+        .updates = UpdateClient(std::make_shared<WebsiteTransport>()),
+        .readerClient = ReaderCatalogClient(),
+        .bundle = bundle,
+        .skillTransport = std::make_shared<WebsiteTransport>(),
+        .urlOpener = std::make_shared<DesktopUrlOpener>(),
+        .filePanels = std::make_shared<DesktopFilePanels>(),
+    };
+}
+
+NorvaleApp::NorvaleApp(Services services, UserDefaults &defaults, MainReaderView::Pages pages, bool skipOpening)
+    : m_model(std::make_unique<ReaderModel>(std::move(services.storage), std::move(services.updates),
+        std::move(services.readerClient), services.bundle, std::move(services.skillTransport),
+        std::move(services.urlOpener), *services.clock, nullptr, SystemDescription::running(),
+        std::move(services.filePanels)))
+    , m_appearance(defaults)
+    , m_window(std::make_unique<ReaderWindow>(*m_model, m_appearance, services.bundle, std::move(pages), skipOpening))
+{
+}
+
+// The window and its views go before the model they observe.
+NorvaleApp::~NorvaleApp()
+{
+    m_window.reset();
+}
+
+} // namespace nvl

@@ -1,0 +1,77 @@
+#include "shell/NorvaleMain.h"
+
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
+#include "reader/ReaderScheme.h"
+#include "shell/NorvaleApp.h"
+#include "shell/ReaderWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+bool hasArgument(int argc, char **argv, const char *argument)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], argument) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The program reads its library, texts and style sheets from the bundle folder; without
+// it there is nothing to show.
+bool bundleIsPresent()
+{
+    const QString seed = Bundle::resourcePath(u"Library.sqlite"_s);
+    if (!seed.isEmpty() && QFileInfo::exists(seed))
+        return true;
+    QTextStream(stderr) << "norvale: the application's resource folder or its bundled library was not found"
+                        << " (looked in $NVL_RESOURCES, else share/norvale beside the program's folder)\n";
+    return false;
+}
+
+} // namespace
+
+int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> &shown)
+{
+    // Qt's FFmpeg media backend plays the H.264 clips the GStreamer one cannot here.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // The web engine learns its custom schemes only before the application object exists.
+    ReaderScheme::registerScheme();
+    // Web views in widgets share their GL context with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    if (hasArgument(argc, argv, "--version")) {
+        QCoreApplication core(argc, argv);
+        if (!bundleIsPresent())
+            return 1;
+        const BundleInfo &bundle = Bundle::info();
+        QTextStream(stdout) << ReaderWindow::titleFrom(bundle) << ' ' << bundle.version << " (" << bundle.build
+                            << ")\n";
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    if (!bundleIsPresent())
+        return 1;
+    const BundleInfo &bundle = Bundle::info();
+    QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
+
+    NorvaleApp norvale(NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle), UserDefaults::standard(),
+        MainReaderView::Pages {}, app.arguments().contains(u"--skip-opening"_s));
+    norvale.window().show();
+    if (shown)
+        shown(norvale.window());
+    return QApplication::exec();
+}
+
+} // namespace nvl

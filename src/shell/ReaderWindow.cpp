@@ -1,0 +1,61 @@
+#include "shell/ReaderWindow.h"
+
+#include "model/DesktopText.h"
+#include "model/ReaderModel.h"
+#include "platform/ui/Appearance.h"
+#include "shell/MenuCommands.h"
+#include "shell/WindowPalette.h"
+
+#include <QMenuBar>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+QString ReaderWindow::titleFrom(const BundleInfo &bundle)
+{
+    return bundle.displayName.isEmpty() ? fallbackTitle : bundle.displayName;
+}
+
+ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, const BundleInfo &bundle,
+    MainReaderView::Pages pages, bool skipOpening, QWidget *parent)
+    : QMainWindow(parent)
+    , m_model(model)
+{
+    setObjectName(u"reader"_s);
+    setWindowTitle(titleFrom(bundle));
+    m_mainView = new MainReaderView(model, appearance, std::move(pages), skipOpening, this);
+    setCentralWidget(m_mainView);
+    m_commands = new MenuCommands(model, titleFrom(bundle), *menuBar());
+    connect(m_commands, &MenuCommands::aboutRequested, this, &ReaderWindow::showAbout);
+    resize(defaultSize);
+
+    // The menu bar is drawn in the window, so it takes the content's colours.
+    const auto colourMenuBar
+        = [this, &appearance] { menuBar()->setPalette(WindowPalette::palette(appearance.scheme())); };
+    colourMenuBar();
+    connect(&appearance, &Appearance::changed, this, colourMenuBar);
+}
+
+void ReaderWindow::showAbout()
+{
+    if (m_about) {
+        m_about->raise();
+        return;
+    }
+    const Language language = m_model.language();
+    m_about = new QMessageBox(this);
+    m_about->setObjectName(u"desktop-about"_s);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->setWindowModality(Qt::WindowModal);
+    m_about->setWindowTitle(windowTitle());
+    m_about->setTextFormat(Qt::PlainText);
+    m_about->setText(windowTitle());
+    m_about->setInformativeText(DesktopText::get(language, u"版本"_s, u"Version"_s) + u' ' + m_model.version() + u'\n'
+        + DesktopText::get(language, u"构建"_s, u"Build"_s) + u' ' + QString::number(m_model.build()));
+    m_about->setStandardButtons(QMessageBox::Ok);
+    m_about->open();
+}
+
+} // namespace nvl

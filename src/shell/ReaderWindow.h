@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Bundle.h"
+#include "shell/MainReaderView.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSize>
+
+namespace nvl {
+
+class Appearance;
+class MenuCommands;
+class ReaderModel;
+
+// The application's one window ("reader"): the main view with the menus, titled with
+// the bundle's display name.
+class ReaderWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize {1320, 860};
+    // The title when the bundle has no display name.
+    static inline const QString fallbackTitle = QStringLiteral("K.M. 阅读器");
+
+    static QString titleFrom(const BundleInfo &bundle);
+
+    ReaderWindow(ReaderModel &model, Appearance &appearance, const BundleInfo &bundle, MainReaderView::Pages pages,
+        bool skipOpening, QWidget *parent = nullptr);
+
+    MainReaderView &mainView() const { return *m_mainView; }
+    MenuCommands &commands() const { return *m_commands; }
+
+    // The About dialog: display name, version and build. Window-modal, opened without
+    // blocking; the open one is shown again rather than a second one.
+    void showAbout();
+    QMessageBox *aboutDialog() const { return m_about; }
+
+private:
+    ReaderModel &m_model;
+    MainReaderView *m_mainView = nullptr;
+    MenuCommands *m_commands = nullptr;
+    QPointer<QMessageBox> m_about;
+};
+
+} // namespace nvl

@@ -1,0 +1,609 @@
+#include "workspace/ReaderWorkspaceView.h"
+
+#include "model/DesktopText.h"
+#include "model/ReaderModel.h"
+#include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/SymbolIcons.h"
+#include "platform/ui/TextStyles.h"
+#include "reader/ArticleView.h"
+#include "reader/ArticleWidget.h"
+#include "reader/markdown/MarkdownEditor.h"
+#include "workspace/ListingDragHandle.h"
+#include "workspace/ReaderContents.h"
+#include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderSidebarState.h"
+#include "workspace/ReadingColors.h"
+#include "workspace/SeparatorLine.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+constexpr double scrimOpacity = 0.18;
+
+SeparatorLine *makeLine(SeparatorLine::Direction direction, QWidget *parent)
+{
+    return new SeparatorLine(direction, parent);
+}
+
+// The shelf lists its pages as a reading list (or has no site pages at all).
+bool showsReadingList(Shelf shelf)
+{
+    return sitePages(shelf).isEmpty() || showsLandingPageList(shelf);
+}
+
+} // namespace
+
+ReaderWorkspaceView::ReaderWorkspaceView(
+    ReaderModel &model, FilePanels &panels, Appearance &appearance, UserDefaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_panels(panels)
+    , m_appearance(appearance)
+    , m_defaults(defaults)
+    , m_sidebarState(new ReaderSidebarState(this))
+    , m_articleContents(new ReaderContentsState(defaults, this))
+    , m_activeKey(model.active() ? std::optional(model.active()->key) : std::nullopt)
+    , m_shelf(model.selectedShelf())
+{
+    setObjectName(u"readerWorkspace"_s);
+    setMinimumSize(int(ReaderLayout::articleMinimum), int(ReaderLayout::windowHeightMinimum));
+    buildColumns();
+    buildDrawer();
+    // One handler for the window's cancel command: several shortcuts on Escape would
+    // make each other ambiguous and none would fire.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &ReaderWorkspaceView::cancel);
+    bindModel();
+    bindState();
+    applyScheme();
+    applyTexts();
+    refresh();
+}
+
+ReaderWorkspaceView::~ReaderWorkspaceView()
+{
+    stopObservingFindCommands();
+    if (m_shown)
+        disappear();
+    if (m_markdownEditor)
+        delete m_markdownEditor.data();
+}
+
+// --- Building -----------------------------------------------------------------------
+
+void ReaderWorkspaceView::buildColumns()
+{
+    m_columns = new QWidget(this);
+    m_columns->setObjectName(u"readerColumns"_s);
+
+    m_listingColumn = new QWidget(m_columns);
+    m_listingColumn->setObjectName(u"readerListing"_s);
+    m_listingColumn->setAutoFillBackground(true);
+    auto *listingLayout = new QVBoxLayout(m_listingColumn);
+    listingLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentList = new QWidget(m_listingColumn);
+    m_contentList->setObjectName(u"readerContentList"_s);
+    listingLayout->addWidget(m_contentList);
+
+    m_handle = new ListingDragHandle(m_columns);
+    m_handle->onDrag = [this](double translation) { dragListing(translation); };
+    m_handle->onDragEnd = [this] { endListingDrag(); };
+
+    m_detail = new QWidget(m_columns);
+    m_detail->setObjectName(u"readerDetail"_s);
+    m_detail->setAutoFillBackground(true);
+    m_contentsColumn = new ReaderContents(*m_articleContents, false, m_detail);
+    m_contentsColumn->onClose = [this] { m_articleContents->close(); };
+    m_contentsColumn->onJump = [this](const QString &id) { jumpToHeading(id); };
+    m_contentsDivider = makeLine(SeparatorLine::Direction::vertical, m_detail);
+    m_article = new ArticleWidget(m_detail);
+    m_article->setObjectName(u"readerArticle"_s);
+}
+
+void ReaderWorkspaceView::buildDrawer()
+{
+    m_scrim = new QWidget(this);
+    m_scrim->setObjectName(u"readerDrawerScrim"_s);
+    m_scrim->installEventFilter(this);
+    m_scrim->hide();
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(u"readerDrawer"_s);
+    m_panel->setAutoFillBackground(true);
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.16 * 255)));
+    shadow->setBlurRadius(16);
+    shadow->setOffset(6, 0);
+    m_panel->setGraphicsEffect(shadow);
+    auto *row = new QHBoxLayout(m_panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *stack = new QVBoxLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    row->addLayout(stack, 1);
+    row->addWidget(makeLine(SeparatorLine::Direction::vertical, m_panel));
+
+    m_contentsDrawer = new ReaderContents(*m_articleContents, true, m_panel);
+    m_contentsDrawer->onClose = [this] { m_sidebarState->setDrawer(std::nullopt); };
+    m_contentsDrawer->onJump = [this](const QString &id) { jumpToHeading(id); };
+    stack->addWidget(m_contentsDrawer, 1);
+
+    m_listingDrawer = new QWidget(m_panel);
+    m_listingDrawer->setObjectName(u"readerListingDrawer"_s);
+    auto *listing = new QVBoxLayout(m_listingDrawer);
+    listing->setContentsMargins(0, 0, 0, 0);
+    listing->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    m_listingDrawerTitle = new QLabel(m_listingDrawer);
+    m_listingDrawerTitle->setTextFormat(Qt::PlainText);
+    QFont titleFont = TextStyles::font(TextStyle::subheadline);
+    titleFont.setWeight(QFont::DemiBold);
+    m_listingDrawerTitle->setFont(titleFont);
+    header->addWidget(m_listingDrawerTitle, 1);
+    m_listingDrawerClose = new QToolButton(m_listingDrawer);
+    m_listingDrawerClose->setObjectName(u"closeReaderDrawer"_s);
+    m_listingDrawerClose->setAutoRaise(true);
+    connect(m_listingDrawerClose, &QToolButton::clicked, this, [this] { m_sidebarState->setDrawer(std::nullopt); });
+    header->addWidget(m_listingDrawerClose);
+    listing->addLayout(header);
+    listing->addWidget(makeLine(SeparatorLine::Direction::horizontal, m_listingDrawer));
+    m_listingDrawerPlace = new QWidget(m_listingDrawer);
+    auto *place = new QVBoxLayout(m_listingDrawerPlace);
+    place->setContentsMargins(0, 0, 0, 0);
+    listing->addWidget(m_listingDrawerPlace, 1);
+    stack->addWidget(m_listingDrawer, 1);
+
+    m_panel->hide();
+}
+
+void ReaderWorkspaceView::bindModel()
+{
+    connect(&m_model, &ReaderModel::changed, this, [this](ReaderModel::Field field) { modelChanged(int(field)); });
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == readingPaperKey || key == readingFontKey || key == listingWidthKey)
+            refresh();
+    });
+    connect(&m_appearance, &Appearance::changed, this, [this] {
+        applyScheme();
+        refresh();
+    });
+}
+
+void ReaderWorkspaceView::bindState()
+{
+    connect(m_sidebarState, &ReaderSidebarState::changed, this, [this] {
+        focusChanged();
+        drawerChanged();
+        showMarkdownEditor();
+        refresh();
+    });
+    connect(m_articleContents, &ReaderContentsState::changed, this, &ReaderWorkspaceView::refresh);
+}
+
+// --- Settings and rules -------------------------------------------------------------
+
+QString ReaderWorkspaceView::readingPaper() const
+{
+    return m_defaults.value(readingPaperKey, defaultReadingPaper).toString();
+}
+
+QString ReaderWorkspaceView::readingFont() const
+{
+    return m_defaults.value(readingFontKey, defaultReadingFont).toString();
+}
+
+double ReaderWorkspaceView::listingWidth() const
+{
+    return m_defaults.value(listingWidthKey, ReaderLayout::defaultListingWidth).toDouble();
+}
+
+bool ReaderWorkspaceView::hasContents() const
+{
+    if (!sitePages(m_model.selectedShelf()).isEmpty())
+        return false;
+    return (m_model.article() && !m_model.article()->headings.isEmpty()) || !m_model.chapters().isEmpty();
+}
+
+ReaderLayout ReaderWorkspaceView::readerLayout() const
+{
+    const bool quiet = m_model.quietReadingWidth().has_value();
+    const bool focused = m_sidebarState->focused();
+    const bool listing
+        = showsReadingList(m_model.selectedShelf()) && m_sidebarState->listingVisible() && !focused && !quiet;
+    const bool contents = hasContents() && m_articleContents->isOpen() && !focused && !quiet;
+    return ReaderLayout::decide(width(), false, listing, contents, listingWidth());
+}
+
+std::optional<ReaderDrawer> ReaderWorkspaceView::visibleDrawer(const ReaderLayout &layout) const
+{
+    const std::optional<ReaderDrawer> &drawer = m_sidebarState->drawer();
+    if (!drawer)
+        return std::nullopt;
+    switch (*drawer) {
+    case ReaderDrawer::sidebar:
+        // No control opens the shelves column or its drawer.
+        return std::nullopt;
+    case ReaderDrawer::listing:
+        if (!layout.listing && showsReadingList(m_model.selectedShelf()))
+            return drawer;
+        return std::nullopt;
+    case ReaderDrawer::contents:
+        if (!layout.contents && hasContents())
+            return drawer;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ReaderWorkspaceView::reconcileDrawer(const ReaderLayout &layout)
+{
+    if (m_sidebarState->drawer() && !visibleDrawer(layout))
+        m_sidebarState->setDrawer(std::nullopt);
+}
+
+// --- Commands -----------------------------------------------------------------------
+
+void ReaderWorkspaceView::openFocusedFind()
+{
+    m_model.revealReadingControls();
+    m_sidebarState->setDrawer(std::nullopt);
+    if (m_model.bodyFind().isOpen) {
+        // After the current update, so the field is on screen when it takes focus.
+        QTimer::singleShot(0, this, [this] { m_findFocused = true; });
+        return;
+    }
+    m_sidebarState->focusFindOnShow = true;
+    m_model.openBodyFind();
+}
+
+void ReaderWorkspaceView::cancel()
+{
+    if (m_model.quietReadingWidth()) {
+        m_model.revealReadingControls();
+        return;
+    }
+    if (m_sidebarState->drawer()) {
+        m_sidebarState->setDrawer(std::nullopt);
+        return;
+    }
+    if (m_model.bodyFind().isOpen)
+        m_model.closeBodyFind();
+}
+
+void ReaderWorkspaceView::jumpToHeading(const QString &id)
+{
+    m_model.setJump(HeadingJump(id));
+    if (m_sidebarState->drawer() == ReaderDrawer::contents)
+        m_sidebarState->setDrawer(std::nullopt);
+}
+
+void ReaderWorkspaceView::dragListing(double translation)
+{
+    if (!m_listingDragStart) {
+        // The width the column has on screen, which the layout may have squeezed below
+        // the stored preference.
+        const ReaderLayout layout = readerLayout();
+        m_listingDragStart = layout.listing.value_or(listingWidth());
+    }
+    const double width = std::min(std::max(*m_listingDragStart + translation, listingDragMinimum), listingDragMaximum);
+    m_defaults.set(listingWidthKey, width);
+}
+
+void ReaderWorkspaceView::endListingDrag()
+{
+    m_listingDragStart.reset();
+}
+
+// --- Reactions ----------------------------------------------------------------------
+
+void ReaderWorkspaceView::drawerChanged()
+{
+    if (m_layout)
+        reconcileDrawer(*m_layout);
+    const std::optional<ReaderDrawer> shown = visibleDrawer(m_layout.value_or(readerLayout()));
+    if (!shown)
+        return;
+    m_findFocused = false;
+    if (*shown != ReaderDrawer::listing)
+        m_searchFocused = false;
+}
+
+void ReaderWorkspaceView::focusChanged()
+{
+    if (m_sidebarState->focused() == m_focused)
+        return;
+    m_focused = m_sidebarState->focused();
+    m_model.setReadingFocused(m_focused);
+}
+
+void ReaderWorkspaceView::showMarkdownEditor()
+{
+    const std::optional<MarkdownDraft> &draft = m_sidebarState->markdownDraft();
+    if (m_markdownEditor && (!draft || m_markdownEditor->draft().id != draft->id)) {
+        m_markdownEditor->disconnect(this);
+        m_markdownEditor->close();
+        m_markdownEditor->deleteLater();
+        m_markdownEditor = nullptr;
+    }
+    if (!draft || m_markdownEditor)
+        return;
+    m_markdownEditor = new MarkdownEditor(*draft, m_model.copy(), m_panels, this);
+    m_markdownEditor->setWindowModality(Qt::WindowModal);
+    connect(m_markdownEditor, &QDialog::finished, this, [this] {
+        MarkdownEditor *editor = m_markdownEditor;
+        m_markdownEditor = nullptr;
+        editor->deleteLater();
+        m_sidebarState->setMarkdownDraft(std::nullopt);
+    });
+    m_markdownEditor->open();
+}
+
+void ReaderWorkspaceView::modelChanged(int changedField)
+{
+    const auto field = ReaderModel::Field(changedField);
+    if (field == ReaderModel::Field::active) {
+        std::optional<RecordKey> key = m_model.active() ? std::optional(m_model.active()->key) : std::nullopt;
+        if (key != m_activeKey) {
+            m_activeKey = std::move(key);
+            m_articleContents->openForArticle();
+        }
+    }
+    if (field == ReaderModel::Field::selectedShelf && m_model.selectedShelf() != m_shelf) {
+        m_shelf = m_model.selectedShelf();
+        if (m_sidebarState->expandedCategories() && *m_sidebarState->expandedCategories() != m_shelf)
+            m_sidebarState->setExpandedCategories(std::nullopt);
+        if (!sitePages(m_shelf).isEmpty()) {
+            m_sidebarState->setFocused(false);
+            m_model.revealReadingControls();
+        }
+    }
+    if (field == ReaderModel::Field::preferences)
+        applyTexts();
+    refresh();
+}
+
+void ReaderWorkspaceView::observeFindCommands()
+{
+    if (m_findCommands)
+        return;
+    m_findCommands = connect(&NotificationHub::instance(), &NotificationHub::posted, this,
+        [this](const QString &name, const QVariantMap &) { receiveNotification(name); });
+}
+
+void ReaderWorkspaceView::stopObservingFindCommands()
+{
+    disconnect(m_findCommands);
+    m_findCommands = {};
+}
+
+void ReaderWorkspaceView::receiveNotification(const QString &name)
+{
+    if (name == NotificationName::articleFind)
+        openFocusedFind();
+    else if (name == NotificationName::articleFindNext)
+        m_model.advanceBodyFind(true);
+    else if (name == NotificationName::articleFindPrevious)
+        m_model.advanceBodyFind(false);
+}
+
+void ReaderWorkspaceView::disappear()
+{
+    m_model.prepareToResume();
+    m_model.setReadingFocused(false);
+    m_model.revealReadingControls();
+}
+
+// --- Events -------------------------------------------------------------------------
+
+void ReaderWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void ReaderWorkspaceView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    observeFindCommands();
+    refresh();
+}
+
+void ReaderWorkspaceView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window hides its widgets too; only leaving the route counts.
+    if (event->spontaneous() || !m_shown)
+        return;
+    m_shown = false;
+    stopObservingFindCommands();
+    disappear();
+}
+
+bool ReaderWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrim) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_sidebarState->setDrawer(std::nullopt);
+            return true;
+        }
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(m_scrim);
+            painter.fillRect(m_scrim->rect(), QColor(0, 0, 0, qRound(scrimOpacity * 255)));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Rendering ----------------------------------------------------------------------
+
+void ReaderWorkspaceView::refresh()
+{
+    const ReaderLayout layout = readerLayout();
+    const bool layoutChanged = m_layout && *m_layout != layout;
+    m_layout = layout;
+    // The first layout after showing leaves an open drawer alone.
+    if (layoutChanged)
+        reconcileDrawer(layout);
+    placeColumns(layout);
+    showContents();
+    showArticle();
+    placeDrawer(visibleDrawer(layout));
+}
+
+void ReaderWorkspaceView::placeColumns(const ReaderLayout &layout)
+{
+    m_columns->setGeometry(rect());
+    int x = 0;
+    const bool listed = layout.listing.has_value();
+    m_listingColumn->setVisible(listed);
+    m_handle->setVisible(listed);
+    if (listed) {
+        const int listing = int(std::lround(*layout.listing));
+        m_listingColumn->setGeometry(0, 0, std::max(listing - 4, contentListMinimum), height());
+        // The list, the handle and the separating point make the listing's width and one.
+        m_handle->setGeometry(m_listingColumn->width(), 0, ListingDragHandle::width, height());
+        x = listing + 1;
+    }
+    if (listed && m_contentList->parentWidget() != m_listingColumn) {
+        m_contentList->setParent(m_listingColumn);
+        m_listingColumn->layout()->addWidget(m_contentList);
+        m_contentList->show();
+    }
+    m_detail->setGeometry(x, 0, std::max(width() - x, 0), height());
+    placeReadingRow(layout);
+}
+
+void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
+{
+    const int height = m_detail->height();
+    int x = 0;
+    m_contentsColumn->setVisible(layout.contents && m_model.article());
+    m_contentsDivider->setVisible(m_contentsColumn->isVisibleTo(m_detail));
+    if (m_contentsColumn->isVisibleTo(m_detail)) {
+        m_contentsColumn->setGeometry(0, 0, int(ReaderLayout::contentsWidth), height);
+        m_contentsDivider->setGeometry(int(ReaderLayout::contentsWidth), 0, 1, height);
+        x = int(ReaderLayout::contentsWidth) + 1;
+    }
+    // While quiet reading holds the article at its width, it stays centred in the room.
+    const int room = std::max(m_detail->width() - x, 0);
+    int articleWidth = room;
+    if (const std::optional<double> &quiet = m_model.quietReadingWidth())
+        articleWidth = std::min(room, int(std::lround(*quiet)));
+    m_article->setGeometry(x + (room - articleWidth) / 2, 0, articleWidth, height);
+}
+
+void ReaderWorkspaceView::placeDrawer(const std::optional<ReaderDrawer> &drawer)
+{
+    m_scrim->setVisible(drawer.has_value());
+    m_panel->setVisible(drawer.has_value());
+    if (!drawer)
+        return;
+    m_scrim->setGeometry(rect());
+    m_panel->setGeometry(0, 0, drawerWidth, height());
+    m_contentsDrawer->setVisible(*drawer == ReaderDrawer::contents && m_model.article());
+    m_listingDrawer->setVisible(*drawer == ReaderDrawer::listing);
+    if (*drawer == ReaderDrawer::listing && m_contentList->parentWidget() != m_listingDrawerPlace) {
+        m_contentList->setParent(m_listingDrawerPlace);
+        m_listingDrawerPlace->layout()->addWidget(m_contentList);
+        m_contentList->show();
+    }
+    m_scrim->raise();
+    m_panel->raise();
+}
+
+void ReaderWorkspaceView::showContents()
+{
+    if (!m_model.article())
+        return;
+    const std::optional<QString> selected
+        = m_model.jump() ? std::optional(m_model.jump()->heading) : std::optional<QString>();
+    const bool hasChapters = !m_model.chapters().isEmpty();
+    for (ReaderContents *contents : {m_contentsColumn, m_contentsDrawer})
+        contents->setContents(m_model.article()->headings, hasChapters, selected, m_model.copy());
+}
+
+void ReaderWorkspaceView::showArticle()
+{
+    const bool readable = m_model.active() && m_model.article() && m_model.database();
+    m_article->setVisible(readable);
+    if (readable)
+        m_article->setArticleView(articleValues());
+}
+
+ArticleView ReaderWorkspaceView::articleValues() const
+{
+    ReaderModel *model = &m_model;
+    ArticleView values;
+    values.document.entry = *m_model.active();
+    values.document.article = *m_model.article();
+    values.document.chapters = m_model.chapters();
+    values.document.copy = m_model.copy();
+    values.document.dark = m_appearance.scheme() == ColorScheme::dark;
+    values.document.paper = readingPaper();
+    values.document.fontFamily = readingFont();
+    values.database = m_model.database();
+    values.readerPreviews = m_model.readerPreviews();
+    values.size = m_model.preferences().size;
+    values.resume = m_model.initialProgress();
+    values.resumeAnchor = m_model.initialAnchor();
+    values.jump = m_model.jump();
+    values.onProgress
+        = [model](double fraction, const std::optional<ReadingAnchor> &anchor, const std::optional<QString> &section,
+              const RecordKey &key) { model->recordProgress(fraction, anchor, section, key); };
+    values.scrollTopRequest = m_scrollTopRequest;
+    values.onReadingScroll
+        = [model](bool hide, double width, const RecordKey &key) { model->updateReadingControls(hide, width, key); };
+    values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
+    values.findRequest = m_model.bodyFind().request;
+    values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };
+    return values;
+}
+
+void ReaderWorkspaceView::applyScheme()
+{
+    const ColorScheme scheme = m_appearance.scheme();
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, ReadingColors::readerAccent(scheme));
+    setPalette(tinted);
+    QPalette paper = m_detail->palette();
+    paper.setColor(QPalette::Window, ReadingColors::paper(scheme));
+    m_detail->setPalette(paper);
+    m_contentsColumn->setScheme(scheme);
+    m_contentsDrawer->setScheme(scheme);
+}
+
+void ReaderWorkspaceView::applyTexts()
+{
+    const Copy copy = m_model.copy();
+    m_handle->setAccessibleName(DesktopText::get(m_model.language(), u"调整列表宽度"_s, u"Resize reading list"_s));
+    m_listingDrawerTitle->setText(copy["readingList"_copy]);
+    m_listingDrawerClose->setAccessibleName(copy["closePanel"_copy]);
+    m_listingDrawerClose->setToolTip(copy["closePanel"_copy]);
+    m_listingDrawerClose->setIcon(SymbolIcons::icon(u"xmark"_s, palette().color(QPalette::WindowText), QSize(12, 12)));
+}
+
+} // namespace nvl

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "library/RecordKey.h"
+#include "library/Shelf.h"
+#include "platform/ui/Appearance.h"
+#include "reader/markdown/MarkdownEditor.h"
+#include "workspace/ReaderDrawer.h"
+#include "workspace/ReaderLayout.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace nvl {
+
+class ArticleWidget;
+class FilePanels;
+class ListingDragHandle;
+class ReaderContents;
+class ReaderContentsState;
+class ReaderModel;
+class ReaderSidebarState;
+class UserDefaults;
+struct ArticleView;
+
+// The window's reading route: the reading list on the left with its drag handle, the
+// page in the middle with the article contents beside it when there is room, and
+// drawers over the left edge for the columns that do not fit. It owns the workspace's
+// view state, asks ReaderLayout which columns fit at its width, keeps the open drawer
+// consistent with that, and answers Escape, the find commands of the menus and the
+// model's changes. The article widget is made once and only ever given new values, so
+// the page never reloads for a change of the frame around it.
+class ReaderWorkspaceView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString readingPaperKey = QStringLiteral("desktopReadingPaper");
+    static inline const QString readingFontKey = QStringLiteral("desktopReadingFont");
+    static inline const QString listingWidthKey = QStringLiteral("desktopListingWidth");
+    static inline const QString defaultReadingPaper = QStringLiteral("white");
+    static inline const QString defaultReadingFont = QStringLiteral("system");
+    static constexpr double listingDragMinimum = 228;
+    static constexpr double listingDragMaximum = 420;
+    // The list never gets narrower than this, whatever its column.
+    static constexpr int contentListMinimum = 224;
+    static constexpr int drawerWidth = 300;
+
+    // `model`, `panels` (where the Markdown editor saves), `appearance` and `defaults`
+    // must outlive the workspace.
+    ReaderWorkspaceView(ReaderModel &model, FilePanels &panels, Appearance &appearance, UserDefaults &defaults,
+        QWidget *parent = nullptr);
+    ~ReaderWorkspaceView() override;
+
+    ReaderSidebarState &sidebarState() const { return *m_sidebarState; }
+    ReaderContentsState &articleContents() const { return *m_articleContents; }
+
+    // The stored reading settings, with their defaults.
+    QString readingPaper() const;
+    QString readingFont() const;
+    double listingWidth() const;
+
+    // Whether there is anything to list in the contents: never on a shelf of site pages,
+    // otherwise an article with headings or a book with chapters.
+    bool hasContents() const;
+    // The layout for the workspace's width and its current requests.
+    ReaderLayout readerLayout() const;
+    // The drawer to show over `layout`, if any: only a column the layout did not place.
+    std::optional<ReaderDrawer> visibleDrawer(const ReaderLayout &layout) const;
+    // Closes a drawer that `layout` makes pointless.
+    void reconcileDrawer(const ReaderLayout &layout);
+
+    // Opens the find bar and gives its field keyboard focus (the menu's find command).
+    void openFocusedFind();
+    // The window's cancel command; the first matching step only: reveal the reading
+    // controls, close the drawer, close the find bar.
+    void cancel();
+
+    // Keyboard focus wanted for the find field and the reading list's search field.
+    bool findFocused() const { return m_findFocused; }
+    bool searchFocused() const { return m_searchFocused; }
+    void setFindFocused(bool focused) { m_findFocused = focused; }
+    void setSearchFocused(bool focused) { m_searchFocused = focused; }
+
+    // The reader's return-to-top request; absent until the first one.
+    const std::optional<QUuid> &scrollTopRequest() const { return m_scrollTopRequest; }
+    void requestScrollTop() { m_scrollTopRequest = QUuid::createUuid(); }
+
+    // The reader of the open article, made with the workspace and never replaced.
+    ArticleWidget &articleWidget() const { return *m_article; }
+    // Where the reading list lives: in its column, or in the listing drawer while that is
+    // open. Empty until the list is built.
+    QWidget &contentList() const { return *m_contentList; }
+    // The open Markdown editor sheet, if any.
+    MarkdownEditor *markdownEditor() const { return m_markdownEditor; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildColumns();
+    void buildDrawer();
+    void bindModel();
+    void bindState();
+
+    // Recomputes the layout, closes a drawer it made pointless and passes new values on.
+    void refresh();
+    void placeColumns(const ReaderLayout &layout);
+    void placeReadingRow(const ReaderLayout &layout);
+    void placeDrawer(const std::optional<ReaderDrawer> &drawer);
+    void showContents();
+    void showArticle();
+    ArticleView articleValues() const;
+    void applyScheme();
+    void applyTexts();
+
+    void dragListing(double translation);
+    void endListingDrag();
+    void jumpToHeading(const QString &id);
+    void drawerChanged();
+    void focusChanged();
+    void showMarkdownEditor();
+    void modelChanged(int field);
+    void observeFindCommands();
+    void stopObservingFindCommands();
+    void receiveNotification(const QString &name);
+    void disappear();
+
+    ReaderModel &m_model;
+    FilePanels &m_panels;
+    Appearance &m_appearance;
+    UserDefaults &m_defaults;
+    ReaderSidebarState *m_sidebarState = nullptr;
+    ReaderContentsState *m_articleContents = nullptr;
+    bool m_searchFocused = false;
+    bool m_findFocused = false;
+    std::optional<double> m_listingDragStart;
+    std::optional<QUuid> m_scrollTopRequest;
+
+    std::optional<ReaderLayout> m_layout;
+    std::optional<RecordKey> m_activeKey;
+    Shelf m_shelf;
+    bool m_focused = false;
+    bool m_shown = false;
+    QMetaObject::Connection m_findCommands;
+
+    QWidget *m_columns = nullptr;
+    QWidget *m_listingColumn = nullptr;
+    QWidget *m_contentList = nullptr;
+    ListingDragHandle *m_handle = nullptr;
+    QWidget *m_detail = nullptr;
+    ReaderContents *m_contentsColumn = nullptr;
+    QWidget *m_contentsDivider = nullptr;
+    ArticleWidget *m_article = nullptr;
+
+    QWidget *m_scrim = nullptr;
+    QWidget *m_panel = nullptr;
+    ReaderContents *m_contentsDrawer = nullptr;
+    QWidget *m_listingDrawer = nullptr;
+    QLabel *m_listingDrawerTitle = nullptr;
+    QToolButton *m_listingDrawerClose = nullptr;
+    QWidget *m_listingDrawerPlace = nullptr;
+
+    QPointer<MarkdownEditor> m_markdownEditor;
+};
+
+} // namespace nvl

@@ -1,0 +1,319 @@
+#include "audio/QtSpeechEngine.h"
+#include "audio/QtTextToSpeechBackend.h"
+#include "support/ChildProcess.h"
+#include "support/TaskOutcome.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+namespace {
+
+using Id = SpeechEngine::UtteranceId;
+using State = TextToSpeechBackend::State;
+
+// A synthesiser that speaks nothing: it records what it is asked, and the test plays its
+// reports by emitting its signals.
+class RecordingTextToSpeech final : public TextToSpeechBackend
+{
+public:
+    std::map<QString, QStringList> voicesByLocale; // by locale name
+    QList<QLocale> localeOrder;
+    QStringList calls;
+
+    QString engineName() const override { return u"recorder"_s; }
+    QList<QLocale> locales() override { return localeOrder; }
+    QStringList voiceNames(const QLocale &locale) override { return voicesByLocale[locale.name()]; }
+    void selectVoice(const QLocale &locale, const QString &name) override
+    {
+        calls.append(u"voice "_s + locale.name() + u' ' + name);
+    }
+    void setRate(double rate) override { calls.append(u"rate "_s + QString::number(rate)); }
+    void say(const QString &text) override { calls.append(u"say "_s + text); }
+    void pause() override { calls.append(u"pause"_s); }
+    void resume() override { calls.append(u"resume"_s); }
+    void stop() override { calls.append(u"stop"_s); }
+
+    // Calls that began with "say ", in order.
+    QStringList said() const { return calls.filter(QRegularExpression(u"^say "_s)); }
+    // Speaks the current text to its end.
+    void speakToTheEnd()
+    {
+        Q_EMIT stateChanged(State::speaking);
+        Q_EMIT stateChanged(State::ready);
+    }
+};
+
+// The reports of an engine in the order they came, as "finished 1" or "cancelled 2".
+struct Reports
+{
+    explicit Reports(SpeechEngine &engine)
+    {
+        QObject::connect(&engine, &SpeechEngine::finished, &engine,
+            [this](Id id) { list.append(u"finished "_s + QString::number(id)); });
+        QObject::connect(&engine, &SpeechEngine::cancelled, &engine,
+            [this](Id id) { list.append(u"cancelled "_s + QString::number(id)); });
+    }
+    QStringList list;
+};
+
+SpeechUtterance utterance(const QString &text, double pauseAfterSeconds = 0, double rate = 1)
+{
+    return {text, QString(), rate, pauseAfterSeconds};
+}
+
+class QtSpeechEngineQueue : public ::testing::Test
+{
+protected:
+    QtSpeechEngineQueue()
+    {
+        auto owned = std::make_unique<RecordingTextToSpeech>();
+        backend = owned.get();
+        backend->localeOrder = {QLocale(u"en_US"_s), QLocale(u"en_GB"_s)};
+        backend->voicesByLocale[u"en_US"_s] = {u"slt"_s, u"rms"_s};
+        backend->voicesByLocale[u"en_GB"_s] = {u"slt"_s};
+        engine = std::make_unique<QtSpeechEngine>(std::move(owned));
+        reports = std::make_unique<Reports>(*engine);
+    }
+
+    bool saidCount(qsizetype count)
+    {
+        return testing::spinUntil([&] { return backend->said().size() >= count; });
+    }
+
+    RecordingTextToSpeech *backend = nullptr;
+    std::unique_ptr<QtSpeechEngine> engine;
+    std::unique_ptr<Reports> reports;
+};
+
+TEST(QtSpeechEngine, MapsRateFactorsOntoTheSynthesisersRange)
+{
+    const struct
+    {
+        double factor;
+        double rate;
+    } cases[] = {
+        {1.0, 0.0},
+        {0.5, -1.0},
+        {1.5, 1.0},
+        {0.75, -0.5},
+        {1.25, 0.5},
+        {0.9, -0.2},
+        {1.4, 0.8},
+        {0.2, -1.0},
+        {3.0, 1.0},
+        {-1.0, -1.0},
+        {std::numeric_limits<double>::quiet_NaN(), 0.0},
+        {std::numeric_limits<double>::infinity(), 0.0},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_NEAR(QtSpeechEngine::backendRate(testCase.factor), testCase.rate, 1e-12) << "factor " << testCase.factor;
+}
+
+TEST_F(QtSpeechEngineQueue, ListsVoicesWithIdsOfEngineLanguageAndName)
+{
+    const QList<SpeechVoice> expected {
+        {u"recorder/en-US/slt"_s, u"slt"_s, u"en-US"_s, SpeechVoice::Quality::standard},
+        {u"recorder/en-US/rms"_s, u"rms"_s, u"en-US"_s, SpeechVoice::Quality::standard},
+        {u"recorder/en-GB/slt"_s, u"slt"_s, u"en-GB"_s, SpeechVoice::Quality::standard},
+    };
+    EXPECT_EQ(engine->voices(), expected);
+
+    // Another run whose synthesiser lists the locales in another order knows the same
+    // voices by the same ids.
+    auto other = std::make_unique<RecordingTextToSpeech>();
+    other->localeOrder = {QLocale(u"en_GB"_s), QLocale(u"en_US"_s)};
+    other->voicesByLocale = backend->voicesByLocale;
+    const QtSpeechEngine restarted(std::move(other));
+    for (const SpeechVoice &voice : restarted.voices())
+        EXPECT_TRUE(expected.contains(voice)) << voice.id.toStdString();
+    EXPECT_EQ(restarted.voices().size(), expected.size());
+}
+
+TEST_F(QtSpeechEngineQueue, SpeaksUtterancesOneAfterAnotherWithTheirVoiceAndRate)
+{
+    const Id first = engine->enqueue({u"One."_s, u"recorder/en-GB/slt"_s, 1.5, 0});
+    const Id second = engine->enqueue({u"Two."_s, u"no such voice"_s, 0.75, 0});
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    // Nothing is handed over inside enqueue.
+    EXPECT_TRUE(backend->calls.isEmpty());
+
+    ASSERT_TRUE(saidCount(1));
+    EXPECT_EQ(backend->calls, (QStringList {u"voice en_GB slt"_s, u"rate 1"_s, u"say One."_s}));
+    backend->speakToTheEnd();
+    EXPECT_EQ(reports->list, QStringList {u"finished "_s + QString::number(first)});
+
+    ASSERT_TRUE(saidCount(2));
+    // An unknown voice leaves the synthesiser's voice as it is.
+    EXPECT_EQ(backend->calls.mid(3), (QStringList {u"rate -0.5"_s, u"say Two."_s}));
+    backend->speakToTheEnd();
+    EXPECT_EQ(reports->list,
+        (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
+}
+
+TEST_F(QtSpeechEngineQueue, WaitsForThePauseAfterAnUtterance)
+{
+    const Id first = engine->enqueue(utterance(u"One."_s, 3600));
+    const Id second = engine->enqueue(utterance(u"Two."_s));
+    ASSERT_TRUE(saidCount(1));
+    backend->speakToTheEnd();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend->said(), QStringList {u"say One."_s}) << "the next utterance did not wait for the pause";
+
+    // Paused within the pause, and stopped: the waiting utterance is dropped.
+    EXPECT_TRUE(engine->pause());
+    engine->stop();
+    EXPECT_EQ(reports->list,
+        (QStringList {u"finished "_s + QString::number(first), u"cancelled "_s + QString::number(second)}));
+
+    // A short pause passes and the next one is spoken.
+    engine->enqueue(utterance(u"Three."_s, 0.05));
+    engine->enqueue(utterance(u"Four."_s));
+    ASSERT_TRUE(saidCount(2));
+    backend->speakToTheEnd();
+    ASSERT_TRUE(saidCount(3));
+    EXPECT_EQ(backend->said(), (QStringList {u"say One."_s, u"say Three."_s, u"say Four."_s}));
+}
+
+TEST_F(QtSpeechEngineQueue, PausesAndResumesTheUtteranceOrThePauseAfterIt)
+{
+    EXPECT_FALSE(engine->pause()) << "nothing to pause";
+    EXPECT_FALSE(engine->resume()) << "nothing paused";
+
+    const Id first = engine->enqueue(utterance(u"One."_s));
+    engine->enqueue(utterance(u"Two."_s));
+    ASSERT_TRUE(saidCount(1));
+    Q_EMIT backend->stateChanged(State::speaking);
+    EXPECT_TRUE(engine->pause());
+    EXPECT_FALSE(engine->pause()) << "already paused";
+    EXPECT_TRUE(engine->resume());
+    EXPECT_FALSE(engine->resume());
+    EXPECT_EQ(backend->calls.mid(2), (QStringList {u"pause"_s, u"resume"_s}));
+
+    // Paused between the first utterance and the second (no pause after the first, so
+    // the second would start on the next turn of the event loop): it waits for resume.
+    Q_EMIT backend->stateChanged(State::ready);
+    EXPECT_EQ(reports->list, QStringList {u"finished "_s + QString::number(first)});
+    EXPECT_TRUE(engine->pause());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend->said(), QStringList {u"say One."_s}) << "spoken while paused";
+    EXPECT_TRUE(engine->resume());
+    ASSERT_TRUE(saidCount(2));
+}
+
+TEST_F(QtSpeechEngineQueue, StopCancelsEveryUtteranceAndIgnoresTheSynthesisersLateReady)
+{
+    const Id first = engine->enqueue(utterance(u"One."_s));
+    const Id second = engine->enqueue(utterance(u"Two."_s));
+    ASSERT_TRUE(saidCount(1));
+    Q_EMIT backend->stateChanged(State::speaking);
+    engine->stop();
+    EXPECT_TRUE(backend->calls.endsWith(u"stop"_s));
+    const QStringList cancelled {u"cancelled "_s + QString::number(first), u"cancelled "_s + QString::number(second)};
+    EXPECT_EQ(reports->list, cancelled);
+
+    // The next utterance starts; the synthesiser's ready for the stopped text comes late,
+    // before it begins the new one, and ends nothing.
+    const Id third = engine->enqueue(utterance(u"Three."_s));
+    ASSERT_TRUE(saidCount(2));
+    Q_EMIT backend->stateChanged(State::ready);
+    EXPECT_EQ(reports->list, cancelled);
+    backend->speakToTheEnd();
+    EXPECT_EQ(reports->list, cancelled + QStringList {u"finished "_s + QString::number(third)});
+}
+
+TEST_F(QtSpeechEngineQueue, ASynthesiserErrorCancelsTheCurrentUtteranceAndTheQueue)
+{
+    const Id first = engine->enqueue(utterance(u"One."_s));
+    const Id second = engine->enqueue(utterance(u"Two."_s));
+    ASSERT_TRUE(saidCount(1));
+    // The synthesiser reports one failure twice, as Qt's does without an audio device.
+    Q_EMIT backend->failed();
+    Q_EMIT backend->failed();
+    const QStringList cancelled {u"cancelled "_s + QString::number(first), u"cancelled "_s + QString::number(second)};
+    EXPECT_EQ(reports->list, cancelled);
+
+    // A synthesiser that stays in its error state reports no change of state for the next
+    // text, only the error: that one ends too.
+    const Id third = engine->enqueue(utterance(u"Three."_s));
+    ASSERT_TRUE(saidCount(2));
+    Q_EMIT backend->stateChanged(State::failed);
+    EXPECT_EQ(reports->list, cancelled + QStringList {u"cancelled "_s + QString::number(third)});
+    EXPECT_FALSE(engine->pause()) << "nothing is left to pause";
+}
+
+TEST_F(QtSpeechEngineQueue, FinishesABlankUtteranceWithoutTheSynthesiser)
+{
+    const Id blank = engine->enqueue(utterance(u" \n"_s));
+    ASSERT_TRUE(testing::spinUntil([&] { return !reports->list.isEmpty(); }));
+    EXPECT_EQ(reports->list, QStringList {u"finished "_s + QString::number(blank)});
+    EXPECT_TRUE(backend->said().isEmpty());
+}
+
+// The desktop's synthesiser, where one is installed.
+
+QStringList desktopVoiceIds()
+{
+    QStringList ids;
+    const QtSpeechEngine engine;
+    for (const SpeechVoice &voice : engine.voices())
+        ids.append(voice.id);
+    return ids;
+}
+
+int printVoiceIds(const QStringList &)
+{
+    std::printf("%s\n", qPrintable(desktopVoiceIds().join(u'\n')));
+    return 0;
+}
+
+[[maybe_unused]] const bool voiceIdsChildRegistered = testing::registerChild(u"voice-ids"_s, printVoiceIds);
+
+TEST(QtSpeechEngineDesktop, KeepsVoiceIdsAcrossRestarts)
+{
+    const QStringList ids = desktopVoiceIds();
+    if (ids.isEmpty())
+        GTEST_SKIP() << "no speech engine with a voice on this machine";
+    for (const QString &id : ids)
+        EXPECT_EQ(ids.count(id), 1) << id.toStdString();
+
+    QProcess child;
+    testing::startChild(child, u"voice-ids"_s);
+    ASSERT_TRUE(child.waitForFinished(int(testing::taskWaitLimit.count())));
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n'), ids);
+}
+
+TEST(QtSpeechEngineDesktop, EndsEveryUtteranceEvenWithoutAnAudioDevice)
+{
+    QtSpeechEngine engine;
+    if (engine.voices().isEmpty())
+        GTEST_SKIP() << "no speech engine with a voice on this machine";
+    Reports reports(engine);
+    const SpeechVoice voice = engine.voices().constFirst();
+    const Id first = engine.enqueue({u"Hello."_s, voice.id, 1.2, 0.12});
+    const Id second = engine.enqueue({u"Goodbye."_s, voice.id, 1.2, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 2; }))
+        << "the utterances never ended: " << reports.list.join(u", "_s).toStdString();
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_EQ(reports.list,
+            (QStringList {u"cancelled "_s + QString::number(first), u"cancelled "_s + QString::number(second)}));
+    } else {
+        EXPECT_EQ(reports.list,
+            (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
+    }
+}
+
+} // namespace
+} // namespace nvl

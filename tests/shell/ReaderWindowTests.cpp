@@ -1,0 +1,441 @@
+#include "ShellFixture.h"
+#include "shell/PendingPage.h"
+#include "shell/WindowPalette.h"
+#include "support/GuiScreenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace nvl::shelltest {
+
+namespace {
+
+class ReaderWindowTest : public ShellFixture
+{
+};
+
+TEST_F(ReaderWindowTest, OpensTheWindowTitledFromTheBundleOnTheLandingPage)
+{
+    start();
+    waitForFirstEntry();
+
+    EXPECT_EQ(window().objectName(), u"reader"_s);
+    EXPECT_EQ(window().windowTitle(), u"Norvale"_s);
+    EXPECT_EQ(window().size(), QSize(1320, 860));
+    EXPECT_EQ(view().minimumSize(), QSize(700, 560));
+    EXPECT_FALSE(view().opening());
+
+    // The landing layer is the honest stand-in: its name, "not built yet", no controls.
+    QWidget *landing = view().landingLayer();
+    EXPECT_EQ(landing->objectName(), u"pending-landing"_s);
+    EXPECT_TRUE(landing->isVisible());
+    const auto *label = landing->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"Landing page — not built yet"_s);
+    EXPECT_TRUE(landing->findChildren<QAbstractButton *>().isEmpty());
+    EXPECT_TRUE(landing->findChildren<QLineEdit *>().isEmpty());
+    EXPECT_EQ(view().route(), std::nullopt);
+    EXPECT_EQ(view().section(), DesktopSection::discover);
+
+    // The model opened the seed's first journal entry without counting a visit.
+    const QList<Entry> journal = shelfEntries(Shelf::journal);
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_EQ(model().active()->key, journal.first().key);
+    EXPECT_TRUE(model().preferences().recent.isEmpty());
+    EXPECT_FALSE(model().readerIsVisible());
+}
+
+TEST_F(ReaderWindowTest, TitleFallsBackWhenTheDisplayNameIsNoText)
+{
+    // A number where the display name belongs reads as no name at all.
+    const QString info = m_dir.filePath(u"Info.json"_s);
+    QFile file(info);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"CFBundleDisplayName": 7, "CFBundleShortVersionString": "2.0", "CFBundleVersion": "31"})");
+    file.close();
+    start(Bundle::readInfo(info));
+
+    EXPECT_EQ(window().windowTitle(), u"K.M. 阅读器"_s);
+    EXPECT_EQ(window().menuBar()->actions().first()->text(), u"K.M. 阅读器"_s);
+}
+
+TEST_F(ReaderWindowTest, MenusComeInOrderWithTheTextEditingItemsFirst)
+{
+    start();
+    model().setLanguage(Language::en);
+    QStringList titles;
+    for (QAction *menu : window().menuBar()->actions())
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList {u"Norvale"_s, u"K.M."_s, u"Edit"_s}));
+
+    QStringList edit;
+    for (QAction *item : window().menuBar()->actions().at(2)->menu()->actions())
+        edit.append(item->isSeparator() ? u"-"_s : item->objectName());
+    EXPECT_EQ(edit.mid(0, 8),
+        (QStringList {MenuCommands::undo, MenuCommands::redo, u"-"_s, MenuCommands::cut, MenuCommands::copy,
+            MenuCommands::paste, MenuCommands::selectAll, u"-"_s}));
+}
+
+// Every menu action: its shortcut and its title in three interface languages.
+TEST_F(ReaderWindowTest, MenuActionsHaveTheirShortcutsAndTitles)
+{
+    struct Row
+    {
+        QString action;
+        QString shortcut; // portable text
+        QString en;
+        QString zh;
+        QString th;
+    };
+    const Row rows[] = {
+        {MenuCommands::about, u""_s, u"About"_s, u"关于"_s, u"เกี่ยวกับ"_s},
+        {MenuCommands::check, u""_s, u"Check for Updates…"_s, u"检查更新…"_s, u"ตรวจหาอัปเดต…"_s},
+        {MenuCommands::settings, u"Ctrl+,"_s, u"Settings…"_s, u"设置…"_s, u"การตั้งค่า…"_s},
+        {MenuCommands::quit, u"Ctrl+Q"_s, u"Quit"_s, u"退出"_s, u"ออก"_s},
+        {MenuCommands::sectionCommand(DesktopSection::discover), u"Ctrl+1"_s, u"Discover"_s, u"发现"_s, u"แนะนำ"_s},
+        {MenuCommands::sectionCommand(DesktopSection::research), u"Ctrl+2"_s, u"Research"_s, u"科研"_s, u"วิจัย"_s},
+        {MenuCommands::sectionCommand(DesktopSection::updates), u"Ctrl+3"_s, u"Updates"_s, u"动态"_s,
+            u"ความเคลื่อนไหว"_s},
+        {MenuCommands::sectionCommand(DesktopSection::ai), u"Ctrl+4"_s, u"AI"_s, u"AI"_s, u"AI"_s},
+        {MenuCommands::sectionCommand(DesktopSection::explore), u"Ctrl+5"_s, u"Explore"_s, u"探索"_s, u"สำรวจ"_s},
+        {MenuCommands::back, u"Ctrl+["_s, u"Back"_s, u"返回"_s, u"กลับ"_s},
+        {MenuCommands::undo, u"Ctrl+Z"_s, u"Undo"_s, u"撤销"_s, u"เลิกทำ"_s},
+        {MenuCommands::redo, u"Ctrl+Shift+Z"_s, u"Redo"_s, u"重做"_s, u"ทำซ้ำ"_s},
+        {MenuCommands::cut, u"Ctrl+X"_s, u"Cut"_s, u"剪切"_s, u"ตัด"_s},
+        {MenuCommands::copy, u"Ctrl+C"_s, u"Copy"_s, u"拷贝"_s, u"คัดลอก"_s},
+        {MenuCommands::paste, u"Ctrl+V"_s, u"Paste"_s, u"粘贴"_s, u"วาง"_s},
+        {MenuCommands::selectAll, u"Ctrl+A"_s, u"Select All"_s, u"全选"_s, u"เลือกทั้งหมด"_s},
+        {MenuCommands::search, u"Ctrl+Alt+F"_s, u"Search"_s, u"搜索"_s, u"ค้นหา"_s},
+        {MenuCommands::find, u"Ctrl+F"_s, u"Find in Article"_s, u"在文章中查找"_s, u"ค้นหาในบทความ"_s},
+        {MenuCommands::findNext, u"Ctrl+G"_s, u"Find Next"_s, u"查找下一个"_s, u"ค้นหาถัดไป"_s},
+        {MenuCommands::findPrevious, u"Ctrl+Shift+G"_s, u"Find Previous"_s, u"查找上一个"_s, u"ค้นหาก่อนหน้า"_s},
+        {MenuCommands::save, u"Ctrl+D"_s, u"Save"_s, u"收藏"_s, u"บันทึก"_s},
+        {MenuCommands::sizeUp, u"Ctrl+="_s, u"A+"_s, u"A+"_s, u"A+"_s},
+        {MenuCommands::sizeDown, u"Ctrl+-"_s, u"A\u2212"_s, u"A\u2212"_s, u"A\u2212"_s},
+    };
+    start();
+    waitForFirstEntry();
+    for (const Language language : {Language::en, Language::zh, Language::th}) {
+        model().setLanguage(language);
+        waitForListing();
+        for (const Row &row : rows) {
+            QAction *item = action(row.action);
+            ASSERT_NE(item, nullptr) << row.action.toStdString();
+            const QString expected = language == Language::en ? row.en : language == Language::zh ? row.zh : row.th;
+            EXPECT_EQ(item->text(), expected) << row.action.toStdString() << " in " << raw(language).toStdString();
+            EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), row.shortcut) << row.action.toStdString();
+        }
+    }
+}
+
+TEST_F(ReaderWindowTest, EnabledStatesFollowTheReadingRouteTheFindAndTheShelf)
+{
+    start();
+    waitForFirstEntry();
+    model().setLanguage(Language::en);
+    waitForListing();
+    const auto enabled = [this](const QString &name) { return action(name)->isEnabled(); };
+
+    // The landing page: no saving, no stepping through matches; the rest always works.
+    EXPECT_FALSE(enabled(MenuCommands::save));
+    EXPECT_FALSE(enabled(MenuCommands::findNext));
+    EXPECT_FALSE(enabled(MenuCommands::findPrevious));
+    for (const QString &name :
+        {MenuCommands::about, MenuCommands::check, MenuCommands::settings, MenuCommands::quit, MenuCommands::back,
+            MenuCommands::search, MenuCommands::find, MenuCommands::sizeUp, MenuCommands::sizeDown})
+        EXPECT_TRUE(enabled(name)) << name.toStdString();
+
+    // The reading route with an open entry: saving works and its title follows the entry.
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    ASSERT_TRUE(model().active());
+    EXPECT_TRUE(enabled(MenuCommands::save));
+    EXPECT_EQ(action(MenuCommands::save)->text(), u"Save"_s);
+    action(MenuCommands::save)->trigger();
+    EXPECT_TRUE(model().isSaved());
+    EXPECT_EQ(action(MenuCommands::save)->text(), u"Remove from Saved"_s);
+    action(MenuCommands::save)->trigger();
+    EXPECT_EQ(action(MenuCommands::save)->text(), u"Save"_s);
+
+    // Stepping needs a find request.
+    EXPECT_FALSE(enabled(MenuCommands::findNext));
+    model().openBodyFind(u"the"_s);
+    ASSERT_TRUE(model().bodyFind().request);
+    EXPECT_TRUE(enabled(MenuCommands::findNext));
+    EXPECT_TRUE(enabled(MenuCommands::findPrevious));
+
+    // The same find off the reading route, then on a shelf of website pages.
+    view().push(DesktopRoute::collectionPage(Shelf::saved));
+    EXPECT_FALSE(enabled(MenuCommands::findNext));
+    EXPECT_FALSE(enabled(MenuCommands::save));
+    view().goBack();
+    EXPECT_TRUE(enabled(MenuCommands::findNext));
+    view().openShelf(Shelf::services);
+    EXPECT_EQ(view().route(), DesktopRoute::reading());
+    EXPECT_FALSE(enabled(MenuCommands::findNext));
+    EXPECT_FALSE(enabled(MenuCommands::save)); // no entry open there
+}
+
+TEST_F(ReaderWindowTest, TextEditingItemsActOnTheFocusedField)
+{
+    start();
+    activate();
+    auto *field = new QLineEdit(view().landingLayer());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(testing::spinUntil([field] { return field->hasFocus(); }));
+    QTest::keyClicks(field, u"notes"_s);
+
+    action(MenuCommands::selectAll)->trigger();
+    EXPECT_EQ(field->selectedText(), u"notes"_s);
+    action(MenuCommands::undo)->trigger();
+    EXPECT_EQ(field->text(), QString());
+    action(MenuCommands::redo)->trigger();
+    EXPECT_EQ(field->text(), u"notes"_s);
+
+    // Without a text field in focus the items do nothing.
+    field->clearFocus();
+    view().setFocus();
+    action(MenuCommands::undo)->trigger();
+    EXPECT_EQ(field->text(), u"notes"_s);
+    delete field;
+}
+
+TEST_F(ReaderWindowTest, SizeAndSettingsCommandsReachTheModel)
+{
+    start();
+    waitForFirstEntry();
+    const double size = model().preferences().size;
+    action(MenuCommands::sizeUp)->trigger();
+    EXPECT_EQ(model().preferences().size, size + 1);
+    action(MenuCommands::sizeDown)->trigger();
+    action(MenuCommands::sizeDown)->trigger();
+    EXPECT_EQ(model().preferences().size, size - 1);
+
+    EXPECT_FALSE(model().showSettings());
+    action(MenuCommands::settings)->trigger();
+    EXPECT_TRUE(model().showSettings());
+}
+
+TEST_F(ReaderWindowTest, CheckOpensTheSettingsAndStartsAManualCheck)
+{
+    start();
+    waitForFirstEntry();
+    action(MenuCommands::check)->trigger();
+    EXPECT_TRUE(model().showSettings());
+    // The fake website has no release: the manual check runs and fails.
+    ASSERT_TRUE(testing::spinUntil([this] { return !model().checking(); }));
+    EXPECT_EQ(model().status(), "checkError"_copy);
+    EXPECT_FALSE(m_site.requestedTargets().isEmpty());
+}
+
+TEST_F(ReaderWindowTest, ControlThreeChoosesUpdatesThroughTheNotification)
+{
+    start();
+    activate();
+    view().push(DesktopRoute::featurePage(DesktopFeature::about));
+    PostedNotifications posted;
+
+    QTest::keyClick(&window(), Qt::Key_3, Qt::ControlModifier);
+
+    ASSERT_EQ(posted.count(NotificationName::desktopSection), 1);
+    EXPECT_EQ(posted.posts.first().second.value(NotificationHub::objectKey), QVariant(u"updates"_s));
+    EXPECT_EQ(view().section(), DesktopSection::updates);
+    EXPECT_EQ(view().route(), std::nullopt);
+    EXPECT_TRUE(view().history().isEmpty());
+}
+
+TEST_F(ReaderWindowTest, ASectionNotificationWithoutASectionIsIgnored)
+{
+    start();
+    view().push(DesktopRoute::featurePage(DesktopFeature::music));
+    for (const QVariant &object : {QVariant(), QVariant(u"Updates"_s), QVariant(3)})
+        NotificationHub::instance().post(NotificationName::desktopSection, {{NotificationHub::objectKey, object}});
+    EXPECT_EQ(view().route(), DesktopRoute::featurePage(DesktopFeature::music));
+    EXPECT_EQ(view().section(), DesktopSection::discover);
+}
+
+TEST_F(ReaderWindowTest, ControlFOffTheReadingRouteSearchesAndFocusesTheFieldLater)
+{
+    start();
+    activate();
+    view().push(DesktopRoute::collectionPage(Shelf::recent));
+    PostedNotifications posted;
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
+
+    EXPECT_EQ(posted.count(NotificationName::articleFind), 1);
+    EXPECT_EQ(view().section(), DesktopSection::explore);
+    EXPECT_EQ(view().route(), std::nullopt);
+    EXPECT_TRUE(view().history().isEmpty());
+    // The focus request follows after the switch, not with it.
+    EXPECT_EQ(posted.count(NotificationName::desktopSearchFocus), 0);
+    ASSERT_TRUE(testing::spinUntil([&] { return posted.count(NotificationName::desktopSearchFocus) == 1; }));
+    EXPECT_TRUE(posted.posts.last().second.isEmpty());
+}
+
+TEST_F(ReaderWindowTest, ControlFOnTheReadingRouteLeavesTheRouteToTheWorkspace)
+{
+    start();
+    waitForFirstEntry();
+    activate();
+    view().openShelf(Shelf::journal);
+    PostedNotifications posted;
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
+
+    EXPECT_EQ(posted.count(NotificationName::articleFind), 1);
+    EXPECT_EQ(view().route(), DesktopRoute::reading());
+    EXPECT_EQ(view().section(), DesktopSection::discover);
+}
+
+TEST_F(ReaderWindowTest, BackAndGlobalSearchCommandsPostTheirNotifications)
+{
+    start();
+    activate();
+    view().push(DesktopRoute::featurePage(DesktopFeature::dashboard));
+    PostedNotifications posted;
+
+    QTest::keyClick(&window(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(posted.count(NotificationName::desktopBack), 1);
+    EXPECT_EQ(view().route(), std::nullopt);
+
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(posted.count(NotificationName::desktopGlobalSearch), 1);
+    EXPECT_EQ(view().section(), DesktopSection::explore);
+    ASSERT_TRUE(testing::spinUntil([&] { return posted.count(NotificationName::desktopSearchFocus) == 1; }));
+}
+
+TEST_F(ReaderWindowTest, FindStepCommandsPostTheirNotifications)
+{
+    start();
+    waitForFirstEntry();
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    model().openBodyFind(u"the"_s);
+    PostedNotifications posted;
+    action(MenuCommands::findNext)->trigger();
+    action(MenuCommands::findPrevious)->trigger();
+    EXPECT_EQ(posted.count(NotificationName::articleFindNext), 1);
+    EXPECT_EQ(posted.count(NotificationName::articleFindPrevious), 1);
+}
+
+TEST_F(ReaderWindowTest, AboutShowsNameVersionAndBuild)
+{
+    start();
+    model().setLanguage(Language::en);
+    action(MenuCommands::about)->trigger();
+    QMessageBox *about = window().aboutDialog();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(about->text(), u"Norvale"_s);
+    const BundleInfo bundle = buildBundle();
+    ASSERT_FALSE(bundle.version.isEmpty());
+    EXPECT_EQ(about->informativeText(), u"Version "_s + bundle.version + u"\nBuild "_s + bundle.build);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    about->repaint();
+    testing::saveWindowScreenshot(*about, u"shell-about"_s);
+    about->accept();
+}
+
+TEST_F(ReaderWindowTest, ScreenshotsLightAndDark)
+{
+    m_defaults.set(u"desktopAppearance"_s, u"light"_s);
+    start();
+    waitForFirstEntry();
+    model().setLanguage(Language::en);
+    const auto paperAt = [this] {
+        QWidget *landing = view().landingLayer();
+        const QImage image = testing::screenImage(*landing);
+        return image.pixelColor(8, 8);
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == WindowPalette::paper(ColorScheme::light); }));
+    window().repaint();
+    testing::saveWindowScreenshot(window(), u"shell-window-light"_s);
+
+    // The stored setting forces the dark scheme whatever the system's is.
+    m_defaults.set(u"desktopAppearance"_s, u"dark"_s);
+    EXPECT_EQ(view().palette().color(QPalette::Window), WindowPalette::paper(ColorScheme::dark));
+    ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == WindowPalette::paper(ColorScheme::dark); }))
+        << paperAt().name().toStdString();
+    window().repaint();
+    testing::saveWindowScreenshot(window(), u"shell-window-dark"_s);
+
+    // Anything else follows the system (the test platform's palette is light).
+    m_defaults.set(u"desktopAppearance"_s, u"sepia"_s);
+    EXPECT_EQ(view().palette().color(QPalette::Window),
+        WindowPalette::paper(Appearance::schemeOf(QGuiApplication::palette())));
+}
+
+TEST_F(ReaderWindowTest, NarrowWindowScreenshot)
+{
+    start();
+    waitForFirstEntry();
+    model().setLanguage(Language::zh);
+    window().resize(760, 600);
+    ASSERT_TRUE(testing::spinUntil([this] { return view().width() == 760; }));
+    EXPECT_FALSE(view().sidebar()->isVisible());
+    EXPECT_TRUE(view().topBarCompact());
+    EXPECT_EQ(window().menuBar()->actions().at(2)->text(), u"编辑"_s);
+    // The content takes the sidebar's place once the layout has run.
+    ASSERT_TRUE(testing::spinUntil([this] { return view().topBar()->x() == 0; }));
+    window().repaint();
+    testing::saveWindowScreenshot(window(), u"shell-window-narrow-zh"_s);
+}
+
+// Last in this file: it runs the event loop to its end, as quitting the program does.
+TEST_F(ReaderWindowTest, QuittingSavesPendingReadingState)
+{
+    start();
+    waitForFirstEntry();
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    const RecordKey opened = model().active()->key;
+    // Saving an entry writes the reading state only after a pause, which the manual clock
+    // never lets pass.
+    action(MenuCommands::save)->trigger();
+    EXPECT_FALSE(storage().loadState().saved.contains(opened));
+
+    QTimer::singleShot(0, action(MenuCommands::quit), &QAction::trigger);
+    QApplication::exec();
+
+    EXPECT_TRUE(storage().loadState().saved.contains(opened));
+}
+
+TEST(NorvaleApp, TheSupportFolderIsTheDataFolderAndTheBundleIdentifier)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    BundleInfo bundle;
+    bundle.identifier = u"org.example.reader"_s;
+    EXPECT_EQ(NorvaleApp::supportDirectory(bundle), data + u"/org.example.reader"_s);
+    // Without an identifier in Info.json the build's own names the folder.
+    EXPECT_EQ(NorvaleApp::supportDirectory(BundleInfo {}), data + u'/' + Bundle::identifier());
+    EXPECT_FALSE(Bundle::identifier().isEmpty());
+}
+
+TEST(NorvaleProgram, StopsWithAMessageWithoutItsResourceFolder)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NVL_RESOURCES"_s, u"/nonexistent/norvale-resources"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(NVL_NORVALE_BINARY), {u"--skip-opening"_s});
+    ASSERT_TRUE(program.waitForFinished(60'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(u"resource folder"_s));
+}
+
+} // namespace
+
+} // namespace nvl::shelltest

@@ -1,0 +1,132 @@
+#pragma once
+
+// The application composed as main() composes it, over the bundled seed library in a
+// temporary support folder, the fake website in memory and a manual clock, with the
+// window shown.
+
+#include "library/LibraryDatabase.h"
+#include "model/ReaderModel.h"
+#include "platform/Bundle.h"
+#include "platform/ManualClock.h"
+#include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "shell/MainReaderView.h"
+#include "shell/MenuCommands.h"
+#include "shell/NorvaleApp.h"
+#include "shell/ReaderWindow.h"
+#include "support/FakeTransport.h"
+#include "support/FakeWebsite.h"
+#include "support/RecordingUrlOpener.h"
+#include "support/ScriptedFilePanels.h"
+#include "support/TaskOutcome.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace nvl::shelltest {
+
+using namespace Qt::StringLiterals;
+
+// Every notification posted while it lives, in order.
+class PostedNotifications
+{
+public:
+    PostedNotifications()
+    {
+        m_connection = QObject::connect(&NotificationHub::instance(), &NotificationHub::posted,
+            [this](const QString &name, const QVariantMap &payload) {
+                posts.append({name, payload});
+            });
+    }
+    ~PostedNotifications() { QObject::disconnect(m_connection); }
+
+    int count(const QString &name) const
+    {
+        return int(std::count_if(posts.begin(), posts.end(), [&](const auto &post) { return post.first == name; }));
+    }
+
+    QList<std::pair<QString, QVariantMap>> posts;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+class ShellFixture : public ::testing::Test
+{
+protected:
+    // The bundle information of the build's own Info.json.
+    static BundleInfo buildBundle() { return Bundle::readInfo(Bundle::resourcePath(u"Info.json"_s)); }
+
+    NorvaleApp::Services services(const BundleInfo &bundle)
+    {
+        auto transport = std::make_shared<testing::FakeTransport>(m_site, m_dir.path());
+        return NorvaleApp::Services {
+            .storage = storage(),
+            .updates = UpdateClient(transport),
+            .readerClient = ReaderCatalogClient(transport->readFunction()),
+            .bundle = bundle,
+            .skillTransport = transport,
+            .urlOpener = std::make_shared<testing::RecordingUrlOpener>(),
+            .filePanels = std::make_shared<testing::ScriptedFilePanels>(),
+            .clock = &m_clock,
+        };
+    }
+
+    LibraryStorage storage() const
+    {
+        return LibraryStorage {
+            .directory = QUrl::fromLocalFile(m_dir.filePath(u"support"_s)),
+            .seed = QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY)),
+        };
+    }
+
+    // Composes the application and shows its window, as "norvale --skip-opening" does.
+    NorvaleApp &start(const BundleInfo &bundle = buildBundle(), MainReaderView::Pages pages = {})
+    {
+        m_app = std::make_unique<NorvaleApp>(services(bundle), m_defaults, std::move(pages), true);
+        m_app->window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
+        return *m_app;
+    }
+
+    // Waits until the model has opened the entry it reopens at start.
+    void waitForFirstEntry()
+    {
+        ASSERT_TRUE(testing::spinUntil([this] { return model().active().has_value() && !model().listing(); }))
+            << "no entry was opened at start";
+    }
+
+    // Makes the window the active one, so that its shortcuts reach it.
+    void activate()
+    {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    void waitForListing()
+    {
+        ASSERT_TRUE(testing::spinUntil([this] { return !model().listing(); })) << "the listing never arrived";
+    }
+
+    ReaderModel &model() const { return m_app->model(); }
+    ReaderWindow &window() const { return m_app->window(); }
+    MainReaderView &view() const { return m_app->window().mainView(); }
+    QAction *action(const QString &name) const { return window().commands().action(name); }
+
+    // The top-level entries of a shelf in the model's language, as the library lists them.
+    QList<Entry> shelfEntries(Shelf shelf) const
+    {
+        return model().database()->browse(model().language(), shelf, QString(), std::nullopt, false);
+    }
+
+    QTemporaryDir m_dir;
+    testing::FakeWebsite m_site;
+    ManualClock m_clock;
+    UserDefaults m_defaults {m_dir.filePath(u"UserDefaults.json"_s)};
+    std::unique_ptr<NorvaleApp> m_app;
+};
+
+} // namespace nvl::shelltest

@@ -1,0 +1,477 @@
+#include "model/ReaderModelFixture.h"
+#include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Appearance.h"
+#include "reader/ArticleViewCoordinator.h"
+#include "reader/ArticleWidget.h"
+#include "reader/markdown/MarkdownEditor.h"
+#include "reader/web/WebWait.h"
+#include "support/GuiScreenshots.h"
+#include "workspace/ListingDragHandle.h"
+#include "workspace/ReaderContents.h"
+#include "workspace/ReaderContentsRow.h"
+#include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderSidebarState.h"
+#include "workspace/ReaderWorkspaceView.h"
+#include "workspace/ReadingColors.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace nvl;
+using namespace nvl::modeltest;
+
+namespace {
+
+// The web tests' wait, named apart from the model fixture's own.
+bool eventually(const std::function<bool()> &condition)
+{
+    return nvl::testing::waitUntil(condition);
+}
+
+class ReaderWorkspaceWeb : public ReaderModelTest
+{
+protected:
+    void SetUp() override
+    {
+        writeState(englishState());
+        ReaderModel &model = start();
+        model.select(entry(Language::en, fixtureBlog), false);
+        ASSERT_TRUE(model.article());
+        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults);
+        workspace->resize(1320, 900);
+        workspace->show();
+        ASSERT_TRUE(pageReady());
+    }
+
+    void TearDown() override
+    {
+        workspace.reset();
+        ReaderModelTest::TearDown();
+    }
+
+    ReaderModel &model() const { return *m_model; }
+    ReaderSidebarState &state() const { return workspace->sidebarState(); }
+    ArticleViewCoordinator &coordinator() const { return workspace->articleWidget().coordinator(); }
+
+    // The shown page is loaded and its page script has run with the current values.
+    bool pageReady() const
+    {
+        return eventually([this] {
+            QWebEngineView *view = workspace->articleWidget().webView();
+            return view && coordinator().loaded() && view->url().adjusted(QUrl::RemoveFragment) == coordinator().page()
+                && coordinator().appliedStyle() == workspace->readingPaper() + workspace->readingFont();
+        });
+    }
+
+    // The screen shows the page as laid out at the width of its place: the start of the
+    // footer's text, where the page places it now, is drawn (a wider earlier frame has
+    // paper there) and the lower right corner shows paper (a narrower one leaves the
+    // view's own background there).
+    bool pageShownAtItsWidth() const
+    {
+        QWebEngineView &view = *workspace->articleWidget().webView();
+        const QColor paper = ReadingColors::paper(appearance.scheme());
+        const QString footerScript = u"(() => { const range = document.createRange();"
+                                     " range.selectNodeContents(document.querySelector('footer'));"
+                                     " const box = range.getBoundingClientRect();"
+                                     " return [window.innerWidth, box.left, box.top, box.bottom]; })()"_s;
+        return eventually([&] {
+            const std::optional<QVariant> answer
+                = nvl::testing::evaluate(*view.page(), footerScript, ArticleViewCoordinator::readingWorldID);
+            const QVariantList box = answer.value_or(QVariant()).toList();
+            if (box.size() != 4 || box[0].toInt() != view.width())
+                return false;
+            const QImage screen = nvl::testing::screenImage(view);
+            if (screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb())
+                return false;
+            for (int x = box[1].toInt(); x < box[1].toInt() + 12; ++x) {
+                for (int y = box[2].toInt(); y < box[3].toInt(); ++y) {
+                    if (screen.valid(x, y) && screen.pixelColor(x, y).rgb() != paper.rgb())
+                        return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void resizeTo(int width)
+    {
+        workspace->resize(width, 900);
+        QCoreApplication::processEvents();
+    }
+
+    template<typename T> T *child(const QString &name) const { return workspace->findChild<T *>(name); }
+    QWidget &panel() const { return *child<QWidget>(u"readerDrawer"_s); }
+    QWidget &scrim() const { return *child<QWidget>(u"readerDrawerScrim"_s); }
+    bool drawerShown() const { return panel().isVisible() && scrim().isVisible(); }
+
+    // The visible row `id` of the contents shown as a drawer (true) or as the column.
+    ReaderContentsRow *contentsRow(bool inDrawer, const QString &id) const
+    {
+        for (ReaderContents *contents : workspace->findChildren<ReaderContents *>()) {
+            if (contents->isDrawer() != inDrawer)
+                continue;
+            for (ReaderContentsRow *row : contents->findChildren<ReaderContentsRow *>(u"articleHeading-"_s + id)) {
+                if (!row->isHidden())
+                    return row;
+            }
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir defaultsDir;
+    UserDefaults defaults {QDir(defaultsDir.path()).filePath(u"UserDefaults.json"_s)};
+    Appearance appearance {defaults};
+    std::unique_ptr<ReaderWorkspaceView> workspace;
+};
+
+TEST_F(ReaderWorkspaceWeb, SettingsStartWithTheirDefaults)
+{
+    EXPECT_EQ(workspace->readingPaper(), u"white"_s);
+    EXPECT_EQ(workspace->readingFont(), u"system"_s);
+    EXPECT_EQ(workspace->listingWidth(), 280);
+
+    defaults.set(ReaderWorkspaceView::readingPaperKey, u"cream"_s);
+    defaults.set(ReaderWorkspaceView::readingFontKey, u"serif"_s);
+    EXPECT_TRUE(eventually([this] { return coordinator().appliedStyle() == u"creamserif"_s; }))
+        << "the page shows " << coordinator().appliedStyle().toStdString();
+}
+
+TEST_F(ReaderWorkspaceWeb, ColumnsAtAThousandPoints)
+{
+    resizeTo(1000);
+    EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true}));
+    EXPECT_EQ(child<QWidget>(u"readerListing"_s)->geometry(), QRect(0, 0, 276, 900));
+    EXPECT_EQ(child<ListingDragHandle>(u"listingResizeHandle"_s)->geometry(), QRect(276, 0, 5, 900));
+    EXPECT_EQ(child<QWidget>(u"readerDetail"_s)->geometry(), QRect(281, 0, 719, 900));
+    ReaderContents *column = nullptr;
+    for (ReaderContents *contents : workspace->findChildren<ReaderContents *>())
+        column = contents->isDrawer() ? column : contents;
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_EQ(column->width(), 190);
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 528, 900));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900)) << "the page fills its place";
+    EXPECT_EQ(child<ListingDragHandle>(u"listingResizeHandle"_s)->accessibleName(), u"Resize reading list"_s);
+}
+
+TEST_F(ReaderWorkspaceWeb, PageNeverReloadsForChangesOfTheFrame)
+{
+    ArticleWidget *widget = &workspace->articleWidget();
+    QWebEngineView *view = widget->webView();
+    const QString token = coordinator().token();
+    QSignalSpy loads(view, &QWebEngineView::loadStarted);
+    model().setReaderIsVisible(true);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> steps {
+        {"narrow", [&] { resizeTo(728); }},
+        {"listing drawer", [&] { state().setDrawer(ReaderDrawer::listing); }},
+        {"drawer closed", [&] { state().setDrawer(std::nullopt); }},
+        {"focus mode", [&] { state().setFocused(true); }},
+        {"contents drawer", [&] { state().setDrawer(ReaderDrawer::contents); }},
+        {"focus mode off", [&] { state().setFocused(false); }},
+        {"quiet reading", [&] { model().updateReadingControls(true, 640, model().active()->key); }},
+        {"controls back", [&] { model().revealReadingControls(); }},
+        {"smallest", [&] { resizeTo(500); }},
+        {"wide", [&] { resizeTo(1320); }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(&workspace->articleWidget(), widget);
+        EXPECT_EQ(widget->webView(), view);
+        EXPECT_EQ(coordinator().token(), token);
+        EXPECT_EQ(loads.count(), 0);
+    }
+    ASSERT_FALSE(model().quietReadingWidth());
+
+    // The same count sees a real change of page.
+    model().select(entry(Language::en, firstLight), false);
+    EXPECT_TRUE(eventually([&] { return loads.count() > 0; })) << "another entry loads a page";
+    EXPECT_NE(coordinator().token(), token);
+}
+
+TEST_F(ReaderWorkspaceWeb, QuietReadingHoldsTheArticleAtItsWidthAndAsksForNoColumns)
+{
+    model().setReaderIsVisible(true);
+    model().updateReadingControls(true, 640, model().active()->key);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->readerLayout(), ReaderLayout {});
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect((1320 - 640) / 2, 0, 640, 900));
+}
+
+TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
+{
+    auto drag = [&](int travel) {
+        auto *handle = child<ListingDragHandle>(u"listingResizeHandle"_s);
+        const QPoint start(2, 300);
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(travel > 0 ? 4 : -4, 0)); // under the drag distance
+        QTest::mouseMove(handle, start + QPoint(travel, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(travel, 0));
+        QCoreApplication::processEvents();
+    };
+    drag(-500);
+    EXPECT_EQ(workspace->listingWidth(), 228);
+    EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), 224);
+    drag(500);
+    EXPECT_EQ(workspace->listingWidth(), 420);
+    EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), 416);
+    EXPECT_EQ(UserDefaults(defaults.filePath()).value(ReaderWorkspaceView::listingWidthKey).toDouble(), 420)
+        << "the width is stored";
+
+    // 801 points leave the listing 300 of the stored 420: the drag starts from what is on screen.
+    resizeTo(801);
+    ASSERT_EQ(workspace->readerLayout().listing, 300);
+    drag(20);
+    EXPECT_EQ(workspace->listingWidth(), 320);
+}
+
+TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
+{
+    resizeTo(728);
+    ASSERT_FALSE(workspace->readerLayout().listing);
+    ASSERT_TRUE(workspace->readerLayout().contents);
+    EXPECT_FALSE(drawerShown());
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 537, 900));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 537, 900)) << "the page fills its place";
+
+    state().setDrawer(ReaderDrawer::listing);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawerShown());
+    EXPECT_EQ(panel().geometry(), QRect(0, 0, 300, 900));
+    EXPECT_EQ(scrim().geometry(), workspace->rect());
+    EXPECT_TRUE(child<QWidget>(u"readerListingDrawer"_s)->isVisible());
+    EXPECT_TRUE(workspace->contentList().isVisible()) << "the reading list moves into the drawer";
+    auto *close = child<QToolButton>(u"closeReaderDrawer"_s);
+    EXPECT_EQ(close->accessibleName(), u"Close panel"_s);
+
+    QTest::mouseClick(&scrim(), Qt::LeftButton, {}, QPoint(600, 400));
+    EXPECT_EQ(state().drawer(), std::nullopt) << "the scrim closes the drawer";
+    EXPECT_FALSE(drawerShown());
+
+    state().setDrawer(ReaderDrawer::listing);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(state().drawer(), std::nullopt) << "the close button closes the drawer";
+
+    // The contents column is on screen at 728: its drawer would show nothing new.
+    state().setDrawer(ReaderDrawer::contents);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+
+    // Widening until the column fits closes the listing drawer by itself.
+    state().setDrawer(ReaderDrawer::listing);
+    resizeTo(1320);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    EXPECT_FALSE(drawerShown());
+    EXPECT_TRUE(workspace->contentList().isVisible()) << "the reading list is back in its column";
+}
+
+TEST_F(ReaderWorkspaceWeb, FocusModeLeavesTheContentsDrawerAndChoosingARowJumps)
+{
+    resizeTo(728);
+    state().setFocused(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model().readingFocused()) << "focus mode is copied to the model";
+    EXPECT_EQ(workspace->readerLayout(), ReaderLayout {});
+
+    std::vector<QUuid> jumps;
+    for (int time = 0; time < 2; ++time) {
+        state().setDrawer(ReaderDrawer::contents);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(drawerShown());
+        ReaderContentsRow *row = contentsRow(true, u"b"_s);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(model().jump());
+        EXPECT_EQ(model().jump()->heading, u"b"_s);
+        jumps.push_back(model().jump()->id);
+        EXPECT_EQ(state().drawer(), std::nullopt) << "choosing a heading closes the drawer";
+    }
+    EXPECT_NE(jumps[0], jumps[1]) << "the same heading twice makes two jumps";
+    EXPECT_TRUE(eventually([this] { return coordinator().lastJump() == model().jump(); }))
+        << "the page hears of the second jump";
+
+    state().setFocused(false);
+    EXPECT_FALSE(model().readingFocused());
+}
+
+TEST_F(ReaderWorkspaceWeb, ANewActiveEntryReopensAClosedContentsList)
+{
+    workspace->articleContents().close();
+    EXPECT_FALSE(workspace->readerLayout().contents);
+    model().select(entry(Language::en, echoPaper), false);
+    EXPECT_TRUE(workspace->articleContents().isOpen());
+    EXPECT_TRUE(workspace->readerLayout().contents);
+
+    // The same entry again is no new entry.
+    workspace->articleContents().close();
+    model().select(entry(Language::en, echoPaper), false);
+    EXPECT_FALSE(workspace->articleContents().isOpen());
+}
+
+TEST_F(ReaderWorkspaceWeb, NoOpenArticleShowsNoContents)
+{
+    model().select(std::nullopt, false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(model().article());
+    for (ReaderContents *contents : workspace->findChildren<ReaderContents *>())
+        EXPECT_FALSE(contents->isVisible()) << (contents->isDrawer() ? "drawer" : "column");
+    EXPECT_FALSE(workspace->articleWidget().isVisible());
+    EXPECT_TRUE(workspace->articleWidget().webView()) << "the reader stays made for the next article";
+}
+
+TEST_F(ReaderWorkspaceWeb, EscapeTakesOneStepAtATime)
+{
+    resizeTo(728);
+    model().setReaderIsVisible(true);
+    model().openBodyFind();
+    state().setDrawer(ReaderDrawer::listing);
+    model().updateReadingControls(true, 600, model().active()->key);
+    ASSERT_TRUE(model().quietReadingWidth());
+    ASSERT_TRUE(state().drawer());
+
+    workspace->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    QTest::keyClick(workspace.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model().quietReadingWidth()) << "first the reading controls come back";
+    EXPECT_TRUE(state().drawer());
+    EXPECT_TRUE(model().bodyFind().isOpen);
+
+    QTest::keyClick(workspace.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state().drawer()) << "then the drawer closes";
+    EXPECT_TRUE(model().bodyFind().isOpen);
+
+    QTest::keyClick(workspace.get(), Qt::Key_Escape);
+    EXPECT_FALSE(model().bodyFind().isOpen) << "then the find bar closes";
+}
+
+TEST_F(ReaderWorkspaceWeb, FindCommandsAreObservedWhileShown)
+{
+    resizeTo(728);
+    NotificationHub &hub = NotificationHub::instance();
+    state().setDrawer(ReaderDrawer::listing);
+    hub.post(NotificationName::articleFind);
+    EXPECT_TRUE(model().bodyFind().isOpen);
+    EXPECT_TRUE(state().focusFindOnShow);
+    EXPECT_EQ(state().drawer(), std::nullopt) << "finding closes the drawer";
+
+    // Open already: the field is focused again on the next turn.
+    state().focusFindOnShow = false;
+    hub.post(NotificationName::articleFind);
+    EXPECT_TRUE(eventually([this] { return workspace->findFocused(); }));
+
+    model().setBodyFindQuery(u"Beta"_s);
+    const QUuid first = model().bodyFind().request->id;
+    hub.post(NotificationName::articleFindNext);
+    ASSERT_TRUE(model().bodyFind().request);
+    EXPECT_EQ(model().bodyFind().request->action, ArticleFindRequest::Action::next);
+    EXPECT_NE(model().bodyFind().request->id, first);
+    hub.post(NotificationName::articleFindPrevious);
+    EXPECT_EQ(model().bodyFind().request->action, ArticleFindRequest::Action::previous);
+
+    model().closeBodyFind();
+    workspace->hide();
+    hub.post(NotificationName::articleFind);
+    EXPECT_FALSE(model().bodyFind().isOpen) << "a hidden workspace does not listen";
+}
+
+TEST_F(ReaderWorkspaceWeb, DisappearingResumesLaterAndLeavesFocusAndQuietReading)
+{
+    model().setReaderIsVisible(true);
+    state().setFocused(true);
+    model().updateReadingControls(true, 600, model().active()->key);
+    ASSERT_TRUE(model().readingFocused());
+    ASSERT_TRUE(model().quietReadingWidth());
+    workspace->hide();
+    EXPECT_FALSE(model().readingFocused());
+    EXPECT_FALSE(model().quietReadingWidth());
+}
+
+TEST_F(ReaderWorkspaceWeb, AShelfOfSitePagesLeavesFocusModeAndHasNoContents)
+{
+    state().setFocused(true);
+    model().setShelf(Shelf::tools);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state().focused());
+    EXPECT_FALSE(model().readingFocused());
+    EXPECT_FALSE(workspace->hasContents());
+    const ReaderLayout layout = workspace->readerLayout();
+    EXPECT_FALSE(layout.listing);
+    EXPECT_FALSE(layout.contents);
+    state().setDrawer(ReaderDrawer::listing);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    state().setDrawer(ReaderDrawer::contents);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+}
+
+TEST_F(ReaderWorkspaceWeb, MarkdownSheetFollowsTheDraft)
+{
+    const MarkdownDraft draft
+        = MarkdownDraft::make(*model().active(), *model().article(), model().copy(), model().chapters());
+    state().setMarkdownDraft(draft);
+    MarkdownEditor *editor = workspace->markdownEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(editor->draft(), draft);
+
+    editor->reject();
+    EXPECT_EQ(state().markdownDraft(), std::nullopt) << "closing the sheet clears the draft";
+    EXPECT_EQ(workspace->markdownEditor(), nullptr);
+}
+
+TEST_F(ReaderWorkspaceWeb, Screenshots)
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xed));
+    dark.setColor(QPalette::Base, QColor(0x26, 0x26, 0x28));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xed));
+    dark.setColor(QPalette::Button, QColor(0x2c, 0x2c, 0x2e));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xed));
+    model().setJump(HeadingJump(u"b"_s));
+    for (const auto &[scheme, palette] : {std::pair {u"light"_s, light}, std::pair {u"dark"_s, dark}}) {
+        QApplication::setPalette(palette);
+        ASSERT_TRUE(eventually([&] {
+            return (appearance.scheme() == ColorScheme::dark) == (scheme == u"dark"_s)
+                && coordinator().appliedDark() == (scheme == u"dark"_s);
+        })) << "the workspace did not follow the "
+            << scheme.toStdString() << " palette";
+        for (int width : {1320, 728}) {
+            resizeTo(width);
+            ASSERT_TRUE(pageReady());
+            const QString name = u"workspace-%1-%2"_s.arg(width).arg(scheme);
+            EXPECT_TRUE(pageShownAtItsWidth())
+                << name.toStdString() << ": the page was never shown as laid out at the width of its place";
+            const QString path = nvl::testing::saveWindowScreenshot(*workspace, name);
+            EXPECT_TRUE(QFile::exists(path));
+        }
+    }
+    QApplication::setPalette(light);
+
+    // The contents drawer over the page in focus mode, at the narrow width.
+    resizeTo(728);
+    state().setFocused(true);
+    ASSERT_TRUE(eventually([this] { return coordinator().appliedDark() == false; }));
+    EXPECT_TRUE(pageShownAtItsWidth());
+    state().setDrawer(ReaderDrawer::contents);
+    const QColor paper = ReadingColors::paper(ColorScheme::light);
+    EXPECT_TRUE(eventually([&] {
+        const QImage screen = nvl::testing::screenImage(*workspace);
+        return screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb();
+    })) << "the scrim never covered the page";
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-728-light-contents-drawer"_s);
+}
+
+} // namespace
