@@ -1,5 +1,6 @@
 #include "audio/DesktopAudio.h"
 
+#include "audio/QtSpeechEngine.h"
 #include "audio/SoundFilePlayer.h"
 #include "platform/UserDefaults.h"
 
@@ -76,8 +77,13 @@ DesktopAudio &DesktopAudio::shared()
 {
     // Never destroyed: the player and the engine may still report while the process
     // ends, and the last checkpoint runs on aboutToQuit.
-    static DesktopAudio *const instance = new DesktopAudio(
-        Clock::system(), UserDefaults::standard(), DesktopMusicCatalog::bundled(), SoundFilePlayer::open, nullptr);
+    static DesktopAudio *const instance = [] {
+        auto *speech = new QtSpeechEngine();
+        auto *audio = new DesktopAudio(
+            Clock::system(), UserDefaults::standard(), DesktopMusicCatalog::bundled(), SoundFilePlayer::open, speech);
+        speech->setParent(audio);
+        return audio;
+    }();
     return *instance;
 }
 

@@ -1,6 +1,10 @@
 #include "audio/DesktopAudio.h"
+#include "audio/DesktopNarrationText.h"
+#include "library/Article.h"
+#include "library/Entry.h"
 #include "platform/UserDefaults.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +15,8 @@ namespace {
 
 const QString voiceKeyPrefix = u"desktopSpeechVoice."_s;
 const QString rateKey = u"desktopSpeechRate"_s;
+// Silence after each utterance, so that pieces of one article do not run together.
+constexpr double pauseAfterUtterance = 0.12;
 
 // The voice locale looked for when the listener chose no voice for a language.
 QString fallbackLocale(Language language)
@@ -42,6 +48,48 @@ QString primaryLanguage(const QString &tag)
 }
 
 } // namespace
+
+void DesktopAudio::speak(const Entry &entry, const Article &article)
+{
+    if (m_mode == Mode::speech && m_speakingKey == entry.key) {
+        toggle();
+        return;
+    }
+    pauseMusic();
+    endSpeech();
+    publish(m_narrationError, std::optional<QString>());
+
+    const Language language = entry.key.locale;
+    const std::optional<QString> body = DesktopNarrationText::extract(article.body);
+    if (!body || body->isEmpty()) {
+        failNarration(DesktopMusicWord::narrationUnreadable, language);
+        return;
+    }
+    const std::optional<SpeechVoice> voice = voiceFor(language);
+    if (!voice) {
+        failNarration(DesktopMusicWord::narrationNoVoice, language);
+        return;
+    }
+
+    static const QRegularExpression tag(u"<[^>]*>"_s);
+    const QString spoken = QString(entry.title).remove(tag) + u"\n\n"_s + *body;
+    const QStringList pieces = DesktopNarrationText::chunks(spoken);
+    if (pieces.isEmpty()) {
+        clearPlayback();
+        return;
+    }
+
+    QSet<SpeechEngine::UtteranceId> ids;
+    for (const QString &piece : pieces)
+        ids.insert(m_speech->enqueue({piece, voice->id, speechRate(), pauseAfterUtterance}));
+    m_mode = Mode::speech;
+    m_speakingKey = entry.key;
+    publish(m_playbackTitle, entry.title);
+    m_speechIDs = ids;
+    publish(m_hasPlayback, true);
+    publish(m_isSpeaking, true);
+    publish(m_isPlaying, true);
+}
 
 // The listener's voice for the language when it is installed and speaks it; else the
 // language's usual locale (an enhanced voice first); else any voice of the language.
