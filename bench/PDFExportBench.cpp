@@ -7,13 +7,12 @@
 // benchmark when they do not. The two sides run in turns, in an order drawn at random for
 // each turn; the table gives the medians of both and their ratio (goal: at most a third).
 //
-// The export runs on the main thread and gives it back before every 24th block. The
-// counter stall_ms is the longest stretch in which one export held the main thread
-// (from its start to its first yield, between two yields, from its last yield to its
-// end), the median over the exports of the run; stall_max_ms is the longest of all;
-// start_ms, blocks_ms and end_ms are the medians of the three kinds of stretch (blocks_ms
-// the longest of an export's stretches of 24 blocks). Wall time, so a busy machine adds
-// to them. Goal: at most 100 ms.
+// The export lays pages out on the main thread and gives it back before every 24th
+// block; reading the body and completing the tags run on a worker. The counter stall_ms
+// is the longest time the main thread went without a turn of its event loop during one
+// export, the median over the exports of the run; stall_max_ms is the longest of all;
+// blocks_ms is the median of each export's longest stretch between two yields. Wall
+// time, so a busy machine adds to them. Goal: at most 100 ms.
 //
 // chromium is not part of the machine's set-up: scripts/bench installs it when it is
 // missing. Run it from a Release build (scripts/bench --benchmark_filter=PDFExport).
@@ -33,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -237,17 +237,16 @@ private:
     nvl::Copy m_copy {nvl::Language::en};
 };
 
-// One export, with the longest times it held the main thread: before its first yield
-// (reading the body, the masthead), between two yields (24 blocks) and after its last
-// yield (the last blocks, closing the document and its tagging pass). In seconds.
+// One export, with the longest time the main thread went without a turn of its event
+// loop (a zero-interval timer beats whenever the loop runs, so the gap between beats is
+// how long the export held the thread, wherever it did: reading the body, between two
+// yields, closing the document) and the longest time between two yields (24 blocks). In
+// seconds.
 struct Export
 {
     QByteArray bytes;
-    double startHold = 0;
+    double longestHold = 0;
     double blocksHold = 0;
-    double endHold = 0;
-
-    double stall() const { return std::max({startHold, blocksHold, endHold}); }
 };
 
 // Awaits the export and notes the moment it ends (a coroutine resumes its awaiter at once).
@@ -273,19 +272,27 @@ Export exportArticle(const Setup &setup)
     // thread back; the yielded callback the first thing after it has it again.
     control.checking = [&lastCheck] { lastCheck = Clock::now(); };
     control.yielded = [&](qsizetype offset) {
-        const double held = seconds(lastCheck - lastResume);
-        if (offset == 0)
-            result.startHold = held;
-        else
-            result.blocksHold = std::max(result.blocksHold, held);
+        if (offset > 0)
+            result.blocksHold = std::max(result.blocksHold, seconds(lastCheck - lastResume));
         lastResume = Clock::now();
     };
+
+    Clock::time_point lastBeat = Clock::now();
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        result.longestHold = std::max(result.longestHold, seconds(now - lastBeat));
+        lastBeat = now;
+    });
 
     std::optional<QByteArray> bytes;
     std::exception_ptr error;
     Clock::time_point ended {};
     QEventLoop loop;
     lastResume = Clock::now();
+    lastBeat = lastResume;
+    heartbeat.start();
     QCoro::Task<> waiting = awaitExport(nvl::DesktopPDFExport::make(setup.entry(), setup.article(), setup.database(),
                                             setup.copy(), {}, std::move(control)),
         bytes, error, ended, loop);
@@ -293,7 +300,8 @@ Export exportArticle(const Setup &setup)
         loop.exec();
     if (error)
         std::rethrow_exception(error);
-    result.endHold = seconds(ended - lastResume);
+    heartbeat.stop();
+    result.longestHold = std::max(result.longestHold, seconds(ended - lastBeat));
     result.bytes = std::move(*bytes);
     return result;
 }
@@ -358,9 +366,7 @@ void BM_PDFExportAgainstChromium(benchmark::State &state)
     }
     nvl::bench::Turns turns;
     std::vector<double> stalls;
-    std::vector<double> startHolds;
     std::vector<double> blocksHolds;
-    std::vector<double> endHolds;
     const QString printed = setup->filePath(u"printed.pdf"_s);
     for (auto _ : state) {
         try {
@@ -370,10 +376,8 @@ void BM_PDFExportAgainstChromium(benchmark::State &state)
                     const Export result = exportArticle(*setup);
                     const double time = seconds(Clock::now() - start);
                     benchmark::DoNotOptimize(result.bytes.size());
-                    stalls.push_back(result.stall());
-                    startHolds.push_back(result.startHold);
+                    stalls.push_back(result.longestHold);
                     blocksHolds.push_back(result.blocksHold);
-                    endHolds.push_back(result.endHold);
                     return time;
                 },
                 [&] { return nvl::bench::Turns::timed([&] { printWithChromium(*setup, printed); }); }));
@@ -386,9 +390,7 @@ void BM_PDFExportAgainstChromium(benchmark::State &state)
     if (!stalls.empty()) {
         state.counters["stall_ms"] = median(stalls) * 1000;
         state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1000;
-        state.counters["start_ms"] = median(startHolds) * 1000;
         state.counters["blocks_ms"] = median(blocksHolds) * 1000;
-        state.counters["end_ms"] = median(endHolds) * 1000;
     }
     state.counters["blocks"] = double(blockCount);
 }
@@ -401,6 +403,6 @@ BENCHMARK(BM_PDFExportAgainstChromium)->Unit(benchmark::kMillisecond)->UseManual
     = nvl::bench::registerTurnsRatio("BM_PDFExportAgainstChromium/iterations:5/manual_time",
           nvl::bench::Goal::timeAtMost(1 / 3.0), "Export a 2,000-block article with 20 images as PDF")
     && nvl::bench::registerLimit("BM_PDFExportAgainstChromium/iterations:5/manual_time", "stall_ms", stallLimit,
-        "PDF export: longest hold of the main thread (start, between yields, end)")
+        "PDF export: longest hold of the main thread (between two turns of its event loop)")
     && nvl::bench::registerLimit("BM_PDFExportAgainstChromium/iterations:5/manual_time", "blocks_ms", stallLimit,
         "PDF export: longest hold between two yields (24 blocks)");

@@ -257,6 +257,12 @@ void DesktopPDFDocument::startPage()
 
 QByteArray DesktopPDFDocument::finish()
 {
+    const Drawn drawn = finishDrawing();
+    return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs);
+}
+
+DesktopPDFDocument::Drawn DesktopPDFDocument::finishDrawing()
+{
     if (m_finished)
         throw DesktopPDFWriteError();
     m_finished = true;
@@ -264,7 +270,7 @@ QByteArray DesktopPDFDocument::finish()
         endOpenPage();
     cairo_surface_finish(m_surface);
     checkStatus();
-    return DesktopPDFTagging::addParagraphTexts(m_output, m_paragraphs);
+    return {m_output, m_paragraphs};
 }
 
 QString DesktopPDFDocument::fontName(const QString &text, bool bold, bool mono)

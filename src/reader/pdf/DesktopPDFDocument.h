@@ -112,6 +112,17 @@ public:
     // paragraph tag carrying its actual text and language. Throws DesktopPDFWriteError.
     QByteArray finish();
 
+    // The file as cairo closed it and the paragraph texts its tags still need.
+    struct Drawn
+    {
+        QByteArray pdf;
+        QList<DesktopPDFParagraphTag> paragraphs;
+    };
+    // finish() in two steps: this one ends the last page and closes the file (it needs
+    // the document); completing the tags (DesktopPDFTagging::addParagraphTexts) works on
+    // the bytes alone, so an export can leave it to a worker thread.
+    Drawn finishDrawing();
+
     // A link annotation to `url` over a rectangle of the open page (bottom-left origin);
     // nothing for a scheme other than "https", "http" or "mailto".
     void annotateLink(const QUrl &url, double left, double bottom, double width, double height);

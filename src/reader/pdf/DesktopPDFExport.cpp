@@ -15,6 +15,10 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 namespace nvl {
@@ -88,13 +92,42 @@ QImage decode(const QByteArray &bytes, bool capped)
     return reader.read();
 }
 
+// Runs `work` on a worker thread and gives back its result, or throws on the awaiting
+// side what the work threw (a future would wrap a plain exception in QUnhandledException).
+template<typename T, typename Work> QCoro::Task<T> onWorker(Work work)
+{
+    struct Outcome
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> running = QtConcurrent::run([work = std::move(work)] {
+        Outcome outcome;
+        try {
+            outcome.value = work();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await running;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> DesktopPDFExport::make(Entry entry, Article article,
     std::shared_ptr<const LibraryDatabase> database, Copy copy, QHash<QString, QByteArray> readerPreviews,
     Control control)
 {
-    const QList<DesktopPDFBlock> blocks = DesktopPDFHTML::blocks(article.body, entry.url.url());
+    // Reading the body and completing the tags are work on values alone: they run on a
+    // worker so that a long article never holds the main thread for them.
+    QCoro::Task<QList<DesktopPDFBlock>> reading = onWorker<QList<DesktopPDFBlock>>(
+        [body = article.body, source = entry.url.url()] { return DesktopPDFHTML::blocks(body, source); });
+    const QList<DesktopPDFBlock> blocks = co_await std::move(reading);
+    checkCancelled(control);
     DesktopPDFDocument document(entry.title, entry.key.locale);
     document.setCancellationCheck([&control] { checkCancelled(control); });
     const ImageSources images {std::move(database), std::move(readerPreviews)};
@@ -115,7 +148,12 @@ QCoro::Task<QByteArray> DesktopPDFExport::make(Entry entry, Article article,
     }
 
     checkCancelled(control);
-    co_return document.finish();
+    QCoro::Task<QByteArray> tagging = onWorker<QByteArray>([drawn = document.finishDrawing()] {
+        return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs);
+    });
+    QByteArray tagged = co_await std::move(tagging);
+    checkCancelled(control);
+    co_return tagged;
 }
 
 void DesktopPDFExport::checkCancelled(const Control &control)

@@ -56,7 +56,8 @@ public:
         QHash<QString, QByteArray> readerPreviews;
     };
 
-    // The finished PDF. Runs on the main thread and gives it back before blocks 0, 24, 48…
+    // The finished PDF. Runs on the main thread and gives it back before blocks 0, 24, 48…;
+    // reading the body before them and completing the tags after them run on a worker.
     // Throws FileError when the body is refused, DesktopPDFWriteError when the file cannot
     // be written, DesktopPDFExportCancelled when `control.stop` is requested by a check
     // (before each block, before each text frame and after the last block).
