@@ -154,6 +154,18 @@ TEST_F(ReadingListTest, TypingWritesTheQuery)
 
 TEST_F(ReadingListTest, CategoryMenuOnlyForShelvesWithoutSidebarCategories)
 {
+    // Two more English papers, each in a category of its own.
+    package::PackageContent content = modelPackageContent();
+    const auto paper = std::find_if(content.entries.cbegin(), content.entries.cend(),
+        [](const package::PackageEntry &entry) { return entry.locale == u"en"_s && entry.id == echoPaper; });
+    ASSERT_NE(paper, content.entries.cend());
+    for (const QString &category : {u"Optics"_s, u"Acoustics"_s}) {
+        package::PackageEntry added = *paper;
+        added.id = u"/papers/"_s + category.toLower() + u'/';
+        added.category = category;
+        content.entries.append(added);
+    }
+    writeSeed(content);
     ReaderModel &model = startList();
     bool sawMenu = false;
     for (Shelf shelf : {Shelf::journal, Shelf::papers, Shelf::books, Shelf::blog, Shelf::meditation, Shelf::tools,
@@ -182,8 +194,7 @@ TEST_F(ReadingListTest, CategoryMenuOnlyForShelvesWithoutSidebarCategories)
         finishListing();
         EXPECT_EQ(model.category(), std::nullopt);
     }
-    if (!sawMenu)
-        GTEST_SKIP() << "the fixture has no shelf with two categories";
+    EXPECT_TRUE(sawMenu) << "the papers offer their two categories";
 }
 
 TEST_F(ReadingListTest, ClickingRowsOpensThemAndClosesTheListingDrawer)
