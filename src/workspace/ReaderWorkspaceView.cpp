@@ -14,6 +14,7 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/ReadingList.h"
 #include "workspace/SeparatorLine.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -102,6 +103,11 @@ void ReaderWorkspaceView::buildColumns()
     m_contentList = new QWidget(m_listingColumn);
     m_contentList->setObjectName(u"readerContentList"_s);
     listingLayout->addWidget(m_contentList);
+    auto *contentLayout = new QVBoxLayout(m_contentList);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto *readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
+    readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
+    contentLayout->addWidget(readingList);
 
     m_handle = new ListingDragHandle(m_columns);
     m_handle->onDrag = [this](double translation) { dragListing(translation); };

@@ -2,6 +2,7 @@
 
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
+#include "platform/MailLink.h"
 #include "skills/SkillLink.h"
 
 #include <QClipboard>
@@ -101,12 +102,6 @@ std::optional<Entry> LandingActions::linkedEntry(const Url &url) const
         // A failed look-up counts as no record: the item still opens as a web page.
     }
     return std::nullopt;
-}
-
-Url LandingActions::mailLinkFor(const Url &shared)
-{
-    const QByteArray body = QUrl::toPercentEncoding(shared.url().toString(QUrl::FullyEncoded));
-    return Url(u"mailto:?body="_s + QString::fromLatin1(body));
 }
 
 LandingActions::CopyText LandingActions::clipboardText()

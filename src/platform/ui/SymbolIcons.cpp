@@ -54,6 +54,9 @@ const QStringList &SymbolIcons::namesInUse()
         // Article contents.
         u"pin"_s,
         u"pin.fill"_s,
+        // Reading list.
+        u"xmark.circle.fill"_s,
+        u"line.3.horizontal.decrease"_s,
     };
     return names;
 }
