@@ -96,7 +96,9 @@ void MenuCommands::buildEditMenu()
     m_editMenu = m_menuBar.addMenu(QString());
     m_editMenu->setObjectName(u"menu-edit"_s);
     addTextEditing(m_editMenu, undo, QKeySequence::Undo, "undo");
-    addTextEditing(m_editMenu, redo, QKeySequence::Redo, "redo");
+    // The standard Redo key differs between desktops' key schemes (Ctrl+Y on some); the
+    // menu keeps one, the shifted form of Undo.
+    addTextEditing(m_editMenu, redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "redo");
     m_editMenu->addSeparator();
     addTextEditing(m_editMenu, cut, QKeySequence::Cut, "cut");
     addTextEditing(m_editMenu, copy, QKeySequence::Copy, "copy");
