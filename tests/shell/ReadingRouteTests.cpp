@@ -30,6 +30,22 @@ protected:
                 && web->url().adjusted(QUrl::RemoveFragment) == coordinator.page();
         });
     }
+
+    // The screen shows the article: the web view's area holds something besides its paper.
+    bool articleDrawn() const
+    {
+        return testing::spinUntil([this] {
+            const QImage screen = testing::screenImage(*workspace()->articleWidget().webView());
+            const QRgb paper = screen.pixel(screen.width() - 4, screen.height() - 4);
+            for (int y = 0; y < screen.height(); y += 2) {
+                for (int x = 0; x < screen.width(); x += 2) {
+                    if (screen.pixel(x, y) != paper)
+                        return true;
+                }
+            }
+            return false;
+        });
+    }
 };
 
 TEST_F(ReadingRouteTest, AShelfOpensTheWorkspaceWithItsArticle)
@@ -47,6 +63,7 @@ TEST_F(ReadingRouteTest, AShelfOpensTheWorkspaceWithItsArticle)
     ASSERT_TRUE(articleLoaded()) << "the open entry's article never loaded";
     EXPECT_EQ(model().active()->key, shelfEntries(Shelf::journal).first().key);
     EXPECT_FALSE(workspace()->articleWidget().coordinator().html().isEmpty());
+    EXPECT_TRUE(articleDrawn()) << "the article never reached the screen";
 
     // Another entry goes to the same workspace, which loads its article.
     QPointer<ReaderWorkspaceView> shown = workspace();
@@ -84,7 +101,7 @@ TEST_F(ReadingRouteTest, ScreenshotsInEveryLanguageAndScheme)
                 const std::optional<bool> dark = workspace()->articleWidget().coordinator().appliedDark();
                 return dark && *dark == (scheme == u"dark"_s);
             }));
-            window().repaint();
+            ASSERT_TRUE(articleDrawn()) << "the article never reached the screen";
             testing::saveWindowScreenshot(window(), u"shell-reading-"_s + code + u'-' + scheme);
         }
     }
