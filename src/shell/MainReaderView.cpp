@@ -387,7 +387,7 @@ void MainReaderView::showReflectionsLayer(bool needed)
 QWidget *MainReaderView::buildPage(const DesktopRoute &route)
 {
     if (route == DesktopRoute::reading() && m_pages.reading)
-        return m_pages.reading(m_model, m_stack);
+        return m_pages.reading(m_model, m_appearance, m_stack);
     return new PendingPage(route.name(), pageName(route));
 }
 

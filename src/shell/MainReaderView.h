@@ -31,8 +31,8 @@ class MainReaderView final : public QWidget
     Q_OBJECT
 
 public:
-    // Builds a page over the model as a child of `parent`.
-    using PageFactory = std::function<QWidget *(ReaderModel &model, QWidget *parent)>;
+    // Builds a page over the model, drawn in the window's appearance, as a child of `parent`.
+    using PageFactory = std::function<QWidget *(ReaderModel &model, Appearance &appearance, QWidget *parent)>;
 
     // The pages the composition supplies; a page without a factory shows its pending
     // panel.

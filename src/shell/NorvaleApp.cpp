@@ -5,6 +5,7 @@
 #include "platform/ui/DesktopUrlOpener.h"
 #include "shell/ReaderWindow.h"
 #include "website/WebsiteTransport.h"
+#include "workspace/ReaderWorkspaceView.h"
 
 #include <QStandardPaths>
 
@@ -33,6 +34,16 @@ NorvaleApp::Services NorvaleApp::desktopServices(const QString &resourceDirector
         .skillTransport = std::make_shared<WebsiteTransport>(),
         .urlOpener = std::make_shared<DesktopUrlOpener>(),
         .filePanels = std::make_shared<DesktopFilePanels>(),
+    };
+}
+
+MainReaderView::Pages NorvaleApp::desktopPages(std::shared_ptr<FilePanels> panels, UserDefaults &defaults)
+{
+    return MainReaderView::Pages {
+        .reading = [panels = std::move(panels), &defaults](
+                       ReaderModel &model, Appearance &appearance, QWidget *parent) -> QWidget * {
+            return new ReaderWorkspaceView(model, *panels, appearance, defaults, parent);
+        },
     };
 }
 

@@ -47,6 +47,11 @@ public:
     // skills, the reader feed's own reads, the desktop's URL opener and file panels.
     static Services desktopServices(const QString &resourceDirectory, const BundleInfo &bundle);
 
+    // The window's pages: the reading route is the reading workspace, which saves its
+    // Markdown through `panels` and keeps its settings in `defaults` (both must outlive
+    // the window).
+    static MainReaderView::Pages desktopPages(std::shared_ptr<FilePanels> panels, UserDefaults &defaults);
+
     NorvaleApp(Services services, UserDefaults &defaults, MainReaderView::Pages pages, bool skipOpening);
     ~NorvaleApp();
     Q_DISABLE_COPY_MOVE(NorvaleApp)

@@ -1,5 +1,6 @@
 #include "shell/NorvaleMain.h"
 
+#include "audio/DesktopAudio.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "reader/ReaderScheme.h"
@@ -66,8 +67,13 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
     const BundleInfo &bundle = Bundle::info();
     QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
 
-    NorvaleApp norvale(NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle), UserDefaults::standard(),
-        MainReaderView::Pages {}, app.arguments().contains(u"--skip-opening"_s));
+    // The audio service restores where listening stopped before the window shows its player.
+    DesktopAudio::shared();
+
+    NorvaleApp::Services services = NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle);
+    MainReaderView::Pages pages = NorvaleApp::desktopPages(services.filePanels, UserDefaults::standard());
+    NorvaleApp norvale(
+        std::move(services), UserDefaults::standard(), std::move(pages), app.arguments().contains(u"--skip-opening"_s));
     norvale.window().show();
     if (shown)
         shown(norvale.window());

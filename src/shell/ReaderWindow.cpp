@@ -8,6 +8,7 @@
 
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,14 @@ ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, const Bun
     m_commands = new MenuCommands(model, titleFrom(bundle), *menuBar());
     connect(m_commands, &MenuCommands::aboutRequested, this, &ReaderWindow::showAbout);
     resize(defaultSize);
+
+    // The reading page's web view draws through OpenGL. Made before the window exists,
+    // this never-shown GL child lets the window start with a surface that can compose
+    // it; otherwise the first visit to the reading route recreates the shown window,
+    // which flickers and loses its activation and keyboard focus.
+    auto *composition = new QOpenGLWidget(this);
+    composition->setObjectName(u"gl-composition"_s);
+    composition->hide();
 
     // The menu bar is drawn in the window, so it takes the content's colours.
     const auto colourMenuBar

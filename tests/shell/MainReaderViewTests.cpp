@@ -151,7 +151,6 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
 TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
-        {reading, u"Reading workspace"_s},
         {saved, u"Saved collection page"_s},
         {DesktopRoute::collectionPage(Shelf::recent), u"Recent collection page"_s},
         {about, u"About page"_s},
@@ -176,7 +175,7 @@ TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)
 {
     m_app.reset();
     int built = 0;
-    start(buildBundle(), MainReaderView::Pages {.reading = [&built](ReaderModel &, QWidget *parent) {
+    start(buildBundle(), MainReaderView::Pages {.reading = [&built](ReaderModel &, Appearance &, QWidget *parent) {
         ++built;
         auto *page = new QWidget(parent);
         page->setObjectName(u"workspace"_s);

@@ -83,10 +83,24 @@ protected:
         };
     }
 
-    // Composes the application and shows its window, as "norvale --skip-opening" does.
-    NorvaleApp &start(const BundleInfo &bundle = buildBundle(), MainReaderView::Pages pages = {})
+    // Composes the application with the desktop's pages and shows its window, as
+    // "norvale --skip-opening" does.
+    NorvaleApp &start(const BundleInfo &bundle = buildBundle())
     {
-        m_app = std::make_unique<NorvaleApp>(services(bundle), m_defaults, std::move(pages), true);
+        NorvaleApp::Services composed = services(bundle);
+        MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults);
+        return start(std::move(composed), std::move(pages));
+    }
+
+    // The same with other pages.
+    NorvaleApp &start(const BundleInfo &bundle, MainReaderView::Pages pages)
+    {
+        return start(services(bundle), std::move(pages));
+    }
+
+    NorvaleApp &start(NorvaleApp::Services composed, MainReaderView::Pages pages)
+    {
+        m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, std::move(pages), true);
         m_app->window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
         return *m_app;
