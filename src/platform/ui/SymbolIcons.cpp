@@ -54,6 +54,12 @@ const QStringList &SymbolIcons::namesInUse()
         // Article contents.
         u"pin"_s,
         u"pin.fill"_s,
+        // Reader pane and find bar.
+        u"chevron.up"_s,
+        u"chevron.down"_s,
+        u"arrow.up"_s,
+        u"book"_s,
+        u"exclamationmark.triangle"_s,
     };
     return names;
 }
