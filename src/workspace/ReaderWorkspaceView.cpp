@@ -370,7 +370,7 @@ void ReaderWorkspaceView::drawerChanged()
     const std::optional<ReaderDrawer> shown = visibleDrawer(m_layout.value_or(readerLayout()));
     if (!shown)
         return;
-    m_findFocused = false;
+    setFindFocused(false);
     if (*shown != ReaderDrawer::listing)
         m_searchFocused = false;
 }
