@@ -9,18 +9,22 @@
 #include "reader/ArticleView.h"
 #include "reader/ArticleWidget.h"
 #include "reader/markdown/MarkdownEditor.h"
+#include "workspace/ArticleFindBar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingColors.h"
 #include "workspace/ReadingList.h"
+#include "workspace/ReturnToTopButton.h"
 #include "workspace/SeparatorLine.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -67,6 +71,7 @@ ReaderWorkspaceView::ReaderWorkspaceView(
     setObjectName(u"readerWorkspace"_s);
     setMinimumSize(int(ReaderLayout::articleMinimum), int(ReaderLayout::windowHeightMinimum));
     buildColumns();
+    buildPane();
     buildDrawer();
     // One handler for the window's cancel command: several shortcuts on Escape would
     // make each other ambiguous and none would fire.
@@ -122,6 +127,23 @@ void ReaderWorkspaceView::buildColumns()
     m_contentsDivider = makeLine(SeparatorLine::Direction::vertical, m_detail);
     m_article = new ArticleWidget(m_detail);
     m_article->setObjectName(u"readerArticle"_s);
+}
+
+void ReaderWorkspaceView::buildPane()
+{
+    m_findBar = new ArticleFindBar(m_detail);
+    m_findBar->onQueryEdited = [this](const QString &text) { m_model.setBodyFindQuery(text); };
+    m_findBar->onAdvance = [this](bool forward) { m_model.advanceBodyFind(forward); };
+    m_findBar->onClose = [this] { m_model.closeBodyFind(); };
+    m_findBar->field().installEventFilter(this);
+    m_findBar->hide();
+    m_findDivider = makeLine(SeparatorLine::Direction::horizontal, m_detail);
+    m_findDivider->hide();
+    m_placeholder = new ReaderPlaceholder(m_detail);
+    m_placeholder->hide();
+    m_backToTop = new ReturnToTopButton(m_detail);
+    connect(m_backToTop, &QAbstractButton::clicked, this, &ReaderWorkspaceView::returnToTop);
+    m_backToTop->hide();
 }
 
 void ReaderWorkspaceView::buildDrawer()
@@ -275,11 +297,36 @@ void ReaderWorkspaceView::openFocusedFind()
     m_sidebarState->setDrawer(std::nullopt);
     if (m_model.bodyFind().isOpen) {
         // After the current update, so the field is on screen when it takes focus.
-        QTimer::singleShot(0, this, [this] { m_findFocused = true; });
+        QTimer::singleShot(0, this, [this] { setFindFocused(true); });
         return;
     }
     m_sidebarState->focusFindOnShow = true;
     m_model.openBodyFind();
+}
+
+void ReaderWorkspaceView::setFindFocused(bool focused)
+{
+    m_findFocused = focused;
+    QLineEdit &field = m_findBar->field();
+    if (focused && field.isVisible() && !field.hasFocus())
+        field.setFocus(Qt::OtherFocusReason);
+    else if (!focused && field.hasFocus())
+        field.clearFocus();
+}
+
+void ReaderWorkspaceView::readingScrolled(bool hide, double width, const RecordKey &key) const
+{
+    if (m_sidebarState->drawer() || m_model.bodyFind().isOpen)
+        return;
+    m_model.updateReadingControls(hide, width, key);
+}
+
+void ReaderWorkspaceView::returnToTop()
+{
+    requestScrollTop();
+    m_model.revealReadingControls();
+    // The request reaches the reader even if the controls were shown already.
+    refresh();
 }
 
 void ReaderWorkspaceView::cancel()
@@ -329,7 +376,7 @@ void ReaderWorkspaceView::drawerChanged()
     const std::optional<ReaderDrawer> shown = visibleDrawer(m_layout.value_or(readerLayout()));
     if (!shown)
         return;
-    m_findFocused = false;
+    setFindFocused(false);
     if (*shown != ReaderDrawer::listing)
         m_searchFocused = false;
 }
@@ -450,6 +497,12 @@ void ReaderWorkspaceView::hideEvent(QHideEvent *event)
 
 bool ReaderWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == &m_findBar->field()) {
+        if (event->type() == QEvent::FocusIn)
+            m_findFocused = true;
+        else if (event->type() == QEvent::FocusOut)
+            m_findFocused = false;
+    }
     if (watched == m_scrim) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_sidebarState->setDrawer(std::nullopt);
@@ -477,6 +530,8 @@ void ReaderWorkspaceView::refresh()
     placeColumns(layout);
     showContents();
     showArticle();
+    showFindBar();
+    showPlaceholder();
     placeDrawer(visibleDrawer(layout));
 }
 
@@ -501,17 +556,21 @@ void ReaderWorkspaceView::placeColumns(const ReaderLayout &layout)
     }
     m_detail->setGeometry(x, 0, std::max(width() - x, 0), height());
     placeReadingRow(layout);
+    placeReturnToTop();
 }
 
 void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
 {
-    const int height = m_detail->height();
+    const int top = placeFindRow(0);
+    const int height = std::max(m_detail->height() - top, 0);
     int x = 0;
-    m_contentsColumn->setVisible(layout.contents && m_model.article());
+    m_placeholder->setGeometry(m_detail->rect());
+    // The placeholder stands for the whole pane, the contents rail included.
+    m_contentsColumn->setVisible(layout.contents && readable());
     m_contentsDivider->setVisible(m_contentsColumn->isVisibleTo(m_detail));
     if (m_contentsColumn->isVisibleTo(m_detail)) {
-        m_contentsColumn->setGeometry(0, 0, int(ReaderLayout::contentsWidth), height);
-        m_contentsDivider->setGeometry(int(ReaderLayout::contentsWidth), 0, 1, height);
+        m_contentsColumn->setGeometry(0, top, int(ReaderLayout::contentsWidth), height);
+        m_contentsDivider->setGeometry(int(ReaderLayout::contentsWidth), top, 1, height);
         x = int(ReaderLayout::contentsWidth) + 1;
     }
     // While quiet reading holds the article at its width, it stays centred in the room.
@@ -519,7 +578,32 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
     int articleWidth = room;
     if (const std::optional<double> &quiet = m_model.quietReadingWidth())
         articleWidth = std::min(room, int(std::lround(*quiet)));
-    m_article->setGeometry(x + (room - articleWidth) / 2, 0, articleWidth, height);
+    m_article->setGeometry(x + (room - articleWidth) / 2, top, articleWidth, height);
+}
+
+int ReaderWorkspaceView::placeFindRow(int top)
+{
+    const bool shown = readable() && !m_model.quietReadingWidth() && m_model.bodyFind().isOpen;
+    m_findBar->setVisible(shown);
+    m_findDivider->setVisible(shown);
+    if (!shown)
+        return top;
+    m_findBar->setGeometry(0, top, m_detail->width(), ArticleFindBar::height);
+    m_findDivider->setGeometry(0, top + ArticleFindBar::height, m_detail->width(), 1);
+    return top + ArticleFindBar::height + 1;
+}
+
+void ReaderWorkspaceView::placeReturnToTop()
+{
+    const bool shown = readable() && m_model.quietReadingWidth().has_value();
+    m_backToTop->setVisible(shown);
+    if (!shown)
+        return;
+    const QRect article = m_article->geometry();
+    const int size = ReturnToTopButton::diameter;
+    const int inset = ReturnToTopButton::padding;
+    m_backToTop->move(article.right() + 1 - inset - size, article.bottom() + 1 - inset - size);
+    m_backToTop->raise();
 }
 
 void ReaderWorkspaceView::placeDrawer(const std::optional<ReaderDrawer> &drawer)
@@ -552,12 +636,45 @@ void ReaderWorkspaceView::showContents()
         contents->setContents(m_model.article()->headings, hasChapters, selected, m_model.copy());
 }
 
+bool ReaderWorkspaceView::readable() const
+{
+    return m_model.active() && m_model.article() && m_model.database();
+}
+
 void ReaderWorkspaceView::showArticle()
 {
-    const bool readable = m_model.active() && m_model.article() && m_model.database();
-    m_article->setVisible(readable);
-    if (readable)
+    m_article->setVisible(readable());
+    if (readable())
         m_article->setArticleView(articleValues());
+}
+
+void ReaderWorkspaceView::showFindBar()
+{
+    if (m_findBar->isHidden())
+        return;
+    m_findBar->setFind(m_model.bodyFind(), m_model.copy(), m_appearance.scheme());
+    focusFindOnShow();
+}
+
+void ReaderWorkspaceView::focusFindOnShow()
+{
+    if (!m_sidebarState->focusFindOnShow)
+        return;
+    m_sidebarState->focusFindOnShow = false;
+    // One turn later, once the field is laid out and shown.
+    QTimer::singleShot(0, this, [this] { setFindFocused(true); });
+}
+
+void ReaderWorkspaceView::showPlaceholder()
+{
+    m_placeholder->setVisible(!readable());
+    if (readable())
+        return;
+    const Copy copy = m_model.copy();
+    if (m_model.loadError())
+        m_placeholder->setContent(u"exclamationmark.triangle"_s, copy["error"_copy], QString(), m_appearance.scheme());
+    else
+        m_placeholder->setContent(u"book"_s, copy["choose"_copy], copy["chooseHint"_copy], m_appearance.scheme());
 }
 
 ArticleView ReaderWorkspaceView::articleValues() const
@@ -582,7 +699,7 @@ ArticleView ReaderWorkspaceView::articleValues() const
               const RecordKey &key) { model->recordProgress(fraction, anchor, section, key); };
     values.scrollTopRequest = m_scrollTopRequest;
     values.onReadingScroll
-        = [model](bool hide, double width, const RecordKey &key) { model->updateReadingControls(hide, width, key); };
+        = [this](bool hide, double width, const RecordKey &key) { readingScrolled(hide, width, key); };
     values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
     values.findRequest = m_model.bodyFind().request;
     values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };
@@ -600,6 +717,7 @@ void ReaderWorkspaceView::applyScheme()
     m_detail->setPalette(paper);
     m_contentsColumn->setScheme(scheme);
     m_contentsDrawer->setScheme(scheme);
+    m_backToTop->setScheme(scheme);
 }
 
 void ReaderWorkspaceView::applyTexts()
@@ -610,6 +728,8 @@ void ReaderWorkspaceView::applyTexts()
     m_listingDrawerClose->setAccessibleName(copy["closePanel"_copy]);
     m_listingDrawerClose->setToolTip(copy["closePanel"_copy]);
     m_listingDrawerClose->setIcon(SymbolIcons::icon(u"xmark"_s, palette().color(QPalette::WindowText), QSize(12, 12)));
+    m_backToTop->setToolTip(copy["backToTop"_copy]);
+    m_backToTop->setAccessibleName(copy["backToTop"_copy]);
 }
 
 } // namespace nvl

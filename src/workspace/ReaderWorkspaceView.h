@@ -19,12 +19,15 @@ class QToolButton;
 
 namespace nvl {
 
+class ArticleFindBar;
 class ArticleWidget;
 class FilePanels;
 class ListingDragHandle;
 class ReaderContents;
 class ReaderContentsState;
 class ReaderModel;
+class ReaderPlaceholder;
+class ReturnToTopButton;
 class ReaderSidebarState;
 class UserDefaults;
 struct ArticleView;
@@ -85,12 +88,19 @@ public:
     // Keyboard focus wanted for the find field and the reading list's search field.
     bool findFocused() const { return m_findFocused; }
     bool searchFocused() const { return m_searchFocused; }
-    void setFindFocused(bool focused) { m_findFocused = focused; }
+    // Gives the find field keyboard focus when it is on screen, or takes it away.
+    void setFindFocused(bool focused);
     void setSearchFocused(bool focused) { m_searchFocused = focused; }
 
     // The reader's return-to-top request; absent until the first one.
     const std::optional<QUuid> &scrollTopRequest() const { return m_scrollTopRequest; }
     void requestScrollTop() { m_scrollTopRequest = QUuid::createUuid(); }
+
+    // The reader's scroll-direction report, passed on to the model only while no drawer
+    // and no find bar is open: neither may vanish under the reader's hands.
+    void readingScrolled(bool hide, double width, const RecordKey &key) const;
+    // The floating button's action: scroll the page to the top and bring the controls back.
+    void returnToTop();
 
     // The reader of the open article, made with the workspace and never replaced.
     ArticleWidget &articleWidget() const { return *m_article; }
@@ -109,6 +119,7 @@ protected:
 private:
     void buildColumns();
     void buildDrawer();
+    void buildPane();
     void bindModel();
     void bindState();
 
@@ -116,9 +127,17 @@ private:
     void refresh();
     void placeColumns(const ReaderLayout &layout);
     void placeReadingRow(const ReaderLayout &layout);
+    // The reader pane's find row from `top`; returns where the reading row starts.
+    int placeFindRow(int top);
+    void placeReturnToTop();
     void placeDrawer(const std::optional<ReaderDrawer> &drawer);
     void showContents();
     void showArticle();
+    // Whether the pane can show the article: an open entry, its article and the library.
+    bool readable() const;
+    void showFindBar();
+    void showPlaceholder();
+    void focusFindOnShow();
     ArticleView articleValues() const;
     void applyScheme();
     void applyTexts();
@@ -161,6 +180,10 @@ private:
     ReaderContents *m_contentsColumn = nullptr;
     QWidget *m_contentsDivider = nullptr;
     ArticleWidget *m_article = nullptr;
+    ArticleFindBar *m_findBar = nullptr;
+    QWidget *m_findDivider = nullptr;
+    ReaderPlaceholder *m_placeholder = nullptr;
+    ReturnToTopButton *m_backToTop = nullptr;
 
     QWidget *m_scrim = nullptr;
     QWidget *m_panel = nullptr;

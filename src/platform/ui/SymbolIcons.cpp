@@ -57,6 +57,12 @@ const QStringList &SymbolIcons::namesInUse()
         // Reading list.
         u"xmark.circle.fill"_s,
         u"line.3.horizontal.decrease"_s,
+        // Reader pane and find bar.
+        u"chevron.up"_s,
+        u"chevron.down"_s,
+        u"arrow.up"_s,
+        u"book"_s,
+        u"exclamationmark.triangle"_s,
     };
     return names;
 }

@@ -7,21 +7,26 @@
 #include "reader/markdown/MarkdownEditor.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
+#include "workspace/ArticleFindBar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsRow.h"
 #include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/ReturnToTopButton.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -362,11 +367,12 @@ TEST_F(ReaderWorkspaceWeb, FindCommandsAreObservedWhileShown)
     state().setDrawer(ReaderDrawer::listing);
     hub.post(NotificationName::articleFind);
     EXPECT_TRUE(model().bodyFind().isOpen);
-    EXPECT_TRUE(state().focusFindOnShow);
     EXPECT_EQ(state().drawer(), std::nullopt) << "finding closes the drawer";
+    EXPECT_TRUE(eventually([this] { return workspace->findFocused(); }));
+    EXPECT_FALSE(state().focusFindOnShow) << "the shown bar took the request";
 
     // Open already: the field is focused again on the next turn.
-    state().focusFindOnShow = false;
+    workspace->setFindFocused(false);
     hub.post(NotificationName::articleFind);
     EXPECT_TRUE(eventually([this] { return workspace->findFocused(); }));
 
@@ -472,6 +478,196 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
         return screen.pixelColor(screen.width() - 20, screen.height() - 20).rgb() != paper.rgb();
     })) << "the scrim never covered the page";
     nvl::testing::saveWindowScreenshot(*workspace, u"workspace-728-light-contents-drawer"_s);
+}
+
+// --- Reader pane ----------------------------------------------------------------------
+
+TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
+{
+    auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(workspace->articleWidget().y(), 0);
+
+    NotificationHub::instance().post(NotificationName::articleFind);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
+    EXPECT_EQ(workspace->articleWidget().y(), ArticleFindBar::height + 1) << "the page starts below the row";
+    workspace->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); })) << "the shown bar takes the focus";
+
+    // Typed into the focused field, answered by the page.
+    QTest::keyClicks(QApplication::focusWidget(), u"a"_s);
+    EXPECT_EQ(model().bodyFind().query, u"a"_s);
+    auto *count = bar->findChild<QLabel *>(u"articleFindCount"_s);
+    ASSERT_TRUE(eventually([&] { return model().bodyFind().result.has_value(); })) << "the page never answered";
+    const ArticleFindResult first = *model().bodyFind().result;
+    ASSERT_GE(first.total, 2) << "Alpha, Beta and Gamma all hold an a";
+    EXPECT_EQ(first.index, 1);
+    EXPECT_TRUE(eventually([&] { return count->isVisible(); }));
+    EXPECT_EQ(count->text(), u"1 / %1"_s.arg(first.total));
+
+    QTest::keyClick(&bar->field(), Qt::Key_Return);
+    ASSERT_EQ(model().bodyFind().request->action, ArticleFindRequest::Action::next) << "Return finds the next";
+    EXPECT_TRUE(eventually([&] { return count->text() == u"2 / %1"_s.arg(first.total); }))
+        << "the count reads " << count->text().toStdString();
+
+    QTest::keyClicks(&bar->field(), u"qqq"_s);
+    EXPECT_TRUE(eventually([&] { return count->text() == u"No matches"_s; }));
+    QTest::mouseClick(bar->findChild<QToolButton *>(u"articleFindClose"_s), Qt::LeftButton);
+    EXPECT_FALSE(model().bodyFind().isOpen);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(workspace->articleWidget().y(), 0);
+}
+
+TEST_F(ReaderWorkspaceWeb, QuietReadingGateLetsOnlyAnUnobstructedScrollThrough)
+{
+    resizeTo(728);
+    model().setReaderIsVisible(true);
+    const RecordKey key = model().active()->key;
+    const double infinite = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char *name;
+        std::optional<ReaderDrawer> drawer;
+        bool findOpen;
+        double width;
+        bool quiet;
+    };
+    const std::vector<Case> cases {
+        {"nothing in the way", std::nullopt, false, 537, true},
+        {"listing drawer open", ReaderDrawer::listing, false, 537, false},
+        {"find bar open", std::nullopt, true, 537, false},
+        {"width 0", std::nullopt, false, 0, false},
+        {"infinite width", std::nullopt, false, infinite, false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        state().setDrawer(row.drawer);
+        ASSERT_EQ(state().drawer(), row.drawer);
+        if (row.findOpen)
+            model().openBodyFind();
+        // The handler the reader was given, as the page script's report reaches it.
+        coordinator().onReadingScroll()(true, row.width, key);
+        EXPECT_EQ(model().quietReadingWidth().has_value(), row.quiet);
+        model().revealReadingControls();
+        model().closeBodyFind();
+        state().setDrawer(std::nullopt);
+    }
+
+    // An upward scroll is gated the same way.
+    coordinator().onReadingScroll()(true, 537, key);
+    ASSERT_TRUE(model().quietReadingWidth());
+    model().openBodyFind();
+    model().updateReadingControls(true, 537, key);
+    coordinator().onReadingScroll()(false, 537, key);
+    EXPECT_TRUE(model().quietReadingWidth()) << "the open find bar drops the report";
+    model().closeBodyFind();
+    coordinator().onReadingScroll()(false, 537, key);
+    EXPECT_FALSE(model().quietReadingWidth()) << "once it is closed the next report counts";
+}
+
+TEST_F(ReaderWorkspaceWeb, ReturnToTopFloatsOverQuietReadingAndBringsTheControlsBack)
+{
+    model().setReaderIsVisible(true);
+    model().openBodyFind();
+    QCoreApplication::processEvents();
+    auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
+    auto *button = child<ReturnToTopButton>(u"readerBackToTop"_s);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(button->isVisible());
+
+    model().updateReadingControls(true, 640, model().active()->key);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible()) << "quiet reading hides the find row";
+    ASSERT_TRUE(button->isVisible());
+    const QRect article = workspace->articleWidget().geometry();
+    EXPECT_EQ(article, QRect((1320 - 640) / 2, 0, 640, 900));
+    EXPECT_EQ(button->geometry(), QRect(article.right() + 1 - 14 - 30, article.bottom() + 1 - 14 - 30, 30, 30));
+    EXPECT_EQ(button->toolTip(), u"Back to Top"_s);
+
+    ASSERT_FALSE(workspace->scrollTopRequest());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_TRUE(workspace->scrollTopRequest());
+    EXPECT_FALSE(model().quietReadingWidth());
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(bar->isVisible()) << "the open find row comes back";
+    EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true})) << "and the columns";
+}
+
+TEST_F(ReaderWorkspaceWeb, PlaceholdersStandInForAMissingArticle)
+{
+    auto *placeholder = child<ReaderPlaceholder>(u"readerPlaceholder"_s);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->isVisible()) << "an open article shows no placeholder";
+
+    model().select(std::nullopt, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->symbol(), u"book"_s);
+    EXPECT_EQ(placeholder->title(), u"Choose an Article"_s);
+    EXPECT_EQ(placeholder->description(), u"Pick something to read from the list."_s);
+    nvl::testing::saveScreenshot(*workspace, u"reader-pane-choose"_s);
+
+    // An entry whose article cannot be read.
+    Entry gone;
+    gone.key = RecordKey {Language::en, u"/journal/gone/"_s};
+    model().select(gone, false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model().loadError());
+    ASSERT_TRUE(model().active());
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_FALSE(workspace->articleWidget().isVisible());
+    EXPECT_EQ(placeholder->symbol(), u"exclamationmark.triangle"_s);
+    EXPECT_EQ(placeholder->title(), u"The library could not be opened."_s);
+    EXPECT_EQ(placeholder->description(), QString()) << "the error has no description";
+    model().openBodyFind();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(child<ArticleFindBar>(u"articleFindBar"_s)->isVisible()) << "no find row without an article";
+
+    model().select(entry(Language::en, fixtureBlog), false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_TRUE(workspace->articleWidget().isVisible());
+}
+
+TEST_F(ReaderWorkspaceWeb, EscapeFromTheFindFieldClosesADrawerBeforeTheBar)
+{
+    resizeTo(728);
+    workspace->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    workspace->openFocusedFind();
+    auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
+    ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); }));
+    state().setDrawer(ReaderDrawer::listing);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawerShown());
+    bar->field().setFocus();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(state().drawer()) << "the drawer closes first";
+    EXPECT_TRUE(model().bodyFind().isOpen);
+
+    bar->field().setFocus();
+    ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(model().bodyFind().isOpen) << "then the find bar";
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(ReaderWorkspaceWeb, ScreenshotOfTheReaderWithTheFindBar)
+{
+    resizeTo(1000);
+    model().openBodyFind(u"Beta"_s);
+    auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
+    auto *count = bar->findChild<QLabel *>(u"articleFindCount"_s);
+    ASSERT_TRUE(eventually([&] { return count->isVisible() && count->text().startsWith(u"1 / "_s); }))
+        << "the page never counted the term";
+    ASSERT_TRUE(pageReady());
+    EXPECT_TRUE(pageShownAtItsWidth());
+    const QString path = nvl::testing::saveWindowScreenshot(*workspace, u"reader-find-bar"_s);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace
