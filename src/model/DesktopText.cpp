@@ -32,6 +32,9 @@ constexpr Row rows[] = {
     {u"在浏览器中打开",
         {u"ブラウザで開く", u"브라우저에서 열기", u"เปิดในเบราว์เซอร์", u"Mở trong trình duyệt", u"Buka di peramban"}},
     {u"导出 PDF…", {u"PDFを書き出す…", u"PDF 내보내기…", u"ส่งออก PDF…", u"Xuất PDF…", u"Ekspor PDF…"}},
+    // The share menu's items; there is no system share menu to name them here.
+    {u"复制链接", {u"リンクをコピー", u"링크 복사", u"คัดลอกลิงก์", u"Sao chép liên kết", u"Salin tautan"}},
+    {u"通过邮件发送", {u"メールで送信", u"이메일로 보내기", u"ส่งทางอีเมล", u"Gửi qua email", u"Kirim lewat email"}},
     {u"移除记录", {u"履歴から削除", u"기록에서 삭제", u"ลบประวัติ", u"Xóa khỏi gần đây", u"Hapus dari riwayat"}},
     {u"导航", {u"ナビ", u"탐색 링크", u"ไดเรกทอรี", u"Điều hướng", u"Direktori"}},
     {u"跳过", {u"スキップ", u"건너뛰기", u"ข้าม", u"Bỏ qua", u"Lewati"}},

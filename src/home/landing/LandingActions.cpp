@@ -2,6 +2,7 @@
 
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
+#include "platform/MailLink.h"
 #include "skills/SkillLink.h"
 
 #include <QClipboard>
@@ -63,7 +64,7 @@ void LandingActions::copyLink(const Entry &entry) const
 void LandingActions::mailLink(const Entry &entry) const
 {
     if (m_urlOpener)
-        m_urlOpener->open(mailLinkFor(entry.url));
+        m_urlOpener->open(MailLink::withBody(entry.url));
 }
 
 void LandingActions::openWebsite(const Entry &entry) const
@@ -101,12 +102,6 @@ std::optional<Entry> LandingActions::linkedEntry(const Url &url) const
         // A failed look-up counts as no record: the item still opens as a web page.
     }
     return std::nullopt;
-}
-
-Url LandingActions::mailLinkFor(const Url &shared)
-{
-    const QByteArray body = QUrl::toPercentEncoding(shared.url().toString(QUrl::FullyEncoded));
-    return Url(u"mailto:?body="_s + QString::fromLatin1(body));
 }
 
 LandingActions::CopyText LandingActions::clipboardText()

@@ -50,10 +50,6 @@ public:
     // page; a text that is not an address does nothing.
     void open(const MobileCatalogueItem &item) const;
 
-    // "mailto:?body=" and the address, every reserved character percent-encoded, so
-    // that nothing in the address can add a recipient, a subject or another header.
-    static Url mailLinkFor(const Url &shared);
-
     // Writes to the application clipboard.
     static CopyText clipboardText();
 
