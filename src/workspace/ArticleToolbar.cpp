@@ -167,7 +167,9 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
         auto *row = new QHBoxLayout(label);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        // The secondary style: the text colour, faded, so it reads on any paper.
+        QColor secondary = primary;
+        secondary.setAlphaF(0.55);
         if (!item.symbol.isEmpty()) {
             auto *icon = new QLabel(label);
             icon->setPixmap(SymbolIcons::pixmap(item.symbol, secondary, QSize(14, 14), devicePixelRatioF()));
@@ -203,8 +205,11 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
     button->setProperty("command", int(item.command));
     const bool opensMenu
         = item.command == Command::textSettings || item.command == Command::actions || item.command == Command::share;
-    if (opensMenu)
+    if (opensMenu) {
         button->setPopupMode(QToolButton::InstantPopup);
+        // The button shows its symbol only, without the menu arrow.
+        button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    }
     else
         connect(button, &QToolButton::clicked, this, [this, command = item.command] { run(command); });
     return button;
