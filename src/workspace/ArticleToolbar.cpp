@@ -168,8 +168,10 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         // The secondary style: the text colour, faded, so it reads on any paper.
-        QColor secondary = primary;
-        secondary.setAlphaF(0.55);
+        const QColor ground = palette().color(QPalette::Window);
+        const auto fade = [](int text, int back) { return qRound(text * 0.55 + back * 0.45); };
+        const QColor secondary(fade(primary.red(), ground.red()), fade(primary.green(), ground.green()),
+            fade(primary.blue(), ground.blue()));
         if (!item.symbol.isEmpty()) {
             auto *icon = new QLabel(label);
             icon->setPixmap(SymbolIcons::pixmap(item.symbol, secondary, QSize(14, 14), devicePixelRatioF()));
@@ -209,8 +211,7 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
         button->setPopupMode(QToolButton::InstantPopup);
         // The button shows its symbol only, without the menu arrow.
         button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    }
-    else
+    } else
         connect(button, &QToolButton::clicked, this, [this, command = item.command] { run(command); });
     return button;
 }
