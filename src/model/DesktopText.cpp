@@ -29,6 +29,7 @@ constexpr Row rows[] = {
     {u"返回", {u"戻る", u"뒤로", u"กลับ", u"Quay lại", u"Kembali"}},
     {u"朗读正文", {u"本文を読み上げ", u"본문 읽어주기", u"อ่านออกเสียง", u"Đọc thành tiếng", u"Baca nyaring"}},
     {u"分享", {u"共有", u"공유", u"แชร์", u"Chia sẻ", u"Bagikan"}},
+    // The share menu's items; there is no system share menu to name them here.
     {u"复制链接", {u"リンクをコピー", u"링크 복사", u"คัดลอกลิงก์", u"Sao chép liên kết", u"Salin tautan"}},
     {u"通过邮件发送", {u"メールで送信", u"이메일로 보내기", u"ส่งทางอีเมล", u"Gửi qua email", u"Kirim lewat email"}},
     {u"在浏览器中打开",

@@ -4,12 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace nvl {
+namespace nvl::MailLink {
 
-Url mailLinkFor(const Url &shared)
+Url withBody(const Url &shared)
 {
     const QByteArray body = QUrl::toPercentEncoding(shared.url().toString(QUrl::FullyEncoded));
     return Url(u"mailto:?body="_s + QString::fromLatin1(body));
 }
 
-} // namespace nvl
+} // namespace nvl::MailLink

@@ -4,9 +4,14 @@
 
 namespace nvl {
 
-// The e-mail link that shares an address on a desktop without a system share menu:
-// "mailto:?body=" and the address, every reserved character percent-encoded, so that
-// nothing in the address can add a recipient, a subject or another header.
-Url mailLinkFor(const Url &shared);
+// The e-mail link that shares one address: it opens a new message in the desktop's
+// mail program with the address as the whole body.
+namespace MailLink {
+
+// "mailto:?body=" and the address, every reserved character percent-encoded, so
+// that nothing in the address can add a recipient, a subject or another header.
+Url withBody(const Url &shared);
+
+} // namespace MailLink
 
 } // namespace nvl

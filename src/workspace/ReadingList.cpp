@@ -426,7 +426,7 @@ QMenu *ReadingList::rowMenu(const Entry &entry, QWidget *parent)
     });
     share->addAction(DesktopText::get(language, u"通过邮件发送"_s, u"Send by e-mail"_s), this, [this, url] {
         if (m_urlOpener)
-            m_urlOpener->open(mailLinkFor(url));
+            m_urlOpener->open(MailLink::withBody(url));
     });
 
     if (m_model.selectedShelf() == Shelf::recent) {

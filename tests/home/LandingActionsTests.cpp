@@ -133,7 +133,7 @@ TEST_F(LandingActionsTest, MailLinkCarriesTheAddressAloneInTheBody)
 TEST(LandingMailLink, AnAddressCannotAddHeaders)
 {
     const Url shared(u"https://norvale.example/en/a/?x=1&cc=someone@example.com#b"_s);
-    const QUrl mail = mailLinkFor(shared).url();
+    const QUrl mail = MailLink::withBody(shared).url();
     const QUrlQuery query(mail);
     ASSERT_EQ(query.queryItems().size(), 1);
     EXPECT_EQ(query.queryItemValue(u"body"_s, QUrl::FullyDecoded), shared.url().toString(QUrl::FullyEncoded));

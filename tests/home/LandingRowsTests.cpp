@@ -146,7 +146,7 @@ TEST_F(LandingRowsTest, EntryMenuItemsDoTheirActions)
     EXPECT_EQ(copied, QStringList {light.url.text()});
     items[4]->trigger();
     ASSERT_EQ(m_opener->opened.size(), 1);
-    EXPECT_EQ(m_opener->opened[0], mailLinkFor(light.url));
+    EXPECT_EQ(m_opener->opened[0], MailLink::withBody(light.url));
     items[5]->trigger();
     EXPECT_EQ(copied, (QStringList {light.url.text(), light.url.text()}));
     EXPECT_FALSE(model.destination());

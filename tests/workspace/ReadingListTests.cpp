@@ -271,7 +271,7 @@ TEST_F(ReadingListTest, RowMenuItemsInOrderAndTheirActions)
     EXPECT_EQ(m_copied, QStringList {entry.url.url().toString(QUrl::FullyEncoded)});
     share->actions().at(1)->trigger();
     ASSERT_EQ(m_opener->opened.size(), 1);
-    EXPECT_EQ(m_opener->opened.at(0), mailLinkFor(entry.url));
+    EXPECT_EQ(m_opener->opened.at(0), MailLink::withBody(entry.url));
     menu->actions().at(0)->trigger();
     ASSERT_TRUE(model.active());
     EXPECT_EQ(model.active()->key, entry.key);

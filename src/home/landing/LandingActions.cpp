@@ -64,7 +64,7 @@ void LandingActions::copyLink(const Entry &entry) const
 void LandingActions::mailLink(const Entry &entry) const
 {
     if (m_urlOpener)
-        m_urlOpener->open(mailLinkFor(entry.url));
+        m_urlOpener->open(MailLink::withBody(entry.url));
 }
 
 void LandingActions::openWebsite(const Entry &entry) const

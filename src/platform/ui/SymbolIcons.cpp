@@ -63,6 +63,18 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.up"_s,
         u"book"_s,
         u"exclamationmark.triangle"_s,
+        // Article toolbar.
+        u"list.bullet"_s,
+        u"arrow.left"_s,
+        u"list.bullet.rectangle"_s,
+        u"sidebar.left"_s,
+        u"pause.circle"_s,
+        u"speaker.wave.2"_s,
+        u"doc.on.doc"_s,
+        u"photo.badge.arrow.down"_s,
+        u"arrow.down.right.and.arrow.up.left"_s,
+        u"square.and.pencil"_s,
+        u"ellipsis.circle"_s,
     };
     return names;
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "library/Article.h"
+#include "library/Entry.h"
+#include "workspace/ArticleToolbarPlan.h"
+#include "workspace/ReaderLayout.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QMenu;
+
+namespace nvl {
+
+class Appearance;
+class ArticleFileActions;
+class FilePanels;
+class ReaderContentsState;
+class ReaderModel;
+class ReaderSidebarState;
+class UrlOpener;
+class UserDefaults;
+
+// The row of controls above the open article: navigation on the leading side, the
+// reading progress, then the article commands. It keeps no state of its own: every
+// change of the model, the workspace state, the settings or the narrator rebuilds the
+// row from ArticleToolbarPlan, and the reading link is computed anew for each build.
+class ArticleToolbar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 43;
+    static constexpr int horizontalPadding = 18;
+    static constexpr int spacing = 12;
+
+    // Every collaborator must outlive the toolbar.
+    ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, ReaderContentsState &contents,
+        UserDefaults &defaults, Appearance &appearance, FilePanels &panels, UrlOpener &opener,
+        QWidget *parent = nullptr);
+    ~ArticleToolbar() override;
+
+    // The entry and article shown, the workspace's layout and whether it has contents.
+    void setArticle(const Entry &entry, const Article &article);
+    void setLayout(const ReaderLayout &layout, bool hasContents);
+
+    // The workspace's find command (reveal controls, close drawers, open and focus the bar).
+    std::function<void()> onOpenFind;
+
+    ArticleToolbarPlan::State state() const;
+    // The public address of the article at the current section.
+    Url readingLink() const;
+    // The text-settings and actions menus as they were last built, for the tests.
+    QMenu *textSettingsMenu() const { return m_textSettings; }
+    QMenu *actionsMenu() const { return m_actions; }
+    QMenu *shareMenu() const { return m_share; }
+
+private:
+    void rebuild();
+    QWidget *makeItem(const ArticleToolbarPlan::Item &item);
+    void run(ArticleToolbarPlan::Command command);
+    QMenu *buildTextSettings(const ArticleToolbarPlan &plan);
+    QMenu *buildActions();
+    QMenu *buildShare();
+    void addPicker(QMenu &menu, const QString &title, const QString &key, const QString &current,
+        const QList<std::pair<QString, QString>> &values);
+
+    void toggleListing();
+    void stepChapter(const std::optional<Entry> &chapter);
+    void toggleContents();
+    void copyReadingLink();
+    void openInBrowser(const Url &url);
+    void toggleFind();
+    void toggleFocus();
+    void editMarkdown();
+
+    ReaderModel &m_model;
+    ReaderSidebarState &m_sidebar;
+    ReaderContentsState &m_contents;
+    UserDefaults &m_defaults;
+    Appearance &m_appearance;
+    FilePanels &m_panels;
+    UrlOpener &m_opener;
+    std::optional<Entry> m_entry;
+    Article m_article;
+    ReaderLayout m_layout;
+    bool m_hasContents = false;
+    QHBoxLayout *m_row = nullptr;
+    QMenu *m_textSettings = nullptr;
+    QMenu *m_actions = nullptr;
+    QMenu *m_share = nullptr;
+    ArticleFileActions *m_fileActions = nullptr;
+};
+
+} // namespace nvl

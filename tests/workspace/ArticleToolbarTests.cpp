@@ -1,0 +1,183 @@
+#include "model/ReaderModelFixture.h"
+#include "platform/MailLink.h"
+#include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Appearance.h"
+#include "support/GuiScreenshots.h"
+#include "workspace/ArticleToolbar.h"
+#include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderSidebarState.h"
+#include "workspace/ReaderWorkspaceView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace nvl;
+using namespace nvl::modeltest;
+
+namespace {
+
+class ArticleToolbarTest : public ReaderModelTest
+{
+protected:
+    void SetUp() override
+    {
+        writeState(englishState());
+        ReaderModel &model = start();
+        model.select(entry(Language::en, fixtureBlog), false);
+        ASSERT_TRUE(model.article());
+        toolbar
+            = std::make_unique<ArticleToolbar>(model, sidebar, contents, defaults, appearance, *m_panels, *m_opener);
+        toolbar->setArticle(*model.active(), *model.article());
+        toolbar->resize(1100, ArticleToolbar::rowHeight);
+    }
+
+    void TearDown() override
+    {
+        toolbar.reset();
+        ReaderModelTest::TearDown();
+    }
+
+    ReaderModel &model() const { return *m_model; }
+
+    QAction *action(QMenu *menu, const QString &text) const
+    {
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QStringList texts(QMenu *menu) const
+    {
+        QStringList list;
+        for (QAction *candidate : menu->actions())
+            list.append(candidate->isSeparator() ? u"-"_s : candidate->text());
+        return list;
+    }
+
+    QTemporaryDir defaultsDir;
+    UserDefaults defaults {QDir(defaultsDir.path()).filePath(u"UserDefaults.json"_s)};
+    Appearance appearance {defaults};
+    ReaderSidebarState sidebar;
+    ReaderContentsState contents {defaults};
+    std::unique_ptr<ArticleToolbar> toolbar;
+};
+
+TEST_F(ArticleToolbarTest, ExportPDFIsPostedOnce)
+{
+    int posts = 0;
+    const QMetaObject::Connection observer
+        = QObject::connect(&NotificationHub::instance(), &NotificationHub::posted, [&posts](const QString &name) {
+              if (name == NotificationName::desktopExportPDF)
+                  ++posts;
+          });
+    QAction *exportPDF = action(toolbar->actionsMenu(), u"Export PDF…"_s);
+    ASSERT_NE(exportPDF, nullptr);
+    exportPDF->trigger();
+    QObject::disconnect(observer);
+    EXPECT_EQ(posts, 1);
+}
+
+TEST_F(ArticleToolbarTest, ActionsMenuEndsWithTheEntrysOwnAddress)
+{
+    const QStringList items = texts(toolbar->actionsMenu());
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items.mid(items.size() - 3),
+        (QStringList {model().copy()["viewOnline"_copy], u"Open in browser"_s, u"Export PDF…"_s}));
+
+    action(toolbar->actionsMenu(), u"Open in browser"_s)->trigger();
+    ASSERT_EQ(m_opener->opened.size(), 1);
+    EXPECT_EQ(m_opener->opened[0], model().active()->url);
+}
+
+TEST_F(ArticleToolbarTest, ShareOffersTheReadingLinkByClipboardAndEmail)
+{
+    const Url link = toolbar->readingLink();
+    ASSERT_TRUE(link.isValid());
+    QApplication::clipboard()->setText(u"something else"_s);
+    action(toolbar->shareMenu(), u"Copy link"_s)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), link.url().toString(QUrl::FullyEncoded));
+
+    action(toolbar->shareMenu(), u"Send by e-mail"_s)->trigger();
+    ASSERT_EQ(m_opener->opened.size(), 1);
+    EXPECT_EQ(m_opener->opened[0], MailLink::withBody(link));
+}
+
+TEST_F(ArticleToolbarTest, TextSizeMenuFollowsTheModel)
+{
+    model().resetSize();
+    for (int step = 0; step < 20; ++step)
+        model().adjustSize(+1);
+    EXPECT_FALSE(action(toolbar->textSettingsMenu(), u"A+"_s)->isEnabled());
+    EXPECT_TRUE(action(toolbar->textSettingsMenu(), u"A\u2212"_s)->isEnabled());
+    action(toolbar->textSettingsMenu(), model().copy()["fontReset"_copy])->trigger();
+    EXPECT_EQ(model().preferences().size, 18);
+}
+
+TEST_F(ArticleToolbarTest, FocusHidesTheContentsToggleAndMarkdownGetsADraft)
+{
+    toolbar->setLayout(ReaderLayout {std::nullopt, 280.0, false}, true);
+    ASSERT_NE(toolbar->findChild<QToolButton *>(u"toggleArticleContents"_s), nullptr);
+    toolbar->findChild<QToolButton *>(u"focusReading"_s)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sidebar.focused());
+    EXPECT_EQ(toolbar->findChild<QToolButton *>(u"toggleArticleContents"_s), nullptr);
+
+    toolbar->findChild<QToolButton *>(u"editMarkdown"_s)->click();
+    ASSERT_TRUE(sidebar.markdownDraft());
+    EXPECT_EQ(sidebar.markdownDraft()->title, model().active()->title);
+}
+
+TEST_F(ArticleToolbarTest, ListingToggleHidesTheColumnThenOpensTheDrawer)
+{
+    toolbar->setLayout(ReaderLayout {std::nullopt, 280.0, false}, false);
+    sidebar.setDrawer(ReaderDrawer::contents);
+    toolbar->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_FALSE(sidebar.listingVisible());
+    EXPECT_EQ(sidebar.drawer(), std::nullopt);
+
+    toolbar->setLayout(ReaderLayout {}, false);
+    sidebar.setFocused(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    toolbar->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_TRUE(sidebar.listingVisible());
+    EXPECT_FALSE(sidebar.focused());
+    EXPECT_EQ(sidebar.drawer(), ReaderDrawer::listing);
+}
+
+// The toolbar takes its text colour from the window, which follows the desktop's
+// theme: the dark shot runs under a dark application palette.
+TEST_F(ArticleToolbarTest, Screenshots)
+{
+    toolbar->setLayout(ReaderLayout {std::nullopt, 280.0, true}, true);
+    model().toggleSaved();
+    toolbar->setAutoFillBackground(true);
+    toolbar->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(nvl::testing::saveScreenshot(*toolbar, u"article-toolbar-light"_s).isEmpty());
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor::fromRgb(0x1F2022));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Button, QColor::fromRgb(0x2A2B2E));
+    dark.setColor(QPalette::PlaceholderText, QColor::fromRgb(0x9A9DA3));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appearance.scheme(), ColorScheme::dark);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString shot = nvl::testing::saveScreenshot(*toolbar, u"article-toolbar-dark"_s);
+    QApplication::setPalette(light);
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+} // namespace
