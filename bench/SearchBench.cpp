@@ -38,12 +38,13 @@
 // part is what the reader waits for; it finds every hit, the same entries as the
 // floors. The goal, within 2× SQLite's scan in every language and word count, is
 // shown for both: the first part, and the whole listing (both parts, which is what
-// browse with excerpts lists; checked before anything is timed). The same search
+// browse with excerpts lists; checked before anything is timed). Each runs in turns with
+// SQLite's scan within one benchmark, so that both sides see the same load. The same search
 // without excerpts shows what the excerpts cost, and the excerpts alone, built for the
 // same hits from bodies already in memory, show the excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
-// and the number of hits. Run it from a Release build.
+// (those run in turns, each side's median) and the number of hits. Run it from a Release build.
 
 using namespace Qt::StringLiterals;
 
@@ -282,15 +283,6 @@ void runFloor(benchmark::State &state, Floor &floor)
     clock.report(state, hits);
 }
 
-void BM_SqliteScanFloor(benchmark::State &state)
-{
-    const nvl::Language language = measuredLanguage(state);
-    const QStringList words = queryWords(language, int(state.range(1)));
-    const std::unique_ptr<Floor> floor = scanFloor(language, words);
-    checkSameEntries(*floor, language, words, "SQLite's scan");
-    runFloor(state, *floor);
-}
-
 void BM_Fts5TrigramFloor(benchmark::State &state)
 {
     const nvl::Language language = measuredLanguage(state);
@@ -341,49 +333,50 @@ void checkParts(nvl::Language language, const QStringList &words)
     }
 }
 
-// What the reader waits for: every hit, with the excerpts of the first rows.
-void BM_SearchFirstPart(benchmark::State &state)
+// The product and SQLite's scan in turns (nvl::bench::Turns): each iteration runs both,
+// in an order drawn at random, so that the ratio compares times taken together on a
+// machine whose load changes. `product` runs one search and returns its listing.
+template<typename Product> void runInTurns(benchmark::State &state, Product &&product)
 {
     const nvl::Language language = measuredLanguage(state);
     const QStringList words = queryWords(language, int(state.range(1)));
-    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    const std::unique_ptr<Floor> floor = scanFloor(language, words);
+    checkSameEntries(*floor, language, words, "SQLite's scan");
     checkParts(language, words);
     const QString query = words.join(u' ');
-    MedianClock clock;
+    nvl::bench::Turns turns;
     qsizetype hits = 0;
     qsizetype snippets = 0;
     for (auto _ : state) {
-        clock.start();
-        const nvl::SearchListing found = firstPart(language, query);
-        clock.stop();
-        hits = found.entries.size();
-        snippets = snippetCount(found.entries);
+        state.SetIterationTime(turns.run(
+            [&] {
+                return nvl::bench::Turns::timed([&] {
+                    const nvl::SearchListing found = product(language, query);
+                    hits = found.entries.size();
+                    snippets = snippetCount(found.entries);
+                });
+            },
+            [&] { return nvl::bench::Turns::timed([&] { benchmark::DoNotOptimize(floor->run()); }); }));
     }
-    clock.report(state, hits);
+    turns.report(state);
+    state.counters["hits"] = double(hits);
     state.counters["snippets"] = double(snippets);
 }
 
-// The whole listing: both parts, one after the other.
-void BM_SearchWholeListing(benchmark::State &state)
+// What the reader waits for: every hit, with the excerpts of the first rows.
+void BM_SearchFirstPartInTurns(benchmark::State &state)
 {
-    const nvl::Language language = measuredLanguage(state);
-    const QStringList words = queryWords(language, int(state.range(1)));
-    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
-    checkParts(language, words);
-    const QString query = words.join(u' ');
-    MedianClock clock;
-    qsizetype hits = 0;
-    qsizetype snippets = 0;
-    for (auto _ : state) {
-        clock.start();
+    runInTurns(state, firstPart);
+}
+
+// The whole listing: both parts, one after the other.
+void BM_SearchWholeListingInTurns(benchmark::State &state)
+{
+    runInTurns(state, [](nvl::Language language, const QString &query) {
         nvl::SearchListing found = firstPart(language, query);
         package().library->addRemainingSnippets(found);
-        clock.stop();
-        hits = found.entries.size();
-        snippets = snippetCount(found.entries);
-    }
-    clock.report(state, hits);
-    state.counters["snippets"] = double(snippets);
+        return found;
+    });
 }
 
 // The same search without excerpts: what the excerpts cost is the difference.
@@ -433,22 +426,30 @@ void BM_ExcerptsOnly(benchmark::State &state)
     clock.report(state, qsizetype(hits.size()));
 }
 
-// Each query's benchmarks one after the other, the product next to its floors, so that
-// a ratio compares times taken close together on a machine whose load changes (run with
-// --benchmark_enable_random_interleaving to mix the repetitions too).
+// Each query's benchmarks one after the other. The goals compare the product with
+// SQLite's scan run in turns within one benchmark; the FTS5 index, shown without a goal,
+// is a benchmark of its own next to them.
 bool registerSearchBenchmarks()
 {
-    const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] {
-        {"BM_SearchFirstPart", BM_SearchFirstPart},
-        {"BM_SearchWholeListing", BM_SearchWholeListing},
-        {"BM_SqliteScanFloor", BM_SqliteScanFloor},
+    const std::pair<const char *, void (*)(benchmark::State &)> inTurns[] {
+        {"BM_SearchFirstPartInTurns", BM_SearchFirstPartInTurns},
+        {"BM_SearchWholeListingInTurns", BM_SearchWholeListingInTurns},
+    };
+    const std::pair<const char *, void (*)(benchmark::State &)> alone[] {
         {"BM_Fts5TrigramFloor", BM_Fts5TrigramFloor},
         {"BM_BrowseWithoutSnippets", BM_BrowseWithoutSnippets},
         {"BM_ExcerptsOnly", BM_ExcerptsOnly},
     };
     for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
         for (int words = 1; words <= 3; ++words) {
-            for (const auto &[name, function] : benchmarks) {
+            for (const auto &[name, function] : inTurns) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->ArgNames({"language", "words"})
+                    ->Args({language, words})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+            }
+            for (const auto &[name, function] : alone) {
                 benchmark::RegisterBenchmark(name, function)
                     ->ArgNames({"language", "words"})
                     ->Args({language, words})
@@ -458,12 +459,13 @@ bool registerSearchBenchmarks()
             const std::string search = "search " + nvl::raw(nvl::allLanguages.at(std::size_t(language))).toStdString()
                 + ", " + std::to_string(words) + (words == 1 ? " word" : " words");
             const nvl::bench::Goal goal = nvl::bench::Goal::timeAtMost(2);
-            nvl::bench::registerPeerRatio("BM_SearchFirstPart" + arguments, "BM_SqliteScanFloor" + arguments, goal,
+            nvl::bench::registerTurnsRatio("BM_SearchFirstPartInTurns" + arguments + "/manual_time", goal,
                 search + ", first part (hits + first excerpts) vs SQLite scan");
-            nvl::bench::registerPeerRatio("BM_SearchWholeListing" + arguments, "BM_SqliteScanFloor" + arguments, goal,
+            nvl::bench::registerTurnsRatio("BM_SearchWholeListingInTurns" + arguments + "/manual_time", goal,
                 search + ", whole listing (every excerpt) vs SQLite scan");
-            nvl::bench::registerPeerRatio("BM_SearchWholeListing" + arguments, "BM_Fts5TrigramFloor" + arguments, {},
-                search + ", whole listing vs FTS5 trigram index");
+            // The whole listing's time here is the mean of its turns.
+            nvl::bench::registerPeerRatio("BM_SearchWholeListingInTurns" + arguments + "/manual_time",
+                "BM_Fts5TrigramFloor" + arguments, {}, search + ", whole listing vs FTS5 trigram index");
         }
     }
     return true;
