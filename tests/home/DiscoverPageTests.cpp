@@ -245,6 +245,8 @@ TEST_F(DiscoverPageTest, ScreenshotsInEnglishAndThaiLightAndDark)
             EXPECT_FALSE(testing::saveScreenshot(*view, name).isEmpty());
         }
     }
+    m_model->setLanguage(Language::en);
+    appearance->setSetting(AppearanceSetting::light);
     makeView(560);
     view->resize(560, view->column()->sizeHint().height() + 40);
     settle();

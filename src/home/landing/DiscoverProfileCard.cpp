@@ -46,7 +46,10 @@ LandingText themesText()
 
 LandingText nameText()
 {
-    return LandingText(name, LandingFonts::font(37, QFont::Black, LandingFonts::Design::standard, -1.1), -4);
+    // A text layout breaks lines at line separators only, not at line feeds.
+    QString lines = name;
+    lines.replace(u'\n', QChar::LineSeparator);
+    return LandingText(lines, LandingFonts::font(37, QFont::Black, LandingFonts::Design::standard, -1.1), -4);
 }
 
 QFont aboutFont()
