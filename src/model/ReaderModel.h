@@ -161,6 +161,8 @@ public:
     // --- Published fields ---------------------------------------------------------
 
     const std::shared_ptr<const LibraryDatabase> &database() const { return m_database; }
+    // Hands addresses to the desktop (mail links, downloaded files).
+    const std::shared_ptr<UrlOpener> &urlOpener() const { return m_urlOpener; }
     const QList<Entry> &entries() const { return m_entries; }
     const QStringList &categories() const { return m_categories; }
     Shelf selectedShelf() const { return m_selectedShelf; }

@@ -1,5 +1,7 @@
 #include "home/landing/DesktopLandingView.h"
 
+#include "audio/DesktopAudio.h"
+#include "home/landing/LandingActions.h"
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingFonts.h"
@@ -77,6 +79,11 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
     , m_appearance(appearance)
     , m_clock(clock)
     , m_language(model.language())
+    , m_actions(std::make_unique<LandingActions>(
+          model, m_openEntry,
+          // The shared audio service is made on the first narration, not with the page.
+          [](const Entry &entry, const Article &article) { DesktopAudio::shared().speak(entry, article); },
+          model.urlOpener()))
 {
     buildFrame();
     buildContent();
@@ -211,7 +218,7 @@ void DesktopLandingView::buildContent()
         m_masthead = buildMasthead();
         m_columnLayout->addWidget(m_masthead);
     }
-    m_page = buildPendingPage();
+    m_page = buildPage();
     m_columnLayout->addWidget(m_page);
     m_footer = buildFooter();
     m_columnLayout->addWidget(m_footer);
@@ -251,6 +258,13 @@ QWidget *DesktopLandingView::buildMasthead()
     m_emblem->setFixedSize(132, 92);
     row->addWidget(m_emblem, 0, Qt::AlignVCenter);
     return masthead;
+}
+
+QWidget *DesktopLandingView::buildPage()
+{
+    if (m_section == u"discover"_s)
+        return discovery();
+    return buildPendingPage();
 }
 
 // The section pages come with their own builders; until one exists the frame says so

@@ -2,6 +2,7 @@
 
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingPalette.h"
+#include "home/landing/MobileCatalogueItem.h"
 #include "library/Entry.h"
 #include "library/Language.h"
 #include "library/Shelf.h"
@@ -13,14 +14,17 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
+class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace nvl {
 
 class Appearance;
+class LandingActions;
 class ReaderModel;
 
 // The landing page's view state, read and written by the section pages. It lives as
@@ -90,6 +94,23 @@ public:
     // The landing page's name of a shelf in the model's language.
     QString shelfTitle(Shelf shelf) const;
 
+    // What the page's entry cards and rows do.
+    const LandingActions &actions() const { return *m_actions; }
+
+    // The skills of the bundled catalogue in `language`, in catalogue order.
+    static QList<MobileCatalogueItem> skills(Language language);
+
+    // The discover page, built from the model as it is now: the title row, the
+    // author's card, research beside books, the skill portal, the latest writing,
+    // feature links and partner tiles. Its blocks are built by the functions below.
+    QWidget *discovery();
+    QAbstractButton *profileCard();
+    QWidget *discoverResearch();
+    QWidget *discoverBooks();
+    QAbstractButton *skillPortal();
+    // A book's card; the research page shows its books with it too.
+    QAbstractButton *bookCard(const Entry &entry);
+
     // The parts of the frame, for the section pages and tests.
     QScrollArea *scrollArea() const { return m_scrollArea; }
     QWidget *column() const { return m_column; }
@@ -112,7 +133,11 @@ private:
     void buildFrame();
     void buildContent();
     QWidget *buildMasthead();
+    QWidget *buildPage();
     QWidget *buildPendingPage();
+    QWidget *discoverTitleRow();
+    QWidget *discoverFeatureLinks();
+    QWidget *discoverPartners();
     QWidget *buildFooter();
     void applyWidth();
     void applyColors();
@@ -135,6 +160,7 @@ private:
     Clock &m_clock;
     Language m_language;
     LandingViewState m_state;
+    std::unique_ptr<LandingActions> m_actions;
 
     bool m_searchStarted = false;
     QString m_searchKey;

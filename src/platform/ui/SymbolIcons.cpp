@@ -37,6 +37,9 @@ const QStringList &SymbolIcons::namesInUse()
         // Landing entry cards and rows.
         u"arrow.up.right"_s,
         u"bookmark.fill"_s,
+        // The discover page's settings button and its link to the offline library.
+        u"gearshape"_s,
+        u"arrow.down.to.line"_s,
         // The author's portrait when the picture is missing.
         u"person.crop.rectangle"_s,
         // Save results.
