@@ -54,6 +54,23 @@ const QStringList &SymbolIcons::namesInUse()
         // Article contents.
         u"pin"_s,
         u"pin.fill"_s,
+        // Sidebar.
+        u"sparkles"_s,
+        u"safari"_s,
+        u"clock"_s,
+        u"arrow.down.circle"_s,
+        u"slider.horizontal.3"_s,
+        // Top bar.
+        u"sidebar.left"_s,
+        u"circle.lefthalf.filled"_s,
+        u"moon"_s,
+        u"sun.max"_s,
+        u"gearshape"_s,
+        // Playback bar.
+        u"waveform"_s,
+        u"music.note"_s,
+        u"play.fill"_s,
+        u"pause.fill"_s,
     };
     return names;
 }
