@@ -7,11 +7,11 @@
 #include "platform/ui/SymbolIcons.h"
 #include "shell/DesktopRoute.h"
 #include "shell/MainReaderView.h"
+#include "shell/WindowPalette.h"
 #include "workspace/BrandMark.h"
 #include "workspace/ReadingColors.h"
 
 #include <QFrame>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -122,6 +122,7 @@ DesktopSidebar::DesktopSidebar(MainReaderView &view, ReaderModel &model, Appeara
             showOffer();
     });
     connect(&m_view, &MainReaderView::sectionChanged, this, &DesktopSidebar::showSelection);
+    connect(&m_appearance, &Appearance::changed, this, &DesktopSidebar::showIcons);
     showTexts();
     showSelection();
     showOffer();
@@ -137,7 +138,7 @@ QWidget *DesktopSidebar::buildBrand()
     auto *stack = new QVBoxLayout(brand);
     stack->setContentsMargins(24, 30, 24, 28);
     stack->setSpacing(12);
-    auto *mark = new BrandMark(brand);
+    auto *mark = m_mark = new BrandMark(brand);
     mark->setFixedSize(52, 37);
     stack->addWidget(mark, 0, Qt::AlignLeft);
     auto *name = new QLabel(u"ORLEN\nBRAMEL K.M."_s, brand);
@@ -184,7 +185,7 @@ QWidget *DesktopSidebar::buildSections()
         title->setFont(sized(font(), 14, QFont::DemiBold));
         auto *number = new QLabel(u"0"_s + QString::number(position), row);
         number->setFont(monospaced(10));
-        number->setObjectName(u"secondary"_s);
+        number->setObjectName(u"desktop-section-number"_s);
         for (QLabel *part : {icon, title, number})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->addWidget(icon);
@@ -321,17 +322,17 @@ void DesktopSidebar::showSelection()
 
 void DesktopSidebar::showIcons()
 {
-    const QPalette colours = palette();
+    // The window's colours are read from the appearance: a style sheet stops the
+    // window's palette from reaching this column.
+    const QPalette colours = WindowPalette::palette(m_appearance.scheme());
     const QColor primary = colours.color(QPalette::WindowText);
     const QColor faded = secondary(primary);
     QColor selected = primary;
     selected.setAlphaF(0.075);
     setStyleSheet(u"QPushButton { border: none; background: transparent; text-align: left; padding: 0 14px; color: %1; }"
                   "QPushButton:checked { background: %2; border-radius: 8px; }"
-                  "QPushButton QLabel { color: %1; }"
-                  "QPushButton:checked QLabel { color: %3; }"
-                  "QPushButton QLabel#secondary { color: %1; }"
                   "QToolButton { border: none; color: %1; }"
+                  "QToolButton::menu-indicator { image: none; }"
                   "QLabel#desktop-version, QLabel#desktop-brand-host { color: %1; }"
                   "QPushButton#desktop-brand QLabel { color: %3; }"_s.arg(rgba(faded), rgba(selected), rgba(primary)));
     for (qsizetype index = 0; index < m_sectionIcons.size(); ++index) {
@@ -339,31 +340,24 @@ void DesktopSidebar::showIcons()
         const bool isSelected = m_sections.at(index)->isChecked();
         icon->setPixmap(SymbolIcons::pixmap(icon->property("symbol").toString(), isSelected ? primary : faded,
             symbolSize, devicePixelRatioF()));
+        m_sectionTitles.at(index)->setStyleSheet(u"color: %1;"_s.arg(rgba(isSelected ? primary : faded)));
+        if (auto *number = m_sections.at(index)->findChild<QLabel *>(u"desktop-section-number"_s))
+            number->setStyleSheet(u"color: %1;"_s.arg(rgba(faded)));
     }
     for (const auto &[button, name] : m_symbolButtons)
         button->setIcon(SymbolIcons::icon(name, faded, symbolSize));
     m_settings->setIcon(SymbolIcons::icon(u"slider.horizontal.3"_s, faded, symbolSize));
+    m_mark->setColor(primary);
     m_dot->update();
 }
 
 void DesktopSidebar::paintEvent(QPaintEvent *)
 {
     // The control background faded over the window's own.
-    QColor background = palette().color(QPalette::Button);
+    QColor background = WindowPalette::palette(m_appearance.scheme()).color(QPalette::Button);
     background.setAlphaF(0.45);
     QPainter painter(this);
     painter.fillRect(rect(), background);
-}
-
-void DesktopSidebar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Showing the icons restyles the children, which must not start another round.
-    if (event->type() == QEvent::PaletteChange && !m_showingIcons) {
-        m_showingIcons = true;
-        showIcons();
-        m_showingIcons = false;
-    }
 }
 
 } // namespace nvl

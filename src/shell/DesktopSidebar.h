@@ -36,8 +36,7 @@ public:
     QToolButton *languageMenu() const { return m_language; }
 
 protected:
-    // The symbols and text colours follow the window's palette.
-    void changeEvent(QEvent *event) override;
+    // The control background faded over the window's.
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -68,7 +67,7 @@ private:
     QToolButton *m_settings = nullptr;
     QLabel *m_version = nullptr;
     QWidget *m_dot = nullptr;
-    bool m_showingIcons = false;
+    BrandMark *m_mark = nullptr;
 };
 
 } // namespace nvl

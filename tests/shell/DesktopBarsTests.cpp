@@ -217,7 +217,7 @@ TEST_F(DesktopBarsTest, TheToggleHidesTheSidebarAndTheNarrowWindowHasTheMenu)
     EXPECT_EQ(view().route(), DesktopRoute::collectionPage(Shelf::saved));
     items.at(8)->trigger();
     EXPECT_EQ(view().route(), about);
-    testing::saveWindowScreenshot(window(), u"chrome-compact"_s);
+    testing::saveScreenshot(window(), u"chrome-compact"_s);
 }
 
 TEST_F(DesktopBarsTest, ThePlaybackBarFollowsTheAudioServiceAndDrivesIt)
@@ -231,7 +231,7 @@ TEST_F(DesktopBarsTest, ThePlaybackBarFollowsTheAudioServiceAndDrivesIt)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->titleLabel()->text(), m_audio.audio->playbackTitle());
     EXPECT_EQ(bar->playPauseButton()->toolTip(), u"Pause"_s);
-    testing::saveWindowScreenshot(window(), u"chrome-playback"_s);
+    testing::saveScreenshot(window(), u"chrome-playback"_s);
 
     bar->playPauseButton()->click();
     EXPECT_FALSE(m_audio.audio->isPlaying());
@@ -252,9 +252,9 @@ TEST_F(DesktopBarsTest, ScreenshotsLightAndDark)
         view().selectSection(DesktopSection::research);
         view().openShelf(Shelf::journal);
         waitForListing();
-        testing::saveWindowScreenshot(window(), u"chrome-reading-"_s + raw(setting));
+        testing::saveScreenshot(window(), u"chrome-reading-"_s + raw(setting));
         view().selectSection(DesktopSection::research);
-        testing::saveWindowScreenshot(window(), u"chrome-landing-"_s + raw(setting));
+        testing::saveScreenshot(window(), u"chrome-landing-"_s + raw(setting));
     }
 }
 
