@@ -80,8 +80,8 @@ void DesktopPlaybackBar::showState()
     m_title->setToolTip(m_audio.playbackTitle());
     const bool playing = m_audio.isPlaying();
     m_playPause->setIcon(SymbolIcons::icon(playing ? u"pause.fill"_s : u"play.fill"_s, ink, symbolSize));
-    m_playPause->setToolTip(
-        playing ? DesktopText::get(language, u"暂停"_s, u"Pause"_s) : DesktopText::get(language, u"继续"_s, u"Resume"_s));
+    m_playPause->setToolTip(playing ? DesktopText::get(language, u"暂停"_s, u"Pause"_s)
+                                    : DesktopText::get(language, u"继续"_s, u"Resume"_s));
     m_stop->setIcon(SymbolIcons::icon(u"xmark"_s, ink, symbolSize));
     m_stop->setToolTip(DesktopText::get(language, u"停止"_s, u"Stop"_s));
 }

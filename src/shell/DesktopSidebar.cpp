@@ -329,17 +329,18 @@ void DesktopSidebar::showIcons()
     const QColor faded = secondary(primary);
     QColor selected = primary;
     selected.setAlphaF(0.075);
-    setStyleSheet(u"QPushButton { border: none; background: transparent; text-align: left; padding: 0 14px; color: %1; }"
-                  "QPushButton:checked { background: %2; border-radius: 8px; }"
-                  "QToolButton { border: none; color: %1; }"
-                  "QToolButton::menu-indicator { image: none; }"
-                  "QLabel#desktop-version, QLabel#desktop-brand-host { color: %1; }"
-                  "QPushButton#desktop-brand QLabel { color: %3; }"_s.arg(rgba(faded), rgba(selected), rgba(primary)));
+    setStyleSheet(
+        u"QPushButton { border: none; background: transparent; text-align: left; padding: 0 14px; color: %1; }"
+        "QPushButton:checked { background: %2; border-radius: 8px; }"
+        "QToolButton { border: none; color: %1; }"
+        "QToolButton::menu-indicator { image: none; }"
+        "QLabel#desktop-version, QLabel#desktop-brand-host { color: %1; }"
+        "QPushButton#desktop-brand QLabel { color: %3; }"_s.arg(rgba(faded), rgba(selected), rgba(primary)));
     for (qsizetype index = 0; index < m_sectionIcons.size(); ++index) {
         QLabel *icon = m_sectionIcons.at(index);
         const bool isSelected = m_sections.at(index)->isChecked();
-        icon->setPixmap(SymbolIcons::pixmap(icon->property("symbol").toString(), isSelected ? primary : faded,
-            symbolSize, devicePixelRatioF()));
+        icon->setPixmap(SymbolIcons::pixmap(
+            icon->property("symbol").toString(), isSelected ? primary : faded, symbolSize, devicePixelRatioF()));
         m_sectionTitles.at(index)->setStyleSheet(u"color: %1;"_s.arg(rgba(isSelected ? primary : faded)));
         if (auto *number = m_sections.at(index)->findChild<QLabel *>(u"desktop-section-number"_s))
             number->setStyleSheet(u"color: %1;"_s.arg(rgba(faded)));

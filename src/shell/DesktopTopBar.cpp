@@ -73,9 +73,8 @@ DesktopTopBar::DesktopTopBar(MainReaderView &view, ReaderModel &model, Appearanc
     m_search = symbolButton(u"desktop-search"_s, {30, 30}, this);
     connect(m_search, &QToolButton::clicked, this, [this] { m_view.search(); });
     m_appearanceButton = symbolButton(u"desktop-appearance"_s, {30, 30}, this);
-    connect(m_appearanceButton, &QToolButton::clicked, this, [this] {
-        m_appearance.setSetting(nextAppearance(m_appearance.setting(), m_appearance.scheme()));
-    });
+    connect(m_appearanceButton, &QToolButton::clicked, this,
+        [this] { m_appearance.setSetting(nextAppearance(m_appearance.setting(), m_appearance.scheme())); });
     m_settings = symbolButton(u"desktop-settings"_s, {30, 30}, this);
     connect(m_settings, &QToolButton::clicked, this, [this] { m_model.setShowSettings(true); });
 
@@ -147,10 +146,9 @@ void DesktopTopBar::buildMenu()
         connect(item, &QAction::triggered, this, [this, section] { m_view.selectSection(section); });
     }
     menu->addSeparator();
-    connect(menu->addAction(copy["recent"_copy]), &QAction::triggered, this,
-        [this] { m_view.openShelf(Shelf::recent); });
-    connect(menu->addAction(copy["saved"_copy]), &QAction::triggered, this,
-        [this] { m_view.openShelf(Shelf::saved); });
+    connect(
+        menu->addAction(copy["recent"_copy]), &QAction::triggered, this, [this] { m_view.openShelf(Shelf::recent); });
+    connect(menu->addAction(copy["saved"_copy]), &QAction::triggered, this, [this] { m_view.openShelf(Shelf::saved); });
     connect(menu->addAction(copy["about"_copy]), &QAction::triggered, this,
         [this] { m_view.push(DesktopRoute::featurePage(DesktopFeature::about)); });
     if (QMenu *old = m_menu->menu())
@@ -191,10 +189,10 @@ void DesktopTopBar::showIcons()
     m_toggle->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, symbolSize));
     m_menu->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, symbolSize));
     m_back->setIcon(SymbolIcons::icon(u"chevron.left"_s, secondary, symbolSize));
-    m_crumbSymbol->setPixmap(SymbolIcons::pixmap(u"chevron.right"_s, faded(primary, 0.35), {8, 8}, devicePixelRatioF()));
+    m_crumbSymbol->setPixmap(
+        SymbolIcons::pixmap(u"chevron.right"_s, faded(primary, 0.35), {8, 8}, devicePixelRatioF()));
     m_search->setIcon(SymbolIcons::icon(u"magnifyingglass"_s, secondary, symbolSize));
-    m_appearanceButton->setIcon(
-        SymbolIcons::icon(appearanceSymbol(m_appearance.setting()), secondary, symbolSize));
+    m_appearanceButton->setIcon(SymbolIcons::icon(appearanceSymbol(m_appearance.setting()), secondary, symbolSize));
     m_settings->setIcon(SymbolIcons::icon(u"gearshape"_s, secondary, symbolSize));
     const QString text = u"color: rgba(%1, %2, %3, 0.6);"_s.arg(primary.red()).arg(primary.green()).arg(primary.blue());
     m_title->setStyleSheet(text);
