@@ -1,9 +1,13 @@
 #include "shell/MainReaderView.h"
 
+#include "audio/DesktopAudio.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
+#include "shell/DesktopPlaybackBar.h"
+#include "shell/DesktopSidebar.h"
+#include "shell/DesktopTopBar.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 
@@ -90,6 +94,7 @@ MainReaderView::MainReaderView(
     , m_model(model)
     , m_appearance(appearance)
     , m_pages(std::move(pages))
+    , m_audio(m_pages.audio ? *m_pages.audio : DesktopAudio::shared())
 {
     setObjectName(u"desktop-main"_s);
     setMinimumSize(minimumContentSize);
@@ -125,7 +130,7 @@ void MainReaderView::buildLayout()
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebar = new PendingPage(u"sidebar"_s, u"Sidebar"_s, m_row);
+    m_sidebar = new DesktopSidebar(*this, m_model, m_appearance, m_row);
     m_sidebar->setFixedWidth(sidebarWidth);
     m_sidebarDivider = divider(QFrame::VLine, m_row);
     row->addWidget(m_sidebar);
@@ -134,14 +139,16 @@ void MainReaderView::buildLayout()
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_topBar = new PendingPage(u"topbar"_s, u"Top bar"_s, m_row);
-    m_topBar->setFixedHeight(52);
+    m_topBar = new DesktopTopBar(*this, m_model, m_appearance, m_row);
     m_topBarDivider = divider(QFrame::HLine, m_row);
     m_stack = new LayerStack(m_row);
     m_stack->setObjectName(u"desktop-content"_s);
     column->addWidget(m_topBar);
     column->addWidget(m_topBarDivider);
     column->addWidget(m_stack, 1);
+    m_playbackBar = new DesktopPlaybackBar(m_audio, m_model, m_row);
+    column->addWidget(m_playbackBar);
+    connect(&m_audio, &DesktopAudio::changed, this, &MainReaderView::layOutBars);
     row->addLayout(column, 1);
 
     m_landing = new DesktopLandingView(
@@ -409,7 +416,8 @@ void MainReaderView::layOutBars()
     m_topBar->setVisible(!quietReading);
     m_topBarDivider->setVisible(!quietReading);
     m_topBarCompact = !wide;
-    m_topBar->setProperty("compact", m_topBarCompact);
+    m_topBar->setCompact(m_topBarCompact);
+    m_playbackBar->setVisible(m_audio.hasPlayback() && !quietReading);
 }
 
 void MainReaderView::applyAppearance()

@@ -4,8 +4,11 @@
 #include "library/Entry.h"
 #include "library/Shelf.h"
 #include "shell/DesktopFeature.h"
+#include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopRoute.h"
 #include "shell/DesktopSection.h"
+#include "shell/DesktopSidebar.h"
+#include "shell/DesktopTopBar.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +20,7 @@
 namespace nvl {
 
 class Appearance;
+class DesktopAudio;
 class ReaderModel;
 
 // The root of the window's content: decides whether the landing page, a collection
@@ -39,6 +43,8 @@ public:
     struct Pages
     {
         PageFactory reading;
+        // The audio service the playback bar follows; the process's shared one when null.
+        DesktopAudio *audio = nullptr;
     };
 
     // Below this content width the sidebar goes and the top bar is compact.
@@ -79,8 +85,9 @@ public:
     QWidget *landingLayer() const { return m_landing; }
     QWidget *reflectionsLayer() const { return m_reflections; }
     QWidget *routePage() const { return m_page; }
-    QWidget *sidebar() const { return m_sidebar; }
-    QWidget *topBar() const { return m_topBar; }
+    DesktopSidebar *sidebar() const { return m_sidebar; }
+    DesktopTopBar *topBar() const { return m_topBar; }
+    DesktopPlaybackBar *playbackBar() const { return m_playbackBar; }
     bool topBarCompact() const { return m_topBarCompact; }
 
 Q_SIGNALS:
@@ -122,11 +129,13 @@ private:
     bool m_opening = true;
 
     QWidget *m_row = nullptr;
-    QWidget *m_sidebar = nullptr;
+    DesktopAudio &m_audio;
+    DesktopSidebar *m_sidebar = nullptr;
     QWidget *m_sidebarDivider = nullptr;
-    QWidget *m_topBar = nullptr;
+    DesktopTopBar *m_topBar = nullptr;
     QWidget *m_topBarDivider = nullptr;
     QWidget *m_stack = nullptr;
+    DesktopPlaybackBar *m_playbackBar = nullptr;
     DesktopLandingView *m_landing = nullptr;
     QPointer<QWidget> m_reflections;
     QPointer<QWidget> m_page;

@@ -78,6 +78,21 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.down.right.and.arrow.up.left"_s,
         u"square.and.pencil"_s,
         u"ellipsis.circle"_s,
+        // Sidebar.
+        u"sparkles"_s,
+        u"safari"_s,
+        u"clock"_s,
+        u"arrow.down.circle"_s,
+        u"slider.horizontal.3"_s,
+        // Top bar.
+        u"circle.lefthalf.filled"_s,
+        u"moon"_s,
+        u"sun.max"_s,
+        // Playback bar.
+        u"waveform"_s,
+        u"music.note"_s,
+        u"play.fill"_s,
+        u"pause.fill"_s,
     };
     return names;
 }
