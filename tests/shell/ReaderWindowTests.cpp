@@ -35,18 +35,12 @@ TEST_F(ReaderWindowTest, OpensTheWindowTitledFromTheBundleOnTheLandingPage)
     EXPECT_EQ(view().minimumSize(), QSize(700, 560));
     EXPECT_FALSE(view().opening());
 
-    // The landing layer is the landing page's frame on the discover section, whose page
-    // is still an honest stand-in: its name, "not built yet", no controls.
+    // The landing layer is the landing page's frame on the discover section, with its page.
     QWidget *landing = view().landingLayer();
     EXPECT_EQ(landing->objectName(), u"desktop-landing-discover"_s);
     EXPECT_TRUE(landing->isVisible());
-    const auto *pending = landing->findChild<QWidget *>(u"pending-discover"_s);
-    ASSERT_NE(pending, nullptr);
-    const auto *label = pending->findChild<QLabel *>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), LandingCopy::text(u"discover"_s, model().language()) + u" — not built yet"_s);
-    EXPECT_TRUE(landing->findChildren<QAbstractButton *>().isEmpty());
-    EXPECT_TRUE(landing->findChildren<QLineEdit *>().isEmpty());
+    EXPECT_NE(landing->findChild<QWidget *>(u"discover-page"_s), nullptr);
+    EXPECT_EQ(landing->findChild<QWidget *>(u"pending-discover"_s), nullptr);
     EXPECT_EQ(view().route(), std::nullopt);
     EXPECT_EQ(view().section(), DesktopSection::discover);
 

@@ -606,7 +606,7 @@ TEST_F(ReaderWorkspaceWeb, PlaceholdersStandInForAMissingArticle)
     QCoreApplication::processEvents();
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_EQ(placeholder->symbol(), u"book"_s);
-    EXPECT_EQ(placeholder->title(), u"Choose an Article"_s);
+    EXPECT_EQ(placeholder->title(), model().copy()["choose"_copy]);
     EXPECT_EQ(placeholder->description(), u"Pick something to read from the list."_s);
     nvl::testing::saveScreenshot(*workspace, u"reader-pane-choose"_s);
 
