@@ -232,17 +232,10 @@ QString ArticleMarkdown::text(QStringView text)
     // Every occurrence of a mark is escaped, also where a combining mark or a variation
     // selector follows it in the same user-perceived character: Markdown readers take
     // "*" before a combining mark as emphasis all the same.
+    const QString collapsed = collapsedWhiteSpace(text);
     QString result;
-    result.reserve(text.size() + text.size() / 8);
-    bool inSpace = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            if (!inSpace)
-                result += u' ';
-            inSpace = true;
-            continue;
-        }
-        inSpace = false;
+    result.reserve(collapsed.size() + collapsed.size() / 8);
+    for (const QChar c : collapsed) {
         switch (c.unicode()) {
         case u'\\':
         case u'*':
