@@ -347,13 +347,6 @@ void checkSameArticle(const Setup &setup)
     checkArticlePDF(printed, "chromium");
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void BM_PDFExportAgainstChromium(benchmark::State &state)
 {
     std::optional<Setup> setup;
@@ -388,9 +381,9 @@ void BM_PDFExportAgainstChromium(benchmark::State &state)
     }
     turns.report(state);
     if (!stalls.empty()) {
-        state.counters["stall_ms"] = median(stalls) * 1000;
+        state.counters["stall_ms"] = nvl::bench::median(stalls) * 1000;
         state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1000;
-        state.counters["blocks_ms"] = median(blocksHolds) * 1000;
+        state.counters["blocks_ms"] = nvl::bench::median(blocksHolds) * 1000;
     }
     state.counters["blocks"] = double(blockCount);
 }

@@ -7,6 +7,13 @@
 
 namespace nvl::bench {
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 namespace {
 
 // One side of a pair: a benchmark's real time, or one of its counters.
@@ -31,13 +38,6 @@ std::vector<Pair> &pairs()
 {
     static std::vector<Pair> list;
     return list;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A side's time in seconds; nothing when it did not run. `error` receives a failure.

@@ -36,6 +36,10 @@ struct Goal
     bool operator==(const Goal &) const = default;
 };
 
+// The middle value of `values` (the mean of the two middle ones for an even count);
+// `values` must not be empty.
+double median(std::vector<double> values);
+
 // Asks for a row that gives the real time of the benchmark `measured` as a multiple of
 // the benchmark `peer` measured in the same run. `measure` names the row (when empty,
 // the measured benchmark's name and the peer's function name). Call it from a static
