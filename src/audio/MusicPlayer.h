@@ -15,7 +15,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The player of one opened track. Opening is synchronous and only decodes: the
+// The player of one opened track. Opening is synchronous and starts nothing: the
 // duration is known and the position can be set before anything sounds. Reports
 // come as signals on the player's thread; the audio service hands them on to itself.
 class MusicPlayer : public QObject

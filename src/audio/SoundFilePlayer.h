@@ -3,23 +3,22 @@
 #include "audio/MusicPlayer.h"
 
 #include <QAudioFormat>
-#include <QBuffer>
-#include <QByteArray>
 #include <memory>
 
 class QAudioSink;
 
 namespace nvl {
 
-// A track decoded with libsndfile when it is opened (so its length is known at once
-// and its position can be set before anything sounds), played through a QAudioSink.
+// A track read with libsndfile: opening reads its header (so its length is known at
+// once and its position can be set before anything sounds), and the sound is decoded
+// as a QAudioSink plays it.
 // The sink is made only when playback starts, and only when the desktop has an audio
 // output: without one, play() refuses.
 class SoundFilePlayer final : public MusicPlayer
 {
     Q_OBJECT
 public:
-    // Decodes the whole file into memory; throws MusicPlayerError.
+    // Reads only the header of the file; throws MusicPlayerError.
     static std::unique_ptr<MusicPlayer> open(const QString &path);
     ~SoundFilePlayer() override;
 
@@ -31,13 +30,14 @@ public:
     void stop() override;
 
 private:
-    SoundFilePlayer(QByteArray samples, QAudioFormat format);
+    class Stream;
+
+    SoundFilePlayer(std::unique_ptr<Stream> stream, QAudioFormat format);
     void sinkStateChanged();
     qint64 bytesPerSecond() const;
 
-    QByteArray m_samples;
+    std::unique_ptr<Stream> m_stream;
     QAudioFormat m_format;
-    QBuffer m_stream;
     std::unique_ptr<QAudioSink> m_sink;
 };
 
