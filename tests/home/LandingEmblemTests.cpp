@@ -263,6 +263,17 @@ TEST(LandingEmblemScreens, DrawsTheFivePictures)
     }
     painter.end();
     testing::saveScreenshot(sheet, u"landing-emblems"_s);
+
+    // Every picture leaves marks in its own cell of the sheet.
+    const QColor white(Qt::white);
+    for (int cell = 0; cell < 5; ++cell) {
+        bool inked = false;
+        for (int y = 0; y < sheet.height() && !inked; ++y) {
+            for (int cx = cell * 140; cx < (cell + 1) * 140 && !inked; ++cx)
+                inked = sheet.pixelColor(cx, y) != white;
+        }
+        EXPECT_TRUE(inked) << "cell " << cell;
+    }
 }
 
 } // namespace

@@ -86,9 +86,9 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
           model.urlOpener()))
 {
     buildFrame();
+    // Also applies the colours, as every rebuild does.
     buildContent();
     applyWidth();
-    applyColors();
 
     connect(&m_model, &ReaderModel::changed, this, [this](ReaderModel::Field field) {
         if (field == ReaderModel::Field::preferences)

@@ -3,6 +3,7 @@
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingFonts.h"
 #include "home/landing/LandingPalette.h"
+#include "home/landing/LandingSurface.h"
 #include "home/landing/LandingSymbol.h"
 #include "home/landing/LandingText.h"
 #include "model/ReaderModel.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -100,12 +100,7 @@ void DiscoverShelfTile::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, palette.c(LandingPalette::cardSurface));
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(border, QPen(palette.c(LandingPalette::hairline), 1));
+    drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
 
     const qreal side = symbolSide();
     drawLandingSymbol(

@@ -4,6 +4,7 @@
 #include "home/landing/LandingEntryMenu.h"
 #include "home/landing/LandingFonts.h"
 #include "home/landing/LandingPalette.h"
+#include "home/landing/LandingSurface.h"
 #include "home/landing/LandingSymbol.h"
 #include "home/landing/LandingText.h"
 #include "model/ReaderModel.h"
@@ -13,7 +14,6 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -123,13 +123,7 @@ void LandingFeatureCard::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    // The surface, its border stroked inside the shape.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, palette.c(LandingPalette::cardSurface));
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(border, QPen(palette.c(LandingPalette::hairline), 1));
+    drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
 
     // Eyebrow row: the page's label at the leading edge, the date at the trailing one.
     const QFont eyebrow = eyebrowFont();

@@ -4,6 +4,7 @@
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingFonts.h"
 #include "home/landing/LandingPalette.h"
+#include "home/landing/LandingSurface.h"
 #include "home/landing/LandingSymbol.h"
 #include "home/landing/LandingText.h"
 #include "model/ReaderModel.h"
@@ -11,7 +12,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -49,17 +49,6 @@ QFont eyebrowFont(MobileCatalogueView::Shape shape)
 qreal lineHeight(const QFont &font)
 {
     return std::ceil(QFontMetricsF(font).height());
-}
-
-void drawSurface(QPainter &painter, const QRectF &rect, const LandingPalette &palette)
-{
-    QPainterPath shape;
-    shape.addRoundedRect(rect, cornerRadius, cornerRadius);
-    painter.fillPath(shape, palette.c(LandingPalette::cardSurface));
-    // The border is stroked inside the shape.
-    QPainterPath border;
-    border.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(border, QPen(palette.c(LandingPalette::hairline), 1));
 }
 
 } // namespace
@@ -196,7 +185,7 @@ void MobileCatalogueView::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
     if (m_shape != Shape::row)
-        drawSurface(painter, QRectF(rect()), palette);
+        drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
 
     // The eyebrow, with the grid card's arrow at the trailing edge of its row.
     const QFont labelFont = eyebrowFont(m_shape);
