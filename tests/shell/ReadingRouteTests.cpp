@@ -90,8 +90,7 @@ TEST_F(ReadingRouteTest, ScreenshotsInEveryLanguageAndScheme)
             view().selectSection(DesktopSection::discover);
             model().setLanguage(language);
             waitForListing();
-            window().repaint();
-            testing::saveWindowScreenshot(window(), u"shell-landing-"_s + code + u'-' + scheme);
+            testing::saveScreenshot(window(), u"shell-landing-"_s + code + u'-' + scheme);
 
             view().openShelf(Shelf::journal);
             waitForListing();
