@@ -1,34 +1,25 @@
 #include "shell/DesktopFeature.h"
 
-using namespace Qt::StringLiterals;
-
 namespace nvl {
+
+namespace {
+
+// Indexed by the enumeration value; the order is that of allFeatures.
+constexpr QStringView featureNames[]
+    = {u"about", u"navigation", u"music", u"meditation", u"dashboard", u"services", u"solutions"};
+static_assert(std::size(featureNames) == allFeatures.size());
+
+} // namespace
 
 QString raw(DesktopFeature feature)
 {
-    switch (feature) {
-    case DesktopFeature::about:
-        return u"about"_s;
-    case DesktopFeature::navigation:
-        return u"navigation"_s;
-    case DesktopFeature::music:
-        return u"music"_s;
-    case DesktopFeature::meditation:
-        return u"meditation"_s;
-    case DesktopFeature::dashboard:
-        return u"dashboard"_s;
-    case DesktopFeature::services:
-        return u"services"_s;
-    case DesktopFeature::solutions:
-        return u"solutions"_s;
-    }
-    return u"about"_s;
+    return featureNames[static_cast<int>(feature)].toString();
 }
 
 std::optional<DesktopFeature> featureFromRaw(QStringView text)
 {
     for (DesktopFeature feature : allFeatures) {
-        if (raw(feature) == text)
+        if (featureNames[static_cast<int>(feature)] == text)
             return feature;
     }
     return std::nullopt;

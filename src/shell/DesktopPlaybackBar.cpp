@@ -71,19 +71,29 @@ DesktopPlaybackBar::DesktopPlaybackBar(DesktopAudio &audio, ReaderModel &model, 
 
 void DesktopPlaybackBar::showState()
 {
-    const Language language = m_model.language();
-    const QColor ink = palette().color(QPalette::WindowText);
-    const ColorScheme scheme = Appearance::schemeOf(palette());
-    m_kind->setPixmap(SymbolIcons::pixmap(m_audio.isSpeaking() ? u"waveform"_s : u"music.note"_s,
-        ReadingColors::readerAccent(scheme), symbolSize, devicePixelRatioF()));
     m_title->setText(m_audio.playbackTitle());
     m_title->setToolTip(m_audio.playbackTitle());
-    const bool playing = m_audio.isPlaying();
-    m_playPause->setIcon(SymbolIcons::icon(playing ? u"pause.fill"_s : u"play.fill"_s, ink, symbolSize));
-    m_playPause->setToolTip(playing ? DesktopText::get(language, u"暂停"_s, u"Pause"_s)
-                                    : DesktopText::get(language, u"继续"_s, u"Resume"_s));
+
+    const Controls controls {
+        .speaking = m_audio.isSpeaking(),
+        .playing = m_audio.isPlaying(),
+        .ink = palette().color(QPalette::WindowText).rgba(),
+        .scheme = Appearance::schemeOf(palette()),
+        .language = m_model.language(),
+        .devicePixelRatio = devicePixelRatioF(),
+    };
+    if (controls == m_shownControls)
+        return;
+    m_shownControls = controls;
+
+    const QColor ink = QColor::fromRgba(controls.ink);
+    m_kind->setPixmap(SymbolIcons::pixmap(controls.speaking ? u"waveform"_s : u"music.note"_s,
+        ReadingColors::readerAccent(controls.scheme), symbolSize, controls.devicePixelRatio));
+    m_playPause->setIcon(SymbolIcons::icon(controls.playing ? u"pause.fill"_s : u"play.fill"_s, ink, symbolSize));
+    m_playPause->setToolTip(controls.playing ? DesktopText::get(controls.language, u"暂停"_s, u"Pause"_s)
+                                             : DesktopText::get(controls.language, u"继续"_s, u"Resume"_s));
     m_stop->setIcon(SymbolIcons::icon(u"xmark"_s, ink, symbolSize));
-    m_stop->setToolTip(DesktopText::get(language, u"停止"_s, u"Stop"_s));
+    m_stop->setToolTip(DesktopText::get(controls.language, u"停止"_s, u"Stop"_s));
 }
 
 void DesktopPlaybackBar::changeEvent(QEvent *event)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "library/Language.h"
+#include "platform/ui/Appearance.h"
+
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -31,12 +35,27 @@ protected:
 private:
     void showState();
 
+    // What the symbols and tooltips show. The clock reports the elapsed time several
+    // times a second while music plays; only these inputs call for reading and drawing
+    // the symbol files again.
+    struct Controls
+    {
+        bool speaking = false;
+        bool playing = false;
+        QRgb ink = 0;
+        ColorScheme scheme = ColorScheme::light;
+        Language language = Language::en;
+        qreal devicePixelRatio = 1;
+        bool operator==(const Controls &) const = default;
+    };
+
     DesktopAudio &m_audio;
     ReaderModel &m_model;
     QLabel *m_kind = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_playPause = nullptr;
     QToolButton *m_stop = nullptr;
+    std::optional<Controls> m_shownControls;
 };
 
 } // namespace nvl

@@ -1,10 +1,29 @@
 #include "shell/DesktopSection.h"
 
-using namespace Qt::StringLiterals;
-
 namespace nvl {
 
 namespace {
+
+struct SectionInfo
+{
+    QStringView name;
+    QStringView symbol;
+};
+
+// Indexed by the enumeration value; the order is that of allSections.
+constexpr SectionInfo sectionTable[] = {
+    {u"discover", u"square.grid.2x2"},
+    {u"research", u"text.book.closed"},
+    {u"updates", u"newspaper"},
+    {u"ai", u"sparkles"},
+    {u"explore", u"safari"},
+};
+static_assert(std::size(sectionTable) == allSections.size());
+
+const SectionInfo &info(DesktopSection section)
+{
+    return sectionTable[static_cast<int>(section)];
+}
 
 // Indexed by language (zh, en, ja, ko, th, vi, id), then by section.
 constexpr std::array<std::array<QStringView, 5>, 7> titles {{
@@ -21,25 +40,13 @@ constexpr std::array<std::array<QStringView, 5>, 7> titles {{
 
 QString raw(DesktopSection section)
 {
-    switch (section) {
-    case DesktopSection::discover:
-        return u"discover"_s;
-    case DesktopSection::research:
-        return u"research"_s;
-    case DesktopSection::updates:
-        return u"updates"_s;
-    case DesktopSection::ai:
-        return u"ai"_s;
-    case DesktopSection::explore:
-        return u"explore"_s;
-    }
-    return u"discover"_s;
+    return info(section).name.toString();
 }
 
 std::optional<DesktopSection> sectionFromRaw(QStringView text)
 {
     for (DesktopSection section : allSections) {
-        if (raw(section) == text)
+        if (info(section).name == text)
             return section;
     }
     return std::nullopt;
@@ -47,19 +54,7 @@ std::optional<DesktopSection> sectionFromRaw(QStringView text)
 
 QString symbol(DesktopSection section)
 {
-    switch (section) {
-    case DesktopSection::discover:
-        return u"square.grid.2x2"_s;
-    case DesktopSection::research:
-        return u"text.book.closed"_s;
-    case DesktopSection::updates:
-        return u"newspaper"_s;
-    case DesktopSection::ai:
-        return u"sparkles"_s;
-    case DesktopSection::explore:
-        return u"safari"_s;
-    }
-    return {};
+    return info(section).symbol.toString();
 }
 
 QString title(DesktopSection section, Language language)

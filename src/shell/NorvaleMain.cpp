@@ -1,6 +1,5 @@
 #include "shell/NorvaleMain.h"
 
-#include "audio/DesktopAudio.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "reader/ReaderScheme.h"
@@ -66,9 +65,6 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
         return 1;
     const BundleInfo &bundle = Bundle::info();
     QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
-
-    // The audio service restores where listening stopped before the window shows its player.
-    DesktopAudio::shared();
 
     NorvaleApp::Services services = NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle);
     MainReaderView::Pages pages = NorvaleApp::desktopPages(services.filePanels, UserDefaults::standard());

@@ -341,8 +341,7 @@ TEST_F(ReaderWindowTest, AboutShowsNameVersionAndBuild)
     ASSERT_FALSE(bundle.version.isEmpty());
     EXPECT_EQ(about->informativeText(), u"Version "_s + bundle.version + u"\nBuild "_s + bundle.build);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    about->repaint();
-    testing::saveWindowScreenshot(*about, u"shell-about"_s);
+    testing::saveScreenshot(*about, u"shell-about"_s);
     about->accept();
 }
 
@@ -353,24 +352,21 @@ TEST_F(ReaderWindowTest, ScreenshotsLightAndDark)
     waitForFirstEntry();
     model().setLanguage(Language::en);
     const auto paperAt = [this] {
-        QWidget *landing = view().landingLayer();
-        const QImage image = testing::screenImage(*landing);
+        const QImage image = view().landingLayer()->grab().toImage();
         return image.pixelColor(8, 8);
     };
     // The landing page paints its own background.
     const auto landingPaper
         = [](ColorScheme scheme) { return LandingPalette(scheme).c(LandingPalette::pageBackground); };
     ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == landingPaper(ColorScheme::light); }));
-    window().repaint();
-    testing::saveWindowScreenshot(window(), u"shell-window-light"_s);
+    testing::saveScreenshot(window(), u"shell-window-light"_s);
 
     // The stored setting forces the dark scheme whatever the system's is.
     m_defaults.set(u"desktopAppearance"_s, u"dark"_s);
     EXPECT_EQ(view().palette().color(QPalette::Window), WindowPalette::paper(ColorScheme::dark));
     ASSERT_TRUE(testing::spinUntil([&] { return paperAt() == landingPaper(ColorScheme::dark); }))
         << paperAt().name().toStdString();
-    window().repaint();
-    testing::saveWindowScreenshot(window(), u"shell-window-dark"_s);
+    testing::saveScreenshot(window(), u"shell-window-dark"_s);
 
     // Anything else follows the system (the test platform's palette is light).
     m_defaults.set(u"desktopAppearance"_s, u"sepia"_s);
@@ -390,8 +386,7 @@ TEST_F(ReaderWindowTest, NarrowWindowScreenshot)
     EXPECT_EQ(window().menuBar()->actions().at(2)->text(), u"编辑"_s);
     // The content takes the sidebar's place once the layout has run.
     ASSERT_TRUE(testing::spinUntil([this] { return view().topBar()->x() == 0; }));
-    window().repaint();
-    testing::saveWindowScreenshot(window(), u"shell-window-narrow-zh"_s);
+    testing::saveScreenshot(window(), u"shell-window-narrow-zh"_s);
 }
 
 // Last in this file: it runs the event loop to its end, as quitting the program does.

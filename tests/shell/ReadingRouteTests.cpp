@@ -75,6 +75,21 @@ TEST_F(ReadingRouteTest, AShelfOpensTheWorkspaceWithItsArticle)
     EXPECT_EQ(workspace()->articleWidget().coordinator().entryKey(), journal.at(1).key);
 }
 
+// The window is shown before the first article's web view exists; that view must not
+// make the shown window recreate its native window (which flickers and drops the focus).
+TEST_F(ReadingRouteTest, TheFirstArticleKeepsTheShownNativeWindow)
+{
+    start();
+    waitForFirstEntry();
+    const WId shown = window().winId();
+
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    ASSERT_NE(workspace(), nullptr);
+    ASSERT_TRUE(articleLoaded()) << "the open entry's article never loaded";
+    EXPECT_EQ(window().winId(), shown);
+}
+
 // The landing page and the reading route in each interface language and colour scheme,
 // for a person to look at.
 TEST_F(ReadingRouteTest, ScreenshotsInEveryLanguageAndScheme)
@@ -90,8 +105,7 @@ TEST_F(ReadingRouteTest, ScreenshotsInEveryLanguageAndScheme)
             view().selectSection(DesktopSection::discover);
             model().setLanguage(language);
             waitForListing();
-            window().repaint();
-            testing::saveWindowScreenshot(window(), u"shell-landing-"_s + code + u'-' + scheme);
+            testing::saveScreenshot(window(), u"shell-landing-"_s + code + u'-' + scheme);
 
             view().openShelf(Shelf::journal);
             waitForListing();
