@@ -12,13 +12,12 @@
 
 // The audio service's clock while music plays, on the main thread: a tick refreshes the
 // position, and every 20th tick also saves the listener's place in the user defaults,
-// which are written to disk (fsync included) before the save returns. The goal is
-// absolute, 0.5 ms of the main thread for a tick, held separately for the ordinary ticks
-// (kind 0: the mean of the 19 ticks of a cycle that do not save) and for the tick that
-// saves (kind 1). Counter cpu_ms: the same ticks in the main thread's processor time; the
-// rest of their wall time the thread waits for the disk. The bundled catalogue is played
-// through a player that sounds nothing, since the machines that run the benchmarks have
-// no audio device.
+// whose writer thread puts it on disk (fsync included) while the main thread goes on.
+// The goal is absolute, 0.5 ms of the main thread for a tick, held separately for the
+// ordinary ticks (kind 0: the mean of the 19 ticks of a cycle that do not save) and for
+// the tick that saves (kind 1). Counter cpu_ms: the same ticks in the main thread's
+// processor time. The bundled catalogue is played through a player that sounds nothing,
+// since the machines that run the benchmarks have no audio device.
 
 using namespace Qt::StringLiterals;
 

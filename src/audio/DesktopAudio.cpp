@@ -359,17 +359,25 @@ void DesktopAudio::stop()
 
 void DesktopAudio::checkpoint()
 {
+    save(Wait::forDisk);
+}
+
+void DesktopAudio::save(Wait wait)
+{
     if (m_player)
         publish(m_elapsed, m_player->currentTime());
     if (!m_track)
         return;
-    m_defaults.set(stateKey,
-        QVariantMap {
-            {u"track"_s, m_track->id},
-            {u"elapsed"_s, m_elapsed},
-            {u"shuffle"_s, m_isShuffled},
-            {u"repeat"_s, raw(m_repeatMode)},
-        });
+    const QVariantMap state {
+        {u"track"_s, m_track->id},
+        {u"elapsed"_s, m_elapsed},
+        {u"shuffle"_s, m_isShuffled},
+        {u"repeat"_s, raw(m_repeatMode)},
+    };
+    if (wait == Wait::forDisk)
+        m_defaults.set(stateKey, state);
+    else
+        m_defaults.setInBackground(stateKey, state);
 }
 
 void DesktopAudio::rebuildOrder()
@@ -425,8 +433,9 @@ void DesktopAudio::tick()
     m_timer = m_clock.singleShot(tickInterval, [this] { tick(); });
     publish(m_elapsed, m_player->currentTime());
     ++m_tickCount;
+    // Playing writes often: the main thread does not wait for the disk.
     if (m_tickCount % ticksPerSave == 0)
-        checkpoint();
+        save(Wait::no);
 }
 
 void DesktopAudio::playerFinished(quint64 generation, bool successfully)

@@ -109,6 +109,8 @@ private:
     void startClock();
     void stopClock();
     void tick();
+    enum class Wait { forDisk, no };
+    void save(Wait wait);
 
     void playerFinished(quint64 generation, bool successfully);
     void playerDecodeFailed(quint64 generation);

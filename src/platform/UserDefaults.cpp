@@ -13,8 +13,12 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +120,88 @@ QVariant decode(const QJsonValue &stored, const QString &path)
     throw json::JsonError(path, u"unknown type "_s + tag);
 }
 
+void writeFile(const QString &filePath, const QByteArray &contents)
+{
+    try {
+        const QString folder = QFileInfo(filePath).absolutePath();
+        AtomicFile::ensureDirectory(folder);
+        AtomicFile::removeLeftovers(folder);
+        AtomicFile::write(filePath, contents, 0600);
+    } catch (const FileError &error) {
+        qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();
+    }
+}
+
 } // namespace
+
+// Writes the file's newest contents on a thread of its own. Only the latest contents
+// handed over count: each holds every value, so an older one still waiting is dropped.
+class UserDefaults::Writer
+{
+public:
+    explicit Writer(QString filePath)
+        : m_filePath(std::move(filePath))
+        , m_thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+
+    ~Writer()
+    {
+        flush();
+        m_thread.request_stop();
+        m_wake.notify_all();
+    }
+
+    void write(QByteArray contents)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending = std::move(contents);
+        }
+        m_wake.notify_all();
+    }
+
+    // Drops what waits (the caller writes newer contents itself) and waits for a write under way.
+    void discard()
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending.reset();
+        m_idle.wait(lock, [this] { return !m_writing; });
+    }
+
+    void flush()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+
+private:
+    void run(std::stop_token stop)
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, stop, [this] { return m_pending.has_value(); });
+            if (!m_pending)
+                return; // stopped with nothing left
+            const QByteArray contents = std::move(*m_pending);
+            m_pending.reset();
+            m_writing = true;
+            lock.unlock();
+            writeFile(m_filePath, contents);
+            lock.lock();
+            m_writing = false;
+            m_idle.notify_all();
+        }
+    }
+
+    const QString m_filePath;
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::condition_variable m_idle;
+    std::optional<QByteArray> m_pending;
+    bool m_writing = false;
+    std::jthread m_thread; // last: starts once the members above exist, joins first
+};
 
 UserDefaults::UserDefaults(QString filePath, QObject *parent)
     : QObject(parent)
@@ -155,14 +240,41 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         remove(key);
         return;
     }
+    if (!store(key, value))
+        return;
+    save();
+    Q_EMIT changed(key);
+}
+
+void UserDefaults::setInBackground(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    if (!store(key, value))
+        return;
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(m_filePath);
+    m_writer->write(encoded());
+    Q_EMIT changed(key);
+}
+
+void UserDefaults::flush()
+{
+    if (m_writer)
+        m_writer->flush();
+}
+
+bool UserDefaults::store(const QString &key, const QVariant &value)
+{
     QVariant stored = normalized(value);
     const auto existing = m_values.constFind(key);
     // Compared in stored form: QVariant's own comparison finds 3 equal to 3.0.
     if (existing != m_values.constEnd() && encode(existing.value()) == encode(stored))
-        return;
+        return false;
     m_values.insert(key, std::move(stored));
-    save();
-    Q_EMIT changed(key);
+    return true;
 }
 
 void UserDefaults::remove(const QString &key)
@@ -260,19 +372,20 @@ void UserDefaults::load()
     }
 }
 
-void UserDefaults::save() const
+QByteArray UserDefaults::encoded() const
 {
     QJsonObject stored;
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         stored.insert(it.key(), encode(it.value()));
-    try {
-        const QString folder = QFileInfo(m_filePath).absolutePath();
-        AtomicFile::ensureDirectory(folder);
-        AtomicFile::removeLeftovers(folder);
-        AtomicFile::write(m_filePath, json::write(stored), 0600);
-    } catch (const FileError &error) {
-        qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();
-    }
+    return json::write(stored);
+}
+
+void UserDefaults::save()
+{
+    // A background write still waiting holds older values than these.
+    if (m_writer)
+        m_writer->discard();
+    writeFile(m_filePath, encoded());
 }
 
 } // namespace nvl

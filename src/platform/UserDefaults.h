@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
 namespace nvl {
 
@@ -16,9 +17,12 @@ namespace nvl {
 // (QVariantMap) of these. set() stores a value in that normal form at once, so
 // what value() gives is the same before and after a restart.
 //
-// Every change is written to the file before set() returns. A failed write keeps
-// the change in memory and is logged: like the platform's own settings, callers
-// never see a failure. A missing or unreadable file starts empty. Main thread only.
+// Every change made with set() or remove() is written to the file before it returns;
+// setInBackground() leaves the write to the store's writer thread, and the next
+// set(), remove(), flush() or the destructor waits for it, so the file always ends
+// with the latest values. A failed write keeps the change in memory and is logged:
+// like the platform's own settings, callers never see a failure. A missing or
+// unreadable file starts empty. Main thread only.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -40,6 +44,11 @@ public:
     // Stores `value`; an invalid QVariant removes the key. Throws
     // std::invalid_argument for a type outside the list above or a non-finite number.
     void set(const QString &key, const QVariant &value);
+    // Stores `value` as set() does, without waiting for the disk: for small changes
+    // made often on the main thread (a playback position).
+    void setInBackground(const QString &key, const QVariant &value);
+    // Returns once every change is in the file.
+    void flush();
     void remove(const QString &key);
 
     // Every stored key and value, in normal form.
@@ -53,11 +62,17 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
+    class Writer;
+
+    // Stores `value` and reports whether anything changed.
+    bool store(const QString &key, const QVariant &value);
     void load();
-    void save() const;
+    QByteArray encoded() const;
+    void save();
 
     QString m_filePath;
     QVariantMap m_values;
+    std::unique_ptr<Writer> m_writer;
 };
 
 } // namespace nvl

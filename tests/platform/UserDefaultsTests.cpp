@@ -133,6 +133,48 @@ TEST_F(UserDefaultsTest, RemoveAndInvalidValueDeleteTheKey)
     EXPECT_EQ(restarted->values().keys(), QStringList {u"c"_s});
 }
 
+// Background writes: the value is there at once, the file follows, and the file never
+// ends older than the last change, whichever way the writes were asked for.
+TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInOrder)
+{
+    {
+        const auto defaults = open();
+        defaults->setInBackground(u"position"_s, 1.5);
+        EXPECT_EQ(defaults->value(u"position"_s), QVariant(1.5)) << "readable before the write";
+        defaults->flush();
+        EXPECT_EQ(open()->value(u"position"_s), QVariant(1.5)) << "in the file after flush";
+
+        // Many quick changes, then one that waits: the waiting one is what stays.
+        for (int step = 0; step < 50; ++step)
+            defaults->setInBackground(u"position"_s, double(step));
+        defaults->set(u"position"_s, 99.0);
+        EXPECT_EQ(open()->value(u"position"_s), QVariant(99.0));
+
+        // A change that waits, then one that does not: the store's end writes the last.
+        defaults->set(u"track"_s, u"a"_s);
+        defaults->setInBackground(u"track"_s, u"b"_s);
+    }
+    const auto restarted = open();
+    EXPECT_EQ(restarted->value(u"track"_s), QVariant(u"b"_s));
+    EXPECT_EQ(restarted->value(u"position"_s), QVariant(99.0));
+}
+
+TEST_F(UserDefaultsTest, BackgroundWriteSignalsAndRefusesAsSetDoes)
+{
+    const auto defaults = open();
+    QStringList changes;
+    QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString &key) { changes.append(key); });
+    defaults->setInBackground(u"a"_s, 1);
+    defaults->setInBackground(u"a"_s, qint64(1));
+    EXPECT_EQ(changes, QStringList {u"a"_s}) << "an equal value is no change";
+    EXPECT_THROW(defaults->setInBackground(u"b"_s, std::nan("")), std::invalid_argument);
+    EXPECT_FALSE(defaults->contains(u"b"_s));
+    defaults->setInBackground(u"a"_s, QVariant());
+    EXPECT_FALSE(defaults->contains(u"a"_s));
+    defaults->flush();
+    EXPECT_TRUE(open()->values().isEmpty());
+}
+
 TEST_F(UserDefaultsTest, ChangedIsSignalledForRealChangesOnly)
 {
     const auto defaults = open();
