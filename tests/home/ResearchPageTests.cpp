@@ -308,6 +308,18 @@ protected:
 
     QWidget *page() const { return view->sectionPage(); }
 
+    // Makes the view as tall as its column, for a screenshot of the whole page; grids
+    // build more cards as the view grows, so it takes a few rounds to settle.
+    void fitHeight()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QWidget *column = view->column();
+            const int height = std::max(column->sizeHint().height(), column->heightForWidth(column->width()));
+            view->resize(view->width(), height + 40);
+            settle();
+        }
+    }
+
     template<typename T> QList<T *> all() const { return page()->findChildren<T *>(); }
 
     QStringList rowPaths() const
@@ -510,6 +522,14 @@ TEST_F(ResearchPageTest, ACategoryNoEntryCarriesShowsZeroAndTheEmptyState)
     EXPECT_EQ(facets(), (QStringList {QString(), u"Method"_s, u"Policy"_s}));
     EXPECT_EQ(empty->height(), empty->heightForWidth(empty->width()));
     EXPECT_EQ(empty->width(), page()->width());
+
+    for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+        appearance->setSetting(setting);
+        fitHeight();
+        EXPECT_FALSE(testing::saveScreenshot(
+            *view, setting == AppearanceSetting::dark ? u"research-empty-en-dark"_s : u"research-empty-en-light"_s)
+                         .isEmpty());
+    }
 }
 
 TEST_F(ResearchPageTest, TheBooksTabShowsEveryBookAndNothingElse)
@@ -705,8 +725,7 @@ TEST_F(ResearchPageTest, ScreenshotsOfEachSectionInThreeLanguagesLightAndDark)
                 view->setSection(u"discover"_s);
                 view->setSection(shot.section);
                 settle();
-                view->resize(1000, view->column()->sizeHint().height() + 40);
-                settle();
+                fitHeight();
                 const QString name = QString::fromLatin1(shot.name) + u'-' + raw(language)
                     + (setting == AppearanceSetting::dark ? u"-dark"_s : u"-light"_s);
                 EXPECT_FALSE(testing::saveScreenshot(*view, name).isEmpty());
@@ -715,13 +734,12 @@ TEST_F(ResearchPageTest, ScreenshotsOfEachSectionInThreeLanguagesLightAndDark)
     }
     m_model->setLanguage(Language::en);
     appearance->setSetting(AppearanceSetting::light);
-    makeView(u"research"_s, 420);
+    makeView(u"research"_s, 460);
     view->changeState([](LandingViewState &state) { state.researchTab = u"books"_s; });
     view->setSection(u"ai"_s);
     view->setSection(u"research"_s);
     settle();
-    view->resize(420, view->column()->sizeHint().height() + 40);
-    settle();
+    fitHeight();
     EXPECT_EQ(page()->findChild<LandingGrid *>(u"research-books"_s)->columns(), 1);
     EXPECT_FALSE(testing::saveScreenshot(*view, u"research-books-en-narrow"_s).isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <utility>
@@ -119,6 +120,9 @@ bool LandingGrid::event(QEvent *event)
 void LandingGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The size hint follows the width: tell the layout when the width changed.
+    if (event->oldSize().width() != width())
+        updateGeometry();
     placeCells();
     scheduleBuild();
 }
