@@ -80,11 +80,11 @@ TEST_F(DesktopLandingViewTest, ShowsAMastheadOnEverySectionButDiscover)
         EXPECT_EQ(view->objectName(), u"desktop-landing-"_s + section);
         EXPECT_EQ(view->masthead() == nullptr, section == u"discover"_s);
         ASSERT_TRUE(view->sectionPage());
-        if (section == u"discover"_s) {
-            EXPECT_EQ(view->sectionPage()->objectName(), u"discover-page"_s);
-        } else {
+        if (section == u"explore"_s) {
             EXPECT_EQ(view->sectionPage()->objectName(), u"pending-"_s + section);
             EXPECT_TRUE(labelText(u"pending-label"_s).endsWith(u"not built yet"_s));
+        } else {
+            EXPECT_EQ(view->sectionPage()->objectName(), section + u"-page"_s);
         }
         ASSERT_TRUE(view->footer());
         if (section != u"discover"_s) {

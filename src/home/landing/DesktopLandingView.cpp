@@ -93,6 +93,9 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
     connect(&m_model, &ReaderModel::changed, this, [this](ReaderModel::Field field) {
         if (field == ReaderModel::Field::preferences)
             followLanguage();
+        // The research and updates pages read the library as they are built.
+        else if (field == ReaderModel::Field::database && (m_section == u"research"_s || m_section == u"updates"_s))
+            rebuildPage();
     });
     connect(&m_appearance, &Appearance::changed, this, &DesktopLandingView::applyColors);
     connect(&NotificationHub::instance(), &NotificationHub::posted, this,
@@ -264,7 +267,29 @@ QWidget *DesktopLandingView::buildPage()
 {
     if (m_section == u"discover"_s)
         return discovery();
+    if (m_section == u"research"_s)
+        return research();
+    if (m_section == u"updates"_s)
+        return updateJournal();
+    if (m_section == u"ai"_s)
+        return aiLibrary();
     return buildPendingPage();
+}
+
+void DesktopLandingView::rebuildPage()
+{
+    QWidget *old = m_page;
+    const int index = old ? m_columnLayout->indexOf(old) : -1;
+    if (old) {
+        // The choice that asks for the new page is made inside the old one: free it later.
+        m_columnLayout->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_page = buildPage();
+    m_columnLayout->insertWidget(index, m_page);
+    applyColors();
 }
 
 // The section pages come with their own builders; until one exists the frame says so

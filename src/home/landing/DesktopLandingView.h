@@ -111,6 +111,22 @@ public:
     // A book's card; the research page shows its books with it too.
     QAbstractButton *bookCard(const Entry &entry);
 
+    // The research page: a tab rail of the overview, the journal, the papers and the
+    // books. The updates page shares its category row, filtered list and empty state.
+    QWidget *research();
+    // The scrolling row of category chips of a shelf, bound to the updates category for
+    // the blog and to the research category for any other shelf.
+    QWidget *categoryPicker(Shelf shelf);
+    // The entries of a shelf in the model's language, in the library's order, limited
+    // to the shelf's chosen category; empty without a library or when its read fails.
+    QList<Entry> filteredEntries(Shelf shelf) const;
+    // What a list shows when it has nothing to show.
+    QWidget *emptyState();
+    // The updates page: the newest blog entry, then the others grouped by year.
+    QWidget *updateJournal();
+    // The ai section's skill library: the directory or the skill updates by month.
+    QWidget *aiLibrary();
+
     // The parts of the frame, for the section pages and tests.
     QScrollArea *scrollArea() const { return m_scrollArea; }
     QWidget *column() const { return m_column; }
@@ -135,6 +151,13 @@ private:
     QWidget *buildMasthead();
     QWidget *buildPage();
     QWidget *buildPendingPage();
+    // Replaces the section's page in place after a choice on it, keeping the masthead.
+    void rebuildPage();
+    void addOverview(QVBoxLayout *page);
+    void addShelfList(QVBoxLayout *page, Shelf shelf);
+    QWidget *bookGrid(int minimumColumnWidth, int rowSpacing);
+    QWidget *skillDirectoryView();
+    QWidget *skillUpdatesView();
     QWidget *discoverTitleRow();
     QWidget *discoverFeatureLinks();
     QWidget *discoverPartners();
