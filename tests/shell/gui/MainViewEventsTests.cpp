@@ -18,8 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using Sources = MainViewEvents::AlertSources;
 
-ApplicationRelease release(const QString &version = u"9.4.1"_s,
-    std::optional<QMap<QString, QString>> notes = std::nullopt)
+ApplicationRelease release(
+    const QString &version = u"9.4.1"_s, std::optional<QMap<QString, QString>> notes = std::nullopt)
 {
     ApplicationRelease release;
     release.version = version;
@@ -102,7 +102,8 @@ TEST(AlertRules, TheUpdateAlertsTextsFallBackFromTheInterfaceLanguageToEnglishTo
         EXPECT_EQ(MainViewEvents::alertTitle(alert, c.language), Copy(c.language).format("newApp"_copy, u"2.4.1"_s))
             << c.name;
     }
-    EXPECT_EQ(MainViewEvents::alertTitle(update(release(u"2.4.1"_s)), Language::ja), u"新しいバージョン 2.4.1 があります"_s);
+    EXPECT_EQ(
+        MainViewEvents::alertTitle(update(release(u"2.4.1"_s)), Language::ja), u"新しいバージョン 2.4.1 があります"_s);
 
     // A narration failure: the "Read aloud" pair and the failure's own message.
     EXPECT_EQ(MainViewEvents::alertTitle(speech(u"x"_s), Language::zh), u"朗读正文"_s);

@@ -63,11 +63,11 @@ protected:
     // The website's update manifest offers the application `version` (build 9999).
     void offerApplication(const QString &version = u"9.4.1"_s)
     {
-        const QJsonObject payload {{u"url"_s, QString(website().text() + u"/downloads/macos/Norvale-"_s + version
-                                                  + u".dmg"_s)},
+        const QJsonObject payload {
+            {u"url"_s, QString(website().text() + u"/downloads/macos/Norvale-"_s + version + u".dmg"_s)},
             {u"sha256"_s, u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s}, {u"bytes"_s, 1000}};
-        const QJsonObject application {{u"version"_s, version}, {u"build"_s, 9999}, {u"minimumMacOS"_s, u"14.0"_s},
-            {u"download"_s, payload}};
+        const QJsonObject application {
+            {u"version"_s, version}, {u"build"_s, 9999}, {u"minimumMacOS"_s, u"14.0"_s}, {u"download"_s, payload}};
         m_site.putJson("/downloads/macos/update.json", QJsonObject {{u"schema"_s, 1}, {u"application"_s, application}});
     }
 
