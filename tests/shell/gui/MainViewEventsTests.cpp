@@ -296,6 +296,19 @@ TEST_F(MainViewEventsTest, SheetsHoldTheAlertAndEachAnswerClearsOnlyTheSourceSho
     EXPECT_TRUE(m_opener->opened.isEmpty());
 }
 
+TEST_F(MainViewEventsTest, TheSettingsSheetTakesTheWindowsForcedAppearance)
+{
+    start();
+    m_appearance.setSetting(AppearanceSetting::dark);
+    model().setShowSettings(true);
+    QDialog *settings = events().settingsSheet();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(Appearance::schemeOf(settings->palette()), ColorScheme::dark);
+    testing::saveScreenshot(*settings, u"main-view-settings-sheet-dark"_s);
+    m_appearance.setSetting(AppearanceSetting::light);
+    EXPECT_EQ(Appearance::schemeOf(settings->palette()), ColorScheme::light) << "it follows a change while open";
+}
+
 TEST_F(MainViewEventsTest, SkipOpeningStillChecksAtOnceAndTheLoopTriesAgain900SecondsLater)
 {
     start(true);
