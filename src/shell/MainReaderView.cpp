@@ -3,11 +3,13 @@
 #include "audio/DesktopAudio.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
+#include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
 #include "shell/DesktopTopBar.h"
+#include "shell/MainViewEvents.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 
@@ -105,6 +107,8 @@ MainReaderView::MainReaderView(
     applyLocale();
     observeModel();
     observeNotifications();
+    m_events
+        = new MainViewEvents(*this, m_model, m_audio, m_appearance, m_pages.clock ? *m_pages.clock : Clock::system());
     connect(&m_appearance, &Appearance::changed, this, &MainReaderView::applyAppearance);
 
     // While the opening video covers the window nothing below it takes clicks. With
@@ -117,6 +121,7 @@ MainReaderView::MainReaderView(
 
 MainReaderView::~MainReaderView()
 {
+    delete m_events;
     cancelShelfTarget();
 }
 
@@ -208,6 +213,7 @@ void MainReaderView::finishOpening()
 {
     m_opening = false;
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    Q_EMIT openingChanged();
 }
 
 // --- Navigation ----------------------------------------------------------------------
@@ -331,6 +337,16 @@ void MainReaderView::setSidebarVisible(bool visible)
 {
     m_sidebarVisible = visible;
     layOutBars();
+}
+
+std::optional<DesktopAlert> MainReaderView::activeAlert() const
+{
+    return m_events->activeAlert();
+}
+
+QString MainReaderView::alertTitle() const
+{
+    return m_events->alertTitle();
 }
 
 bool MainReaderView::quiet() const

@@ -3,6 +3,7 @@
 #include "home/landing/DesktopLandingView.h"
 #include "library/Entry.h"
 #include "library/Shelf.h"
+#include "shell/DesktopAlert.h"
 #include "shell/DesktopFeature.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopRoute.h"
@@ -20,7 +21,9 @@
 namespace nvl {
 
 class Appearance;
+class Clock;
 class DesktopAudio;
+class MainViewEvents;
 class ReaderModel;
 
 // The root of the window's content: decides whether the landing page, a collection
@@ -45,6 +48,8 @@ public:
         PageFactory reading;
         // The audio service the playback bar follows; the process's shared one when null.
         DesktopAudio *audio = nullptr;
+        // The clock of the automatic update checks; the system's when null.
+        Clock *clock = nullptr;
     };
 
     // Below this content width the sidebar goes and the top bar is compact.
@@ -90,9 +95,16 @@ public:
     DesktopPlaybackBar *playbackBar() const { return m_playbackBar; }
     bool topBarCompact() const { return m_topBarCompact; }
 
+    // The alert, the sheets and the update checks (MainViewEvents): the alert the window
+    // raises now, or none, and its title.
+    std::optional<DesktopAlert> activeAlert() const;
+    QString alertTitle() const;
+    MainViewEvents &events() const { return *m_events; }
+
 Q_SIGNALS:
     void routeChanged();
     void sectionChanged();
+    void openingChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -141,6 +153,7 @@ private:
     QPointer<QWidget> m_page;
     bool m_topBarCompact = false;
     QMetaObject::Connection m_shelfTarget;
+    MainViewEvents *m_events = nullptr;
 };
 
 } // namespace nvl

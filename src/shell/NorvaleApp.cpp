@@ -47,13 +47,26 @@ MainReaderView::Pages NorvaleApp::desktopPages(std::shared_ptr<FilePanels> panel
     };
 }
 
+namespace {
+
+// The window's automatic update checks run on the model's clock unless the pages name one.
+MainReaderView::Pages withClock(MainReaderView::Pages pages, Clock &clock)
+{
+    if (!pages.clock)
+        pages.clock = &clock;
+    return pages;
+}
+
+} // namespace
+
 NorvaleApp::NorvaleApp(Services services, UserDefaults &defaults, MainReaderView::Pages pages, bool skipOpening)
     : m_model(std::make_unique<ReaderModel>(std::move(services.storage), std::move(services.updates),
         std::move(services.readerClient), services.bundle, std::move(services.skillTransport),
         std::move(services.urlOpener), *services.clock, nullptr, SystemDescription::running(),
         std::move(services.filePanels)))
     , m_appearance(defaults)
-    , m_window(std::make_unique<ReaderWindow>(*m_model, m_appearance, services.bundle, std::move(pages), skipOpening))
+    , m_window(std::make_unique<ReaderWindow>(
+          *m_model, m_appearance, services.bundle, withClock(std::move(pages), *services.clock), skipOpening))
 {
 }
 
