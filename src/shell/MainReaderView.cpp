@@ -5,6 +5,7 @@
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
+#include "shell/DesktopOpeningView.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
 #include "shell/DesktopTopBar.h"
@@ -108,11 +109,15 @@ MainReaderView::MainReaderView(
     connect(&m_appearance, &Appearance::changed, this, &MainReaderView::applyAppearance);
 
     // While the opening video covers the window nothing below it takes clicks. With
-    // "--skip-opening" the video never shows; without it, its stand-in finishes at once
-    // (as the video does when its clip is missing) until the video is part of the program.
+    // "--skip-opening" the video never shows.
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    Q_UNUSED(skipOpening)
-    finishOpening();
+    if (skipOpening) {
+        finishOpening();
+    } else {
+        m_openingView = new DesktopOpeningView(m_model.language(), [this] { finishOpening(); }, m_appearance, {}, this);
+        m_openingView->setGeometry(rect());
+        m_openingView->raise();
+    }
 }
 
 MainReaderView::~MainReaderView()
@@ -208,6 +213,10 @@ void MainReaderView::finishOpening()
 {
     m_opening = false;
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // The overlay calls this from its own events: it goes once they are over.
+    if (m_openingView)
+        m_openingView->deleteLater();
+    m_openingView = nullptr;
 }
 
 // --- Navigation ----------------------------------------------------------------------
@@ -404,6 +413,8 @@ void MainReaderView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOutBars();
+    if (m_openingView)
+        m_openingView->setGeometry(rect());
 }
 
 void MainReaderView::layOutBars()

@@ -63,6 +63,8 @@ public:
     const std::optional<DesktopRoute> &route() const { return m_route; }
     const QList<std::optional<DesktopRoute>> &history() const { return m_history; }
     bool opening() const { return m_opening; }
+    // The opening video's overlay while `opening`.
+    QWidget *openingView() const { return m_openingView; }
     bool sidebarVisible() const { return m_sidebarVisible; }
     void setSidebarVisible(bool visible);
     // Quiet reading: on the reading route while scrolling has hidden the reading controls.
@@ -141,6 +143,7 @@ private:
     QPointer<QWidget> m_page;
     bool m_topBarCompact = false;
     QMetaObject::Connection m_shelfTarget;
+    QPointer<QWidget> m_openingView;
 };
 
 } // namespace nvl
