@@ -28,8 +28,8 @@ const QString startupFolder = u"Startup"_s;
 
 } // namespace
 
-DesktopOpeningView::DesktopOpeningView(Language language, std::function<void()> finish, Appearance &appearance,
-    Surroundings surroundings, QWidget *parent)
+DesktopOpeningView::DesktopOpeningView(
+    Language language, std::function<void()> finish, Appearance &appearance, Surroundings surroundings, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
     , m_finish(std::move(finish))
@@ -211,8 +211,8 @@ bool DesktopOpeningView::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             // Anything in this view's window, the widget with focus or the window itself.
             const QWidget *widget = qobject_cast<QWidget *>(watched);
-            const bool inWindow = widget ? widget->window() == window()
-                                         : watched == window()->windowHandle() && watched != nullptr;
+            const bool inWindow
+                = widget ? widget->window() == window() : watched == window()->windowHandle() && watched != nullptr;
             if (inWindow) {
                 if (type == QEvent::ShortcutOverride) {
                     // Taken here: no shortcut of the window sees it, and the key press
@@ -261,9 +261,8 @@ void DesktopOpeningView::layOut()
     const QRect picture = pictureRect().toAlignedRect();
     m_surface->setGeometry(picture);
     const QSize brand = m_fallback->sizeHint();
-    m_fallback->setGeometry(QRect(QPoint(picture.center().x() - brand.width() / 2 + 1,
-                                      picture.center().y() - brand.height() / 2 + 1),
-        brand));
+    m_fallback->setGeometry(QRect(
+        QPoint(picture.center().x() - brand.width() / 2 + 1, picture.center().y() - brand.height() / 2 + 1), brand));
     const QSize skip = m_skip->sizeHint();
     m_skip->setGeometry(width() - skipPadding - skip.width(), skipPadding, skip.width(), skip.height());
 }

@@ -5,7 +5,6 @@
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
-#include "shell/DesktopOpeningView.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
 #include "shell/DesktopTopBar.h"
@@ -114,7 +113,8 @@ MainReaderView::MainReaderView(
     if (skipOpening) {
         finishOpening();
     } else {
-        m_openingView = new DesktopOpeningView(m_model.language(), [this] { finishOpening(); }, m_appearance, {}, this);
+        m_openingView = new DesktopOpeningView(
+            m_model.language(), [this] { finishOpening(); }, m_appearance, m_pages.opening, this);
         m_openingView->setGeometry(rect());
         m_openingView->raise();
     }

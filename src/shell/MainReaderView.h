@@ -4,6 +4,7 @@
 #include "library/Entry.h"
 #include "library/Shelf.h"
 #include "shell/DesktopFeature.h"
+#include "shell/DesktopOpeningView.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopRoute.h"
 #include "shell/DesktopSection.h"
@@ -45,6 +46,8 @@ public:
         PageFactory reading;
         // The audio service the playback bar follows; the process's shared one when null.
         DesktopAudio *audio = nullptr;
+        // The opening video's bundle folder, clock and player; the program's own by default.
+        OpeningSurroundings opening {};
     };
 
     // Below this content width the sidebar goes and the top bar is compact.

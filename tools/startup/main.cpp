@@ -72,8 +72,8 @@ QImage frame(const Scheme &scheme, double time)
     const QSizeF markSize(BrandMark::gridWidth * 2.2, BrandMark::gridHeight * 2.2);
     const QPointF markCentre(width / 2.0, height / 2.0 - 40);
     const double scale = 0.86 + 0.14 * mark;
-    const QRectF markRect(markCentre - QPointF(markSize.width() * scale / 2, markSize.height() * scale / 2),
-        markSize * scale);
+    const QRectF markRect(
+        markCentre - QPointF(markSize.width() * scale / 2, markSize.height() * scale / 2), markSize * scale);
     const QPainterPath outline = BrandMark::path(markRect);
     // Each closed subpath of the outline is one shape: the first moves in from the left,
     // the second from the right.

@@ -159,7 +159,8 @@ protected:
         layout->addWidget(m_field);
         auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_host.get());
         QObject::connect(escape, &QShortcut::activated, [this] { ++m_hostEscapes; });
-        m_view = new DesktopOpeningView(language, [this] { ++m_finishes; }, *m_appearance, surroundings(), m_host.get());
+        m_view = new DesktopOpeningView(
+            language, [this] { ++m_finishes; }, *m_appearance, surroundings(), m_host.get());
         m_view->setGeometry(m_host->rect());
         return *m_view;
     }
@@ -563,7 +564,8 @@ TEST_F(OpeningTest, ScreenshotAtPointEightSeconds)
         QWidget host;
         host.resize(1320, 860);
         int finishes = 0;
-        auto *view = new DesktopOpeningView(Language::en, [&finishes] { ++finishes; }, *m_appearance,
+        auto *view = new DesktopOpeningView(
+            Language::en, [&finishes] { ++finishes; }, *m_appearance,
             {.resourceDirectory = Bundle::resourceDirectory(), .clock = &m_clock, .makePlayer = {}}, &host);
         view->setGeometry(host.rect());
         // Held at the first frame from 0.8 s on: paused from inside the frame's delivery.
@@ -581,8 +583,7 @@ TEST_F(OpeningTest, ScreenshotAtPointEightSeconds)
         EXPECT_LT(view->surface()->frameTime(), 880'000);
 
         const QImage shown = host.grab().toImage();
-        testing::saveScreenshot(host,
-            scheme == ColorScheme::dark ? u"opening-0.8s-dark"_s : u"opening-0.8s-light"_s);
+        testing::saveScreenshot(host, scheme == ColorScheme::dark ? u"opening-0.8s-dark"_s : u"opening-0.8s-light"_s);
         // Background outside the picture, the clip's own background inside it.
         EXPECT_TRUE(near(shown.pixelColor(4, 4), DesktopOpeningView::background(scheme)));
         const QPoint inside = view->pictureRect().topLeft().toPoint() + QPoint(12, 12);
