@@ -23,6 +23,7 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -79,6 +80,21 @@ QVideoFrame solidFrame(QSize size, QColor colour)
         auto *row = reinterpret_cast<quint32 *>(frame.bits(0) + y * frame.bytesPerLine(0));
         for (int x = 0; x < size.width(); ++x)
             row[x] = pixel; // BGRA in memory is 0xAARRGGBB on a little-endian machine
+    }
+    frame.unmap();
+    return frame;
+}
+
+// A 4:2:0 planar frame of one Y'CbCr value, as the FFmpeg backend hands decoded H.264 on.
+QVideoFrame planarFrame(QSize size, int luma, int blue, int red)
+{
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    const int values[] = {luma, blue, red};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? size.height() : (size.height() + 1) / 2;
+        std::memset(frame.bits(plane), values[plane], size_t(rows) * size_t(frame.bytesPerLine(plane)));
     }
     frame.unmap();
     return frame;
@@ -515,6 +531,25 @@ TEST_F(OpeningTest, FramesFromTheSinkArePaintedOverThePoster)
         << describe(picture.pixelColor(centre)).toStdString();
     // Outside the picture block the background shows.
     EXPECT_TRUE(near(picture.pixelColor(4, 4), DesktopOpeningView::background(ColorScheme::light)));
+}
+
+TEST_F(OpeningTest, PlanarFramesAreConvertedAsTheClipsAreEncoded)
+{
+    putClip();
+    DesktopOpeningView &view = open();
+    show();
+    ASSERT_NE(m_log->sink, nullptr);
+    // The light background in BT.601 video range, as ffmpeg encodes it: Y' 224, Cb 126, Cr 130.
+    m_log->sink->setVideoFrame(planarFrame({320, 180}, 224, 126, 130));
+    ASSERT_FALSE(view.surface()->frame().isNull());
+    const QColor converted = view.surface()->frame().pixelColor(10, 10);
+    EXPECT_TRUE(near(converted, DesktopOpeningView::background(ColorScheme::light), 3))
+        << describe(converted).toStdString();
+    // Black and white at the ends of the video range.
+    m_log->sink->setVideoFrame(planarFrame({320, 180}, 16, 128, 128));
+    EXPECT_EQ(view.surface()->frame().pixelColor(10, 10), QColor(0, 0, 0));
+    m_log->sink->setVideoFrame(planarFrame({320, 180}, 235, 128, 128));
+    EXPECT_EQ(view.surface()->frame().pixelColor(10, 10), QColor(255, 255, 255));
 }
 
 // --- The real clips ---------------------------------------------------------------------
