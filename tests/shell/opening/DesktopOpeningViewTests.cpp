@@ -603,22 +603,28 @@ TEST_F(OpeningTest, ScreenshotAtPointEightSeconds)
             Language::en, [&finishes] { ++finishes; }, *m_appearance,
             {.resourceDirectory = Bundle::resourceDirectory(), .clock = &m_clock, .makePlayer = {}}, &host);
         view->setGeometry(host.rect());
-        // Held at the first frame from 0.8 s on: paused from inside the frame's delivery.
-        QObject::connect(view->surface(), &DesktopOpeningSurface::frameChanged, view, [view] {
-            if (view->surface()->frameTime() >= 800'000 && view->player())
-                view->player()->pause();
+        // The window as it stands when the first frame from 0.8 s on has been taken,
+        // grabbed inside that frame's delivery (later frames may still be on their way
+        // after the pause).
+        QImage shown;
+        qint64 shownAt = -1;
+        QObject::connect(view->surface(), &DesktopOpeningSurface::frameChanged, view, [&, view] {
+            if (!shown.isNull() || view->surface()->frameTime() < 800'000 || !view->player())
+                return;
+            view->player()->pause();
+            shownAt = view->surface()->frameTime();
+            shown = host.grab().toImage();
         });
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         ASSERT_NE(view->player(), nullptr);
         QSignalSpy frames(view->surface(), &DesktopOpeningSurface::frameChanged);
-        while (view->surface()->frameTime() < 800'000)
+        while (shown.isNull())
             ASSERT_TRUE(frames.wait(20'000)) << "the clip stopped before 0.8 s";
         EXPECT_EQ(finishes, 0);
-        EXPECT_LT(view->surface()->frameTime(), 880'000);
-
-        const QImage shown = host.grab().toImage();
-        testing::saveScreenshot(host, scheme == ColorScheme::dark ? u"opening-0.8s-dark"_s : u"opening-0.8s-light"_s);
+        // The frame of 0.8 s itself unless the decoder dropped it.
+        EXPECT_LT(shownAt, 1'000'000) << "the first frame from 0.8 s on starts at " << shownAt << " µs";
+        testing::saveScreenshot(shown, scheme == ColorScheme::dark ? u"opening-0.8s-dark"_s : u"opening-0.8s-light"_s);
         // Background outside the picture, the clip's own background inside it.
         EXPECT_TRUE(near(shown.pixelColor(4, 4), DesktopOpeningView::background(scheme)));
         const QPoint inside = view->pictureRect().topLeft().toPoint() + QPoint(12, 12);
