@@ -112,11 +112,16 @@ MainReaderView::MainReaderView(
     connect(&m_appearance, &Appearance::changed, this, &MainReaderView::applyAppearance);
 
     // While the opening video covers the window nothing below it takes clicks. With
-    // "--skip-opening" the video never shows; without it, its stand-in finishes at once
-    // (as the video does when its clip is missing) until the video is part of the program.
+    // "--skip-opening" the video never shows.
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    Q_UNUSED(skipOpening)
-    finishOpening();
+    if (skipOpening) {
+        finishOpening();
+    } else {
+        m_openingView = new DesktopOpeningView(
+            m_model.language(), [this] { finishOpening(); }, m_appearance, m_pages.opening, this);
+        m_openingView->setGeometry(rect());
+        m_openingView->raise();
+    }
 }
 
 MainReaderView::~MainReaderView()
@@ -213,6 +218,10 @@ void MainReaderView::finishOpening()
 {
     m_opening = false;
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // The overlay calls this from its own events: it goes once they are over.
+    if (m_openingView)
+        m_openingView->deleteLater();
+    m_openingView = nullptr;
     Q_EMIT openingChanged();
 }
 
@@ -420,6 +429,8 @@ void MainReaderView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOutBars();
+    if (m_openingView)
+        m_openingView->setGeometry(rect());
 }
 
 void MainReaderView::layOutBars()

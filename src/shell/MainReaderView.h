@@ -5,6 +5,7 @@
 #include "library/Shelf.h"
 #include "shell/DesktopAlert.h"
 #include "shell/DesktopFeature.h"
+#include "shell/DesktopOpeningView.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopRoute.h"
 #include "shell/DesktopSection.h"
@@ -50,6 +51,8 @@ public:
         DesktopAudio *audio = nullptr;
         // The clock of the automatic update checks; the system's when null.
         Clock *clock = nullptr;
+        // The opening video's bundle folder, clock and player; the program's own by default.
+        OpeningSurroundings opening {};
     };
 
     // Below this content width the sidebar goes and the top bar is compact.
@@ -68,6 +71,8 @@ public:
     const std::optional<DesktopRoute> &route() const { return m_route; }
     const QList<std::optional<DesktopRoute>> &history() const { return m_history; }
     bool opening() const { return m_opening; }
+    // The opening video's overlay while `opening`.
+    QWidget *openingView() const { return m_openingView; }
     bool sidebarVisible() const { return m_sidebarVisible; }
     void setSidebarVisible(bool visible);
     // Quiet reading: on the reading route while scrolling has hidden the reading controls.
@@ -154,6 +159,7 @@ private:
     bool m_topBarCompact = false;
     QMetaObject::Connection m_shelfTarget;
     MainViewEvents *m_events = nullptr;
+    QPointer<QWidget> m_openingView;
 };
 
 } // namespace nvl

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
+#include "shell/OpeningPlayer.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 #include "support/GuiScreenshots.h"
@@ -50,6 +51,43 @@ TEST_F(ReaderWindowTest, OpensTheWindowTitledFromTheBundleOnTheLandingPage)
     EXPECT_EQ(model().active()->key, journal.first().key);
     EXPECT_TRUE(model().preferences().recent.isEmpty());
     EXPECT_FALSE(model().readerIsVisible());
+}
+
+// A player that plays nothing and never ends: the opening stays until it is ended.
+class SilentOpeningPlayer final : public OpeningPlayer
+{
+public:
+    void setVideoSink(QVideoSink *) override { }
+    void play() override { }
+    void pause() override { }
+};
+
+TEST_F(ReaderWindowTest, TheOpeningCoversTheWindowUntilEscapeEndsIt)
+{
+    m_skipOpening = false;
+    NorvaleApp::Services composed = services(buildBundle());
+    MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults);
+    pages.opening.clock = &m_clock;
+    pages.opening.makePlayer = [](const QUrl &) { return std::make_unique<SilentOpeningPlayer>(); };
+    start(std::move(composed), std::move(pages));
+
+    ASSERT_TRUE(view().opening());
+    QPointer<QWidget> opening = view().openingView();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->objectName(), u"desktop-opening"_s);
+    EXPECT_TRUE(opening->isVisible());
+    EXPECT_EQ(opening->geometry(), view().rect());
+    // The content under it takes no clicks.
+    QWidget *row = view().sidebar()->parentWidget();
+    EXPECT_TRUE(row->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(QApplication::widgetAt(view().mapToGlobal(view().rect().center())), opening.data());
+
+    // Escape reaches the overlay wherever the focus is in the window.
+    QTest::keyClick(view().landingLayer(), Qt::Key_Escape);
+    EXPECT_FALSE(view().opening());
+    EXPECT_FALSE(row->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(testing::spinUntil([&] { return opening.isNull(); }));
+    EXPECT_EQ(view().openingView(), nullptr);
 }
 
 TEST_F(ReaderWindowTest, TitleFallsBackWhenTheDisplayNameIsNoText)

@@ -100,7 +100,7 @@ protected:
 
     NorvaleApp &start(NorvaleApp::Services composed, MainReaderView::Pages pages)
     {
-        m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, std::move(pages), true);
+        m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, std::move(pages), m_skipOpening);
         m_app->window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
         return *m_app;
@@ -141,6 +141,8 @@ protected:
     ManualClock m_clock;
     UserDefaults m_defaults {m_dir.filePath(u"UserDefaults.json"_s)};
     std::unique_ptr<NorvaleApp> m_app;
+    // False starts with the opening video, as "norvale" without "--skip-opening" does.
+    bool m_skipOpening = true;
 };
 
 } // namespace nvl::shelltest
