@@ -92,21 +92,20 @@ DesktopMusicTrackRow::DesktopMusicTrackRow(
     m_symbolLabel = new QLabel(this);
     m_symbolLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_symbolLabel);
-    showState(false, false);
+    m_symbol = u"play"_s;
+    drawSymbol();
 }
 
 void DesktopMusicTrackRow::showState(bool current, bool sounding)
 {
     const QString symbol = current ? (sounding ? u"waveform"_s : u"checkmark"_s) : u"play"_s;
-    const bool changed = current != isChecked() || symbol != m_symbol;
+    if (current == isChecked() && symbol == m_symbol)
+        return;
     setChecked(current);
     m_title->setForegroundRole(current ? QPalette::Link : QPalette::WindowText);
     m_symbol = symbol;
-    m_sounding = sounding;
-    if (changed || m_symbolLabel->pixmap().isNull()) {
-        drawSymbol();
-        update();
-    }
+    drawSymbol();
+    update();
 }
 
 void DesktopMusicTrackRow::drawSymbol()

@@ -44,7 +44,6 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_symbolLabel = nullptr;
     QString m_symbol;
-    bool m_sounding = false;
 };
 
 // The playlist: its heading and count, then a row for every playable track in catalogue

@@ -65,6 +65,11 @@ DesktopRecordSleeve::DesktopRecordSleeve(QWidget *parent)
 
 void DesktopRecordSleeve::setContent(const QString &counter, const std::optional<QImage> &cover)
 {
+    // The page hands the content over on every report of the service, four times a
+    // second while music plays; only a change is drawn again.
+    const auto key = [](const std::optional<QImage> &image) { return image ? image->cacheKey() : 0; };
+    if (counter == m_counter && key(cover) == key(m_cover))
+        return;
     m_counter = counter;
     m_cover = cover;
     update();
