@@ -19,8 +19,8 @@ public:
     static constexpr int placeholderSymbolSize = 26;
     static constexpr qreal placeholderOpacity = 0.08;
 
-    static void paint(QPainter &painter, const QRectF &frame, const std::optional<QImage> &cover,
-        const QColor &accent, qreal devicePixelRatio);
+    static void paint(QPainter &painter, const QRectF &frame, const std::optional<QImage> &cover, const QColor &accent,
+        qreal devicePixelRatio);
 };
 
 } // namespace nvl

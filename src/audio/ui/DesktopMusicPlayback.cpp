@@ -108,7 +108,8 @@ DesktopMusicPlayback::DesktopMusicPlayback(DesktopAudio &audio, Language languag
     auto *status = new QHBoxLayout;
     status->setSpacing(5);
     m_statusSymbol = new QLabel(this);
-    m_statusText = textLabel(music::font(TextStyle::caption, music::Design::standard, QFont::Medium), QPalette::Link, this);
+    m_statusText
+        = textLabel(music::font(TextStyle::caption, music::Design::standard, QFont::Medium), QPalette::Link, this);
     status->addWidget(m_statusSymbol);
     status->addWidget(m_statusText);
     status->addStretch(1);
@@ -130,8 +131,7 @@ DesktopMusicPlayback::DesktopMusicPlayback(DesktopAudio &audio, Language languag
     m_progress->setAccessibleName(text(DesktopMusicWord::playbackPosition, language));
     // Only the listener's own changes reach here: the clock's refreshes are set with the
     // slider's signals blocked. Every step of a drag seeks at once.
-    connect(m_progress, &QSlider::valueChanged, this,
-        [this](int value) { m_audio.seek(double(value) / sliderScale); });
+    connect(m_progress, &QSlider::valueChanged, this, [this](int value) { m_audio.seek(double(value) / sliderScale); });
     progress->addWidget(m_progress);
     auto *times = new QHBoxLayout;
     QFont timeFont = music::font(TextStyle::caption, music::Design::monospaced);
@@ -257,8 +257,7 @@ void DesktopMusicPlayback::renderSymbols()
     m_play->setAccessibleName(m_play->toolTip());
 
     m_shuffle->setIcon(SymbolIcons::icon(u"shuffle"_s, look.shuffled ? accent : secondary, controlSymbol));
-    m_shuffle->setAccessibleDescription(
-        text(look.shuffled ? DesktopMusicWord::on : DesktopMusicWord::off, m_language));
+    m_shuffle->setAccessibleDescription(text(look.shuffled ? DesktopMusicWord::on : DesktopMusicWord::off, m_language));
     m_previous->setIcon(SymbolIcons::icon(u"backward.end.fill"_s, primary, controlSymbol));
     m_next->setIcon(SymbolIcons::icon(u"forward.end.fill"_s, primary, controlSymbol));
     const bool repeating = look.repeat != DesktopAudio::RepeatMode::off;

@@ -154,8 +154,8 @@ DesktopMusicQueue::DesktopMusicQueue(DesktopAudio &audio, Language language, QWi
     m_heading = rowLabel(DesktopMusicView::playlistTexts(audio.library(), language).title,
         music::font(21, QFont::DemiBold, music::Design::serif), QPalette::WindowText, this);
     m_heading->setAccessibleDescription(u"heading"_s);
-    m_count = rowLabel(DesktopMusicView::number(tracks.size()), music::font(TextStyle::caption, music::Design::monospaced),
-        QPalette::PlaceholderText, this);
+    m_count = rowLabel(DesktopMusicView::number(tracks.size()),
+        music::font(TextStyle::caption, music::Design::monospaced), QPalette::PlaceholderText, this);
     header->addWidget(m_heading, 0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(m_count, 0, Qt::AlignBaseline);

@@ -162,9 +162,9 @@ QWidget *DesktopMusicView::masthead()
     column->setSpacing(13);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(label(u"K.M."_s, music::font(18, QFont::DemiBold, music::Design::serif, 1), QPalette::WindowText,
-                       masthead),
-        0, Qt::AlignBaseline);
+    top->addWidget(
+        label(u"K.M."_s, music::font(18, QFont::DemiBold, music::Design::serif, 1), QPalette::WindowText, masthead), 0,
+        Qt::AlignBaseline);
     top->addStretch(1);
     QFont section = music::font(TextStyle::caption, music::Design::monospaced);
     section.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
@@ -173,9 +173,8 @@ QWidget *DesktopMusicView::masthead()
     column->addWidget(new SeparatorLine(SeparatorLine::Direction::horizontal, masthead));
 
     auto *title = new QHBoxLayout;
-    QLabel *heading
-        = label(text(DesktopMusicWord::music, m_language), music::font(48, QFont::DemiBold, music::Design::standard, -1.5),
-            QPalette::WindowText, masthead);
+    QLabel *heading = label(text(DesktopMusicWord::music, m_language),
+        music::font(48, QFont::DemiBold, music::Design::standard, -1.5), QPalette::WindowText, masthead);
     heading->setAccessibleDescription(u"heading"_s);
     title->addWidget(heading, 0, Qt::AlignBaseline);
     title->addStretch(1);
@@ -192,8 +191,8 @@ QWidget *DesktopMusicView::masthead()
     title->addWidget(offline, 0, Qt::AlignBottom);
     column->addLayout(title);
 
-    QLabel *description = label(playlistTexts(m_audio.library(), m_language).description, music::font(14),
-        QPalette::PlaceholderText, masthead);
+    QLabel *description = label(
+        playlistTexts(m_audio.library(), m_language).description, music::font(14), QPalette::PlaceholderText, masthead);
     description->setWordWrap(true);
     column->addWidget(description);
     return masthead;
@@ -208,8 +207,8 @@ QWidget *DesktopMusicView::emptyContent()
     column->setSpacing(12);
     m_emptySymbol = new QLabel(m_empty);
     column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-    QLabel *title = label(text(DesktopMusicWord::noOfflineMusic, m_language), music::font(TextStyle::title2,
-        music::Design::standard, QFont::Bold), QPalette::WindowText, m_empty);
+    QLabel *title = label(text(DesktopMusicWord::noOfflineMusic, m_language),
+        music::font(TextStyle::title2, music::Design::standard, QFont::Bold), QPalette::WindowText, m_empty);
     title->setObjectName(u"desktop-music-empty-title"_s);
     column->addWidget(title, 0, Qt::AlignHCenter);
     return m_empty;
@@ -230,8 +229,8 @@ QWidget *DesktopMusicView::trackSection()
 
 QWidget *DesktopMusicView::footer()
 {
-    QLabel *caption = label(
-        footerText(), music::font(10, QFont::Normal, music::Design::monospaced, 1), QPalette::PlaceholderText, m_column);
+    QLabel *caption = label(footerText(), music::font(10, QFont::Normal, music::Design::monospaced, 1),
+        QPalette::PlaceholderText, m_column);
     caption->setAlignment(Qt::AlignHCenter);
     caption->setContentsMargins(0, 16, 0, 0);
     return caption;

@@ -50,8 +50,8 @@ DesktopRecordSleeve::Geometry DesktopRecordSleeve::Geometry::forWidth(qreal widt
 
 QString DesktopRecordSleeve::counter(const DesktopMusicTrack &track, const QList<DesktopMusicTrack> &playable)
 {
-    const auto found = std::find_if(
-        playable.begin(), playable.end(), [&track](const DesktopMusicTrack &candidate) { return candidate.id == track.id; });
+    const auto found = std::find_if(playable.begin(), playable.end(),
+        [&track](const DesktopMusicTrack &candidate) { return candidate.id == track.id; });
     const qsizetype position = found == playable.end() ? 1 : found - playable.begin() + 1;
     return u"%1 / %2"_s.arg(position, 2, 10, QChar(u'0')).arg(playable.size(), 2, 10, QChar(u'0'));
 }
@@ -112,8 +112,8 @@ void DesktopRecordSleeve::paintCover(QPainter &painter, const QRectF &frame, con
     painter.setPen(Qt::NoPen);
     for (int step = blurSteps; step >= 1; --step) {
         const qreal spread = step;
-        painter.fillPath(roundedRect(frame.translated(3, 3).adjusted(-spread, -spread, spread, spread),
-                             coverRadius + spread),
+        painter.fillPath(
+            roundedRect(frame.translated(3, 3).adjusted(-spread, -spread, spread, spread), coverRadius + spread),
             faded(Qt::black, 0.14 / blurSteps));
     }
 

@@ -11,8 +11,8 @@ enum class Design { standard, serif, monospaced };
 // The music page's fonts at the design's sizes, drawn as device-independent pixels
 // like every other length of the page. The CJK and Thai families close every list so
 // that those scripts keep their glyphs.
-inline QFont font(qreal size, QFont::Weight weight = QFont::Normal, Design design = Design::standard,
-    qreal letterSpacing = 0)
+inline QFont font(
+    qreal size, QFont::Weight weight = QFont::Normal, Design design = Design::standard, qreal letterSpacing = 0)
 {
     using namespace Qt::StringLiterals;
     QFont result;

@@ -1,5 +1,4 @@
 #include "../AudioFixture.h"
-#include "support/GuiScreenshots.h"
 #include "audio/DesktopMusicWord.h"
 #include "audio/ui/DesktopMusicAccent.h"
 #include "audio/ui/DesktopMusicPlayback.h"
@@ -9,6 +8,7 @@
 #include "library/Article.h"
 #include "library/Entry.h"
 #include "library/Site.h"
+#include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -119,7 +119,8 @@ TEST(DesktopMusicView, WithoutAPlaylistThePagesOwnWordsStandIn)
     DesktopMusicCatalog englishOnly;
     englishOnly.playlists.append({u"p"_s, {}, {{u"en"_s, {u"Evenings"_s, u"For reading."_s}}}});
     for (Language language : allLanguages)
-        EXPECT_EQ(DesktopMusicView::playlistTexts(englishOnly, language).title, u"Evenings"_s) << raw(language).toStdString();
+        EXPECT_EQ(DesktopMusicView::playlistTexts(englishOnly, language).title, u"Evenings"_s)
+            << raw(language).toStdString();
 }
 
 TEST(DesktopMusicView, TheWordTableHasEveryPageWordInEveryLanguage)
@@ -355,6 +356,19 @@ QColor playButtonPixel(DesktopMusicView &view, const QImage &shot)
     if (!shot.rect().contains(pixel))
         return {};
     return shot.pixelColor(pixel);
+}
+
+TEST(DesktopMusicView, SwitchingToDarkRecoloursThePageAtOnce)
+{
+    MusicPage page;
+    DesktopMusicView &view = page.open(Language::en, {1000, 1100}, ColorScheme::light);
+    QImage shot = view.grab().toImage();
+    EXPECT_EQ(playButtonPixel(view, shot).rgb(), desktopMusicAccent(ColorScheme::light).rgb());
+
+    view.setPalette(windowPalette(ColorScheme::dark));
+    shot = view.grab().toImage();
+    EXPECT_EQ(playButtonPixel(view, shot).rgb(), desktopMusicAccent(ColorScheme::dark).rgb());
+    EXPECT_EQ(shot.pixelColor(2, 2).rgb(), QColor(31, 32, 34).rgb());
 }
 
 struct ScreenCase
