@@ -6,11 +6,31 @@
 
 namespace nvl {
 
-// The audio service's own words, one text per language. Narration failures are told
-// in the article's language, whatever the interface language is.
+// The audio service's own words, one text per language: narration failures, told in
+// the article's language whatever the interface language is, and the music page's words.
 enum class DesktopMusicWord {
     narrationUnreadable,
     narrationNoVoice,
+    // The music page.
+    music,
+    introduction,
+    availableOffline,
+    noOfflineMusic,
+    nowPlaying,
+    currentTrack,
+    playbackPosition,
+    play,
+    pause,
+    previousTrack,
+    nextTrack,
+    audioUnavailable,
+    playlist,
+    shuffle,
+    on,
+    off,
+    repeatOff,
+    repeatAll,
+    repeatOne,
 };
 
 // The word's text in `language`.

@@ -1,6 +1,7 @@
 #include "shell/MainReaderView.h"
 
 #include "audio/DesktopAudio.h"
+#include "audio/ui/DesktopMusicView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
 #include "platform/Clock.h"
@@ -420,6 +421,14 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
 {
     if (route == DesktopRoute::reading() && m_pages.reading)
         return m_pages.reading(m_model, m_appearance, m_stack);
+    if (route == DesktopRoute::featurePage(DesktopFeature::music)) {
+        auto *music = new DesktopMusicView(m_audio, m_model.language(), m_stack);
+        connect(&m_model, &ReaderModel::changed, music, [this, music](ReaderModel::Field field) {
+            if (field == ReaderModel::Field::preferences)
+                music->setLanguage(m_model.language());
+        });
+        return music;
+    }
     return new PendingPage(route.name(), pageName(route));
 }
 

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "audio/ui/DesktopMusicView.h"
 #include "shell/PendingPage.h"
 
 #include <QLabel>
@@ -136,7 +137,7 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
     EXPECT_EQ(model().selectedShelf(), Shelf::services);
 
     for (DesktopFeature feature :
-        {DesktopFeature::about, DesktopFeature::navigation, DesktopFeature::music, DesktopFeature::dashboard}) {
+        {DesktopFeature::about, DesktopFeature::navigation, DesktopFeature::dashboard}) {
         view().openFeature(feature);
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
@@ -155,7 +156,6 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
         {DesktopRoute::collectionPage(Shelf::recent), u"Recent collection page"_s},
         {about, u"About page"_s},
         {DesktopRoute::featurePage(DesktopFeature::navigation), u"Link directory"_s},
-        {DesktopRoute::featurePage(DesktopFeature::music), u"Music page"_s},
         {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
     };
     for (const auto &[route, name] : routes) {
@@ -169,6 +169,19 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
     EXPECT_EQ(view().routePage(), nullptr);
     ASSERT_NE(view().reflectionsLayer(), nullptr);
     EXPECT_EQ(view().reflectionsLayer()->objectName(), u"pending-feature-meditation"_s);
+}
+
+TEST_F(MainReaderViewTest, TheMusicFeatureShowsTheMusicPageInTheInterfaceLanguage)
+{
+    view().openFeature(DesktopFeature::music);
+    auto *page = qobject_cast<DesktopMusicView *>(view().routePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), u"desktop-music"_s);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->language(), model().language());
+    const Language other = model().language() == Language::ko ? Language::en : Language::ko;
+    model().setLanguage(other);
+    EXPECT_EQ(page->language(), other);
 }
 
 TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)

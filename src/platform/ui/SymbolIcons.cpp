@@ -93,6 +93,14 @@ const QStringList &SymbolIcons::namesInUse()
         u"music.note"_s,
         u"play.fill"_s,
         u"pause.fill"_s,
+        // Music page.
+        u"shuffle"_s,
+        u"backward.end.fill"_s,
+        u"forward.end.fill"_s,
+        u"repeat"_s,
+        u"repeat.1"_s,
+        u"checkmark"_s,
+        u"play"_s,
     };
     return names;
 }
