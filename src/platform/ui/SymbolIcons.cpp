@@ -93,6 +93,13 @@ const QStringList &SymbolIcons::namesInUse()
         u"music.note"_s,
         u"play.fill"_s,
         u"pause.fill"_s,
+        // Settings sheet.
+        u"globe"_s,
+        u"arrow.triangle.2.circlepath"_s,
+        u"plus"_s,
+        u"minus"_s,
+        u"checkmark.circle.fill"_s,
+        u"circle"_s,
     };
     return names;
 }
