@@ -143,16 +143,23 @@ void DesktopAppearanceOption::paintMiniature(QPainter &painter, const QRectF &ar
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(area.topLeft());
     const QPainterPath frame = roundedPath(QRectF(0, 0, w, h), 6);
-    painter.fillPath(frame, background);
     if (system) {
-        // The dark part: from 64 % of the width at the top to 34 % at the bottom.
-        QPainterPath half;
-        half.moveTo(0.64 * w, 0);
-        half.lineTo(w, 0);
-        half.lineTo(w, h);
-        half.lineTo(0.34 * w, h);
-        half.closeSubpath();
-        painter.fillPath(half.intersected(frame), grey(0.15));
+        // The dark part: from 64 % of the width at the top to 34 % at the bottom. Each part
+        // is filled on its own so that no light edge shows around the dark corners; the
+        // light part reaches a pixel under the dark one so that the slant has no seam.
+        const auto slanted = [w, h](qreal shift) {
+            QPainterPath half;
+            half.moveTo(0.64 * w + shift, 0);
+            half.lineTo(w + 1, 0);
+            half.lineTo(w + 1, h);
+            half.lineTo(0.34 * w + shift, h);
+            half.closeSubpath();
+            return half;
+        };
+        painter.fillPath(frame.subtracted(slanted(1)), background);
+        painter.fillPath(frame.intersected(slanted(0)), grey(0.15));
+    } else {
+        painter.fillPath(frame, background);
     }
 
     const auto bar = [&painter](const QRectF &rect, const QColor &colour) {

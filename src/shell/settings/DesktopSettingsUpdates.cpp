@@ -2,9 +2,9 @@
 
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
+#include "workspace/SeparatorLine.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,12 +19,9 @@ namespace nvl {
 
 namespace {
 
-QFrame *divider(QWidget *parent)
+QWidget *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new SeparatorLine(SeparatorLine::Direction::horizontal, parent);
 }
 
 QLabel *textLabel(const QString &name, const QFont &font, QWidget *parent)
@@ -238,7 +235,8 @@ void DesktopSettingsUpdates::showState(const DesktopSettingsUpdatesState &state)
     m_libraryDate->setVisible(hasLibrary);
     m_libraryCommit->setVisible(hasLibrary);
     if (hasLibrary) {
-        m_libraryDate->setText(builtAtText(state.revision->builtAt, locale()));
+        // The interface language's locale, as the main view gives the window.
+        m_libraryDate->setText(builtAtText(state.revision->builtAt, QLocale(html(state.language))));
         m_libraryCommit->setText(shortCommit(state.revision->commit));
     }
 

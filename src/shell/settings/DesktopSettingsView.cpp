@@ -12,10 +12,10 @@
 #include "shell/settings/DesktopSettingsTexts.h"
 #include "shell/settings/DesktopSettingsUpdates.h"
 #include "shell/settings/DesktopSpeechPreferences.h"
+#include "workspace/SeparatorLine.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,12 +39,9 @@ namespace Fonts = DesktopSettingsFonts;
 using Fonts::Design;
 namespace Texts = DesktopSettingsTexts;
 
-QFrame *divider(QWidget *parent)
+QWidget *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new SeparatorLine(SeparatorLine::Direction::horizontal, parent);
 }
 
 QLabel *textLabel(const QFont &labelFont, QWidget *parent, const QString &name = {})
@@ -498,14 +495,6 @@ void DesktopSettingsView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void DesktopSettingsView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The library date follows the locale the window gives the sheet.
-    if (event->type() == QEvent::LocaleChange && m_updates)
-        m_updates->showState(m_updates->state());
 }
 
 } // namespace nvl

@@ -3,10 +3,10 @@
 #include "model/DesktopText.h"
 #include "platform/UserDefaults.h"
 #include "shell/settings/DesktopSettingsTexts.h"
+#include "workspace/SeparatorLine.h"
 
 #include <QCollator>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,12 +27,9 @@ namespace {
 constexpr int minimumTenths = 6;
 constexpr int maximumTenths = 14;
 
-QFrame *divider(QWidget *parent)
+QWidget *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return new SeparatorLine(SeparatorLine::Direction::horizontal, parent);
 }
 
 } // namespace

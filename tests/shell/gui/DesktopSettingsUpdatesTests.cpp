@@ -162,6 +162,18 @@ TEST_F(DesktopSettingsUpdatesTest, CommitIsCutToTwelveCharacters)
     EXPECT_EQ(DesktopSettingsUpdates::shortCommit(QString()), QString());
 }
 
+TEST_F(DesktopSettingsUpdatesTest, LibraryDateFollowsTheInterfaceLanguage)
+{
+    const QDateTime noon = QDateTime::fromString(u"2026-09-26T12:00:00Z"_s, Qt::ISODate);
+    EXPECT_TRUE(DesktopSettingsUpdates::builtAtText(noon, QLocale(u"en-US"_s)).startsWith(u"9/26/26 "_s))
+        << DesktopSettingsUpdates::builtAtText(noon, QLocale(u"en-US"_s)).toStdString();
+    card();
+    const QString english = text(u"desktop-settings-library-date"_s);
+    m_model->setLanguage(Language::zh);
+    EXPECT_NE(text(u"desktop-settings-library-date"_s), english);
+    EXPECT_EQ(text(u"desktop-settings-library-label"_s), Copy(Language::zh)["libraryDate"_copy]);
+}
+
 TEST_F(DesktopSettingsUpdatesTest, WithoutALibraryOnlyTheVersionRowShows)
 {
     // A seed that is no package: the model starts without a library.
