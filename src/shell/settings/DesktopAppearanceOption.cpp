@@ -162,9 +162,8 @@ void DesktopAppearanceOption::paintMiniature(QPainter &painter, const QRectF &ar
         painter.fillPath(frame, background);
     }
 
-    const auto bar = [&painter](const QRectF &rect, const QColor &colour) {
-        painter.fillPath(roundedPath(rect, 1), colour);
-    };
+    const auto bar
+        = [&painter](const QRectF &rect, const QColor &colour) { painter.fillPath(roundedPath(rect, 1), colour); };
     // Padding 12; the sidebar bar as high as the stack.
     const qreal inner = 12;
     bar(QRectF(inner, inner, 20, h - 2 * inner), DesktopSettingsColors::faded(ink, 0.12));

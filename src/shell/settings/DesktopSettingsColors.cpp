@@ -41,8 +41,8 @@ namespace DesktopSettingsFonts {
 
 QFont font(qreal pixels, QFont::Weight weight, Design design)
 {
-    static const QStringList serif {u"Noto Serif"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s, u"Noto Serif Thai"_s,
-        u"Noto Sans Thai"_s};
+    static const QStringList serif {
+        u"Noto Serif"_s, u"DejaVu Serif"_s, u"Noto Serif CJK SC"_s, u"Noto Serif Thai"_s, u"Noto Sans Thai"_s};
     static const QStringList monospaced {u"DejaVu Sans Mono"_s, u"Noto Sans Mono CJK SC"_s, u"Noto Sans Thai"_s};
     QFont result;
     switch (design) {

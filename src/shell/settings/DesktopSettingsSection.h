@@ -41,8 +41,8 @@ class DesktopSettingsSection final : public QWidget
 
 public:
     // The section takes ownership of `content`.
-    DesktopSettingsSection(const QString &number, const QString &title, const QString &icon, QWidget *content,
-        QWidget *parent = nullptr);
+    DesktopSettingsSection(
+        const QString &number, const QString &title, const QString &icon, QWidget *content, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     void setColors(const DesktopSettingsColors &colors);

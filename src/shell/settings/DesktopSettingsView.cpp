@@ -66,12 +66,12 @@ constexpr double wholeNumberLimit = 9223372036854775807.0;
 
 } // namespace
 
-DesktopSettingsView::DesktopSettingsView(
-    ReaderModel &model, Appearance &appearance, UserDefaults &defaults, const SpeechEngine *speech, QWidget *parent)
+DesktopSettingsView::DesktopSettingsView(ReaderModel &model, Appearance &appearance, UserDefaults &speechDefaults,
+    const SpeechEngine *speech, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_appearance(appearance)
-    , m_defaults(defaults)
+    , m_speechDefaults(speechDefaults)
     , m_colors(DesktopSettingsColors::of(appearance.scheme()))
     , m_shownLanguage(model.language())
 {
@@ -108,7 +108,7 @@ DesktopSettingsView::DesktopSettingsView(
     cards->setSpacing(30);
     cards->addWidget(buildMasthead(m_column));
     const Language language = m_model.language();
-    m_speech = new DesktopSpeechPreferences(language, m_defaults, speech);
+    m_speech = new DesktopSpeechPreferences(language, m_speechDefaults, speech);
     m_updates = new DesktopSettingsUpdates(m_model);
     connect(m_updates, &DesktopSettingsUpdates::websiteOpened, this, &DesktopSettingsView::closeRequested);
     const std::array<std::tuple<const char16_t *, const char16_t *, QWidget *>, 5> cardList {
@@ -140,7 +140,7 @@ DesktopSettingsView::DesktopSettingsView(
     });
     connect(&m_appearance, &Appearance::changed, this, &DesktopSettingsView::showColors);
     // A tile follows the stored text, which may change without the window's colours.
-    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
+    connect(&m_appearance.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
         if (key == Appearance::settingKey)
             showAppearance();
     });
@@ -206,7 +206,8 @@ QWidget *DesktopSettingsView::buildMasthead(QWidget *parent)
     row->setSpacing(24);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(9);
-    m_mastheadTitle = textLabel(Fonts::tracked(Fonts::font(44, QFont::DemiBold), -1.4), masthead, u"desktop-settings-masthead-title"_s);
+    m_mastheadTitle = textLabel(
+        Fonts::tracked(Fonts::font(44, QFont::DemiBold), -1.4), masthead, u"desktop-settings-masthead-title"_s);
     m_mastheadSubtitle = textLabel(Fonts::font(14), masthead, u"desktop-settings-masthead-subtitle"_s);
     m_mastheadSubtitle->setWordWrap(true);
     m_secondaryLabels.append(m_mastheadSubtitle);
@@ -344,7 +345,8 @@ QWidget *DesktopSettingsView::buildFooter(QWidget *parent)
     auto *host = textLabel(Fonts::tracked(Fonts::style(TextStyle::caption2, Design::monospaced), 1), footer,
         u"desktop-settings-footer-host"_s);
     host->setText(website().url().host().toUpper() + u" · "_s + QString::fromUtf16(Texts::footerPlatform));
-    m_version = textLabel(Fonts::style(TextStyle::caption2, Design::monospaced), footer, u"desktop-settings-footer-version"_s);
+    m_version = textLabel(
+        Fonts::style(TextStyle::caption2, Design::monospaced), footer, u"desktop-settings-footer-version"_s);
     m_version->setText(u"V"_s + m_model.version() + u" · Build "_s + QString::number(m_model.build()));
     for (QLabel *label : std::initializer_list<QLabel *> {name, host, m_version}) {
         label->setAlignment(Qt::AlignHCenter);
@@ -392,7 +394,8 @@ void DesktopSettingsView::showTexts()
     m_flag->setText(flag(language));
     {
         const QSignalBlocker blocker(m_language);
-        m_language->setCurrentIndex(int(std::find(allLanguages.begin(), allLanguages.end(), language) - allLanguages.begin()));
+        m_language->setCurrentIndex(
+            int(std::find(allLanguages.begin(), allLanguages.end(), language) - allLanguages.begin()));
     }
     m_language->setAccessibleName(copy["language"_copy]);
     m_language->setAccessibleDescription(label(language));
@@ -432,7 +435,7 @@ void DesktopSettingsView::showSize()
 void DesktopSettingsView::showAppearance()
 {
     // Unset reads as "system"; any other stored text selects no tile.
-    const QVariant stored = m_defaults.value(Appearance::settingKey, u"system"_s);
+    const QVariant stored = m_appearance.defaults().value(Appearance::settingKey, u"system"_s);
     const QString value = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
     for (DesktopAppearanceOption *option : std::as_const(m_options))
         option->setSelected(option->value() == value);

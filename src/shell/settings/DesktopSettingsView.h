@@ -50,10 +50,11 @@ public:
     static constexpr double minimumSize = 15;
     static constexpr double maximumSize = 28;
 
-    // `appearance` keeps the window's appearance in `defaults` ("desktopAppearance");
-    // `defaults` is also where the read-aloud card keeps its settings (the store narration
-    // reads), and `speech` offers the voices (none without an engine).
-    DesktopSettingsView(ReaderModel &model, Appearance &appearance, UserDefaults &defaults,
+    // `appearance` keeps the window's appearance ("desktopAppearance" in its own store);
+    // `speechDefaults` is where the read-aloud card keeps its settings (the store narration
+    // reads, DesktopAudio::defaults()), and `speech` offers the voices (none without an
+    // engine; DesktopAudio::speechEngine()).
+    DesktopSettingsView(ReaderModel &model, Appearance &appearance, UserDefaults &speechDefaults,
         const SpeechEngine *speech, QWidget *parent = nullptr);
     ~DesktopSettingsView() override;
 
@@ -99,7 +100,7 @@ private:
 
     ReaderModel &m_model;
     Appearance &m_appearance;
-    UserDefaults &m_defaults;
+    UserDefaults &m_speechDefaults;
     DesktopSettingsColors m_colors;
     Language m_shownLanguage;
 

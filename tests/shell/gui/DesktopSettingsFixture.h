@@ -72,7 +72,7 @@ protected:
         if (!QFile::exists(statePath()))
             writeState(englishState());
         start();
-        m_view = std::make_unique<DesktopSettingsView>(*m_model, m_appearance, m_defaults, &m_speech);
+        m_view = std::make_unique<DesktopSettingsView>(*m_model, m_appearance, m_speechDefaults, &m_speech);
         m_view->resize(DesktopSettingsView::idealWidth, DesktopSettingsView::idealHeight);
         return *m_view;
     }
@@ -90,7 +90,10 @@ protected:
         ReaderModelTest::TearDown();
     }
 
+    // The window's store, and narration's: one file in the program, two here, so that
+    // the sheet is seen to keep each setting in its own.
     UserDefaults m_defaults {m_dir.filePath(u"UserDefaults.json"_s)};
+    UserDefaults m_speechDefaults {m_dir.filePath(u"SpeechDefaults.json"_s)};
     Appearance m_appearance {m_defaults};
     FakeSpeechEngine m_speech {installedVoices()};
     std::unique_ptr<DesktopSettingsView> m_view;

@@ -1,8 +1,8 @@
+#include "shell/gui/DesktopSettingsFixture.h"
 #include "shell/settings/DesktopAppearanceOption.h"
 #include "shell/settings/DesktopSettingsMotif.h"
 #include "shell/settings/DesktopSettingsSection.h"
 #include "support/GuiScreenshots.h"
-#include "shell/gui/DesktopSettingsFixture.h"
 
 #include <QLabel>
 #include <QPainter>

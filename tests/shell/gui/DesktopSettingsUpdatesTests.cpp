@@ -1,6 +1,6 @@
 #include "library/LibraryDatabase.h"
-#include "shell/settings/DesktopSettingsUpdates.h"
 #include "shell/gui/DesktopSettingsFixture.h"
+#include "shell/settings/DesktopSettingsUpdates.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,8 +40,8 @@ protected:
         DesktopSettingsUpdatesState state;
         state.version = u"1.2.3"_s;
         state.build = 42;
-        state.revision = LibraryRevision {u"2026.09.26-1"_s, QDateTime::fromString(u"2026-09-26T08:15:30Z"_s, Qt::ISODate),
-            commit40};
+        state.revision = LibraryRevision {
+            u"2026.09.26-1"_s, QDateTime::fromString(u"2026-09-26T08:15:30Z"_s, Qt::ISODate), commit40};
         state.status = "checkIdle"_copy;
         return state;
     }
@@ -99,19 +99,37 @@ TEST_F(DesktopSettingsUpdatesTest, StateTable)
     const QString idleText = u"Not checked for updates yet"_s;
     const std::vector<Case> cases {
         {"nothing offered", [](auto &) {}, false, false, false, false, false, true, u"0123456789ab"_s, idleText},
-        {"application offer", [](auto &s) { s.appOffer = offeredApplication(); s.status = "appHow"_copy; }, true,
-            false, false, false, false, true, u"0123456789ab"_s,
+        {"application offer",
+            [](auto &s) {
+                s.appOffer = offeredApplication();
+                s.status = "appHow"_copy;
+            },
+            true, false, false, false, false, true, u"0123456789ab"_s,
             u"A new version is available. Download it and replace the current app."_s},
-        {"newer website release alone", [](auto &s) { s.websiteOffer = true; s.status = "websiteNew"_copy; }, false,
-            true, true, false, false, true, u"0123456789ab"_s, u"The website has newer articles than this library."_s},
+        {"newer website release alone",
+            [](auto &s) {
+                s.websiteOffer = true;
+                s.status = "websiteNew"_copy;
+            },
+            false, true, true, false, false, true, u"0123456789ab"_s,
+            u"The website has newer articles than this library."_s},
         {"website release and library", [](auto &s) { s.websiteOffer = s.libraryOffer = true; }, false, true, false,
             true, false, true, u"0123456789ab"_s, idleText},
         {"library without a newer release", [](auto &s) { s.libraryOffer = true; }, false, false, false, false, false,
             true, u"0123456789ab"_s, idleText},
-        {"checking", [](auto &s) { s.websiteOffer = s.libraryOffer = true; s.checking = true; s.status = "checking"_copy; },
+        {"checking",
+            [](auto &s) {
+                s.websiteOffer = s.libraryOffer = true;
+                s.checking = true;
+                s.status = "checking"_copy;
+            },
             false, true, false, true, true, true, u"0123456789ab"_s, u"Checking for updates…"_s},
-        {"installing", [](auto &s) { s.installingLibrary = true; s.status = "libraryProgress"_copy; }, false, false,
-            false, false, true, true, u"0123456789ab"_s, u"Installing library…"_s},
+        {"installing",
+            [](auto &s) {
+                s.installingLibrary = true;
+                s.status = "libraryProgress"_copy;
+            },
+            false, false, false, false, true, true, u"0123456789ab"_s, u"Installing library…"_s},
         {"no library open", [](auto &s) { s.revision.reset(); }, false, false, false, false, false, false, QString(),
             idleText},
         {"short commit", [](auto &s) { s.revision->commit = u"abc123"_s; }, false, false, false, false, false, true,

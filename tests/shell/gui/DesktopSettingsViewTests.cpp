@@ -1,8 +1,8 @@
+#include "shell/gui/DesktopSettingsFixture.h"
 #include "shell/settings/DesktopAppearanceOption.h"
 #include "shell/settings/DesktopSettingsSection.h"
 #include "shell/settings/DesktopSpeechPreferences.h"
 #include "support/GuiScreenshots.h"
-#include "shell/gui/DesktopSettingsFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -94,8 +94,9 @@ TEST_F(DesktopSettingsViewTest, LanguageMenuListsTheSevenLanguagesAndWritesThrou
     QStringList labels;
     for (int index = 0; index < menu->count(); ++index)
         labels.append(menu->itemText(index));
-    EXPECT_EQ(labels, (QStringList {u"简体中文"_s, u"English"_s, u"日本語"_s, u"한국어"_s, u"ไทย"_s, u"Tiếng Việt"_s,
-                          u"Bahasa Indonesia"_s}));
+    EXPECT_EQ(labels,
+        (QStringList {
+            u"简体中文"_s, u"English"_s, u"日本語"_s, u"한국어"_s, u"ไทย"_s, u"Tiếng Việt"_s, u"Bahasa Indonesia"_s}));
     EXPECT_EQ(menu->currentIndex(), 1);
     EXPECT_EQ(menu->accessibleName(), u"Language"_s);
     menu->setCurrentIndex(2);
@@ -240,18 +241,34 @@ TEST_F(DesktopSettingsViewTest, BuildingTheSheetWritesNothing)
 {
     sheet();
     EXPECT_TRUE(m_defaults.values().isEmpty()) << "the sheet wrote user defaults";
+    EXPECT_TRUE(m_speechDefaults.values().isEmpty()) << "the read-aloud card wrote its defaults";
     m_clock.advance(ReaderModel::saveDelay * 4);
     m_model->setLanguage(Language::zh);
     m_model->setLanguage(Language::en);
     EXPECT_TRUE(m_defaults.values().isEmpty()) << "following the model wrote user defaults";
+    EXPECT_TRUE(m_speechDefaults.values().isEmpty()) << "following the model wrote the speech settings";
+}
+
+TEST_F(DesktopSettingsViewTest, ReadAloudCardFollowsTheLanguageAndWritesNarrationsStore)
+{
+    DesktopSettingsView &view = sheet();
+    auto *menu = find<QComboBox>(u"desktop-settings-speech-voice"_s);
+    EXPECT_EQ(menu->count(), 3) << "English: the default entry and two voices";
+    m_model->setLanguage(Language::zh);
+    EXPECT_EQ(view.speechPreferences()->language(), Language::zh);
+    EXPECT_EQ(menu->count(), 4) << "Chinese: the default entry and three voices";
+    menu->setCurrentIndex(3);
+    Q_EMIT menu->activated(3);
+    EXPECT_EQ(m_speechDefaults.value(u"desktopSpeechVoice.zh"_s), QVariant(u"zh.tingting"_s));
+    EXPECT_FALSE(m_defaults.contains(u"desktopSpeechVoice.zh"_s));
 }
 
 TEST_F(DesktopSettingsViewTest, FooterNamesTheHostVersionAndBuild)
 {
     sheet();
     EXPECT_EQ(find<QLabel>(u"desktop-settings-footer-version"_s)->text(), u"V1.2.3 · Build 42"_s);
-    EXPECT_EQ(find<QLabel>(u"desktop-settings-footer-host"_s)->text(),
-        website().url().host().toUpper() + u" · Linux"_s);
+    EXPECT_EQ(
+        find<QLabel>(u"desktop-settings-footer-host"_s)->text(), website().url().host().toUpper() + u" · Linux"_s);
 }
 
 TEST_F(DesktopSettingsViewTest, Screenshots)

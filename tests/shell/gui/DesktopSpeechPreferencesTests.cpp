@@ -1,5 +1,5 @@
-#include "shell/settings/DesktopSpeechPreferences.h"
 #include "shell/gui/DesktopSettingsFixture.h"
+#include "shell/settings/DesktopSpeechPreferences.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,10 +51,8 @@ protected:
 TEST(DesktopSpeechVoices, KeepsTheLanguageByFirstSubtagAndSortsByName)
 {
     const QList<SpeechVoice> voices {
-        voice(u"1"_s, u"voice 10"_s, u"en-US"_s),
-        voice(u"2"_s, u"Voice 9"_s, u"en-GB"_s),
-        voice(u"3"_s, u"alex"_s, u"en"_s),
-        voice(u"4"_s, u"Zoe"_s, u"-en-AU"_s), // empty parts are dropped
+        voice(u"1"_s, u"voice 10"_s, u"en-US"_s), voice(u"2"_s, u"Voice 9"_s, u"en-GB"_s),
+        voice(u"3"_s, u"alex"_s, u"en"_s), voice(u"4"_s, u"Zoe"_s, u"-en-AU"_s), // empty parts are dropped
         voice(u"5"_s, u"Eng"_s, u"eng-XX"_s), // another language that starts with the letters
         voice(u"6"_s, u"Nameless"_s, u""_s), // no tag
         voice(u"7"_s, u"Alex"_s, u"en-IE"_s), // equal name (case ignored) keeps the engine's order
