@@ -68,6 +68,11 @@ public:
     bool isShuffled() const { return m_isShuffled; }
     RepeatMode repeatMode() const { return m_repeatMode; }
 
+    // The engine narration speaks with (null without one) and the store its settings are
+    // read from, for the settings sheet's read-aloud card.
+    SpeechEngine *speechEngine() const { return m_speech; }
+    UserDefaults &defaults() const { return m_defaults; }
+
     const DesktopMusicCatalog &library() const { return m_library; }
     QList<DesktopMusicTrack> tracks() const { return m_library.playableTracks(); }
     bool musicIsPlaying() const { return m_mode == Mode::music && m_isPlaying; }

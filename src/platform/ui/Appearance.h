@@ -35,6 +35,9 @@ public:
     explicit Appearance(UserDefaults &defaults, QObject *parent = nullptr);
     ~Appearance() override;
 
+    // The store the setting is kept in.
+    UserDefaults &defaults() const { return m_defaults; }
+
     AppearanceSetting setting() const;
     void setSetting(AppearanceSetting setting);
 

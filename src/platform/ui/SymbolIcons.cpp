@@ -101,6 +101,13 @@ const QStringList &SymbolIcons::namesInUse()
         u"repeat.1"_s,
         u"checkmark"_s,
         u"play"_s,
+        // Settings sheet.
+        u"globe"_s,
+        u"arrow.triangle.2.circlepath"_s,
+        u"plus"_s,
+        u"minus"_s,
+        u"checkmark.circle.fill"_s,
+        u"circle"_s,
     };
     return names;
 }
