@@ -7,9 +7,9 @@
 #include "previews/LinkedContentView.h"
 #include "previews/OfflineSkillView.h"
 #include "shell/MainReaderView.h"
-#include "shell/SettingsSheetContent.h"
 #include "shell/UpdateCheckLoop.h"
 #include "shell/WindowPalette.h"
+#include "shell/settings/DesktopSettingsView.h"
 #include "skills/SkillLink.h"
 
 #include <QDialog>
@@ -202,7 +202,9 @@ void MainViewEvents::showSettingsSheet()
     sheet->setWindowTitle(DesktopText::get(languageNow(), u"设置"_s, u"Settings"_s));
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(settingsSheetContent(m_model, m_appearance, sheet));
+    auto *content = new DesktopSettingsView(m_model, m_appearance, m_audio.defaults(), m_audio.speechEngine(), sheet);
+    layout->addWidget(content);
+    connect(content, &DesktopSettingsView::closeRequested, sheet, &QDialog::close);
     // A forced light or dark appearance holds inside the sheet too.
     colour(sheet);
     connect(&m_appearance, &Appearance::changed, sheet, [this, sheet] { colour(sheet); });

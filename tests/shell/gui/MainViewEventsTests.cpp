@@ -1,8 +1,8 @@
 #include "MainViewFixture.h"
 #include "model/DesktopText.h"
 #include "shell/MainViewEvents.h"
-#include "shell/PendingPage.h"
 #include "shell/UpdateCheckLoop.h"
+#include "shell/settings/DesktopSettingsView.h"
 #include "support/GuiScreenshots.h"
 
 #include <QDialog>
@@ -245,7 +245,7 @@ TEST_F(MainViewEventsTest, SheetsHoldTheAlertAndEachAnswerClearsOnlyTheSourceSho
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(settings->isVisible());
-    EXPECT_NE(settings->findChild<PendingPage *>(PendingPage::objectNameFor(u"settings"_s)), nullptr);
+    EXPECT_NE(settings->findChild<DesktopSettingsView *>(), nullptr);
     testing::saveScreenshot(*settings, u"main-view-settings-sheet"_s);
 
     // Both sources set under the sheet: no alert until it is dismissed.
