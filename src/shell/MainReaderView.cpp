@@ -1,9 +1,11 @@
 #include "shell/MainReaderView.h"
 
 #include "audio/DesktopAudio.h"
+#include "home/collections/DesktopCollectionView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
@@ -395,6 +397,12 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
 {
     if (route == DesktopRoute::reading() && m_pages.reading)
         return m_pages.reading(m_model, m_appearance, m_stack);
+    if (route.kind == DesktopRoute::Kind::collection) {
+        // The display style is kept in the standard user defaults, shared by both pages.
+        return new DesktopCollectionView(
+            m_model, route.shelf, [this](const Entry &entry) { openEntry(entry); }, m_appearance,
+            UserDefaults::standard(), QTimeZone::systemTimeZone(), m_stack);
+    }
     return new PendingPage(route.name(), pageName(route));
 }
 

@@ -151,8 +151,6 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
 TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
-        {saved, u"Saved collection page"_s},
-        {DesktopRoute::collectionPage(Shelf::recent), u"Recent collection page"_s},
         {about, u"About page"_s},
         {DesktopRoute::featurePage(DesktopFeature::navigation), u"Link directory"_s},
         {DesktopRoute::featurePage(DesktopFeature::music), u"Music page"_s},
@@ -169,6 +167,18 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
     EXPECT_EQ(view().routePage(), nullptr);
     ASSERT_NE(view().reflectionsLayer(), nullptr);
     EXPECT_EQ(view().reflectionsLayer()->objectName(), u"pending-feature-meditation"_s);
+}
+
+TEST_F(MainReaderViewTest, TheCollectionRoutesShowTheirCollectionPages)
+{
+    for (const Shelf shelf : {Shelf::saved, Shelf::recent}) {
+        view().push(DesktopRoute::collectionPage(shelf));
+        QWidget *page = view().routePage();
+        ASSERT_NE(page, nullptr) << raw(shelf).toStdString();
+        EXPECT_EQ(page->objectName(), u"desktop-collection-"_s + raw(shelf));
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(view().landingLayer()->isVisible());
+    }
 }
 
 TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)

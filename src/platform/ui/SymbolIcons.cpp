@@ -93,6 +93,10 @@ const QStringList &SymbolIcons::namesInUse()
         u"music.note"_s,
         u"play.fill"_s,
         u"pause.fill"_s,
+        // Collection pages.
+        u"arrow.uturn.forward"_s,
+        u"line.3.horizontal"_s,
+        u"rectangle.grid.1x2"_s,
     };
     return names;
 }
