@@ -27,6 +27,7 @@ void CollectionList::addItem(QWidget *item)
 {
     item->setParent(this);
     m_items.append(item);
+    m_measuredWidth = -1;
     item->show();
     updateGeometry();
 }
@@ -38,7 +39,11 @@ int CollectionList::columns(qreal width)
 
 int CollectionList::heightForWidth(int width) const
 {
-    return place(width, false);
+    if (width != m_measuredWidth) {
+        m_measuredHeight = place(width, false);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
 }
 
 QSize CollectionList::sizeHint() const

@@ -43,6 +43,9 @@ private:
     Arrangement m_arrangement;
     qreal m_spacing;
     QList<QWidget *> m_items;
+    // The last width measured and its height; adding an item forgets it.
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 } // namespace nvl

@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +28,29 @@ constexpr qreal cardRadius = 12;
 QFont dateFont()
 {
     return LandingFonts::font(11, QFont::Normal, LandingFonts::Design::monospaced);
+}
+
+// The height LandingText draws `text` in at `width`, measured without eliding the last
+// line: only the number of lines matters, and a list measures every row at several widths.
+qreal textHeight(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    while (lines < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::ceil(lines * QFontMetricsF(font).height());
 }
 
 } // namespace
@@ -96,20 +121,27 @@ CollectionRow::Layout CollectionRow::layOut(qreal width) const
     const qreal trailing = (m_entry.date.isEmpty() ? 0 : date.horizontalAdvance(m_entry.date) + rowSpacing)
         + std::ceil(date.ascent());
     layout.textWidth = std::max<qreal>(40, width - 2 * layout.inset - trailing - 2 * rowSpacing - leastGap);
-    const qreal kickerHeight = layout.kicker.heightForWidth(layout.textWidth);
+    const qreal kickerHeight = textHeight(layout.kicker.text(), layout.kicker.font(), layout.textWidth, 1);
     layout.titleTop = layout.inset + layout.top + kickerHeight + stackSpacing;
-    const qreal titleHeight = layout.title.heightForWidth(layout.textWidth);
+    const qreal titleHeight = textHeight(layout.title.text(), layout.title.font(), layout.textWidth, 3);
     layout.summaryTop = layout.titleTop + titleHeight + stackSpacing;
     qreal bottom = layout.titleTop + titleHeight;
     if (showsSummary())
-        bottom = layout.summaryTop + layout.summary.heightForWidth(layout.textWidth);
+        bottom = layout.summaryTop + textHeight(layout.summary.text(), layout.summary.font(), layout.textWidth, 2);
     layout.height = bottom + layout.top + layout.inset + (hasDivider() ? 1 : 0);
     return layout;
 }
 
 int CollectionRow::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width).height));
+    for (const auto &[measuredWidth, height] : m_measured) {
+        if (measuredWidth == width)
+            return height;
+    }
+    const int height = int(std::ceil(layOut(width).height));
+    m_measured[m_nextMeasure] = {width, height};
+    m_nextMeasure = (m_nextMeasure + 1) % m_measured.size();
+    return height;
 }
 
 QSize CollectionRow::sizeHint() const

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <array>
+#include <utility>
 
 namespace nvl {
 
@@ -60,6 +62,10 @@ private:
     Form m_form;
     Language m_language;
     Colors m_colors;
+    // The row never changes once made: the last widths asked for and their heights, as a
+    // list asks for the same few widths again and again while it lays out.
+    mutable std::array<std::pair<int, int>, 4> m_measured {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable size_t m_nextMeasure = 0;
 };
 
 } // namespace nvl

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "home/collections/CollectionContinueCard.h"
 #include "home/collections/CollectionEntries.h"
+#include "home/collections/CollectionList.h"
 #include "library/Entry.h"
 #include "library/Shelf.h"
 
@@ -25,8 +27,6 @@ class QVBoxLayout;
 namespace nvl {
 
 class Appearance;
-class CollectionContinueCard;
-class CollectionList;
 class LandingActions;
 class ReaderModel;
 class UserDefaults;
