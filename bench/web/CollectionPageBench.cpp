@@ -133,9 +133,8 @@ BENCHMARK(BM_CollectionPage150)
     ->UseManualTime()
     ->Iterations(20);
 
-[[maybe_unused]] const bool limits
-    = nvl::bench::registerTimeLimit("BM_CollectionPage150/0/iterations:20/manual_time", 0.100,
-          "Collection page of 150 keys, list with date headers")
+[[maybe_unused]] const bool limits = nvl::bench::registerTimeLimit("BM_CollectionPage150/0/iterations:20/manual_time",
+                                         0.100, "Collection page of 150 keys, list with date headers")
     && nvl::bench::registerTimeLimit(
         "BM_CollectionPage150/3/iterations:20/manual_time", 0.100, "Collection page of 150 keys, grid");
 

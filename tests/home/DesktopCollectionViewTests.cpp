@@ -154,8 +154,8 @@ TEST(CollectionEntries, DateSortIsDescendingStableWithEmptyDatesLast)
 
 TEST(CollectionEntries, UnknownSortKeepsTheStoredOrderAndUnknownStyleIsAList)
 {
-    const QList<Entry> entries {made(u"/b/"_s, u"B"_s, Shelf::journal, u"2020"_s),
-        made(u"/a/"_s, u"A"_s, Shelf::journal, u"2026"_s)};
+    const QList<Entry> entries {
+        made(u"/b/"_s, u"B"_s, Shelf::journal, u"2020"_s), made(u"/a/"_s, u"A"_s, Shelf::journal, u"2026"_s)};
     EXPECT_EQ(pathsOf(CollectionEntries::filtered(entries, std::nullopt, QString(), u"popularity"_s)),
         (QStringList {u"/b/"_s, u"/a/"_s}));
     EXPECT_EQ(collectionStyleFromRaw(u"grid"_s), CollectionStyle::grid);
@@ -218,9 +218,9 @@ TEST(CollectionText, AccentsPerPageAndScheme)
 TEST(CollectionText, EveryTextHasSevenLanguages)
 {
     using Key = CollectionText::Key;
-    for (const Key key : {Key::savedTagline, Key::recentTagline, Key::continueCaption, Key::displayMenu,
-             Key::sortPicker, Key::styleList, Key::styleCompact, Key::styleCards, Key::styleGrid, Key::sortTitle,
-             Key::sortDate, Key::earlier}) {
+    for (const Key key :
+        {Key::savedTagline, Key::recentTagline, Key::continueCaption, Key::displayMenu, Key::sortPicker, Key::styleList,
+            Key::styleCompact, Key::styleCards, Key::styleGrid, Key::sortTitle, Key::sortDate, Key::earlier}) {
         QSet<QString> texts;
         for (const Language language : allLanguages) {
             EXPECT_FALSE(CollectionText::text(key, language).isEmpty());
@@ -620,7 +620,8 @@ TEST_F(CollectionViewTest, TheGridHasThreeColumnsAtFullWidth)
     defaults->set(DesktopCollectionView::styleKey, u"grid"_s);
     makeView(Shelf::saved, 1300, 900);
     ASSERT_TRUE(view->list());
-    EXPECT_EQ(view->list()->width(), DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding);
+    EXPECT_EQ(
+        view->list()->width(), DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding);
     QSet<int> columns;
     QSet<int> rowsTops;
     for (CollectionRow *card : rows()) {
@@ -678,7 +679,8 @@ TEST_F(CollectionViewTest, RowsOpenTheirEntryAfterThePress)
     writeState(state());
     start();
     makeView(Shelf::saved);
-    CollectionRow *row = view->list()->findChild<CollectionRow *>(u"collection-entry-"_s + key(Language::en, sameB).id());
+    CollectionRow *row
+        = view->list()->findChild<CollectionRow *>(u"collection-entry-"_s + key(Language::en, sameB).id());
     ASSERT_TRUE(row);
     EXPECT_EQ(row->kicker(), u"Blog"_s); // no category: the shelf's name
     EXPECT_TRUE(row->showsSummary());

@@ -48,8 +48,8 @@ QSize CollectionChipButton::sizeHint() const
 {
     const QFontMetricsF name(nameFont());
     const QFontMetricsF count(countFont());
-    const qreal width = name.horizontalAdvance(m_chip.label) + countSpacing
-        + count.horizontalAdvance(QString::number(m_chip.count));
+    const qreal width
+        = name.horizontalAdvance(m_chip.label) + countSpacing + count.horizontalAdvance(QString::number(m_chip.count));
     return {int(std::ceil(width)), int(std::ceil(name.height() + 2 * verticalPadding))};
 }
 
@@ -70,10 +70,10 @@ void CollectionChipButton::paintEvent(QPaintEvent *)
     painter.setFont(count);
     painter.setPen(m_secondary);
     // Centred on the name's line.
-    const qreal countBaseline = verticalPadding + (nameMetrics.height() - countMetrics.height()) / 2
-        + countMetrics.ascent();
-    painter.drawText(
-        QPointF(nameMetrics.horizontalAdvance(m_chip.label) + countSpacing, countBaseline), QString::number(m_chip.count));
+    const qreal countBaseline
+        = verticalPadding + (nameMetrics.height() - countMetrics.height()) / 2 + countMetrics.ascent();
+    painter.drawText(QPointF(nameMetrics.horizontalAdvance(m_chip.label) + countSpacing, countBaseline),
+        QString::number(m_chip.count));
     if (m_selected) {
         painter.setOpacity(1);
         painter.fillRect(QRectF(0, height() - barHeight, width(), barHeight), m_accent);

@@ -14,8 +14,8 @@ class CollectionChipButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    CollectionChipButton(CollectionChip chip, bool selected, QColor accent, QColor primary, QColor secondary,
-        QWidget *parent = nullptr);
+    CollectionChipButton(
+        CollectionChip chip, bool selected, QColor accent, QColor primary, QColor secondary, QWidget *parent = nullptr);
 
     const CollectionChip &chip() const { return m_chip; }
     bool selected() const { return m_selected; }

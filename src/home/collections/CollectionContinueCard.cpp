@@ -37,8 +37,8 @@ struct CollectionContinueCard::Layout
     qreal height;
 };
 
-CollectionContinueCard::CollectionContinueCard(Entry entry, double progress, Language language, QColor accent,
-    QColor primary, QColor secondary, QWidget *parent)
+CollectionContinueCard::CollectionContinueCard(
+    Entry entry, double progress, Language language, QColor accent, QColor primary, QColor secondary, QWidget *parent)
     : QAbstractButton(parent)
     , m_entry(std::move(entry))
     , m_progress(progress)
@@ -69,7 +69,8 @@ double CollectionContinueCard::barFraction() const
 CollectionContinueCard::Layout CollectionContinueCard::layOut(qreal width) const
 {
     const QFont captionFont = LandingFonts::font(11, QFont::DemiBold);
-    Layout layout {LandingText(CollectionText::text(CollectionText::Key::continueCaption, m_language), captionFont, 0, 1),
+    Layout layout {
+        LandingText(CollectionText::text(CollectionText::Key::continueCaption, m_language), captionFont, 0, 1),
         LandingText(m_entry.title, LandingFonts::font(24, QFont::DemiBold)),
         LandingText(progressLine(), LandingFonts::font(11), 0, 1), 0, 0, 0, 0, 0};
     const qreal iconSide = std::ceil(QFontMetricsF(captionFont).height());
@@ -123,8 +124,8 @@ void CollectionContinueCard::paintEvent(QPaintEvent *)
     const double fraction = barFraction();
     if (fraction > 0) {
         QPainterPath filled;
-        filled.addRoundedRect(QRectF(bar.topLeft(), QSizeF(bar.width() * fraction, barHeight)), barHeight / 2,
-            barHeight / 2);
+        filled.addRoundedRect(
+            QRectF(bar.topLeft(), QSizeF(bar.width() * fraction, barHeight)), barHeight / 2, barHeight / 2);
         painter.fillPath(filled, m_accent);
     }
     layout.line.draw(painter, QPointF(padding, layout.lineTop), layout.textWidth, m_secondary);

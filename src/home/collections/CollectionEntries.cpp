@@ -74,8 +74,8 @@ QList<CollectionChip> chips(const QList<Entry> &entries, Language language)
     for (const Shelf shelf : collections()) {
         if (shelf == Shelf::all)
             continue;
-        const qsizetype count
-            = std::count_if(entries.begin(), entries.end(), [shelf](const Entry &entry) { return entry.shelf == shelf; });
+        const qsizetype count = std::count_if(
+            entries.begin(), entries.end(), [shelf](const Entry &entry) { return entry.shelf == shelf; });
         if (count > 0)
             result.append({shelf, copy[CopyKey(raw(shelf))], count});
     }

@@ -118,8 +118,8 @@ CollectionRow::Layout CollectionRow::layOut(qreal width) const
     layout.inset = m_form == Form::card ? cardPadding : 0;
     layout.top = m_form == Form::card ? 0 : m_form == Form::compactRow ? 12 : 20;
     const QFontMetricsF date(dateFont());
-    const qreal trailing = (m_entry.date.isEmpty() ? 0 : date.horizontalAdvance(m_entry.date) + rowSpacing)
-        + std::ceil(date.ascent());
+    const qreal trailing
+        = (m_entry.date.isEmpty() ? 0 : date.horizontalAdvance(m_entry.date) + rowSpacing) + std::ceil(date.ascent());
     layout.textWidth = std::max<qreal>(40, width - 2 * layout.inset - trailing - 2 * rowSpacing - leastGap);
     const qreal kickerHeight = textHeight(layout.kicker.text(), layout.kicker.font(), layout.textWidth, 1);
     layout.titleTop = layout.inset + layout.top + kickerHeight + stackSpacing;

@@ -24,8 +24,8 @@ Row row(Key key)
             u"지난 생각을 이어서 읽기.", u"อ่านต่อจากที่ค้างไว้", u"Tiếp tục mạch suy nghĩ trước.",
             u"Lanjutkan dari bacaan terakhir."};
     case Key::continueCaption:
-        return {u"继续阅读", u"Continue reading", u"続きを読む", u"계속 읽기", u"อ่านต่อ", u"Đọc tiếp",
-            u"Lanjut membaca"};
+        return {
+            u"继续阅读", u"Continue reading", u"続きを読む", u"계속 읽기", u"อ่านต่อ", u"Đọc tiếp", u"Lanjut membaca"};
     case Key::displayMenu:
         return {u"显示与排序", u"Display and sort", u"表示と並べ替え", u"표시 및 정렬", u"การแสดงและการเรียง",
             u"Hiển thị và sắp xếp", u"Tampilan dan urutan"};
@@ -42,8 +42,8 @@ Row row(Key key)
     case Key::sortTitle:
         return {u"标题", u"Title", u"タイトル", u"제목", u"ชื่อเรื่อง", u"Tiêu đề", u"Judul"};
     case Key::sortDate:
-        return {u"发表日期", u"Publication date", u"公開日", u"발행일", u"วันที่เผยแพร่", u"Ngày xuất bản",
-            u"Tanggal terbit"};
+        return {
+            u"发表日期", u"Publication date", u"公開日", u"발행일", u"วันที่เผยแพร่", u"Ngày xuất bản", u"Tanggal terbit"};
     case Key::earlier:
         return {u"较早记录", u"Earlier", u"以前の履歴", u"이전 기록", u"ก่อนหน้านี้", u"Trước đây", u"Sebelumnya"};
     }

@@ -543,14 +543,13 @@ void DesktopCollectionView::rebuildList(const QList<Entry> &shown)
 
     const CollectionStyle style = this->style();
     const bool grid = style == CollectionStyle::grid;
-    auto *list = new CollectionList(
-        grid ? CollectionList::Arrangement::grid : CollectionList::Arrangement::stack,
+    auto *list = new CollectionList(grid ? CollectionList::Arrangement::grid : CollectionList::Arrangement::stack,
         style == CollectionStyle::cards ? 16 : 0);
     list->setObjectName(u"collection-list"_s);
     const LandingPalette palette(m_appearance.scheme());
     const QColor ink = palette.c(LandingPalette::pageInk);
-    const CollectionRow::Colors colors {accent(), ink, palette.c(LandingPalette::mutedText), withAlpha(ink, 0.3f),
-        palette.c(LandingPalette::hairline)};
+    const CollectionRow::Colors colors {
+        accent(), ink, palette.c(LandingPalette::mutedText), withAlpha(ink, 0.3f), palette.c(LandingPalette::hairline)};
     const Language language = m_model.language();
     const CollectionRow::Form form = CollectionRow::formOf(style);
 
