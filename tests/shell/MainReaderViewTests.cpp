@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 #include "shell/PendingPage.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace nvl::shelltest {
@@ -169,16 +171,30 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
     EXPECT_EQ(view().reflectionsLayer()->objectName(), u"pending-feature-meditation"_s);
 }
 
-TEST_F(MainReaderViewTest, TheCollectionRoutesShowTheirCollectionPages)
+TEST_F(MainReaderViewTest, CollectionPagesShowOnTheirRoutesAndOpenThePressedEntry)
 {
-    for (const Shelf shelf : {Shelf::saved, Shelf::recent}) {
+    for (const Shelf shelf : {Shelf::recent, Shelf::saved}) {
         view().push(DesktopRoute::collectionPage(shelf));
-        QWidget *page = view().routePage();
-        ASSERT_NE(page, nullptr) << raw(shelf).toStdString();
-        EXPECT_EQ(page->objectName(), u"desktop-collection-"_s + raw(shelf));
-        EXPECT_TRUE(page->isVisible());
+        ASSERT_NE(view().routePage(), nullptr) << raw(shelf).toStdString();
+        EXPECT_EQ(view().routePage()->objectName(), u"desktop-collection-"_s + raw(shelf));
+        EXPECT_TRUE(view().routePage()->isVisible());
         EXPECT_FALSE(view().landingLayer()->isVisible());
     }
+    view().goBack();
+    view().goBack();
+    const Entry entry = shelfEntries(Shelf::blog).first();
+    model().toggleSaved(entry);
+    view().push(saved);
+    QPointer<QWidget> page = view().routePage();
+    ASSERT_TRUE(page);
+    auto *row = page->findChild<QAbstractButton *>(u"collection-entry-"_s + entry.key.id());
+    ASSERT_NE(row, nullptr);
+    row->click();
+    // The page opens the entry once the press is handled; opening replaces the page.
+    ASSERT_TRUE(testing::spinUntil([this] { return view().route() == reading; }));
+    EXPECT_FALSE(page);
+    EXPECT_EQ(model().active()->key, entry.key);
+    EXPECT_EQ(view().history(), (History {std::nullopt, saved}));
 }
 
 TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)

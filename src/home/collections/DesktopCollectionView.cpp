@@ -612,10 +612,13 @@ QWidget *DesktopCollectionView::dateHeader(const QString &label)
 
 void DesktopCollectionView::open(const Entry &entry)
 {
-    // Opening usually replaces this page: the call waits until the press is handled.
-    QTimer::singleShot(0, this, [this, entry] {
-        if (m_openEntry)
-            m_openEntry(entry);
+    // Opening usually replaces this page, so the call waits until the press is handled,
+    // and it is delivered to the page's parent (the main view's content area, which
+    // outlives it): a page must not be deleted inside an event delivered to itself.
+    QObject *context = parentWidget() ? static_cast<QObject *>(parentWidget()) : this;
+    QTimer::singleShot(0, context, [open = m_openEntry, entry] {
+        if (open)
+            open(entry);
     });
 }
 
