@@ -2,10 +2,12 @@
 
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
+#include "home/collections/DesktopCollectionView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
 #include "platform/Clock.h"
 #include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
@@ -428,6 +430,12 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
                 music->setLanguage(m_model.language());
         });
         return music;
+    }
+    if (route.kind == DesktopRoute::Kind::collection) {
+        // The display style is kept in the standard user defaults, shared by both pages.
+        return new DesktopCollectionView(
+            m_model, route.shelf, [this](const Entry &entry) { openEntry(entry); }, m_appearance,
+            UserDefaults::standard(), QTimeZone::systemTimeZone(), m_stack);
     }
     return new PendingPage(route.name(), pageName(route));
 }

@@ -2,7 +2,9 @@
 #include "audio/ui/DesktopMusicView.h"
 #include "shell/PendingPage.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace nvl::shelltest {
@@ -152,8 +154,6 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
 TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
-        {saved, u"Saved collection page"_s},
-        {DesktopRoute::collectionPage(Shelf::recent), u"Recent collection page"_s},
         {about, u"About page"_s},
         {DesktopRoute::featurePage(DesktopFeature::navigation), u"Link directory"_s},
         {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
@@ -182,6 +182,32 @@ TEST_F(MainReaderViewTest, TheMusicFeatureShowsTheMusicPageInTheInterfaceLanguag
     const Language other = model().language() == Language::ko ? Language::en : Language::ko;
     model().setLanguage(other);
     EXPECT_EQ(page->language(), other);
+}
+
+TEST_F(MainReaderViewTest, CollectionPagesShowOnTheirRoutesAndOpenThePressedEntry)
+{
+    for (const Shelf shelf : {Shelf::recent, Shelf::saved}) {
+        view().push(DesktopRoute::collectionPage(shelf));
+        ASSERT_NE(view().routePage(), nullptr) << raw(shelf).toStdString();
+        EXPECT_EQ(view().routePage()->objectName(), u"desktop-collection-"_s + raw(shelf));
+        EXPECT_TRUE(view().routePage()->isVisible());
+        EXPECT_FALSE(view().landingLayer()->isVisible());
+    }
+    view().goBack();
+    view().goBack();
+    const Entry entry = shelfEntries(Shelf::blog).first();
+    model().toggleSaved(entry);
+    view().push(saved);
+    QPointer<QWidget> page = view().routePage();
+    ASSERT_TRUE(page);
+    auto *row = page->findChild<QAbstractButton *>(u"collection-entry-"_s + entry.key.id());
+    ASSERT_NE(row, nullptr);
+    row->click();
+    // The page opens the entry once the press is handled; opening replaces the page.
+    ASSERT_TRUE(testing::spinUntil([this] { return view().route() == reading; }));
+    EXPECT_FALSE(page);
+    EXPECT_EQ(model().active()->key, entry.key);
+    EXPECT_EQ(view().history(), (History {std::nullopt, saved}));
 }
 
 TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)

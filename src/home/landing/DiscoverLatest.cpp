@@ -1,8 +1,7 @@
 #include "home/landing/DiscoverLatest.h"
 
+#include "home/EntryDateOrder.h"
 #include "library/LibraryDatabase.h"
-
-#include <algorithm>
 
 namespace nvl {
 
@@ -16,9 +15,7 @@ QList<Entry> latestEntries(const QList<Entry> &journal, const QList<Entry> &blog
 {
     QList<Entry> joined = journal;
     joined.append(blog);
-    // Date texts compare as plain strings: ISO dates order correctly that way and an
-    // empty date, the smallest text, ends up last.
-    std::stable_sort(joined.begin(), joined.end(), [](const Entry &a, const Entry &b) { return a.date > b.date; });
+    sortByDate(joined);
     if (joined.size() > latestCount)
         joined.resize(latestCount);
     return joined;

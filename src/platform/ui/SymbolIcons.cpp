@@ -108,6 +108,10 @@ const QStringList &SymbolIcons::namesInUse()
         u"minus"_s,
         u"checkmark.circle.fill"_s,
         u"circle"_s,
+        // Collection pages.
+        u"arrow.uturn.forward"_s,
+        u"line.3.horizontal"_s,
+        u"rectangle.grid.1x2"_s,
     };
     return names;
 }
