@@ -82,6 +82,8 @@ TEST_F(DesktopLandingViewTest, ShowsAMastheadOnEverySectionButDiscover)
         ASSERT_TRUE(view->sectionPage());
         if (section == u"discover"_s) {
             EXPECT_EQ(view->sectionPage()->objectName(), u"discover-page"_s);
+        } else if (section == u"explore"_s) {
+            EXPECT_EQ(view->sectionPage()->objectName(), u"explore-page"_s);
         } else {
             EXPECT_EQ(view->sectionPage()->objectName(), u"pending-"_s + section);
             EXPECT_TRUE(labelText(u"pending-label"_s).endsWith(u"not built yet"_s));
@@ -194,8 +196,8 @@ TEST_F(DesktopLandingViewTest, ALanguageChangeClearsTheCategoriesButNotTheTabsOr
     EXPECT_EQ(labelText(u"landing-title"_s), u"งานวิจัย"_s);
 }
 
-// Until the search itself exists a run clears the lists; a run starts exactly when the
-// key (language, query, scope) changes.
+// A run first clears the lists; a run starts exactly when the key (language, query,
+// scope) changes.
 TEST_F(DesktopLandingViewTest, RestartsTheSearchWhenItsKeyChanges)
 {
     makeView(u"explore"_s);
@@ -212,7 +214,7 @@ TEST_F(DesktopLandingViewTest, RestartsTheSearchWhenItsKeyChanges)
 
     view->changeState([](LandingViewState &state) { state.search = u"light"_s; });
     EXPECT_TRUE(view->state().searchResults.isEmpty());
-    EXPECT_FALSE(view->state().searching);
+    EXPECT_TRUE(view->state().searching) << "waiting before it asks the sources";
 
     plant();
     view->changeState([](LandingViewState &state) { state.searchShelf = u"skill"_s; });

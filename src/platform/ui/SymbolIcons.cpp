@@ -93,6 +93,9 @@ const QStringList &SymbolIcons::namesInUse()
         u"music.note"_s,
         u"play.fill"_s,
         u"pause.fill"_s,
+        // The explore page's reflections card.
+        u"leaf"_s,
+        u"arrow.right"_s,
     };
     return names;
 }
