@@ -200,8 +200,12 @@ ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, 
 
     buildResultsView();
     connect(&view, &DesktopLandingView::stateChanged, this, &ExplorePage::render);
-    connect(&view.model(), &ReaderModel::changed, this, [this](ReaderModel::Field field) {
-        if (field == ReaderModel::Field::preferences || field == ReaderModel::Field::database)
+    // A page the view has replaced waits for its deletion outside the view, and may
+    // outlive it: only a page in place follows the model.
+    connect(&view.model(), &ReaderModel::changed, this, [this, alive = QPointer<DesktopLandingView>(&view)](
+                                                            ReaderModel::Field field) {
+        if (alive && parentWidget()
+            && (field == ReaderModel::Field::preferences || field == ReaderModel::Field::database))
             refreshStartViewIfStale();
     });
     applyColors();
