@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,30 @@ TEST_F(ExplorePageTest, ShowsTheMergedResultsWithTheCatalogueMatchesAndTheirCoun
     EXPECT_LT(libraryY, skillY);
     EXPECT_LT(skillY, catalogueY);
     EXPECT_TRUE(shownHits<LandingEmptyState>().isEmpty());
+}
+
+TEST_F(ExplorePageTest, BuildsTheRowsOfAManyHitSearchAsTheReaderScrolls)
+{
+    sources.libraryHits = QList<Entry>(100, entry(Language::en, modeltest::firstLight));
+    sources.publishedHits = {skillHit(u"https://norvale.example/en/skills/published/"_s, u"Published"_s)};
+    makeView(u"explore"_s, true, {900, 700});
+    typeInField(u"light"_s);
+    finishSearch();
+    EXPECT_EQ(page().countLabel()->text(), u"101 results"_s);
+    const qsizetype first = shownHits<LandingArticleRow>().size();
+    EXPECT_GE(first, ExplorePage::rowBatch);
+    EXPECT_LT(first, 100) << "not every row at once";
+    EXPECT_EQ(page().pendingRows(), 101 - first);
+
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    for (int round = 0; round < 50 && page().pendingRows() > 0; ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(page().pendingRows(), 0);
+    EXPECT_EQ(shownHits<LandingArticleRow>().size(), 100);
+    ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 1);
+    EXPECT_GT(shownHits<ExploreSkillRow>()[0]->y(), shownHits<LandingArticleRow>().back()->y());
 }
 
 TEST_F(ExplorePageTest, FiltersTheCatalogueByScopeAndAgainstSkillHits)

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <cmath>
@@ -274,30 +275,89 @@ void ExplorePage::renderResults()
 void ExplorePage::fillHits(const ShownHits &shown, const QList<MobileCatalogueItem> &matches)
 {
     m_shown = shown;
+    m_matches = matches;
+    m_builtRows = 0;
     QWidget *old = m_hits;
     m_hits = new QWidget(m_results);
     m_hits->setObjectName(u"explore-hits"_s);
-    QVBoxLayout *layout = stackLayout(m_hits, spacing);
-    for (const Entry &entry : shown.entries) {
-        auto *row = new LandingArticleRow(m_view.actions(), entry);
-        row->setObjectName(entry.key.path);
-        layout->addWidget(row);
-    }
-    for (const SkillSearchHit &hit : shown.skills)
-        layout->addWidget(m_view.skillSearchRow(hit));
-    for (const MobileCatalogueItem &item : matches) {
-        auto *row = new MobileCatalogueView(m_view.actions(), item, MobileCatalogueView::Shape::row);
-        row->setObjectName(u"explore-catalogue-"_s + item.id);
-        layout->addWidget(row);
-    }
-    if (shown.emptyState)
-        layout->addWidget(m_view.emptyState());
+    stackLayout(m_hits, spacing);
     auto *resultsLayout = static_cast<QVBoxLayout *>(m_results->layout());
     if (old)
         resultsLayout->replaceWidget(old, m_hits);
     else
         resultsLayout->addWidget(m_hits);
     discard(old);
+    addRows(rowBatch);
+    watchScrolling();
+}
+
+qsizetype ExplorePage::pendingRows() const
+{
+    if (!m_shown)
+        return 0;
+    const qsizetype total
+        = m_shown->entries.size() + m_shown->skills.size() + m_matches.size() + (m_shown->emptyState ? 1 : 0);
+    return total - m_builtRows;
+}
+
+void ExplorePage::addRows(qsizetype count)
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_hits->layout());
+    const qsizetype entries = m_shown->entries.size();
+    const qsizetype skills = m_shown->skills.size();
+    const qsizetype catalogue = m_matches.size();
+    for (qsizetype added = 0; added < count && pendingRows() > 0; ++added) {
+        const qsizetype index = m_builtRows++;
+        if (index < entries) {
+            const Entry &entry = m_shown->entries[index];
+            auto *row = new LandingArticleRow(m_view.actions(), entry);
+            row->setObjectName(entry.key.path);
+            layout->addWidget(row);
+        } else if (index < entries + skills) {
+            layout->addWidget(m_view.skillSearchRow(m_shown->skills[index - entries]));
+        } else if (index < entries + skills + catalogue) {
+            const MobileCatalogueItem &item = m_matches[index - entries - skills];
+            auto *row = new MobileCatalogueView(m_view.actions(), item, MobileCatalogueView::Shape::row);
+            row->setObjectName(u"explore-catalogue-"_s + item.id);
+            layout->addWidget(row);
+        } else {
+            layout->addWidget(m_view.emptyState());
+        }
+    }
+}
+
+// The page scrolls inside the landing view's scroll area: rows are added while the end
+// of those built is less than a screen below the visible area.
+void ExplorePage::watchScrolling()
+{
+    if (m_watchesScrolling)
+        return;
+    QWidget *ancestor = parentWidget();
+    while (ancestor && !qobject_cast<QScrollArea *>(ancestor))
+        ancestor = ancestor->parentWidget();
+    auto *scrollArea = qobject_cast<QScrollArea *>(ancestor);
+    if (!scrollArea)
+        return;
+    m_watchesScrolling = true;
+    QScrollBar *bar = scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ExplorePage::addRowsNearTheEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &ExplorePage::addRowsNearTheEnd);
+}
+
+void ExplorePage::addRowsNearTheEnd()
+{
+    if (!m_hits || pendingRows() == 0 || !m_results->isVisible())
+        return;
+    QWidget *ancestor = parentWidget();
+    while (ancestor && !qobject_cast<QScrollArea *>(ancestor))
+        ancestor = ancestor->parentWidget();
+    auto *scrollArea = qobject_cast<QScrollArea *>(ancestor);
+    if (!scrollArea)
+        return;
+    const int visibleBottom = scrollArea->verticalScrollBar()->value() + scrollArea->viewport()->height();
+    const int builtBottom = m_hits->mapTo(scrollArea->widget(), QPoint(0, m_hits->height())).y();
+    if (builtBottom - visibleBottom < scrollArea->viewport()->height())
+        addRows(rowBatch);
 }
 
 // The focus state and the field's keyboard focus follow each other; a window that

@@ -36,6 +36,10 @@ public:
     static constexpr int spacing = 26;
     // The narrowest column of the useful places grid.
     static constexpr int toolColumnWidth = 230;
+    // Hits are shown this many rows at a time: the next rows are built when the reader
+    // scrolls near the end of those shown, so that a search with a thousand hits never
+    // holds the main thread for long.
+    static constexpr int rowBatch = 12;
 
     // `hasMusic`: the bundled music catalogue has a playable track. `clock` times the
     // reflections emblem. Both the view and the clock must outlive the page.
@@ -46,6 +50,8 @@ public:
     QWidget *resultsView() const { return m_results; }
     QLabel *countLabel() const { return m_count; }
     QWidget *hits() const { return m_hits; }
+    // Rows of the current hits not built yet.
+    qsizetype pendingRows() const;
 
     // The bundled catalogue's skills listed with the results: none unless the scope is
     // "all" or "skill"; otherwise those matching `search` whose address no skill hit has.
@@ -75,6 +81,9 @@ private:
     void buildResultsView();
     QWidget *buildScopeRail();
     void fillHits(const ShownHits &shown, const QList<MobileCatalogueItem> &matches);
+    void addRows(qsizetype count);
+    void watchScrolling();
+    void addRowsNearTheEnd();
     void applyColors();
     std::optional<Entry> lastReadEntry() const;
     void refreshStartViewIfStale();
@@ -92,6 +101,10 @@ private:
     QWidget *m_hits = nullptr;
     LandingSelection *m_scope = nullptr;
     std::optional<ShownHits> m_shown;
+    QList<MobileCatalogueItem> m_matches;
+    // Rows of m_shown built so far, in the order entries, skills, catalogue, empty state.
+    qsizetype m_builtRows = 0;
+    bool m_watchesScrolling = false;
     // What the start view's last read item was built from.
     std::optional<RecordKey> m_startRecent;
     const LibraryDatabase *m_startDatabase = nullptr;
