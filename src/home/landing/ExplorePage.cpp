@@ -289,6 +289,7 @@ void ExplorePage::fillHits(const ShownHits &shown, const QList<MobileCatalogueIt
     discard(old);
     addRows(rowBatch);
     watchScrolling();
+    scheduleRows();
 }
 
 qsizetype ExplorePage::pendingRows() const
@@ -340,8 +341,24 @@ void ExplorePage::watchScrolling()
         return;
     m_watchesScrolling = true;
     QScrollBar *bar = scrollArea->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &ExplorePage::addRowsNearTheEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, &ExplorePage::addRowsNearTheEnd);
+    connect(bar, &QScrollBar::valueChanged, this, &ExplorePage::scheduleRows);
+    connect(bar, &QScrollBar::rangeChanged, this, &ExplorePage::scheduleRows);
+}
+
+// The scroll bar reports from inside a layout pass: the next batch waits for the next
+// turn of the event loop, which also gives every batch a turn of its own.
+void ExplorePage::scheduleRows()
+{
+    if (m_rowsScheduled || pendingRows() == 0)
+        return;
+    m_rowsScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rowsScheduled = false;
+            addRowsNearTheEnd();
+        },
+        Qt::QueuedConnection);
 }
 
 void ExplorePage::addRowsNearTheEnd()
@@ -356,8 +373,11 @@ void ExplorePage::addRowsNearTheEnd()
         return;
     const int visibleBottom = scrollArea->verticalScrollBar()->value() + scrollArea->viewport()->height();
     const int builtBottom = m_hits->mapTo(scrollArea->widget(), QPoint(0, m_hits->height())).y();
-    if (builtBottom - visibleBottom < scrollArea->viewport()->height())
+    if (builtBottom - visibleBottom < scrollArea->viewport()->height()) {
         addRows(rowBatch);
+        // The rows just added may not reach far enough yet; their layout tells.
+        scheduleRows();
+    }
 }
 
 // The focus state and the field's keyboard focus follow each other; a window that

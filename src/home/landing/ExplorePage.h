@@ -36,10 +36,10 @@ public:
     static constexpr int spacing = 26;
     // The narrowest column of the useful places grid.
     static constexpr int toolColumnWidth = 230;
-    // Hits are shown this many rows at a time: the next rows are built when the reader
-    // scrolls near the end of those shown, so that a search with a thousand hits never
-    // holds the main thread for long.
-    static constexpr int rowBatch = 12;
+    // Hits are built this many rows at a time, one batch per turn of the event loop,
+    // until they reach a screen below the visible area; more follow as the reader
+    // scrolls. A search with a thousand hits so never holds the main thread for long.
+    static constexpr int rowBatch = 6;
 
     // `hasMusic`: the bundled music catalogue has a playable track. `clock` times the
     // reflections emblem. Both the view and the clock must outlive the page.
@@ -84,6 +84,7 @@ private:
     void addRows(qsizetype count);
     void watchScrolling();
     void addRowsNearTheEnd();
+    void scheduleRows();
     void applyColors();
     std::optional<Entry> lastReadEntry() const;
     void refreshStartViewIfStale();
@@ -105,6 +106,7 @@ private:
     // Rows of m_shown built so far, in the order entries, skills, catalogue, empty state.
     qsizetype m_builtRows = 0;
     bool m_watchesScrolling = false;
+    bool m_rowsScheduled = false;
     // What the start view's last read item was built from.
     std::optional<RecordKey> m_startRecent;
     const LibraryDatabase *m_startDatabase = nullptr;
