@@ -80,12 +80,7 @@ TEST_F(DesktopLandingViewTest, ShowsAMastheadOnEverySectionButDiscover)
         EXPECT_EQ(view->objectName(), u"desktop-landing-"_s + section);
         EXPECT_EQ(view->masthead() == nullptr, section == u"discover"_s);
         ASSERT_TRUE(view->sectionPage());
-        if (section == u"explore"_s) {
-            EXPECT_EQ(view->sectionPage()->objectName(), u"pending-"_s + section);
-            EXPECT_TRUE(labelText(u"pending-label"_s).endsWith(u"not built yet"_s));
-        } else {
-            EXPECT_EQ(view->sectionPage()->objectName(), section + u"-page"_s);
-        }
+        EXPECT_EQ(view->sectionPage()->objectName(), section + u"-page"_s);
         ASSERT_TRUE(view->footer());
         if (section != u"discover"_s) {
             ASSERT_TRUE(view->mastheadEmblem());
@@ -194,8 +189,8 @@ TEST_F(DesktopLandingViewTest, ALanguageChangeClearsTheCategoriesButNotTheTabsOr
     EXPECT_EQ(labelText(u"landing-title"_s), u"งานวิจัย"_s);
 }
 
-// Until the search itself exists a run clears the lists; a run starts exactly when the
-// key (language, query, scope) changes.
+// A run first clears the lists; a run starts exactly when the key (language, query,
+// scope) changes.
 TEST_F(DesktopLandingViewTest, RestartsTheSearchWhenItsKeyChanges)
 {
     makeView(u"explore"_s);
@@ -212,7 +207,7 @@ TEST_F(DesktopLandingViewTest, RestartsTheSearchWhenItsKeyChanges)
 
     view->changeState([](LandingViewState &state) { state.search = u"light"_s; });
     EXPECT_TRUE(view->state().searchResults.isEmpty());
-    EXPECT_FALSE(view->state().searching);
+    EXPECT_TRUE(view->state().searching) << "waiting before it asks the sources";
 
     plant();
     view->changeState([](LandingViewState &state) { state.searchShelf = u"skill"_s; });

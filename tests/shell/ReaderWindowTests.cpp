@@ -349,6 +349,11 @@ TEST_F(ReaderWindowTest, BackAndGlobalSearchCommandsPostTheirNotifications)
     EXPECT_EQ(posted.count(NotificationName::desktopGlobalSearch), 1);
     EXPECT_EQ(view().section(), DesktopSection::explore);
     ASSERT_TRUE(testing::spinUntil([&] { return posted.count(NotificationName::desktopSearchFocus) == 1; }));
+    // The explore section's field takes the keyboard.
+    ASSERT_TRUE(testing::spinUntil([] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == u"desktop-explore-search"_s;
+    }));
 }
 
 TEST_F(ReaderWindowTest, FindStepCommandsPostTheirNotifications)

@@ -85,6 +85,7 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
           [](const Entry &entry, const Article &article) { DesktopAudio::shared().speak(entry, article); },
           model.urlOpener()))
 {
+    m_searchSources = LandingSearchSources::of(model);
     buildFrame();
     // Also applies the colours, as every rebuild does.
     buildContent();
@@ -273,6 +274,8 @@ QWidget *DesktopLandingView::buildPage()
         return updateJournal();
     if (m_section == u"ai"_s)
         return aiLibrary();
+    if (m_section == u"explore"_s)
+        return exploration();
     return buildPendingPage();
 }
 
@@ -407,19 +410,6 @@ void DesktopLandingView::restartSearchIfKeyChanged()
     m_search.request_stop();
     m_search = std::stop_source();
     performSearch(m_search.get_token());
-}
-
-// The search of the three sources (the offline skills, the library and the published
-// skill search) is not built yet. Until it is, every run does only what a run does
-// for an empty query: clear both result lists and stop searching.
-void DesktopLandingView::performSearch(std::stop_token stop)
-{
-    if (stop.stop_requested())
-        return;
-    m_state.searchResults.clear();
-    m_state.skillSearchResults.clear();
-    m_state.searching = false;
-    Q_EMIT stateChanged();
 }
 
 } // namespace nvl

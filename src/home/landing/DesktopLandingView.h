@@ -2,6 +2,7 @@
 
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingPalette.h"
+#include "home/landing/LandingSearchSources.h"
 #include "home/landing/MobileCatalogueItem.h"
 #include "library/Entry.h"
 #include "library/Language.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -68,6 +70,9 @@ public:
     static constexpr int widePadding = 42;
     // The column's widest extent, padding included.
     static constexpr int maximumColumnWidth = 1120;
+    // The explore search waits this long on the view's clock before it asks a source,
+    // so that a burst of keystrokes costs one search.
+    static constexpr std::chrono::milliseconds searchDelay {180};
 
     // `section` is a section's raw value. `appearance` gives the colour scheme;
     // `clock` times the emblems. Both must outlive the view.
@@ -126,6 +131,14 @@ public:
     QWidget *updateJournal();
     // The ai section's skill library: the directory or the skill updates by month.
     QWidget *aiLibrary();
+    // The explore page: the search field, then the start view for an empty query or
+    // the merged results. Built by ExplorePage, which follows the view state.
+    QWidget *exploration();
+    // The row of a skill hit: opens the hit's page and takes the focus from the field.
+    QAbstractButton *skillSearchRow(const SkillSearchHit &hit);
+
+    // Where the explore search looks; the model's services unless a test sets others.
+    void setSearchSources(LandingSearchSources sources) { m_searchSources = std::move(sources); }
 
     // The parts of the frame, for the section pages and tests.
     QScrollArea *scrollArea() const { return m_scrollArea; }
@@ -173,6 +186,13 @@ private:
     QString searchKey() const;
     void restartSearchIfKeyChanged();
     void performSearch(std::stop_token stop);
+    // The steps of one run after its wait, in the order they ask their sources.
+    struct SearchRun;
+    void searchSources(const QString &query, std::stop_token stop);
+    void askOfflineSkills(SearchRun run);
+    void askLibrary(SearchRun run);
+    void askPublishedSkills(SearchRun run);
+    void finishSearch(const SearchRun &run);
 
     ReaderModel &m_model;
     QString m_section;
@@ -188,6 +208,8 @@ private:
     bool m_searchStarted = false;
     QString m_searchKey;
     std::stop_source m_search;
+    std::unique_ptr<Clock::Timer> m_searchDelay;
+    LandingSearchSources m_searchSources;
 
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_column = nullptr;

@@ -3,6 +3,7 @@
 #include "library/Entry.h"
 
 #include <QAbstractButton>
+#include <QHash>
 
 namespace nvl {
 
@@ -39,6 +40,10 @@ private:
 
     const LandingActions &m_actions;
     Entry m_entry;
+    // Heights by width, for the language they were laid out in: a layout asks for the
+    // same widths again and again, and setting the text is the costly part.
+    mutable Language m_heightsLanguage = Language::en;
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace nvl

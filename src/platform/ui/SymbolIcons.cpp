@@ -112,6 +112,9 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.uturn.forward"_s,
         u"line.3.horizontal"_s,
         u"rectangle.grid.1x2"_s,
+        // The explore page's reflections card.
+        u"leaf"_s,
+        u"arrow.right"_s,
     };
     return names;
 }
