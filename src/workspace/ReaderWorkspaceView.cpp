@@ -10,6 +10,7 @@
 #include "reader/ArticleWidget.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "workspace/ArticleFindBar.h"
+#include "workspace/ArticleToolbar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsState.h"
@@ -91,6 +92,18 @@ ReaderWorkspaceView::~ReaderWorkspaceView()
         disappear();
     if (m_markdownEditor)
         delete m_markdownEditor.data();
+    // From here on nothing may reach this half-destroyed workspace: QWidget's own
+    // destructor still hides and deletes the children, and a change the model reports
+    // meanwhile would otherwise run refresh() over members that are gone.
+    m_model.disconnect(this);
+    m_defaults.disconnect(this);
+    m_appearance.disconnect(this);
+    // The panes observe the model, the settings and the narrator, and read the two view
+    // states; they go while those states still exist (QObject would delete the states
+    // first, as the first children made).
+    delete m_panel;
+    delete m_scrim;
+    delete m_columns;
 }
 
 // --- Building -----------------------------------------------------------------------
@@ -131,6 +144,14 @@ void ReaderWorkspaceView::buildColumns()
 
 void ReaderWorkspaceView::buildPane()
 {
+    if (const std::shared_ptr<UrlOpener> &opener = m_model.urlOpener()) {
+        m_toolbar = new ArticleToolbar(
+            m_model, *m_sidebarState, *m_articleContents, m_defaults, m_appearance, m_panels, *opener, m_detail);
+        m_toolbar->onOpenFind = [this] { openFocusedFind(); };
+        m_toolbar->hide();
+        m_toolbarDivider = makeLine(SeparatorLine::Direction::horizontal, m_detail);
+        m_toolbarDivider->hide();
+    }
     m_findBar = new ArticleFindBar(m_detail);
     m_findBar->onQueryEdited = [this](const QString &text) { m_model.setBodyFindQuery(text); };
     m_findBar->onAdvance = [this](bool forward) { m_model.advanceBodyFind(forward); };
@@ -530,6 +551,7 @@ void ReaderWorkspaceView::refresh()
     placeColumns(layout);
     showContents();
     showArticle();
+    showToolbar(layout);
     showFindBar();
     showPlaceholder();
     placeDrawer(visibleDrawer(layout));
@@ -561,7 +583,7 @@ void ReaderWorkspaceView::placeColumns(const ReaderLayout &layout)
 
 void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
 {
-    const int top = placeFindRow(0);
+    const int top = placeFindRow(placeToolbarRow());
     const int height = std::max(m_detail->height() - top, 0);
     int x = 0;
     m_placeholder->setGeometry(m_detail->rect());
@@ -579,6 +601,20 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
     if (const std::optional<double> &quiet = m_model.quietReadingWidth())
         articleWidth = std::min(room, int(std::lround(*quiet)));
     m_article->setGeometry(x + (room - articleWidth) / 2, top, articleWidth, height);
+}
+
+int ReaderWorkspaceView::placeToolbarRow()
+{
+    if (!m_toolbar)
+        return 0;
+    const bool shown = readable() && !m_model.quietReadingWidth();
+    m_toolbar->setVisible(shown);
+    m_toolbarDivider->setVisible(shown);
+    if (!shown)
+        return 0;
+    m_toolbar->setGeometry(0, 0, m_detail->width(), ArticleToolbar::rowHeight);
+    m_toolbarDivider->setGeometry(0, ArticleToolbar::rowHeight, m_detail->width(), 1);
+    return ArticleToolbar::rowHeight + 1;
 }
 
 int ReaderWorkspaceView::placeFindRow(int top)
@@ -646,6 +682,16 @@ void ReaderWorkspaceView::showArticle()
     m_article->setVisible(readable());
     if (readable())
         m_article->setArticleView(articleValues());
+}
+
+void ReaderWorkspaceView::showToolbar(const ReaderLayout &layout)
+{
+    if (!m_toolbar || !readable())
+        return;
+    // The toolbar follows the model on its own; only the article it is for and the
+    // frame around it come from here.
+    m_toolbar->setArticle(*m_model.active(), *m_model.article());
+    m_toolbar->setLayout(layout, hasContents());
 }
 
 void ReaderWorkspaceView::showFindBar()

@@ -20,6 +20,7 @@ class QToolButton;
 namespace nvl {
 
 class ArticleFindBar;
+class ArticleToolbar;
 class ArticleWidget;
 class FilePanels;
 class ListingDragHandle;
@@ -104,6 +105,9 @@ public:
 
     // The reader of the open article, made with the workspace and never replaced.
     ArticleWidget &articleWidget() const { return *m_article; }
+    // The row of article controls above the page; absent when the model has no URL
+    // opener to hand links to.
+    ArticleToolbar *articleToolbar() const { return m_toolbar; }
     // Where the reading list lives: in its column, or in the listing drawer while that is
     // open. Empty until the list is built.
     QWidget &contentList() const { return *m_contentList; }
@@ -127,6 +131,8 @@ private:
     void refresh();
     void placeColumns(const ReaderLayout &layout);
     void placeReadingRow(const ReaderLayout &layout);
+    // The reader pane's toolbar row at the top; returns where the next row starts.
+    int placeToolbarRow();
     // The reader pane's find row from `top`; returns where the reading row starts.
     int placeFindRow(int top);
     void placeReturnToTop();
@@ -135,6 +141,7 @@ private:
     void showArticle();
     // Whether the pane can show the article: an open entry, its article and the library.
     bool readable() const;
+    void showToolbar(const ReaderLayout &layout);
     void showFindBar();
     void showPlaceholder();
     void focusFindOnShow();
@@ -180,6 +187,8 @@ private:
     ReaderContents *m_contentsColumn = nullptr;
     QWidget *m_contentsDivider = nullptr;
     ArticleWidget *m_article = nullptr;
+    ArticleToolbar *m_toolbar = nullptr;
+    QWidget *m_toolbarDivider = nullptr;
     ArticleFindBar *m_findBar = nullptr;
     QWidget *m_findDivider = nullptr;
     ReaderPlaceholder *m_placeholder = nullptr;

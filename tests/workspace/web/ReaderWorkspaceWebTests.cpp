@@ -8,6 +8,7 @@
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
 #include "workspace/ArticleFindBar.h"
+#include "workspace/ArticleToolbar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsRow.h"
@@ -34,6 +35,9 @@ using namespace nvl;
 using namespace nvl::modeltest;
 
 namespace {
+
+// The reading row starts below the toolbar row and its divider.
+constexpr int belowToolbar = ArticleToolbar::rowHeight + 1;
 
 // The web tests' wait, named apart from the model fixture's own.
 bool eventually(const std::function<bool()> &condition)
@@ -163,8 +167,14 @@ TEST_F(ReaderWorkspaceWeb, ColumnsAtAThousandPoints)
     ASSERT_NE(column, nullptr);
     EXPECT_TRUE(column->isVisible());
     EXPECT_EQ(column->width(), 190);
-    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 528, 900));
-    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900)) << "the page fills its place";
+    ArticleToolbar *toolbar = workspace->articleToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, 719, ArticleToolbar::rowHeight)) << "the row spans the pane";
+    EXPECT_EQ(toolbar->state().contentsShown, true) << "the toolbar has the workspace's layout";
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, belowToolbar, 528, 900 - belowToolbar));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900 - belowToolbar))
+        << "the page fills its place";
     EXPECT_EQ(child<ListingDragHandle>(u"listingResizeHandle"_s)->accessibleName(), u"Resize reading list"_s);
 }
 
@@ -212,6 +222,7 @@ TEST_F(ReaderWorkspaceWeb, QuietReadingHoldsTheArticleAtItsWidthAndAsksForNoColu
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace->readerLayout(), ReaderLayout {});
     EXPECT_EQ(workspace->articleWidget().geometry(), QRect((1320 - 640) / 2, 0, 640, 900));
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible()) << "quiet reading hides the toolbar row";
 }
 
 TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
@@ -247,8 +258,9 @@ TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
     ASSERT_FALSE(workspace->readerLayout().listing);
     ASSERT_TRUE(workspace->readerLayout().contents);
     EXPECT_FALSE(drawerShown());
-    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 537, 900));
-    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 537, 900)) << "the page fills its place";
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, belowToolbar, 537, 900 - belowToolbar));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 537, 900 - belowToolbar))
+        << "the page fills its place";
 
     state().setDrawer(ReaderDrawer::listing);
     QCoreApplication::processEvents();
@@ -487,12 +499,14 @@ TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
     auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(workspace->articleWidget().y(), 0);
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar);
 
     NotificationHub::instance().post(NotificationName::articleFind);
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry(), QRect(0, 0, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
-    EXPECT_EQ(workspace->articleWidget().y(), ArticleFindBar::height + 1) << "the page starts below the row";
+    EXPECT_EQ(
+        bar->geometry(), QRect(0, belowToolbar, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar + ArticleFindBar::height + 1)
+        << "the page starts below the row";
     workspace->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
     ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); })) << "the shown bar takes the focus";
@@ -518,7 +532,7 @@ TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
     QTest::mouseClick(bar->findChild<QToolButton *>(u"articleFindClose"_s), Qt::LeftButton);
     EXPECT_FALSE(model().bodyFind().isOpen);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(workspace->articleWidget().y(), 0);
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar);
 }
 
 TEST_F(ReaderWorkspaceWeb, QuietReadingGateLetsOnlyAnUnobstructedScrollThrough)
@@ -593,6 +607,8 @@ TEST_F(ReaderWorkspaceWeb, ReturnToTopFloatsOverQuietReadingAndBringsTheControls
     EXPECT_FALSE(model().quietReadingWidth());
     EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(bar->isVisible()) << "the open find row comes back";
+    EXPECT_TRUE(workspace->articleToolbar()->isVisible()) << "below the toolbar";
+    EXPECT_EQ(bar->y(), belowToolbar);
     EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true})) << "and the columns";
 }
 
@@ -625,6 +641,7 @@ TEST_F(ReaderWorkspaceWeb, PlaceholdersStandInForAMissingArticle)
     model().openBodyFind();
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<ArticleFindBar>(u"articleFindBar"_s)->isVisible()) << "no find row without an article";
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible()) << "and no toolbar";
 
     model().select(entry(Language::en, fixtureBlog), false);
     QCoreApplication::processEvents();
