@@ -98,9 +98,13 @@ ReaderWorkspaceView::~ReaderWorkspaceView()
     m_model.disconnect(this);
     m_defaults.disconnect(this);
     m_appearance.disconnect(this);
-    // The panes observe the model, the settings and the narrator, and read the two view
-    // states; they go while those states still exist (QObject would delete the states
-    // first, as the first children made).
+    // The toolbar goes first: it rebuilds its row on the model's reports, and a row
+    // built while the panes around it are being deleted would make widgets inside a
+    // dying window. The panes observe the model, the settings and the narrator, and
+    // read the two view states; they go while those states still exist (QObject would
+    // delete the states first, as the first children made).
+    delete m_toolbar;
+    m_toolbar = nullptr;
     delete m_panel;
     delete m_scrim;
     delete m_columns;

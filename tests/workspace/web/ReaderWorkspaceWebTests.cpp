@@ -413,6 +413,24 @@ TEST_F(ReaderWorkspaceWeb, DisappearingResumesLaterAndLeavesFocusAndQuietReading
     workspace->hide();
     EXPECT_FALSE(model().readingFocused());
     EXPECT_FALSE(model().quietReadingWidth());
+
+    // A change the model reports while QWidget's destructor deletes the panes (here: a
+    // pane's child that saves on its way out) reaches neither the half-destroyed
+    // workspace nor a toolbar reading view states that are already gone.
+    struct SavesOnDestruction : QWidget
+    {
+        SavesOnDestruction(ReaderModel &model, QWidget *parent)
+            : QWidget(parent)
+            , model(model)
+        {
+        }
+        ~SavesOnDestruction() override { model.toggleSaved(); }
+        ReaderModel &model;
+    };
+    const bool saved = model().isSaved();
+    new SavesOnDestruction(model(), &workspace->articleWidget());
+    workspace.reset();
+    EXPECT_NE(model().isSaved(), saved);
 }
 
 TEST_F(ReaderWorkspaceWeb, AShelfOfSitePagesLeavesFocusModeAndHasNoContents)
