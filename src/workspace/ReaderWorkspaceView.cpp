@@ -20,6 +20,8 @@
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
 #include "workspace/SeparatorLine.h"
+#include "workspace/SiteListing.h"
+#include "workspace/SitePageDetail.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -127,9 +129,13 @@ void ReaderWorkspaceView::buildColumns()
     listingLayout->addWidget(m_contentList);
     auto *contentLayout = new QVBoxLayout(m_contentList);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto *readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
-    readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
-    contentLayout->addWidget(readingList);
+    m_readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
+    m_readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
+    contentLayout->addWidget(m_readingList);
+    m_siteListing = new SiteListing(m_contentList);
+    m_siteListing->onChoose = [this](Shelf shelf, int index) { chooseSitePage(shelf, index); };
+    m_siteListing->hide();
+    contentLayout->addWidget(m_siteListing);
 
     m_handle = new ListingDragHandle(m_columns);
     m_handle->onDrag = [this](double translation) { dragListing(translation); };
@@ -166,6 +172,9 @@ void ReaderWorkspaceView::buildPane()
     m_findDivider->hide();
     m_placeholder = new ReaderPlaceholder(m_detail);
     m_placeholder->hide();
+    m_siteDetail = new SitePageDetail(m_detail);
+    m_siteDetail->onChoosePage = [this](int index) { m_model.setSelectedSitePage(index); };
+    m_siteDetail->hide();
     m_backToTop = new ReturnToTopButton(m_detail);
     connect(m_backToTop, &QAbstractButton::clicked, this, &ReaderWorkspaceView::returnToTop);
     m_backToTop->hide();
@@ -558,6 +567,8 @@ void ReaderWorkspaceView::refresh()
     showToolbar(layout);
     showFindBar();
     showPlaceholder();
+    showSiteListing();
+    showSitePage();
     placeDrawer(visibleDrawer(layout));
 }
 
@@ -678,7 +689,43 @@ void ReaderWorkspaceView::showContents()
 
 bool ReaderWorkspaceView::readable() const
 {
-    return m_model.active() && m_model.article() && m_model.database();
+    return !sitePageIndex() && m_model.active() && m_model.article() && m_model.database();
+}
+
+std::optional<int> ReaderWorkspaceView::sitePageIndex() const
+{
+    const int index = m_model.selectedSitePage();
+    if (index < 0 || index >= sitePages(m_model.selectedShelf()).size())
+        return std::nullopt;
+    return index;
+}
+
+void ReaderWorkspaceView::showSiteListing()
+{
+    const Shelf shelf = m_model.selectedShelf();
+    const bool landing = showsLandingPageList(shelf);
+    m_readingList->setVisible(!landing);
+    m_siteListing->setVisible(landing);
+    if (landing)
+        m_siteListing->showPages(shelf, m_model.selectedSitePage(), m_model.copy(), m_appearance.scheme());
+}
+
+void ReaderWorkspaceView::showSitePage()
+{
+    const std::optional<int> index = sitePageIndex();
+    m_siteDetail->setVisible(index.has_value());
+    if (!index)
+        return;
+    m_siteDetail->setGeometry(m_detail->rect());
+    m_siteDetail->showPage(m_model.selectedShelf(), *index, m_model.language(), m_model.copy());
+    m_siteDetail->raise();
+}
+
+void ReaderWorkspaceView::chooseSitePage(Shelf shelf, int index)
+{
+    m_model.setShelf(shelf);
+    m_model.setSelectedSitePage(index);
+    m_sidebarState->setDrawer(std::nullopt);
 }
 
 void ReaderWorkspaceView::showArticle()
@@ -717,8 +764,8 @@ void ReaderWorkspaceView::focusFindOnShow()
 
 void ReaderWorkspaceView::showPlaceholder()
 {
-    m_placeholder->setVisible(!readable());
-    if (readable())
+    m_placeholder->setVisible(!readable() && !sitePageIndex());
+    if (m_placeholder->isHidden())
         return;
     const Copy copy = m_model.copy();
     if (m_model.loadError())

@@ -28,6 +28,9 @@ class ReaderContents;
 class ReaderContentsState;
 class ReaderModel;
 class ReaderPlaceholder;
+class ReadingList;
+class SiteListing;
+class SitePageDetail;
 class ReturnToTopButton;
 class ReaderSidebarState;
 class UserDefaults;
@@ -113,6 +116,9 @@ public:
     QWidget &contentList() const { return *m_contentList; }
     // The open Markdown editor sheet, if any.
     MarkdownEditor *markdownEditor() const { return m_markdownEditor; }
+    // The listing of a shelf of landing pages and the pane of its selected page.
+    SiteListing &siteListing() const { return *m_siteListing; }
+    SitePageDetail &sitePageDetail() const { return *m_siteDetail; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -139,8 +145,14 @@ private:
     void placeDrawer(const std::optional<ReaderDrawer> &drawer);
     void showContents();
     void showArticle();
-    // Whether the pane can show the article: an open entry, its article and the library.
+    // Whether the pane can show the article: no site page, an open entry, its article
+    // and the library.
     bool readable() const;
+    // The selected site page, when the selected shelf has one at the selected index.
+    std::optional<int> sitePageIndex() const;
+    void showSiteListing();
+    void showSitePage();
+    void chooseSitePage(Shelf shelf, int index);
     void showToolbar(const ReaderLayout &layout);
     void showFindBar();
     void showPlaceholder();
@@ -182,6 +194,8 @@ private:
     QWidget *m_columns = nullptr;
     QWidget *m_listingColumn = nullptr;
     QWidget *m_contentList = nullptr;
+    ReadingList *m_readingList = nullptr;
+    SiteListing *m_siteListing = nullptr;
     ListingDragHandle *m_handle = nullptr;
     QWidget *m_detail = nullptr;
     ReaderContents *m_contentsColumn = nullptr;
@@ -192,6 +206,7 @@ private:
     ArticleFindBar *m_findBar = nullptr;
     QWidget *m_findDivider = nullptr;
     ReaderPlaceholder *m_placeholder = nullptr;
+    SitePageDetail *m_siteDetail = nullptr;
     ReturnToTopButton *m_backToTop = nullptr;
 
     QWidget *m_scrim = nullptr;

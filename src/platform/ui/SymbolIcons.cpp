@@ -34,6 +34,8 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // The site-page listing's header.
+        u"globe"_s,
         // Landing entry cards and rows.
         u"arrow.up.right"_s,
         u"bookmark.fill"_s,

@@ -2,6 +2,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "previews/LinkedContentView.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/markdown/MarkdownEditor.h"
@@ -17,11 +18,17 @@
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
+#include "workspace/SiteListing.h"
+#include "workspace/SitePageDetail.h"
+#include "workspace/SitePageRow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -706,3 +713,77 @@ TEST_F(ReaderWorkspaceWeb, ScreenshotOfTheReaderWithTheFindBar)
 }
 
 } // namespace
+
+// --- Site pages -----------------------------------------------------------------------
+
+TEST_F(ReaderWorkspaceWeb, ServicesAndSolutionsListTheirPagesAndShowTheSelectedOne)
+{
+    model().setShelf(Shelf::services);
+    QCoreApplication::processEvents();
+    SiteListing &listing = workspace->siteListing();
+    ASSERT_TRUE(listing.isVisible()) << "the listing takes the reading list's place";
+    EXPECT_FALSE(workspace->findChild<ReadingList *>()->isVisible());
+    ASSERT_EQ(listing.rows().size(), 8);
+    EXPECT_TRUE(listing.rows()[0]->isSelected());
+    EXPECT_EQ(listing.rows()[0]->numberText(), u"01"_s);
+
+    SitePageDetail &detail = workspace->sitePageDetail();
+    ASSERT_TRUE(detail.isVisible());
+    EXPECT_FALSE(workspace->articleWidget().isVisible()) << "the page stands in for the reader";
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible());
+    ASSERT_TRUE(detail.address());
+    EXPECT_EQ(*detail.address(), sitePageURL(Shelf::services, u"services/strategy-planning"_s, Language::en));
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/en/services/strategy-planning/"_s));
+    EXPECT_TRUE(detail.header()->isVisible());
+    EXPECT_EQ(detail.pageMenuButton()->text(), u"Strategic Planning"_s);
+    ASSERT_NE(detail.preview(), nullptr);
+    EXPECT_EQ(detail.preview()->destination(), ReaderDestination::web(*detail.address()));
+    EXPECT_EQ(detail.preview()->geometry().top(), SitePageDetail::headerHeight + 1);
+
+    // Row 03 of the shown shelf: only the index moves, and the page is a fresh surface.
+    const QPointer<LinkedContentView> first = detail.preview();
+    QTest::mouseClick(listing.rows()[2], Qt::LeftButton);
+    EXPECT_EQ(model().selectedShelf(), Shelf::services);
+    EXPECT_EQ(model().selectedSitePage(), 2);
+    EXPECT_TRUE(listing.rows()[2]->isSelected());
+    EXPECT_FALSE(listing.rows()[0]->isSelected());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "another page gets a new surface";
+    ASSERT_NE(detail.preview(), nullptr);
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/services/listing-mergers/"_s));
+
+    // The header's menu changes the index only.
+    ASSERT_EQ(detail.pageMenu()->actions().size(), 8);
+    detail.pageMenu()->actions()[4]->trigger();
+    EXPECT_EQ(model().selectedSitePage(), 4);
+    EXPECT_EQ(model().selectedShelf(), Shelf::services);
+
+    resizeTo(1320);
+    ASSERT_TRUE(eventually([&] { return detail.preview() && detail.preview()->isVisible(); }));
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-services"_s);
+
+    // As a drawer, a row closes it.
+    resizeTo(728);
+    state().setDrawer(ReaderDrawer::listing);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawerShown());
+    ASSERT_TRUE(listing.isVisible()) << "the drawer holds the site listing";
+    QTest::mouseClick(listing.rows()[1], Qt::LeftButton);
+    EXPECT_EQ(model().selectedSitePage(), 1);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    EXPECT_FALSE(drawerShown());
+
+    // Solutions start on their first page; ten rows.
+    model().setShelf(Shelf::solutions);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(listing.rows().size(), 10);
+    EXPECT_EQ(listing.rows()[9]->numberText(), u"10"_s);
+    EXPECT_EQ(model().selectedSitePage(), 0);
+    EXPECT_TRUE(listing.rows()[0]->isSelected());
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/en/services/project-sto/"_s));
+
+    // An index past the last page shows the reader again.
+    model().setSelectedSitePage(10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(detail.isVisible());
+}
