@@ -183,6 +183,24 @@ TEST_F(ReaderWorkspaceWeb, ColumnsAtAThousandPoints)
     EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900 - belowToolbar))
         << "the page fills its place";
     EXPECT_EQ(child<ListingDragHandle>(u"listingResizeHandle"_s)->accessibleName(), u"Resize reading list"_s);
+    EXPECT_TRUE(workspace->findChild<ReadingList *>()->isVisible()) << "the reading list fills its column";
+    EXPECT_EQ(workspace->contentList().parentWidget(), child<QWidget>(u"readerListing"_s));
+
+    // The toolbar's list button hides the column, and brings it back as a column where
+    // it fits.
+    auto *toggle = toolbar->findChild<QToolButton *>(u"readerListingToggle"_s);
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    EXPECT_FALSE(state().listingVisible());
+    EXPECT_FALSE(workspace->readerLayout().listing);
+    EXPECT_FALSE(child<QWidget>(u"readerListing"_s)->isVisible());
+    EXPECT_EQ(child<QWidget>(u"readerDetail"_s)->geometry(), QRect(0, 0, 1000, 900));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    toolbar->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_TRUE(state().listingVisible());
+    EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true}));
+    EXPECT_EQ(state().drawer(), std::nullopt) << "the column fits, so no drawer";
+    EXPECT_TRUE(child<QWidget>(u"readerListing"_s)->isVisible());
 }
 
 TEST_F(ReaderWorkspaceWeb, PageNeverReloadsForChangesOfTheFrame)
@@ -290,6 +308,17 @@ TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
     // The contents column is on screen at 728: its drawer would show nothing new.
     state().setDrawer(ReaderDrawer::contents);
     EXPECT_EQ(state().drawer(), std::nullopt);
+
+    // The toolbar's list button opens the list as a drawer where no column fits, and
+    // closes it again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    workspace->articleToolbar()->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_EQ(state().drawer(), ReaderDrawer::listing);
+    EXPECT_TRUE(drawerShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    workspace->articleToolbar()->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    EXPECT_FALSE(drawerShown());
 
     // Widening until the column fits closes the listing drawer by itself.
     state().setDrawer(ReaderDrawer::listing);
