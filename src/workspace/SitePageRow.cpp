@@ -92,13 +92,15 @@ int SitePageRow::heightForWidth(int width) const
 
 QSize SitePageRow::sizeHint() const
 {
-    const int width = std::max(this->width(), 200);
-    return QSize(width, heightForWidth(width));
+    return QSize(preferredWidth, heightForWidth(preferredWidth));
 }
 
 QSize SitePageRow::minimumSizeHint() const
 {
-    return QSize(0, heightForWidth(std::max(width(), 1)));
+    // One line: the layout asks heightForWidth for the width the row really gets. A
+    // minimum taken at the row's width before it is laid out would be many lines tall
+    // and push the list past its scroll area.
+    return QSize(0, heightForWidth(QWIDGETSIZE_MAX / 4));
 }
 
 void SitePageRow::paintEvent(QPaintEvent *)

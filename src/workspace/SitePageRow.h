@@ -21,6 +21,7 @@ public:
     static constexpr int verticalPadding = 11;
     static constexpr int spacing = 9;
     static constexpr qreal cornerRadius = 7;
+    static constexpr int preferredWidth = 240;
 
     // `index` counts from 0; the row shows index + 1 with two digits.
     SitePageRow(int index, const QString &path, QWidget *parent = nullptr);

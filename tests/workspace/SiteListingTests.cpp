@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ TEST_F(SiteListingTest, AClickNamesTheRowsShelfAndIndexAndLeavesTheSelectionToTh
     listing.onChoose = [&chosen](Shelf shelf, int index) { chosen = std::pair(shelf, index); };
     listing.show();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(listing.findChild<QScrollArea *>(u"siteLandingPages"_s)->verticalScrollBar()->isVisible())
+        << "eight rows fit: nothing to scroll";
     QTest::mouseClick(listing.rows()[2], Qt::LeftButton);
     EXPECT_EQ(chosen, std::pair(Shelf::services, 2));
     EXPECT_FALSE(listing.rows()[2]->isSelected()) << "the row waits for the model";
