@@ -60,7 +60,7 @@ ArticleToolbar::ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, 
     m_row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
     m_row->setSpacing(spacing);
 
-    connect(&m_model, &ReaderModel::changed, this, &ArticleToolbar::rebuild);
+    connect(&m_model, &ReaderModel::changed, this, &ArticleToolbar::modelChanged);
     connect(&m_sidebar, &ReaderSidebarState::changed, this, &ArticleToolbar::rebuild);
     connect(&m_contents, &ReaderContentsState::changed, this, &ArticleToolbar::rebuild);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
@@ -71,10 +71,19 @@ ArticleToolbar::ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, 
     connect(&DesktopAudio::shared(), &DesktopAudio::changed, this, &ArticleToolbar::rebuild);
 }
 
-ArticleToolbar::~ArticleToolbar() = default;
+ArticleToolbar::~ArticleToolbar()
+{
+    // QWidget's destructor still deletes the row's controls; a report arriving meanwhile
+    // must not rebuild over members that are gone.
+    for (QObject *source : std::initializer_list<QObject *> {
+             &m_model, &m_sidebar, &m_contents, &m_defaults, &m_appearance, &DesktopAudio::shared()})
+        source->disconnect(this);
+}
 
 void ArticleToolbar::setArticle(const Entry &entry, const Article &article)
 {
+    if (m_entry == entry && m_article == article)
+        return;
     m_entry = entry;
     m_article = article;
     // The file actions live as long as the article: a save in progress must not be cut
@@ -124,6 +133,15 @@ Url ArticleToolbar::readingLink() const
 
 // --- Building -----------------------------------------------------------------------
 
+void ArticleToolbar::modelChanged()
+{
+    // The model announces every reading position it records; the row changes only when
+    // what it shows does (the percentage counts in whole steps).
+    if (m_entry && m_built && *m_built == ArticleToolbarPlan::make(state(), m_model.language()))
+        return;
+    rebuild();
+}
+
 void ArticleToolbar::rebuild()
 {
     // The control that asked for this rebuild may still be running its handler.
@@ -139,10 +157,12 @@ void ArticleToolbar::rebuild()
             menu->deleteLater();
     }
     m_textSettings = m_actions = m_share = nullptr;
+    m_built.reset();
     if (!m_entry)
         return;
 
-    const ArticleToolbarPlan plan = ArticleToolbarPlan::make(state(), m_model.language());
+    m_built = ArticleToolbarPlan::make(state(), m_model.language());
+    const ArticleToolbarPlan &plan = *m_built;
     for (const ArticleToolbarPlan::Item &item : plan.items) {
         if (item.command == Command::space) {
             m_row->addStretch(1);

@@ -25,8 +25,9 @@ class UserDefaults;
 
 // The row of controls above the open article: navigation on the leading side, the
 // reading progress, then the article commands. It keeps no state of its own: every
-// change of the model, the workspace state, the settings or the narrator rebuilds the
-// row from ArticleToolbarPlan, and the reading link is computed anew for each build.
+// change of the workspace state, the settings or the narrator, and every change of the
+// model that changes what the row shows, rebuilds the row from ArticleToolbarPlan; the
+// reading link is computed anew whenever a control uses it.
 class ArticleToolbar final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     QMenu *shareMenu() const { return m_share; }
 
 private:
+    void modelChanged();
     void rebuild();
     QWidget *makeItem(const ArticleToolbarPlan::Item &item);
     void run(ArticleToolbarPlan::Command command);
@@ -87,6 +89,8 @@ private:
     Article m_article;
     ReaderLayout m_layout;
     bool m_hasContents = false;
+    // The plan of the row on screen (its texts carry the language); none while empty.
+    std::optional<ArticleToolbarPlan> m_built;
     QHBoxLayout *m_row = nullptr;
     QMenu *m_textSettings = nullptr;
     QMenu *m_actions = nullptr;

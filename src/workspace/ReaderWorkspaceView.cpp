@@ -10,6 +10,7 @@
 #include "reader/ArticleWidget.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "workspace/ArticleFindBar.h"
+#include "workspace/ArticleToolbar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsState.h"
@@ -19,6 +20,8 @@
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
 #include "workspace/SeparatorLine.h"
+#include "workspace/SiteListing.h"
+#include "workspace/SitePageDetail.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -91,6 +94,22 @@ ReaderWorkspaceView::~ReaderWorkspaceView()
         disappear();
     if (m_markdownEditor)
         delete m_markdownEditor.data();
+    // From here on nothing may reach this half-destroyed workspace: QWidget's own
+    // destructor still hides and deletes the children, and a change the model reports
+    // meanwhile would otherwise run refresh() over members that are gone.
+    m_model.disconnect(this);
+    m_defaults.disconnect(this);
+    m_appearance.disconnect(this);
+    // The toolbar goes first: it rebuilds its row on the model's reports, and a row
+    // built while the panes around it are being deleted would make widgets inside a
+    // dying window. The panes observe the model, the settings and the narrator, and
+    // read the two view states; they go while those states still exist (QObject would
+    // delete the states first, as the first children made).
+    delete m_toolbar;
+    m_toolbar = nullptr;
+    delete m_panel;
+    delete m_scrim;
+    delete m_columns;
 }
 
 // --- Building -----------------------------------------------------------------------
@@ -110,9 +129,13 @@ void ReaderWorkspaceView::buildColumns()
     listingLayout->addWidget(m_contentList);
     auto *contentLayout = new QVBoxLayout(m_contentList);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto *readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
-    readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
-    contentLayout->addWidget(readingList);
+    m_readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
+    m_readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
+    contentLayout->addWidget(m_readingList);
+    m_siteListing = new SiteListing(m_contentList);
+    m_siteListing->onChoose = [this](Shelf shelf, int index) { chooseSitePage(shelf, index); };
+    m_siteListing->hide();
+    contentLayout->addWidget(m_siteListing);
 
     m_handle = new ListingDragHandle(m_columns);
     m_handle->onDrag = [this](double translation) { dragListing(translation); };
@@ -131,6 +154,14 @@ void ReaderWorkspaceView::buildColumns()
 
 void ReaderWorkspaceView::buildPane()
 {
+    if (const std::shared_ptr<UrlOpener> &opener = m_model.urlOpener()) {
+        m_toolbar = new ArticleToolbar(
+            m_model, *m_sidebarState, *m_articleContents, m_defaults, m_appearance, m_panels, *opener, m_detail);
+        m_toolbar->onOpenFind = [this] { openFocusedFind(); };
+        m_toolbar->hide();
+        m_toolbarDivider = makeLine(SeparatorLine::Direction::horizontal, m_detail);
+        m_toolbarDivider->hide();
+    }
     m_findBar = new ArticleFindBar(m_detail);
     m_findBar->onQueryEdited = [this](const QString &text) { m_model.setBodyFindQuery(text); };
     m_findBar->onAdvance = [this](bool forward) { m_model.advanceBodyFind(forward); };
@@ -141,6 +172,9 @@ void ReaderWorkspaceView::buildPane()
     m_findDivider->hide();
     m_placeholder = new ReaderPlaceholder(m_detail);
     m_placeholder->hide();
+    m_siteDetail = new SitePageDetail(m_detail);
+    m_siteDetail->onChoosePage = [this](int index) { m_model.setSelectedSitePage(index); };
+    m_siteDetail->hide();
     m_backToTop = new ReturnToTopButton(m_detail);
     connect(m_backToTop, &QAbstractButton::clicked, this, &ReaderWorkspaceView::returnToTop);
     m_backToTop->hide();
@@ -530,8 +564,11 @@ void ReaderWorkspaceView::refresh()
     placeColumns(layout);
     showContents();
     showArticle();
+    showToolbar(layout);
     showFindBar();
     showPlaceholder();
+    showSiteListing();
+    showSitePage();
     placeDrawer(visibleDrawer(layout));
 }
 
@@ -561,7 +598,7 @@ void ReaderWorkspaceView::placeColumns(const ReaderLayout &layout)
 
 void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
 {
-    const int top = placeFindRow(0);
+    const int top = placeFindRow(placeToolbarRow());
     const int height = std::max(m_detail->height() - top, 0);
     int x = 0;
     m_placeholder->setGeometry(m_detail->rect());
@@ -579,6 +616,20 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
     if (const std::optional<double> &quiet = m_model.quietReadingWidth())
         articleWidth = std::min(room, int(std::lround(*quiet)));
     m_article->setGeometry(x + (room - articleWidth) / 2, top, articleWidth, height);
+}
+
+int ReaderWorkspaceView::placeToolbarRow()
+{
+    if (!m_toolbar)
+        return 0;
+    const bool shown = readable() && !m_model.quietReadingWidth();
+    m_toolbar->setVisible(shown);
+    m_toolbarDivider->setVisible(shown);
+    if (!shown)
+        return 0;
+    m_toolbar->setGeometry(0, 0, m_detail->width(), ArticleToolbar::rowHeight);
+    m_toolbarDivider->setGeometry(0, ArticleToolbar::rowHeight, m_detail->width(), 1);
+    return ArticleToolbar::rowHeight + 1;
 }
 
 int ReaderWorkspaceView::placeFindRow(int top)
@@ -638,7 +689,43 @@ void ReaderWorkspaceView::showContents()
 
 bool ReaderWorkspaceView::readable() const
 {
-    return m_model.active() && m_model.article() && m_model.database();
+    return !sitePageIndex() && m_model.active() && m_model.article() && m_model.database();
+}
+
+std::optional<int> ReaderWorkspaceView::sitePageIndex() const
+{
+    const int index = m_model.selectedSitePage();
+    if (index < 0 || index >= sitePages(m_model.selectedShelf()).size())
+        return std::nullopt;
+    return index;
+}
+
+void ReaderWorkspaceView::showSiteListing()
+{
+    const Shelf shelf = m_model.selectedShelf();
+    const bool landing = showsLandingPageList(shelf);
+    m_readingList->setVisible(!landing);
+    m_siteListing->setVisible(landing);
+    if (landing)
+        m_siteListing->showPages(shelf, m_model.selectedSitePage(), m_model.copy(), m_appearance.scheme());
+}
+
+void ReaderWorkspaceView::showSitePage()
+{
+    const std::optional<int> index = sitePageIndex();
+    m_siteDetail->setVisible(index.has_value());
+    if (!index)
+        return;
+    m_siteDetail->setGeometry(m_detail->rect());
+    m_siteDetail->showPage(m_model.selectedShelf(), *index, m_model.language(), m_model.copy());
+    m_siteDetail->raise();
+}
+
+void ReaderWorkspaceView::chooseSitePage(Shelf shelf, int index)
+{
+    m_model.setShelf(shelf);
+    m_model.setSelectedSitePage(index);
+    m_sidebarState->setDrawer(std::nullopt);
 }
 
 void ReaderWorkspaceView::showArticle()
@@ -646,6 +733,16 @@ void ReaderWorkspaceView::showArticle()
     m_article->setVisible(readable());
     if (readable())
         m_article->setArticleView(articleValues());
+}
+
+void ReaderWorkspaceView::showToolbar(const ReaderLayout &layout)
+{
+    if (!m_toolbar || !readable())
+        return;
+    // The toolbar follows the model on its own; only the article it is for and the
+    // frame around it come from here.
+    m_toolbar->setArticle(*m_model.active(), *m_model.article());
+    m_toolbar->setLayout(layout, hasContents());
 }
 
 void ReaderWorkspaceView::showFindBar()
@@ -667,8 +764,8 @@ void ReaderWorkspaceView::focusFindOnShow()
 
 void ReaderWorkspaceView::showPlaceholder()
 {
-    m_placeholder->setVisible(!readable());
-    if (readable())
+    m_placeholder->setVisible(!readable() && !sitePageIndex());
+    if (m_placeholder->isHidden())
         return;
     const Copy copy = m_model.copy();
     if (m_model.loadError())

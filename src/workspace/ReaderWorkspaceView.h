@@ -20,6 +20,7 @@ class QToolButton;
 namespace nvl {
 
 class ArticleFindBar;
+class ArticleToolbar;
 class ArticleWidget;
 class FilePanels;
 class ListingDragHandle;
@@ -27,6 +28,9 @@ class ReaderContents;
 class ReaderContentsState;
 class ReaderModel;
 class ReaderPlaceholder;
+class ReadingList;
+class SiteListing;
+class SitePageDetail;
 class ReturnToTopButton;
 class ReaderSidebarState;
 class UserDefaults;
@@ -104,11 +108,17 @@ public:
 
     // The reader of the open article, made with the workspace and never replaced.
     ArticleWidget &articleWidget() const { return *m_article; }
+    // The row of article controls above the page; absent when the model has no URL
+    // opener to hand links to.
+    ArticleToolbar *articleToolbar() const { return m_toolbar; }
     // Where the reading list lives: in its column, or in the listing drawer while that is
     // open. Empty until the list is built.
     QWidget &contentList() const { return *m_contentList; }
     // The open Markdown editor sheet, if any.
     MarkdownEditor *markdownEditor() const { return m_markdownEditor; }
+    // The listing of a shelf of landing pages and the pane of its selected page.
+    SiteListing &siteListing() const { return *m_siteListing; }
+    SitePageDetail &sitePageDetail() const { return *m_siteDetail; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -127,14 +137,23 @@ private:
     void refresh();
     void placeColumns(const ReaderLayout &layout);
     void placeReadingRow(const ReaderLayout &layout);
+    // The reader pane's toolbar row at the top; returns where the next row starts.
+    int placeToolbarRow();
     // The reader pane's find row from `top`; returns where the reading row starts.
     int placeFindRow(int top);
     void placeReturnToTop();
     void placeDrawer(const std::optional<ReaderDrawer> &drawer);
     void showContents();
     void showArticle();
-    // Whether the pane can show the article: an open entry, its article and the library.
+    // Whether the pane can show the article: no site page, an open entry, its article
+    // and the library.
     bool readable() const;
+    // The selected site page, when the selected shelf has one at the selected index.
+    std::optional<int> sitePageIndex() const;
+    void showSiteListing();
+    void showSitePage();
+    void chooseSitePage(Shelf shelf, int index);
+    void showToolbar(const ReaderLayout &layout);
     void showFindBar();
     void showPlaceholder();
     void focusFindOnShow();
@@ -175,14 +194,19 @@ private:
     QWidget *m_columns = nullptr;
     QWidget *m_listingColumn = nullptr;
     QWidget *m_contentList = nullptr;
+    ReadingList *m_readingList = nullptr;
+    SiteListing *m_siteListing = nullptr;
     ListingDragHandle *m_handle = nullptr;
     QWidget *m_detail = nullptr;
     ReaderContents *m_contentsColumn = nullptr;
     QWidget *m_contentsDivider = nullptr;
     ArticleWidget *m_article = nullptr;
+    ArticleToolbar *m_toolbar = nullptr;
+    QWidget *m_toolbarDivider = nullptr;
     ArticleFindBar *m_findBar = nullptr;
     QWidget *m_findDivider = nullptr;
     ReaderPlaceholder *m_placeholder = nullptr;
+    SitePageDetail *m_siteDetail = nullptr;
     ReturnToTopButton *m_backToTop = nullptr;
 
     QWidget *m_scrim = nullptr;

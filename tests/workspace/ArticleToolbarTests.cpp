@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -151,6 +153,56 @@ TEST_F(ArticleToolbarTest, ListingToggleHidesTheColumnThenOpensTheDrawer)
     EXPECT_TRUE(sidebar.listingVisible());
     EXPECT_FALSE(sidebar.focused());
     EXPECT_EQ(sidebar.drawer(), ReaderDrawer::listing);
+}
+
+TEST_F(ArticleToolbarTest, ReadingPositionsRebuildTheRowOnlyWhenWhatItShowsChanges)
+{
+    model().setReaderIsVisible(true);
+    const RecordKey key = model().active()->key;
+    const auto progressText = [this] {
+        QWidget *progress = toolbar->findChild<QWidget *>(u"readingProgress"_s);
+        QLabel *text = progress
+            ? progress->findChildren<QLabel *>().value(progress->findChildren<QLabel *>().size() - 1)
+            : nullptr;
+        return text ? text->text() : QString();
+    };
+    model().recordProgress(0.105, std::nullopt, std::nullopt, key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(model().progress(), 0.105);
+    const QPointer<QToolButton> find = toolbar->findChild<QToolButton *>(u"toggleArticleFind"_s);
+    ASSERT_TRUE(find);
+    const QString tenPercent = progressText();
+    EXPECT_TRUE(tenPercent.contains(u"10"_s)) << tenPercent.toStdString();
+
+    // The model reports every position it records; the same whole percent keeps the row.
+    model().recordProgress(0.107, std::nullopt, std::nullopt, key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(find) << "a position with the same whole percent rebuilt the row";
+    EXPECT_EQ(progressText(), tenPercent);
+
+    model().recordProgress(0.115, std::nullopt, std::nullopt, key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(find) << "the next whole percent is a new row";
+    EXPECT_TRUE(progressText().contains(u"11"_s)) << progressText().toStdString();
+}
+
+// Rebuilding from inside a control's own handler, then destroying the toolbar with the
+// model still reporting, touches nothing that is gone.
+TEST_F(ArticleToolbarTest, AControlThatRebuildsTheRowAndTheToolbarsEndAreSafe)
+{
+    QToolButton *save = nullptr;
+    for (QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+        if (button->property("command").toInt() == int(ArticleToolbarPlan::Command::save))
+            save = button;
+    }
+    ASSERT_NE(save, nullptr);
+    const bool saved = model().isSaved();
+    save->click();
+    EXPECT_NE(model().isSaved(), saved);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    toolbar.reset();
+    model().toggleSaved();
+    model().recordProgress(0.5, std::nullopt, std::nullopt, model().active()->key);
 }
 
 // The toolbar takes its text colour from the window, which follows the desktop's

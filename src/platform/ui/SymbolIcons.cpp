@@ -34,6 +34,8 @@ const QStringList &SymbolIcons::namesInUse()
         u"chevron.right"_s,
         u"textformat.size"_s,
         u"square.and.arrow.up"_s,
+        // The site-page listing's header and the settings' language card.
+        u"globe"_s,
         // Landing entry cards and rows.
         u"arrow.up.right"_s,
         u"bookmark.fill"_s,
@@ -102,7 +104,6 @@ const QStringList &SymbolIcons::namesInUse()
         u"checkmark"_s,
         u"play"_s,
         // Settings sheet.
-        u"globe"_s,
         u"arrow.triangle.2.circlepath"_s,
         u"plus"_s,
         u"minus"_s,

@@ -2,12 +2,14 @@
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "previews/LinkedContentView.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
 #include "workspace/ArticleFindBar.h"
+#include "workspace/ArticleToolbar.h"
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsRow.h"
@@ -16,11 +18,17 @@
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
 #include "workspace/ReadingColors.h"
+#include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
+#include "workspace/SiteListing.h"
+#include "workspace/SitePageDetail.h"
+#include "workspace/SitePageRow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -34,6 +42,9 @@ using namespace nvl;
 using namespace nvl::modeltest;
 
 namespace {
+
+// The reading row starts below the toolbar row and its divider.
+constexpr int belowToolbar = ArticleToolbar::rowHeight + 1;
 
 // The web tests' wait, named apart from the model fixture's own.
 bool eventually(const std::function<bool()> &condition)
@@ -163,9 +174,33 @@ TEST_F(ReaderWorkspaceWeb, ColumnsAtAThousandPoints)
     ASSERT_NE(column, nullptr);
     EXPECT_TRUE(column->isVisible());
     EXPECT_EQ(column->width(), 190);
-    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 528, 900));
-    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900)) << "the page fills its place";
+    ArticleToolbar *toolbar = workspace->articleToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, 719, ArticleToolbar::rowHeight)) << "the row spans the pane";
+    EXPECT_EQ(toolbar->state().contentsShown, true) << "the toolbar has the workspace's layout";
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, belowToolbar, 528, 900 - belowToolbar));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 528, 900 - belowToolbar))
+        << "the page fills its place";
     EXPECT_EQ(child<ListingDragHandle>(u"listingResizeHandle"_s)->accessibleName(), u"Resize reading list"_s);
+    EXPECT_TRUE(workspace->findChild<ReadingList *>()->isVisible()) << "the reading list fills its column";
+    EXPECT_EQ(workspace->contentList().parentWidget(), child<QWidget>(u"readerListing"_s));
+
+    // The toolbar's list button hides the column, and brings it back as a column where
+    // it fits.
+    auto *toggle = toolbar->findChild<QToolButton *>(u"readerListingToggle"_s);
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    EXPECT_FALSE(state().listingVisible());
+    EXPECT_FALSE(workspace->readerLayout().listing);
+    EXPECT_FALSE(child<QWidget>(u"readerListing"_s)->isVisible());
+    EXPECT_EQ(child<QWidget>(u"readerDetail"_s)->geometry(), QRect(0, 0, 1000, 900));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    toolbar->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_TRUE(state().listingVisible());
+    EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true}));
+    EXPECT_EQ(state().drawer(), std::nullopt) << "the column fits, so no drawer";
+    EXPECT_TRUE(child<QWidget>(u"readerListing"_s)->isVisible());
 }
 
 TEST_F(ReaderWorkspaceWeb, PageNeverReloadsForChangesOfTheFrame)
@@ -212,6 +247,7 @@ TEST_F(ReaderWorkspaceWeb, QuietReadingHoldsTheArticleAtItsWidthAndAsksForNoColu
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace->readerLayout(), ReaderLayout {});
     EXPECT_EQ(workspace->articleWidget().geometry(), QRect((1320 - 640) / 2, 0, 640, 900));
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible()) << "quiet reading hides the toolbar row";
 }
 
 TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
@@ -247,8 +283,9 @@ TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
     ASSERT_FALSE(workspace->readerLayout().listing);
     ASSERT_TRUE(workspace->readerLayout().contents);
     EXPECT_FALSE(drawerShown());
-    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, 0, 537, 900));
-    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 537, 900)) << "the page fills its place";
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(191, belowToolbar, 537, 900 - belowToolbar));
+    EXPECT_EQ(workspace->articleWidget().webView()->geometry(), QRect(0, 0, 537, 900 - belowToolbar))
+        << "the page fills its place";
 
     state().setDrawer(ReaderDrawer::listing);
     QCoreApplication::processEvents();
@@ -271,6 +308,17 @@ TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
     // The contents column is on screen at 728: its drawer would show nothing new.
     state().setDrawer(ReaderDrawer::contents);
     EXPECT_EQ(state().drawer(), std::nullopt);
+
+    // The toolbar's list button opens the list as a drawer where no column fits, and
+    // closes it again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    workspace->articleToolbar()->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_EQ(state().drawer(), ReaderDrawer::listing);
+    EXPECT_TRUE(drawerShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    workspace->articleToolbar()->findChild<QToolButton *>(u"readerListingToggle"_s)->click();
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    EXPECT_FALSE(drawerShown());
 
     // Widening until the column fits closes the listing drawer by itself.
     state().setDrawer(ReaderDrawer::listing);
@@ -401,6 +449,24 @@ TEST_F(ReaderWorkspaceWeb, DisappearingResumesLaterAndLeavesFocusAndQuietReading
     workspace->hide();
     EXPECT_FALSE(model().readingFocused());
     EXPECT_FALSE(model().quietReadingWidth());
+
+    // A change the model reports while QWidget's destructor deletes the panes (here: a
+    // pane's child that saves on its way out) reaches neither the half-destroyed
+    // workspace nor a toolbar reading view states that are already gone.
+    struct SavesOnDestruction : QWidget
+    {
+        SavesOnDestruction(ReaderModel &model, QWidget *parent)
+            : QWidget(parent)
+            , model(model)
+        {
+        }
+        ~SavesOnDestruction() override { model.toggleSaved(); }
+        ReaderModel &model;
+    };
+    const bool saved = model().isSaved();
+    new SavesOnDestruction(model(), &workspace->articleWidget());
+    workspace.reset();
+    EXPECT_NE(model().isSaved(), saved);
 }
 
 TEST_F(ReaderWorkspaceWeb, AShelfOfSitePagesLeavesFocusModeAndHasNoContents)
@@ -487,12 +553,14 @@ TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
     auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(workspace->articleWidget().y(), 0);
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar);
 
     NotificationHub::instance().post(NotificationName::articleFind);
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry(), QRect(0, 0, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
-    EXPECT_EQ(workspace->articleWidget().y(), ArticleFindBar::height + 1) << "the page starts below the row";
+    EXPECT_EQ(
+        bar->geometry(), QRect(0, belowToolbar, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar + ArticleFindBar::height + 1)
+        << "the page starts below the row";
     workspace->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
     ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); })) << "the shown bar takes the focus";
@@ -518,7 +586,7 @@ TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
     QTest::mouseClick(bar->findChild<QToolButton *>(u"articleFindClose"_s), Qt::LeftButton);
     EXPECT_FALSE(model().bodyFind().isOpen);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(workspace->articleWidget().y(), 0);
+    EXPECT_EQ(workspace->articleWidget().y(), belowToolbar);
 }
 
 TEST_F(ReaderWorkspaceWeb, QuietReadingGateLetsOnlyAnUnobstructedScrollThrough)
@@ -593,6 +661,8 @@ TEST_F(ReaderWorkspaceWeb, ReturnToTopFloatsOverQuietReadingAndBringsTheControls
     EXPECT_FALSE(model().quietReadingWidth());
     EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(bar->isVisible()) << "the open find row comes back";
+    EXPECT_TRUE(workspace->articleToolbar()->isVisible()) << "below the toolbar";
+    EXPECT_EQ(bar->y(), belowToolbar);
     EXPECT_EQ(workspace->readerLayout(), (ReaderLayout {std::nullopt, 280.0, true})) << "and the columns";
 }
 
@@ -625,6 +695,7 @@ TEST_F(ReaderWorkspaceWeb, PlaceholdersStandInForAMissingArticle)
     model().openBodyFind();
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<ArticleFindBar>(u"articleFindBar"_s)->isVisible()) << "no find row without an article";
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible()) << "and no toolbar";
 
     model().select(entry(Language::en, fixtureBlog), false);
     QCoreApplication::processEvents();
@@ -671,3 +742,77 @@ TEST_F(ReaderWorkspaceWeb, ScreenshotOfTheReaderWithTheFindBar)
 }
 
 } // namespace
+
+// --- Site pages -----------------------------------------------------------------------
+
+TEST_F(ReaderWorkspaceWeb, ServicesAndSolutionsListTheirPagesAndShowTheSelectedOne)
+{
+    model().setShelf(Shelf::services);
+    QCoreApplication::processEvents();
+    SiteListing &listing = workspace->siteListing();
+    ASSERT_TRUE(listing.isVisible()) << "the listing takes the reading list's place";
+    EXPECT_FALSE(workspace->findChild<ReadingList *>()->isVisible());
+    ASSERT_EQ(listing.rows().size(), 8);
+    EXPECT_TRUE(listing.rows()[0]->isSelected());
+    EXPECT_EQ(listing.rows()[0]->numberText(), u"01"_s);
+
+    SitePageDetail &detail = workspace->sitePageDetail();
+    ASSERT_TRUE(detail.isVisible());
+    EXPECT_FALSE(workspace->articleWidget().isVisible()) << "the page stands in for the reader";
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible());
+    ASSERT_TRUE(detail.address());
+    EXPECT_EQ(*detail.address(), sitePageURL(Shelf::services, u"services/strategy-planning"_s, Language::en));
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/en/services/strategy-planning/"_s));
+    EXPECT_TRUE(detail.header()->isVisible());
+    EXPECT_EQ(detail.pageMenuButton()->text(), u"Strategic Planning"_s);
+    ASSERT_NE(detail.preview(), nullptr);
+    EXPECT_EQ(detail.preview()->destination(), ReaderDestination::web(*detail.address()));
+    EXPECT_EQ(detail.preview()->geometry().top(), SitePageDetail::headerHeight + 1);
+
+    // Row 03 of the shown shelf: only the index moves, and the page is a fresh surface.
+    const QPointer<LinkedContentView> first = detail.preview();
+    QTest::mouseClick(listing.rows()[2], Qt::LeftButton);
+    EXPECT_EQ(model().selectedShelf(), Shelf::services);
+    EXPECT_EQ(model().selectedSitePage(), 2);
+    EXPECT_TRUE(listing.rows()[2]->isSelected());
+    EXPECT_FALSE(listing.rows()[0]->isSelected());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "another page gets a new surface";
+    ASSERT_NE(detail.preview(), nullptr);
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/services/listing-mergers/"_s));
+
+    // The header's menu changes the index only.
+    ASSERT_EQ(detail.pageMenu()->actions().size(), 8);
+    detail.pageMenu()->actions()[4]->trigger();
+    EXPECT_EQ(model().selectedSitePage(), 4);
+    EXPECT_EQ(model().selectedShelf(), Shelf::services);
+
+    resizeTo(1320);
+    ASSERT_TRUE(eventually([&] { return detail.preview() && detail.preview()->isVisible(); }));
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-services"_s);
+
+    // As a drawer, a row closes it.
+    resizeTo(728);
+    state().setDrawer(ReaderDrawer::listing);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawerShown());
+    ASSERT_TRUE(listing.isVisible()) << "the drawer holds the site listing";
+    QTest::mouseClick(listing.rows()[1], Qt::LeftButton);
+    EXPECT_EQ(model().selectedSitePage(), 1);
+    EXPECT_EQ(state().drawer(), std::nullopt);
+    EXPECT_FALSE(drawerShown());
+
+    // Solutions start on their first page; ten rows.
+    model().setShelf(Shelf::solutions);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(listing.rows().size(), 10);
+    EXPECT_EQ(listing.rows()[9]->numberText(), u"10"_s);
+    EXPECT_EQ(model().selectedSitePage(), 0);
+    EXPECT_TRUE(listing.rows()[0]->isSelected());
+    EXPECT_TRUE(detail.address()->url().path().endsWith(u"/en/services/project-sto/"_s));
+
+    // An index past the last page shows the reader again.
+    model().setSelectedSitePage(10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(detail.isVisible());
+}
