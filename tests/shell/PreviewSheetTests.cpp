@@ -2,6 +2,7 @@
 #include "library/Site.h"
 #include "previews/LinkedContentView.h"
 #include "previews/OfflineSkillView.h"
+#include "previews/PreviewControls.h"
 #include "shell/MainViewEvents.h"
 #include "support/GuiScreenshots.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace nvl::shelltest {
 
@@ -33,11 +35,22 @@ class PreviewSheetTest : public ShellFixture
 protected:
     QDialog *sheet() const { return view().events().previewSheet(); }
 
-    // Lets a sheet draw what it shows (a page's load failure, through the closed proxy),
-    // then saves what the screen shows of it.
+    // Whether every preview in the sheet has finished loading (a page's load failure,
+    // through the closed proxy, or the figure), so that its overlay is gone.
+    bool settled() const
+    {
+        return testing::spinUntil([this] {
+            const QList<LinkedContentView *> previews = sheet()->findChildren<LinkedContentView *>();
+            return !previews.isEmpty() && std::ranges::all_of(previews, [](const LinkedContentView *preview) {
+                return preview->controls().loadState() != PreviewState::loading;
+            });
+        });
+    }
+
+    // Saves what the screen shows of the sheet once it has settled.
     void screenshot(const QString &name) const
     {
-        QTest::qWait(1500);
+        ASSERT_TRUE(settled()) << "the sheet's preview never finished loading";
         testing::saveWindowScreenshot(*sheet(), name);
     }
 
@@ -104,8 +117,7 @@ TEST_F(PreviewSheetTest, ADestinationOpensItsSheetAndClosingItClearsTheDestinati
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->destination(), figure);
     EXPECT_TRUE(figureDrawn()) << "the figure never showed";
-    QTest::qWait(500); // the load overlay fades once the page reports its end
-    testing::saveWindowScreenshot(*sheet(), u"main-view-sheet-image"_s);
+    screenshot(u"main-view-sheet-image"_s);
     ApplicationRelease offer;
     offer.version = u"9.4.1"_s;
     model().setUpdateAlert(offer);
