@@ -5,7 +5,7 @@
 #include "model/ReaderModel.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "shell/MainReaderView.h"
 #include "shell/WindowPalette.h"
 #include "workspace/BrandMark.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

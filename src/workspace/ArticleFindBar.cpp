@@ -2,7 +2,7 @@
 
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QActionGroup>
 #include <QClipboard>

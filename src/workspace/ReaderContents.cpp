@@ -4,8 +4,8 @@
 #include "platform/ui/TextStyles.h"
 #include "workspace/ReaderContentsRow.h"
 #include "workspace/ReaderContentsState.h"
-#include "workspace/ReadingColors.h"
-#include "workspace/SeparatorLine.h"
+#include "reader/ReadingColors.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -16,10 +16,10 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 #include "workspace/SiteListing.h"
 #include "workspace/SitePageDetail.h"
 

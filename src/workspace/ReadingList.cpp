@@ -11,10 +11,10 @@
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "workspace/ReaderSidebarState.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 #include "workspace/ReadingListDelegate.h"
 #include "workspace/ReadingListModel.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QClipboard>
 #include <QEvent>

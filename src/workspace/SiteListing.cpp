@@ -2,8 +2,8 @@
 
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
-#include "workspace/ReadingColors.h"
-#include "workspace/SeparatorLine.h"
+#include "reader/ReadingColors.h"
+#include "platform/ui/SeparatorLine.h"
 #include "workspace/SitePageRow.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "library/ReaderDestination.h"
 #include "platform/ui/SymbolIcons.h"
 #include "previews/LinkedContentView.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "support/GuiScreenshots.h"
 #include "workspace/BrandMark.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QImage>
 #include <QPolygonF>

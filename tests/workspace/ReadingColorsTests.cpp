@@ -1,7 +1,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "reader/ArticleViewCoordinator.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "library/Shelf.h"
 #include "model/Copy.h"
 #include "support/GuiScreenshots.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 #include "workspace/SiteListing.h"
 #include "workspace/SitePageRow.h"
 

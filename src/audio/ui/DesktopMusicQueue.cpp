@@ -5,7 +5,7 @@
 #include "audio/ui/DesktopMusicView.h"
 #include "audio/ui/MusicFonts.h"
 #include "platform/ui/SymbolIcons.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

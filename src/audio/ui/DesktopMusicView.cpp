@@ -9,8 +9,8 @@
 #include "library/Site.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
-#include "workspace/ReadingColors.h"
-#include "workspace/SeparatorLine.h"
+#include "reader/ReadingColors.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QBoxLayout>
 #include <QEvent>

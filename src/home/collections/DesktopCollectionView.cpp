@@ -13,7 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

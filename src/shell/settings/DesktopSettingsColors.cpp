@@ -2,7 +2,7 @@
 
 #include "platform/ui/TextStyles.h"
 #include "shell/WindowPalette.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

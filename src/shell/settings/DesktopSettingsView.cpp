@@ -12,7 +12,7 @@
 #include "shell/settings/DesktopSettingsTexts.h"
 #include "shell/settings/DesktopSettingsUpdates.h"
 #include "shell/settings/DesktopSpeechPreferences.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "model/DesktopText.h"
 #include "platform/UserDefaults.h"
 #include "shell/settings/DesktopSettingsTexts.h"
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QCollator>
 #include <QComboBox>

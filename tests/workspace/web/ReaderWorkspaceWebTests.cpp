@@ -17,7 +17,7 @@
 #include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
 #include "workspace/SiteListing.h"

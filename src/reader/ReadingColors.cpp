@@ -1,4 +1,4 @@
-#include "workspace/ReadingColors.h"
+#include "reader/ReadingColors.h"
 
 #include "reader/ArticleViewCoordinator.h"
 

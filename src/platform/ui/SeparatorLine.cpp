@@ -1,4 +1,4 @@
-#include "workspace/SeparatorLine.h"
+#include "platform/ui/SeparatorLine.h"
 
 #include <QPainter>
 
