@@ -4,10 +4,12 @@
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/SeparatorLine.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "reader/ArticleView.h"
 #include "reader/ArticleWidget.h"
+#include "reader/ReadingColors.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "workspace/ArticleFindBar.h"
 #include "workspace/ArticleToolbar.h"
@@ -16,10 +18,8 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
-#include "reader/ReadingColors.h"
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
-#include "platform/ui/SeparatorLine.h"
 #include "workspace/SiteListing.h"
 #include "workspace/SitePageDetail.h"
 
@@ -807,7 +807,11 @@ void ReaderWorkspaceView::applyScheme()
 {
     const ColorScheme scheme = m_appearance.scheme();
     QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, ReadingColors::readerAccent(scheme));
+    const QColor &accent = ReadingColors::readerAccent(scheme);
+    tinted.setColor(QPalette::Highlight, accent);
+    // The dark scheme's accent is light: selected rows take dark text to stay readable.
+    tinted.setColor(
+        QPalette::HighlightedText, accent.lightnessF() > 0.6 ? QColor(0x1d, 0x1d, 0x1f) : QColor(Qt::white));
     setPalette(tinted);
     QPalette paper = m_detail->palette();
     paper.setColor(QPalette::Window, ReadingColors::paper(scheme));

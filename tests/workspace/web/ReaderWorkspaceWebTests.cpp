@@ -5,6 +5,7 @@
 #include "previews/LinkedContentView.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
+#include "reader/ReadingColors.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
@@ -17,7 +18,6 @@
 #include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
-#include "reader/ReadingColors.h"
 #include "workspace/ReadingList.h"
 #include "workspace/ReturnToTopButton.h"
 #include "workspace/SiteListing.h"
@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -520,6 +522,16 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
                 && coordinator().appliedDark() == (scheme == u"dark"_s);
         })) << "the workspace did not follow the "
             << scheme.toStdString() << " palette";
+        // A selected row's text stands out from its fill (contrast of at least 4.5:1).
+        const auto luminance = [](const QColor &colour) {
+            const auto linear
+                = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+            return 0.2126f * linear(colour.redF()) + 0.7152f * linear(colour.greenF())
+                + 0.0722f * linear(colour.blueF());
+        };
+        const float fill = luminance(workspace->palette().color(QPalette::Highlight));
+        const float text = luminance(workspace->palette().color(QPalette::HighlightedText));
+        EXPECT_GE((std::max(fill, text) + 0.05f) / (std::min(fill, text) + 0.05f), 4.5f) << scheme.toStdString();
         for (int width : {1320, 728}) {
             resizeTo(width);
             ASSERT_TRUE(pageReady());
