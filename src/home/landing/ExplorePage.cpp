@@ -243,11 +243,13 @@ void ExplorePage::render()
     const bool showsResults = !state.search.trimmed().isEmpty();
     if (!showsResults && !m_start)
         buildStartView();
+    // The results are brought up to date before they show: the rows of an earlier query
+    // are never shown again only to be dropped.
+    if (showsResults)
+        renderResults();
     if (m_start)
         m_start->setVisible(!showsResults);
     m_results->setVisible(showsResults);
-    if (showsResults)
-        renderResults();
     followFocus();
 }
 
