@@ -303,9 +303,14 @@ qsizetype ExplorePage::pendingRows() const
     return total - m_builtRows;
 }
 
+// The rows of one batch come in a group of their own that shows at once: each row shown
+// on its own in a shown list would lay out every layout up to the window again.
 void ExplorePage::addRows(qsizetype count)
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_hits->layout());
+    if (count <= 0 || pendingRows() == 0)
+        return;
+    auto *batch = new QWidget;
+    QVBoxLayout *layout = stackLayout(batch, spacing);
     const qsizetype entries = m_shown->entries.size();
     const qsizetype skills = m_shown->skills.size();
     const qsizetype catalogue = m_matches.size();
@@ -327,6 +332,7 @@ void ExplorePage::addRows(qsizetype count)
             layout->addWidget(m_view.emptyState());
         }
     }
+    static_cast<QVBoxLayout *>(m_hits->layout())->addWidget(batch);
 }
 
 // The page scrolls inside the landing view's scroll area: rows are added while the end
