@@ -243,11 +243,13 @@ void ExplorePage::render()
     const bool showsResults = !state.search.trimmed().isEmpty();
     if (!showsResults && !m_start)
         buildStartView();
+    // The results are brought up to date before they show: the rows of an earlier query
+    // are never shown again only to be dropped.
+    if (showsResults)
+        renderResults();
     if (m_start)
         m_start->setVisible(!showsResults);
     m_results->setVisible(showsResults);
-    if (showsResults)
-        renderResults();
     followFocus();
 }
 
@@ -301,9 +303,14 @@ qsizetype ExplorePage::pendingRows() const
     return total - m_builtRows;
 }
 
+// The rows of one batch come in a group of their own that shows at once: each row shown
+// on its own in a shown list would lay out every layout up to the window again.
 void ExplorePage::addRows(qsizetype count)
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_hits->layout());
+    if (count <= 0 || pendingRows() == 0)
+        return;
+    auto *batch = new QWidget;
+    QVBoxLayout *layout = stackLayout(batch, spacing);
     const qsizetype entries = m_shown->entries.size();
     const qsizetype skills = m_shown->skills.size();
     const qsizetype catalogue = m_matches.size();
@@ -325,6 +332,7 @@ void ExplorePage::addRows(qsizetype count)
             layout->addWidget(m_view.emptyState());
         }
     }
+    static_cast<QVBoxLayout *>(m_hits->layout())->addWidget(batch);
 }
 
 // The page scrolls inside the landing view's scroll area: rows are added while the end

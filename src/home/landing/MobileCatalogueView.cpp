@@ -158,7 +158,18 @@ MobileCatalogueView::Layout MobileCatalogueView::layOut(qreal width) const
 
 int MobileCatalogueView::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width).height));
+    const Language language = m_actions.model().language();
+    // A window resized by dragging passes through many widths: keep the last few dozen.
+    if (language != m_heightsLanguage || m_heights.size() > 64) {
+        m_heights.clear();
+        m_heightsLanguage = language;
+    }
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.cend())
+        return *known;
+    const int height = int(std::ceil(layOut(width).height));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize MobileCatalogueView::sizeHint() const

@@ -4,6 +4,7 @@
 #include "library/Language.h"
 
 #include <QAbstractButton>
+#include <QHash>
 
 namespace nvl {
 
@@ -47,6 +48,10 @@ private:
     const LandingActions &m_actions;
     MobileCatalogueItem m_item;
     Shape m_shape;
+    // Heights by width, for the language they were laid out in: every layout above the
+    // view asks for the same widths again, and setting the text is the costly part.
+    mutable Language m_heightsLanguage = Language::en;
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace nvl
