@@ -5,6 +5,7 @@
 #include "library/LibraryStorage.h"
 #include "package/LibraryPackageWriter.h"
 #include "platform/Sha256.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QFile>

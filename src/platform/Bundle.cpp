@@ -1,6 +1,7 @@
 #include "platform/Bundle.h"
 
 #include "platform/Json.h"
+#include "BuildPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/Sha256.h"
 #include "support/FixturePackage.h"
+#include "BuildPaths.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "support/ChildProcess.h"
 #include "support/FixturePackage.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QFile>

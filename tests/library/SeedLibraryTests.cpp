@@ -7,6 +7,7 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "platform/Sha256.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QFile>

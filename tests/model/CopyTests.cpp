@@ -1,6 +1,7 @@
 #include "library/Shelf.h"
 #include "model/Copy.h"
 #include "platform/QtPrinting.h"
+#include "BuildPaths.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "platform/Bundle.h"
 #include "reader/ArticleFindStyle.h"
 #include "reader/ReaderDocument.h"
+#include "BuildPaths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

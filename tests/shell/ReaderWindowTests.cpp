@@ -5,6 +5,7 @@
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 #include "support/GuiScreenshots.h"
+#include "BuildPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -19,6 +19,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
+#include "BuildPaths.h"
 
 #include <QAction>
 #include <QTemporaryDir>

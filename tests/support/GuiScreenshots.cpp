@@ -1,4 +1,5 @@
 #include "support/GuiScreenshots.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "website/ReaderPilotEdition.h"
+#include "BuildPaths.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -17,6 +17,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
+#include "BuildPaths.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
