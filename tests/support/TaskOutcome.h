@@ -21,8 +21,9 @@
 
 namespace nvl::testing {
 
-// How long a test waits for a task or a condition before it calls it a failure.
-inline constexpr std::chrono::milliseconds taskWaitLimit = std::chrono::seconds(20);
+// How long a test waits for a task or a condition before it calls it a failure. It only
+// guards against a hang: tests run side by side on two busy processors.
+inline constexpr std::chrono::milliseconds taskWaitLimit = std::chrono::seconds(120);
 
 template<typename T> struct TaskOutcome
 {
