@@ -110,6 +110,11 @@ const BodyCase bodyCases[] = {
     // Emphasis, code and the other inline elements.
     {"EmphasisKeepsOuterSpacesOutside", u"<p>x<strong> bold </strong>y</p>"_s, u"x **bold** y"_s},
     {"EmphasisOfOnlyASpace", u"<p>a<em> </em>b</p>"_s, u"a b"_s},
+    {"NestedEmphasisMovesEverySpaceOutside", u"<p>a<em> <strong> b </strong></em>c</p>"_s, u"a ***b*** c"_s},
+    {"EmphasisInsideALinkKeepsItsSpaceInTheLabel", u"<p><a href=\"https://a.example/\"><em> x</em></a></p>"_s,
+        u"[ *x*](<https://a.example/>)"_s},
+    {"EmptyLinkInsideEmphasisLeavesItsSpace", u"<p>a<em><a href=\"https://a.example/\"></a> </em>b</p>"_s, u"a b"_s},
+    {"NestedEmphasisOfOnlyASpace", u"<p><em><em> </em></em>x</p>"_s, u"x"_s},
     {"StrikeThrough", u"<p><del>gone</del> <s>too</s></p>"_s, u"~~gone~~ ~~too~~"_s},
     {"CodeWithBacktickGetsALongerFence", u"<p><code>a`b</code></p>"_s, u"``a`b``"_s},
     {"CodeBeginningWithSpaceIsPadded", u"<p><code> x</code></p>"_s, u"`  x `"_s},
