@@ -172,9 +172,168 @@ void BM_ArticleMarkdown300KB(benchmark::State &state)
     state.counters["markdown_bytes"] = double(markdown.toUtf8().size());
 }
 
+// Bodies of 64 KiB for the nesting measure. The nested one puts its content as deep as
+// the reader goes: a long paragraph 480 elements deep in quotations, list items and
+// divisions, and a chain of 480 figures inside one another, each with a paragraph that
+// links the same web picture. Every line is written once, so the Markdown stays about as long as the body;
+// a converter that rebuilds the text of each level, or looks through every link below
+// each figure, takes time that grows with the depth. The flat one holds the same kinds of
+// blocks side by side.
+class NestingBodies
+{
+public:
+    static constexpr qsizetype bodyBytes = 64 * 1024;
+    // Elements deep, as the reader counts them (it reads no body deeper than 512).
+    static constexpr int depth = 480;
+
+    QString nested()
+    {
+        QString open;
+        QString close;
+        // Four levels open six elements: a list item sits inside its list.
+        for (int level = 0; level < depth / 6 * 4; ++level) {
+            switch (level % 4) {
+            case 0:
+                open += u"<blockquote>"_s;
+                close.prepend(u"</blockquote>"_s);
+                break;
+            case 1:
+                open += u"<ul><li>"_s;
+                close.prepend(u"</li></ul>"_s);
+                break;
+            case 2:
+                open += u"<ol start=\"7\"><li>"_s;
+                close.prepend(u"</li></ol>"_s);
+                break;
+            default:
+                open += u"<div>"_s;
+                close.prepend(u"</div>"_s);
+            }
+        }
+        QString figures;
+        QString figuresClose;
+        for (int level = 0; level < depth; ++level) {
+            figures += u"<figure><p>"_s + QString::number(level)
+                + u" <a href=\"https://cdn.norvale.example/f/7.png\">f</a></p>"_s;
+            figuresClose += u"</figure>"_s;
+        }
+        figures += u"<img src=\"nvl-asset:7\" alt=\"figure\">"_s;
+        const QString fixed = open + u"<p></p>"_s + close + figures + figuresClose;
+        // The paragraph at the bottom of the quotations takes what is left of the size.
+        QString paragraph;
+        for (int run = 0; utf8Size(fixed) + utf8Size(paragraph) < bodyBytes - 200; ++run)
+            paragraph += inlineRun(run) + u' ';
+        return padded(open + u"<p>"_s + paragraph, u"</p>"_s + close + figures + figuresClose);
+    }
+
+    QString flat()
+    {
+        QString body;
+        for (int block = 0; utf8Size(body) < bodyBytes - 400; ++block) {
+            switch (block % 4) {
+            case 0:
+                body += u"<blockquote><p>"_s + inlineRun(block) + u"</p></blockquote>"_s;
+                break;
+            case 1:
+                body += u"<ul><li>"_s + inlineRun(block) + u"</li></ul>"_s;
+                break;
+            case 2:
+                body += u"<figure><p>"_s + inlineRun(block)
+                    + u" <a href=\"https://cdn.norvale.example/f/7.png\">f</a></p></figure>"_s;
+                break;
+            default:
+                body += u"<p>"_s + inlineRun(block) + u' ' + inlineRun(block + 1) + u"</p>"_s;
+            }
+        }
+        return padded(body + u"<p>"_s, u"</p>"_s);
+    }
+
+private:
+    static qsizetype utf8Size(const QString &text) { return text.toUtf8().size(); }
+
+    // `before` + words + `after`, exactly bodyBytes long.
+    static QString padded(const QString &before, const QString &after)
+    {
+        QString words;
+        while (utf8Size(before) + utf8Size(words) + utf8Size(after) + 6 <= bodyBytes)
+            words += u"words "_s;
+        words += QString(bodyBytes - utf8Size(before) - utf8Size(words) - utf8Size(after), u'x');
+        return before + words + after;
+    }
+
+    static QString inlineRun(int index)
+    {
+        const QString number = QString::number(index);
+        switch (index % 4) {
+        case 0:
+            return u"A slow <strong>reading</strong> of note "_s + number + u" [draft]"_s;
+        case 1:
+            return u"see <a href=\"/en/journal/entry-"_s + number + u"/\">entry "_s + number + u"</a> 5*3"_s;
+        case 2:
+            return u"the <code>value_"_s + number + u"</code> in <em>view</em>"_s;
+        default:
+            return u"読書 ゆっくり page "_s + number + u"<sup>2</sup>"_s;
+        }
+    }
+};
+
+void BM_ArticleMarkdownNestedAgainstFlat(benchmark::State &state)
+{
+    NestingBodies bodies;
+    const QString nested = bodies.nested();
+    const QString flat = bodies.flat();
+    const nvl::ArticleMarkdown converter(
+        QUrl(u"https://norvale.example/en/journal/deep-article/"_s), u"Image preview"_s);
+    const QString title = u"A deep article"_s;
+
+    // Both bodies are read as trees, of the same size, and the nested one comes out nested.
+    const QString nestedMarkdown = converter.render(title, QString(), nested, std::nullopt);
+    const QString flatMarkdown = converter.render(title, QString(), flat, std::nullopt);
+    const qsizetype nestedBytes = nested.toUtf8().size();
+    if (nestedBytes != NestingBodies::bodyBytes || flat.toUtf8().size() != NestingBodies::bodyBytes) {
+        state.SkipWithError("the bodies are not 64 KiB");
+        return;
+    }
+    if (nestedMarkdown.contains(u"```html\n"_s) || flatMarkdown.contains(u"```html\n"_s)) {
+        state.SkipWithError("a body did not parse");
+        return;
+    }
+    if (!nestedMarkdown.contains(u"> - 7. > - 7. A slow **reading**"_s)
+        || !nestedMarkdown.contains(u"![figure](<https://cdn.norvale.example/f/7.png>)"_s)) {
+        state.SkipWithError("the nested body did not come out nested");
+        return;
+    }
+
+    nvl::bench::Turns turns;
+    for (auto _ : state) {
+        state.SetIterationTime(turns.run(
+            [&] {
+                return nvl::bench::Turns::timed([&] {
+                    QString result = converter.render(title, QString(), nested, std::nullopt);
+                    benchmark::DoNotOptimize(result);
+                });
+            },
+            [&] {
+                return nvl::bench::Turns::timed([&] {
+                    QString result = converter.render(title, QString(), flat, std::nullopt);
+                    benchmark::DoNotOptimize(result);
+                });
+            }));
+    }
+    turns.report(state);
+    state.counters["body_bytes"] = double(nestedBytes);
+    state.counters["nested_markdown_bytes"] = double(nestedMarkdown.toUtf8().size());
+    state.counters["flat_markdown_bytes"] = double(flatMarkdown.toUtf8().size());
+}
+
 } // namespace
 
 BENCHMARK(BM_ArticleMarkdown300KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArticleMarkdownNestedAgainstFlat)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 [[maybe_unused]] static const bool articleMarkdownLimitRegistered
     = nvl::bench::registerTimeLimit("BM_ArticleMarkdown300KB", 0.040, "Article of 300 KB to Markdown");
+
+[[maybe_unused]] static const bool nestingRatioRegistered
+    = nvl::bench::registerTurnsRatio("BM_ArticleMarkdownNestedAgainstFlat/iterations:40/manual_time",
+        nvl::bench::Goal::timeAtMost(3), "Markdown of 64 KiB nested 480 deep against flat");

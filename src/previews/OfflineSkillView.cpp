@@ -5,6 +5,7 @@
 #include "previews/LinkedContentView.h"
 #include "previews/SkillPDFView.h"
 #include "skills/OfflineSkillStore.h"
+#include "skills/SkillManual.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -18,8 +19,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <exception>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -482,7 +485,18 @@ QCoro::Task<> OfflineSkillView::runOpenPDF(QPointer<OfflineSkillView> self, Offl
 {
     std::optional<QByteArray> bytes;
     try {
-        bytes = co_await store.manual(link);
+        const QByteArray saved = co_await store.manual(link);
+        // The reader is given the copy qpdf writes, never the saved file itself: it reads
+        // some objects of the original otherwise than the check did, and would hang on a
+        // few. The copy is made off the main thread, as the store's check was.
+        QFuture<std::optional<QByteArray>> copying = QtConcurrent::run([saved]() -> std::optional<QByteArray> {
+            try {
+                return SkillManual::readerCopy(saved);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        });
+        bytes = co_await copying;
     } catch (const std::exception &) {
     }
     if (!self || self->m_link != link)

@@ -9,8 +9,10 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <exception>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <set>
 #include <vector>
 
@@ -35,9 +37,11 @@ constexpr int deepestPageTree = 512;
 // True when the page tree below `root` is a tree no deeper than deepestPageTree: no
 // branch (a node with kids) and no list of kids is reached twice, so the tree has no loop
 // and no shared branch (on which the reader aborts the process). A node written in place
-// has one owner, so it is reached once when every object written apart is. Walked with a
-// list of pending nodes, each branch once, so a deep tree takes no stack and a wide one
-// no repeated work.
+// has one owner, so it is reached once when every object written apart is. Kids that are
+// not a list, and a kid that is no dictionary, refuse the tree: qpdf takes such a node
+// for a page or passes over the kid, while the reader follows the reference written
+// there, into a loop that this walk would not see. Walked with a list of pending nodes,
+// each branch once, so a deep tree takes no stack and a wide one no repeated work.
 bool isBoundedPageTree(QPDFObjectHandle root)
 {
     struct Pending
@@ -52,15 +56,17 @@ bool isBoundedPageTree(QPDFObjectHandle root)
     while (!pending.empty()) {
         Pending next = std::move(pending.back());
         pending.pop_back();
+        // A kid that qpdf reads as no dictionary (a number, or a reference it resolves to
+        // nothing) may be a node to the reader, which resolves references otherwise.
+        if (!next.node.isDictionary())
+            return false;
         // What is no branch is left to qpdf's and the reader's own reading of pages.
-        if (!next.node.isDictionary() || !next.node.hasKey("/Kids"))
+        if (!next.node.hasKey("/Kids"))
             continue;
         if (next.depth > deepestPageTree || reachedBefore(next.node))
             return false;
         QPDFObjectHandle kids = next.node.getKey("/Kids");
-        if (!kids.isArray())
-            continue;
-        if (reachedBefore(kids))
+        if (!kids.isArray() || reachedBefore(kids))
             return false;
         for (int index = 0; index < kids.getArrayNItems(); ++index)
             pending.push_back({kids.getArrayItem(index), next.depth + 1});
@@ -68,22 +74,33 @@ bool isBoundedPageTree(QPDFObjectHandle root)
     return true;
 }
 
-// qpdf's reading of the document and its page tree, which ends on every input once the
-// tree is known to be bounded (its own walk recurses once per level).
-bool hasReadablePageTree(const QByteArray &data)
+// qpdf's reading of the document, written back by qpdf, or nothing when qpdf cannot read
+// it or its page tree is not bounded. qpdf and the reader do not resolve every object
+// alike (the reader takes an object by its number whatever generation a reference names),
+// so the reader is only ever given what qpdf has written: the objects whose page tree was
+// walked here. Ends on every input once the tree is known to be bounded (qpdf's own walk
+// of the pages recurses once per level).
+std::optional<QByteArray> rewrittenByQpdf(const QByteArray &data)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("manual", data.constData(), static_cast<size_t>(data.size()));
         if (!isBoundedPageTree(pdf.getRoot().getKey("/Pages")))
-            return false;
+            return std::nullopt;
         pdf.getAllPages();
-        return true;
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        // Stream contents are passed on as they are: only the objects around them matter.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char *>(written->getBuffer()), qsizetype(written->getSize()));
     } catch (const std::exception &) {
         // qpdf reports a document it cannot read, or a page tree it refuses, by throwing;
         // either way the bytes are no manual.
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -136,10 +153,19 @@ QCoro::Task<QByteArray> SkillManual::download(Url url)
 
 QByteArray SkillManual::verified(QByteArray data)
 {
-    // The reader sees only what qpdf has read: it never returns on some page trees.
-    if (data.size() > maxBytes || !data.startsWith(signature) || !hasReadablePageTree(data) || !opensWithPages(data))
-        throw UpdateError::integrity();
+    readerCopy(data);
     return data;
+}
+
+QByteArray SkillManual::readerCopy(const QByteArray &data)
+{
+    if (data.size() > maxBytes || !data.startsWith(signature))
+        throw UpdateError::integrity();
+    // The reader never returns on some page trees: it sees only what qpdf has read.
+    std::optional<QByteArray> copy = rewrittenByQpdf(data);
+    if (!copy || !opensWithPages(*copy))
+        throw UpdateError::integrity();
+    return std::move(*copy);
 }
 
 } // namespace nvl

@@ -38,10 +38,17 @@ public:
 
     // `data` itself when it is a plausible manual: at most maxBytes, the PDF signature
     // first, a document that qpdf reads with a page tree that ends (no loop, no shared
-    // branch, at most 512 levels deep), and that the PDF reader opens with at least one
-    // page. Anything else throws UpdateError::integrity. Ends on every input; safe on any
-    // thread.
+    // branch, kids always a list, at most 512 levels deep), and whose copy (readerCopy())
+    // the PDF reader opens with at least one page. Anything else throws
+    // UpdateError::integrity. Ends on every input; safe on any thread.
     static QByteArray verified(QByteArray data);
+
+    // What the PDF reader is given to show a manual: the document of `data` as qpdf reads
+    // it, written back by qpdf, so that the reader meets exactly the objects that were
+    // checked (the reader resolves some objects of the original otherwise, and would
+    // never return on a few). Throws as verified() does; ends on every input; safe on
+    // any thread.
+    static QByteArray readerCopy(const QByteArray &data);
 };
 
 } // namespace nvl

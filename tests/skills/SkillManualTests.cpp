@@ -1,12 +1,20 @@
 #include "SkillTestSupport.h"
 #include "skills/SkillManual.h"
+#include "support/ChildProcess.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
 #include "support/TaskOutcome.h"
 
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace nvl;
 using namespace nvl::testing;
@@ -82,6 +90,72 @@ QByteArray nestedPageTree(int levels)
     objects.append(pageObject(levels + 1));
     return pdfOfObjects(objects);
 }
+
+// One object of a PDF written with its own number and generation.
+struct WrittenObject
+{
+    int number;
+    int generation;
+    QByteArray body;
+};
+
+// A PDF whose first section holds `objects`, followed, when `update` is not empty, by an
+// incremental update that writes those objects again; each section with its own
+// cross-reference table, one subsection per object, giving each object the generation
+// it is written with.
+QByteArray pdfWithUpdate(const QList<WrittenObject> &objects, const QList<WrittenObject> &update = {})
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    int size = 1;
+    std::optional<qint64> previous;
+    for (const QList<WrittenObject> &section : {objects, update}) {
+        if (section.isEmpty())
+            continue;
+        QByteArray entries = previous ? QByteArray() : QByteArray("0 1\n0000000000 65535 f \n");
+        for (const WrittenObject &object : section) {
+            const QByteArray number = QByteArray::number(object.number);
+            const QByteArray generation = QByteArray::number(object.generation);
+            entries += number + " 1\n" + QByteArray::number(pdf.size()).rightJustified(10, '0') + ' '
+                + generation.rightJustified(5, '0') + " n \n";
+            pdf += number + ' ' + generation + " obj\n" + object.body + "\nendobj\n";
+            size = std::max(size, object.number + 1);
+        }
+        const qint64 xref = pdf.size();
+        pdf += "xref\n" + entries + "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R"
+            + (previous ? " /Prev " + QByteArray::number(*previous) : QByteArray()) + " >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+        previous = xref;
+    }
+    return pdf;
+}
+
+// The child that checks one manual: prints "refused" when verification refuses the file
+// named by its argument, else "pages " + the page count of the reader's copy as the PDF
+// reader opens it (after checking that verification hands back the bytes unchanged).
+int checkManualChild(const QStringList &arguments)
+{
+    QFile file(arguments.value(0));
+    if (!file.open(QIODevice::ReadOnly))
+        return 3;
+    const QByteArray data = file.readAll();
+    QByteArray copy;
+    try {
+        if (SkillManual::verified(data) != data)
+            return 4;
+        copy = SkillManual::readerCopy(data);
+    } catch (const UpdateError &) {
+        std::fputs("refused", stdout);
+        return 0;
+    }
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    std::printf("pages %d", document.pageCount());
+    return 0;
+}
+
+[[maybe_unused]] const bool checkManualRegistered = registerChild(u"check-manual"_s, checkManualChild);
 
 const char *const manualTarget = "/skills/manuals/mind-mapping-guide-v1.0.pdf";
 
@@ -231,6 +305,85 @@ TEST(SkillManual, VerifiesOnlyPageTreesThatEnd)
         SCOPED_TRACE(test.name);
         EXPECT_EQ(kindName(updateErrorOf([&] { SkillManual::verified(test.data); })),
             test.accepted ? "no UpdateError" : "integrity");
+    }
+}
+
+// Files of a few hundred bytes that qpdf and the PDF reader read differently: the reader
+// takes an object by its number whatever generation a reference names, and follows kids
+// written as a bare reference, where qpdf does neither. Handed to the reader as they
+// stand, each sends it round a loop from which it never returns. Each file is checked in
+// a process of its own, so that a check that does not end fails the test at a deadline
+// instead of holding up the run.
+TEST(SkillManual, ChecksEndWhereTheReaderReadsObjectsOtherwise)
+{
+    const QByteArray incrementalCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        const char *outcome;
+    } cases[] = {
+        // qpdf reads "2 0 R" as nothing, the reader as the node itself, listed twice.
+        {"node of generation 1 listing itself as 2 0 R",
+            pdfWithUpdate({{1, 0, "<< /Type /Catalog /Pages 2 1 R >>"},
+                {2, 1, "<< /Type /Pages /Kids [2 0 R 2 0 R 3 0 R] /Count 1 >>"},
+                {3, 0, "<< /Type /Page /Parent 2 1 R /MediaBox [0 0 200 200] >>"}}),
+            "refused"},
+        // qpdf reads "2 0 R" as the first node with its one page; the reader takes the
+        // update's node 2 of generation 1, which lists itself twice.
+        {"update giving the root node generation 1 and itself as kids",
+            pdfWithUpdate({{1, 0, incrementalCatalog}, {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                              {3, 0, pageObject(2)}},
+                {{2, 1, "<< /Type /Pages /Kids [2 0 R 2 0 R] /Count 2 >>"}}),
+            "pages 1"},
+        {"kids written as a bare reference to the node itself",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids 2 0 R /Count 1 >>"}), "refused"},
+        {"two nodes naming each other as bare kids",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids 3 0 R /Count 1 >>",
+                "<< /Type /Pages /Parent 2 0 R /Kids 2 0 R /Count 1 >>"}),
+            "refused"},
+        {"bare kids naming a page", pdfOfObjects({catalog, "<< /Type /Pages /Kids 3 0 R /Count 1 >>", pageObject(2)}),
+            "refused"},
+        {"kids that name no object",
+            pdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", pageObject(2)}), "refused"},
+        {"one page", pdfDocument(1), "pages 1"},
+        {"three pages", pdfDocument(3), "pages 3"},
+        {"kids as a list written apart",
+            pdfOfObjects(
+                {catalog, "<< /Type /Pages /Kids 3 0 R /Count 2 >>", "[4 0 R 5 0 R]", pageObject(2), pageObject(2)}),
+            "pages 2"},
+        {"one page updated to two",
+            pdfWithUpdate({{1, 0, incrementalCatalog}, {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                              {3, 0, pageObject(2)}},
+                {{2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"}, {4, 0, pageObject(2)}}),
+            "pages 2"},
+    };
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const auto &test : cases) {
+        const QString path = folder.filePath(QString::number(children.size()) + u".pdf"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(test.data) == test.data.size());
+        file.close();
+        children.push_back(std::make_unique<QProcess>());
+        startChild(*children.back(), u"check-manual"_s, {path});
+    }
+    // Each check takes milliseconds; the deadline only keeps a hang from stalling the run.
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    for (size_t index = 0; index < children.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        QProcess &child = *children[index];
+        if (!child.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "the check did not end";
+            continue;
+        }
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(child.readAllStandardOutput().toStdString(), cases[index].outcome);
     }
 }
 

@@ -5,9 +5,12 @@
 #include "platform/HtmlEscape.h"
 #include "platform/Patterns.h"
 #include "platform/Url.h"
+#include "reader/markdown/MarkdownInlineText.h"
+#include "reader/markdown/MarkdownLines.h"
 
 #include <QSet>
 #include <QStringList>
+#include <unordered_map>
 #include <utility>
 
 namespace nvl {
@@ -85,23 +88,6 @@ bool isWebImageContext(const std::optional<QUrl> &context)
     return context && isWebImageURL(*context);
 }
 
-// Space and tab in the sense of "white space other than line breaks".
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.sliced(start, end - start);
-}
-
 // A leading "-" or "+" before white space, or a leading number with "." or ")" before
 // white space, would start a list item: a backslash keeps it text.
 QString withoutListMarker(QString text)
@@ -174,6 +160,18 @@ int headingLevel(const QString &tag)
     return tag.at(1).unicode() - u'0';
 }
 
+// The mark of an emphasis element, or nothing for any other tag.
+QStringView emphasisMark(const QString &tag)
+{
+    if (tag == u"b" || tag == u"strong")
+        return u"**";
+    if (tag == u"i" || tag == u"em")
+        return u"*";
+    if (tag == u"del" || tag == u"s")
+        return u"~~";
+    return {};
+}
+
 // start + position as a decimal, exact for every start: a negative start plus a
 // position never overflows, and two non-negative 64-bit values fit an unsigned sum.
 QString listNumber(qint64 start, qint64 position)
@@ -183,20 +181,41 @@ QString listNumber(qint64 start, qint64 position)
     return QString::number(quint64(start) + quint64(position));
 }
 
-QString indentedLines(const QString &content, const QString &marker)
-{
-    const QStringList lines = content.split(u'\n');
-    const QString indent(marker.size(), u' ');
-    QString result = marker + lines.front();
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        result += u'\n';
-        if (!lines.at(index).isEmpty())
-            result += indent + lines.at(index);
-    }
-    return result;
-}
-
 } // namespace
+
+// The web images that the links below an element point at: none, one (however often), or
+// more than one.
+struct ArticleMarkdown::LinkedImages
+{
+    enum class Kind { none, one, several };
+    Kind kind = Kind::none;
+    QUrl url;
+
+    void add(const QUrl &linked)
+    {
+        if (kind == Kind::none) {
+            kind = Kind::one;
+            url = linked;
+        } else if (kind == Kind::one && url != linked) {
+            kind = Kind::several;
+        }
+    }
+
+    void add(const LinkedImages &other)
+    {
+        if (other.kind == Kind::several)
+            kind = Kind::several;
+        else if (other.kind == Kind::one)
+            add(other.url);
+    }
+};
+
+struct ArticleMarkdown::Pass
+{
+    MarkdownLines lines;
+    // Filled for the elements below figures, each once, so nested figures share the work.
+    std::unordered_map<const Node *, LinkedImages> linkedImages;
+};
 
 ArticleMarkdown::ArticleMarkdown(QUrl source, QString imageLinkLabel)
     : m_source(std::move(source))
@@ -212,11 +231,23 @@ QString ArticleMarkdown::render(
     if (titleAnchor && !titleAnchor->isEmpty())
         head = elementAnchor(*titleAnchor) + QStringLiteral("\n\n");
     parts.append(head + QStringLiteral("# ") + text(title));
-    if (!summary.isEmpty() && summary != title)
-        parts.append(paragraph(text(summary)));
+    // A summary of nothing but white space is no block: it would leave an empty line.
+    if (!summary.isEmpty() && summary != title) {
+        if (QString paragraphText = paragraph(text(summary)); !paragraphText.isEmpty())
+            parts.append(std::move(paragraphText));
+    }
 
+    QString bodyBlock;
     const std::unique_ptr<Node> root = Node::parse(body);
-    const QString bodyBlock = root ? blocks(root->children, std::nullopt) : fallbackBlock(body);
+    if (root) {
+        Pass pass;
+        // The Markdown of a body is rarely much longer than the body.
+        pass.lines.reserve(body.size() + body.size() / 4);
+        blocks(pass, root->children, std::nullopt);
+        bodyBlock = pass.lines.take();
+    } else {
+        bodyBlock = fallbackBlock(body);
+    }
     if (!bodyBlock.isEmpty())
         parts.append(bodyBlock);
     return parts.join(QStringLiteral("\n\n")) + u'\n';
@@ -287,166 +318,174 @@ QString ArticleMarkdown::fallbackBlock(const QString &body) const
     return fence + QStringLiteral("html\n") + body + (body.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + fence;
 }
 
-QString ArticleMarkdown::blocks(const std::vector<Part> &parts, const ImageContext &context) const
+// Each block is written straight into the lines, under the quotations and list items
+// around it, and only when it has something to say, so that no level copies the text of
+// the levels inside it.
+void ArticleMarkdown::blocks(Pass &pass, const std::vector<Part> &parts, const ImageContext &context) const
 {
-    QStringList output;
+    MarkdownLines &lines = pass.lines;
+    bool wroteBlock = false;
+    const auto add = [&](const auto &write) {
+        lines.beginBlock(wroteBlock ? 2 : 0);
+        write();
+        wroteBlock = lines.endBlock() || wroteBlock;
+    };
     QString pending;
-    const auto flush = [&output, &pending] {
-        QString text = paragraph(pending);
-        if (!text.isEmpty())
-            output.append(std::move(text));
+    MarkdownInlineText pendingInline(pending);
+    const auto flush = [&] {
+        const QString text = paragraph(pending);
         pending.clear();
+        if (!text.isEmpty())
+            add([&] { lines.write(text); });
     };
     for (const Part &part : parts) {
         if (const QString *piece = std::get_if<QString>(&part)) {
-            pending += text(*piece);
+            pendingInline.write(text(*piece));
             continue;
         }
         const Node &node = *std::get<std::unique_ptr<Node>>(part);
         if (!isBlockTag(node.tag)) {
-            pending += element(node, context);
+            element(pendingInline, node, context);
             continue;
         }
         flush();
-        QString markdown = block(node, context);
         if (const QString *identifier = node.attribute(u"id"))
-            output.append(elementAnchor(*identifier));
-        if (!markdown.isEmpty())
-            output.append(std::move(markdown));
+            add([&] { lines.write(elementAnchor(*identifier)); });
+        add([&] { block(pass, node, context); });
     }
     flush();
-    return output.join(QStringLiteral("\n\n"));
 }
 
-QString ArticleMarkdown::block(const Node &node, const ImageContext &context) const
+void ArticleMarkdown::block(Pass &pass, const Node &node, const ImageContext &context) const
 {
+    MarkdownLines &lines = pass.lines;
     const QString &tag = node.tag;
     if (const int level = headingLevel(tag)) {
         const QString content = paragraph(inlines(node.children, context));
-        return content.isEmpty() ? QString() : QString(level, u'#') + u' ' + content;
-    }
-    if (tag == u"p" || tag == u"figcaption" || tag == u"dt" || tag == u"dd" || tag == u"summary")
-        return paragraph(inlines(node.children, context));
-    if (tag == u"blockquote")
-        return blockquote(node, context);
-    if (tag == u"pre") {
+        if (!content.isEmpty())
+            lines.write(QString(QString(level, u'#') + u' ' + content));
+    } else if (tag == u"p" || tag == u"figcaption" || tag == u"dt" || tag == u"dd" || tag == u"summary") {
+        lines.write(paragraph(inlines(node.children, context)));
+    } else if (tag == u"blockquote") {
+        lines.openQuote();
+        blocks(pass, node.children, context);
+        lines.close();
+    } else if (tag == u"pre") {
         const QString plain = node.plain();
         const QString fence = backticks(plain, 3);
-        return fence + u'\n' + plain + (plain.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + fence;
+        lines.write(
+            QString(fence + u'\n' + plain + (plain.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + fence));
+    } else if (tag == u"hr") {
+        lines.write(u"---");
+    } else if (tag == u"ol" || tag == u"ul") {
+        list(pass, node, context);
+    } else if (tag == u"table") {
+        lines.write(table(node, context));
+    } else if (tag == u"figure") {
+        blocks(pass, node.children, figureContext(pass, node, context));
+    } else {
+        blocks(pass, node.children, context);
     }
-    if (tag == u"hr")
-        return QStringLiteral("---");
-    if (tag == u"ol" || tag == u"ul")
-        return list(node, context);
-    if (tag == u"table")
-        return table(node, context);
-    if (tag == u"figure")
-        return blocks(node.children, figureContext(node, context));
-    return blocks(node.children, context);
 }
 
-QString ArticleMarkdown::blockquote(const Node &node, const ImageContext &context) const
+// A tight list: items one line break apart, each under its marker.
+void ArticleMarkdown::list(Pass &pass, const Node &node, const ImageContext &context) const
 {
-    const QStringList lines = blocks(node.children, context).split(u'\n');
-    QStringList quoted;
-    quoted.reserve(lines.size());
-    for (const QString &line : lines)
-        quoted.append(line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line);
-    return quoted.join(u'\n');
-}
-
-QString ArticleMarkdown::list(const Node &node, const ImageContext &context) const
-{
+    MarkdownLines &lines = pass.lines;
     const bool ordered = node.tag == u"ol";
     qint64 start = 1;
     if (const QString *written = node.attribute(u"start")) {
         if (const std::optional<qint64> number = patterns::decimalInteger(*written))
             start = *number;
     }
-    QStringList items;
+    bool wroteItem = false;
     qint64 position = 0;
-    for (const Node *item : node.childElements()) {
-        if (item->tag != u"li")
+    for (const Part &part : node.children) {
+        const auto *child = std::get_if<std::unique_ptr<Node>>(&part);
+        if (!child || (*child)->tag != u"li")
             continue;
-        const qint64 itemPosition = position++;
         // An empty item is left out, but keeps its number.
-        const QString content = blocks(item->children, context);
-        if (content.isEmpty())
-            continue;
-        const QString marker = ordered ? listNumber(start, itemPosition) + QStringLiteral(". ") : QStringLiteral("- ");
-        items.append(indentedLines(content, marker));
+        const qint64 itemPosition = position++;
+        lines.beginBlock(wroteItem ? 1 : 0);
+        lines.openItem(ordered ? listNumber(start, itemPosition) + QStringLiteral(". ") : QStringLiteral("- "));
+        blocks(pass, (*child)->children, context);
+        lines.close();
+        wroteItem = lines.endBlock() || wroteItem;
     }
-    return items.join(u'\n');
 }
 
 // A figure whose one image is held in the library and which links to its full-size
 // picture on the web shows that picture.
-ArticleMarkdown::ImageContext ArticleMarkdown::figureContext(const Node &figure, const ImageContext &received) const
+ArticleMarkdown::ImageContext ArticleMarkdown::figureContext(
+    Pass &pass, const Node &figure, const ImageContext &received) const
 {
-    std::vector<QUrl> linked;
-    for (const Node *anchor : figure.descendants(u"a")) {
-        if (const std::optional<QUrl> url = target(anchor->attribute(u"href")); url && isWebImageURL(*url))
-            linked.push_back(*url);
-    }
-    if (linked.empty() || figure.descendants(u"img").size() != 1)
+    const LinkedImages &linked = linkedImagesBelow(pass, figure);
+    if (linked.kind != LinkedImages::Kind::one || figure.imagesBelow != 1)
         return received;
-    for (const QUrl &url : linked) {
-        if (url != linked.front())
-            return received;
+    return linked.url;
+}
+
+const ArticleMarkdown::LinkedImages &ArticleMarkdown::linkedImagesBelow(Pass &pass, const Node &node) const
+{
+    if (const auto known = pass.linkedImages.find(&node); known != pass.linkedImages.end())
+        return known->second;
+    LinkedImages linked;
+    for (const Part &part : node.children) {
+        const auto *child = std::get_if<std::unique_ptr<Node>>(&part);
+        if (!child)
+            continue;
+        if ((*child)->tag == u"a") {
+            if (const std::optional<QUrl> url = target((*child)->attribute(u"href")); url && isWebImageURL(*url))
+                linked.add(*url);
+        }
+        linked.add(linkedImagesBelow(pass, **child));
     }
-    return linked.front();
+    return pass.linkedImages.emplace(&node, std::move(linked)).first->second;
 }
 
 QString ArticleMarkdown::inlines(const std::vector<Part> &parts, const ImageContext &context) const
 {
-    QString result;
-    for (const Part &part : parts)
-        result += inlineMarkdown(part, context);
-    return result;
+    QString markdown;
+    MarkdownInlineText out(markdown);
+    inlines(out, parts, context);
+    return markdown;
 }
 
-QString ArticleMarkdown::inlineMarkdown(const Part &part, const ImageContext &context) const
+void ArticleMarkdown::inlines(
+    MarkdownInlineText &out, const std::vector<Part> &parts, const ImageContext &context) const
 {
-    if (const QString *piece = std::get_if<QString>(&part))
-        return text(*piece);
-    return element(*std::get<std::unique_ptr<Node>>(part), context);
+    for (const Part &part : parts) {
+        if (const QString *piece = std::get_if<QString>(&part))
+            out.write(text(*piece));
+        else
+            element(out, *std::get<std::unique_ptr<Node>>(part), context);
+    }
 }
 
-QString ArticleMarkdown::element(const Node &node, const ImageContext &context) const
+void ArticleMarkdown::element(MarkdownInlineText &out, const Node &node, const ImageContext &context) const
 {
     const QString &tag = node.tag;
     if (tag == u"img")
-        return image(node, context);
+        return out.write(image(node, context));
     if (tag == u"a")
-        return anchorLink(node, context);
+        return anchorLink(out, node, context);
     if (tag == u"code" || tag == u"kbd" || tag == u"samp")
-        return codeSpan(node);
+        return out.write(codeSpan(node));
     if (tag == u"br")
-        return QStringLiteral("<br>");
-    if (tag == u"b" || tag == u"strong")
-        return emphasis(node, u"**", context);
-    if (tag == u"i" || tag == u"em")
-        return emphasis(node, u"*", context);
-    if (tag == u"del" || tag == u"s")
-        return emphasis(node, u"~~", context);
+        return out.write(u"<br>");
+    if (const QStringView mark = emphasisMark(tag); !mark.isEmpty()) {
+        // Spaces at the ends of the content go outside the marks, where Markdown expects them.
+        out.openEmphasis(mark);
+        inlines(out, node.children, context);
+        return out.closeEmphasis();
+    }
     if (tag == u"sub" || tag == u"sup")
-        return u'<' + tag + u'>' + escapeHTML(node.plain()) + QStringLiteral("</") + tag + u'>';
+        return out.write(QString(u'<' + tag + u'>' + escapeHTML(node.plain()) + QStringLiteral("</") + tag + u'>'));
     if (tag == u"script" || tag == u"style" || tag == u"template")
-        return {};
-    const QString *identifier = node.attribute(u"id");
-    return (identifier ? elementAnchor(*identifier) : QString()) + inlines(node.children, context);
-}
-
-// Spaces at the ends of the content go outside the marks, where Markdown expects them.
-QString ArticleMarkdown::emphasis(const Node &node, QStringView mark, const ImageContext &context) const
-{
-    const QString inner = inlines(node.children, context);
-    const QString core = trimmedBlanks(inner);
-    if (core.isEmpty())
-        return inner;
-    const QString before = inner.front().isSpace() ? QStringLiteral(" ") : QString();
-    const QString after = inner.back().isSpace() ? QStringLiteral(" ") : QString();
-    return before + mark + core + mark + after;
+        return;
+    if (const QString *identifier = node.attribute(u"id"))
+        out.write(elementAnchor(*identifier));
+    inlines(out, node.children, context);
 }
 
 QString ArticleMarkdown::codeSpan(const Node &node)
@@ -460,20 +499,30 @@ QString ArticleMarkdown::codeSpan(const Node &node)
     return fence + pad + code + pad + fence;
 }
 
-QString ArticleMarkdown::anchorLink(const Node &node, const ImageContext &context) const
+void ArticleMarkdown::anchorLink(MarkdownInlineText &out, const Node &node, const ImageContext &context) const
 {
     const QString *href = node.attribute(u"href");
     const std::optional<QUrl> linked = target(href);
-    const QString label = inlines(node.children, childContext(context, linked));
+    const ImageContext inner = childContext(context, linked);
     // Each image inside carries the link through its context.
-    if (node.hasDescendant(u"img"))
-        return label;
-    // A link inside the article keeps its fragment as written.
-    if (href && href->startsWith(u'#') && GraphemeClusters::nextBoundary(*href, 0) < href->size() && !label.isEmpty())
-        return markdownLink(label, *href);
-    if (!linked || label.isEmpty())
-        return label;
-    return markdownLink(label, absoluteString(*linked));
+    if (node.imagesBelow > 0) {
+        inlines(out, node.children, inner);
+        return;
+    }
+    // A link inside the article keeps its fragment as written; a link without a target
+    // keeps only its text. A link with an empty label writes nothing.
+    std::optional<QString> written;
+    if (href && href->startsWith(u'#') && GraphemeClusters::nextBoundary(*href, 0) < href->size())
+        written = angleBracketTarget(*href);
+    else if (linked)
+        written = angleBracketTarget(absoluteString(*linked));
+    if (!written) {
+        inlines(out, node.children, inner);
+        return;
+    }
+    out.openLink();
+    inlines(out, node.children, inner);
+    out.closeLink(*written);
 }
 
 QString ArticleMarkdown::image(const Node &node, const ImageContext &context) const

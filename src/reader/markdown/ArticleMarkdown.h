@@ -9,6 +9,8 @@
 
 namespace nvl {
 
+class MarkdownInlineText;
+
 // Turns one article (title, summary, title anchor and body HTML) into a Markdown document.
 //
 // The body is read strictly as XML (MarkdownNode::parse); a body that does not read is
@@ -56,19 +58,24 @@ private:
         QUrl fallback;
     };
 
-    QString fallbackBlock(const QString &body) const;
-    QString blocks(const std::vector<Part> &parts, const ImageContext &context) const;
-    QString block(const Node &node, const ImageContext &context) const;
-    QString blockquote(const Node &node, const ImageContext &context) const;
-    QString list(const Node &node, const ImageContext &context) const;
-    ImageContext figureContext(const Node &figure, const ImageContext &received) const;
+    // One conversion of a body: the lines written so far, and the web images linked below
+    // the elements of figures, each element looked at once.
+    struct Pass;
+    struct LinkedImages;
 
+    QString fallbackBlock(const QString &body) const;
+    void blocks(Pass &pass, const std::vector<Part> &parts, const ImageContext &context) const;
+    void block(Pass &pass, const Node &node, const ImageContext &context) const;
+    void list(Pass &pass, const Node &node, const ImageContext &context) const;
+    ImageContext figureContext(Pass &pass, const Node &figure, const ImageContext &received) const;
+    const LinkedImages &linkedImagesBelow(Pass &pass, const Node &node) const;
+
+    // Inline content is written into one MarkdownInlineText, each element once.
     QString inlines(const std::vector<Part> &parts, const ImageContext &context) const;
-    QString inlineMarkdown(const Part &part, const ImageContext &context) const;
-    QString element(const Node &node, const ImageContext &context) const;
-    QString emphasis(const Node &node, QStringView mark, const ImageContext &context) const;
+    void inlines(MarkdownInlineText &out, const std::vector<Part> &parts, const ImageContext &context) const;
+    void element(MarkdownInlineText &out, const Node &node, const ImageContext &context) const;
     static QString codeSpan(const Node &node);
-    QString anchorLink(const Node &node, const ImageContext &context) const;
+    void anchorLink(MarkdownInlineText &out, const Node &node, const ImageContext &context) const;
     QString image(const Node &node, const ImageContext &context) const;
 
     std::optional<QUrl> target(const QString *value) const;
@@ -80,7 +87,7 @@ private:
     QString pipeTable(
         const Node &node, const std::vector<std::vector<const Node *>> &rows, const ImageContext &context) const;
     QString tableHTML(const Node &node, const ImageContext &context) const;
-    QString tableHTMLElement(const Node &node, const ImageContext &context) const;
+    void tableHTMLElement(QString &out, const Node &node, const ImageContext &context) const;
 
     // Shared by the two table forms and the rest of the converter.
     static bool isBlockTag(const QString &tag);

@@ -1,6 +1,5 @@
-#include "reader/markdown/ArticleMarkdown.h"
-
 #include "platform/HtmlEscape.h"
+#include "reader/markdown/ArticleMarkdown.h"
 
 #include <QStringList>
 
@@ -108,47 +107,54 @@ QString ArticleMarkdown::pipeTable(
 
 QString ArticleMarkdown::tableHTML(const Node &node, const ImageContext &context) const
 {
-    return tableHTMLElement(node, context).trimmed();
+    QString html;
+    tableHTMLElement(html, node, context);
+    return html.trimmed();
 }
 
-QString ArticleMarkdown::tableHTMLElement(const Node &node, const ImageContext &context) const
+void ArticleMarkdown::tableHTMLElement(QString &out, const Node &node, const ImageContext &context) const
 {
     const QString &tag = node.tag;
     if (tag == u"img") {
         const ImageLinks links = imageLinks(node, context);
         const QString label = escapeHTML(links.label);
         if (links.resource) {
-            return QStringLiteral("<img src=\"") + escapeHTML(absoluteString(*links.resource))
+            out += QStringLiteral("<img src=\"") + escapeHTML(absoluteString(*links.resource))
                 + QStringLiteral("\" alt=\"") + label + QStringLiteral("\">");
+        } else {
+            out += QStringLiteral("<a href=\"") + escapeHTML(absoluteString(links.fallback)) + QStringLiteral("\">")
+                + label + QStringLiteral("</a>");
         }
-        return QStringLiteral("<a href=\"") + escapeHTML(absoluteString(links.fallback)) + QStringLiteral("\">") + label
-            + QStringLiteral("</a>");
+        return;
     }
-    if (tag == u"br" || tag == u"hr")
-        return u'<' + tag + u'>';
+    if (tag == u"br" || tag == u"hr") {
+        out += u'<' + tag + u'>';
+        return;
+    }
 
     const std::optional<QUrl> linked = tag == u"a" ? target(node.attribute(u"href")) : std::nullopt;
     const ImageContext inner = childContext(context, linked);
-    QString children;
+    // Dropped elements keep their content; a link around an image is carried by the image.
+    const bool kept = isKeptTag(tag) && !(tag == u"a" && node.imagesBelow > 0);
+    const QString lineBreak = kept && isFollowedByLineBreak(tag) ? QStringLiteral("\n") : QString();
+    if (kept) {
+        QString attributes;
+        if (linked)
+            attributes += attribute(u"href", absoluteString(*linked));
+        for (const QStringView name : {u"id", u"rowspan", u"colspan", u"start"}) {
+            if (const QString *value = node.attribute(name))
+                attributes += attribute(name, *value);
+        }
+        out += u'<' + tag + attributes + u'>' + lineBreak;
+    }
     for (const Part &part : node.children) {
         if (const QString *piece = std::get_if<QString>(&part))
-            children += escapeHTML(collapsedWhiteSpace(*piece));
+            out += escapeHTML(collapsedWhiteSpace(*piece));
         else
-            children += tableHTMLElement(*std::get<std::unique_ptr<Node>>(part), inner);
+            tableHTMLElement(out, *std::get<std::unique_ptr<Node>>(part), inner);
     }
-    // Dropped elements keep their content; a link around an image is carried by the image.
-    if (!isKeptTag(tag) || (tag == u"a" && node.hasDescendant(u"img")))
-        return children;
-
-    QString attributes;
-    if (linked)
-        attributes += attribute(u"href", absoluteString(*linked));
-    for (const QStringView name : {u"id", u"rowspan", u"colspan", u"start"}) {
-        if (const QString *value = node.attribute(name))
-            attributes += attribute(name, *value);
-    }
-    const QString lineBreak = isFollowedByLineBreak(tag) ? QStringLiteral("\n") : QString();
-    return u'<' + tag + attributes + u'>' + lineBreak + children + QStringLiteral("</") + tag + u'>' + lineBreak;
+    if (kept)
+        out += QStringLiteral("</") + tag + u'>' + lineBreak;
 }
 
 } // namespace nvl

@@ -57,8 +57,12 @@ public:
 
     void end()
     {
+        if (m_stack.empty())
+            return;
+        const MarkdownNode *closed = m_stack.back();
+        m_stack.pop_back();
         if (!m_stack.empty())
-            m_stack.pop_back();
+            m_stack.back()->imagesBelow += closed->imagesBelow + (closed->tag == u"img" ? 1 : 0);
     }
 
     std::unique_ptr<MarkdownNode> root() { return std::move(m_root); }
@@ -165,17 +169,6 @@ std::vector<const MarkdownNode *> MarkdownNode::descendants(QStringView tag) con
     std::vector<const MarkdownNode *> found;
     collectDescendants(*this, tag, found);
     return found;
-}
-
-bool MarkdownNode::hasDescendant(QStringView tag) const
-{
-    for (const Part &part : children) {
-        if (const auto *child = std::get_if<std::unique_ptr<MarkdownNode>>(&part)) {
-            if ((*child)->tag == tag || (*child)->hasDescendant(tag))
-                return true;
-        }
-    }
-    return false;
 }
 
 std::vector<const MarkdownNode *> MarkdownNode::childElements() const

@@ -20,6 +20,8 @@ struct MarkdownNode
     QString tag;
     std::vector<std::pair<QString, QString>> attributes;
     std::vector<Part> children;
+    // How many "img" elements are below this one, counted as the tree is read.
+    qsizetype imagesBelow = 0;
 
     // The body read strictly as XML inside a "root" element, or nothing when it is
     // refused or is not well-formed. Only "img", "hr" and "br" are closed for it; every
@@ -37,7 +39,6 @@ struct MarkdownNode
     // Every element below this one with the tag `tag`, depth first, an element before its
     // own descendants; this element itself is not included.
     std::vector<const MarkdownNode *> descendants(QStringView tag) const;
-    bool hasDescendant(QStringView tag) const;
 
     // The child elements, in order (character data left out).
     std::vector<const MarkdownNode *> childElements() const;

@@ -110,6 +110,8 @@ TEST(MarkdownFileName, FollowsTheTitle)
         {"only an extension", u".MD"_s, u"article.md"_s},
         {"another extension stays", u"Report.mdx"_s, u"Report.mdx.md"_s},
         {"a combining mark on the d keeps the name", u"Report.md\u0301"_s, u"Report.md\u0301.md"_s},
+        // U+0600 ARABIC NUMBER SIGN joins the character after it: the dot is no full stop.
+        {"a dot joined to the character before it keeps the name", u"Report\u0600.md"_s, u"Report\u0600.md.md"_s},
         {"80 characters kept", eighty, eighty + u".md"_s},
         {"100 characters cut to 80", repeated(u"b"_s, 100), repeated(u"b"_s, 80) + u".md"_s},
         {"cut after the extension is gone", eighty + u"b.MD"_s, eighty + u".md"_s},
