@@ -161,6 +161,31 @@ TEST(DesktopPDFExport, TwentyFiveBlocksYieldBeforeTheFirstAndTheTwentyFifth)
     EXPECT_TRUE(pdf.text().contains(u"Paragraph number 25 of the body."_s));
 }
 
+TEST(DesktopPDFExport, EachYieldRunsTheEventsPostedBeforeIt)
+{
+    // Blocks 0, 24 and 48 yield. An event posted at one yield must have run by the next:
+    // the export really returned to the main thread's event loop in between, and did not
+    // merely report a yield.
+    QObject receiver;
+    QList<qsizetype> yields;
+    QList<qsizetype> ran;
+    QList<QList<qsizetype>> ranAtYield;
+    Export::Control control;
+    control.yielded = [&](qsizetype offset) {
+        yields.append(offset);
+        ranAtYield.append(ran);
+        QMetaObject::invokeMethod(
+            &receiver, [&ran, offset] { ran.append(offset); }, Qt::QueuedConnection);
+    };
+
+    const auto outcome = nvl::testing::start(
+        Export::make(makeEntry(), makeArticle(paragraphs(49)), nullptr, Copy(Language::en), {}, control));
+    ASSERT_TRUE(nvl::testing::spinUntil([&] { return outcome->finished; })) << outcome->describe();
+    ASSERT_TRUE(outcome->value) << outcome->describe();
+    ASSERT_EQ(yields, (QList<qsizetype> {0, 24, 48}));
+    EXPECT_EQ(ranAtYield, (QList<QList<qsizetype>> {{}, {0}, {0, 24}}));
+}
+
 TEST(DesktopPDFExport, CancelInsideALongBlockGivesTheCancellationErrorAndNoBytes)
 {
     QString longText;

@@ -258,7 +258,7 @@ void DesktopPDFDocument::startPage()
 QByteArray DesktopPDFDocument::finish()
 {
     const Drawn drawn = finishDrawing();
-    return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs);
+    return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs, drawn.language);
 }
 
 DesktopPDFDocument::Drawn DesktopPDFDocument::finishDrawing()
@@ -270,7 +270,7 @@ DesktopPDFDocument::Drawn DesktopPDFDocument::finishDrawing()
         endOpenPage();
     cairo_surface_finish(m_surface);
     checkStatus();
-    return {m_output, m_paragraphs};
+    return {m_output, m_paragraphs, raw(m_language)};
 }
 
 QString DesktopPDFDocument::fontName(const QString &text, bool bold, bool mono)

@@ -112,11 +112,13 @@ public:
     // paragraph tag carrying its actual text and language. Throws DesktopPDFWriteError.
     QByteArray finish();
 
-    // The file as cairo closed it and the paragraph texts its tags still need.
+    // The file as cairo closed it, the paragraph texts its tags still need and the
+    // document's language for its catalogue (the code the tags carry).
     struct Drawn
     {
         QByteArray pdf;
         QList<DesktopPDFParagraphTag> paragraphs;
+        QString language;
     };
     // finish() in two steps: this one ends the last page and closes the file (it needs
     // the document); completing the tags (DesktopPDFTagging::addParagraphTexts) works on

@@ -149,7 +149,7 @@ QCoro::Task<QByteArray> DesktopPDFExport::make(Entry entry, Article article,
 
     checkCancelled(control);
     QCoro::Task<QByteArray> tagging = onWorker<QByteArray>([drawn = document.finishDrawing()] {
-        return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs);
+        return DesktopPDFTagging::addParagraphTexts(drawn.pdf, drawn.paragraphs, drawn.language);
     });
     QByteArray tagged = co_await std::move(tagging);
     checkCancelled(control);

@@ -33,15 +33,18 @@ void collectParagraphs(QPDFObjectHandle element, std::vector<QPDFObjectHandle> &
 
 } // namespace
 
-QByteArray addParagraphTexts(const QByteArray &pdf, const QList<DesktopPDFParagraphTag> &tags)
+QByteArray addParagraphTexts(const QByteArray &pdf, const QList<DesktopPDFParagraphTag> &tags, const QString &language)
 {
     try {
         QPDF document;
         document.setSuppressWarnings(true);
         document.processMemoryFile("article.pdf", pdf.constData(), static_cast<size_t>(pdf.size()));
 
+        QPDFObjectHandle catalogue = document.getRoot();
+        // cairo writes no structure tree for a file without tagged text.
+        QPDFObjectHandle structure = catalogue.getKey("/StructTreeRoot");
         std::vector<QPDFObjectHandle> paragraphs;
-        collectParagraphs(document.getRoot().getKey("/StructTreeRoot"), paragraphs, 0);
+        collectParagraphs(structure, paragraphs, 0);
         if (paragraphs.size() != static_cast<size_t>(tags.size()))
             throw DesktopPDFWriteError();
         for (size_t index = 0; index < paragraphs.size(); ++index) {
@@ -49,6 +52,12 @@ QByteArray addParagraphTexts(const QByteArray &pdf, const QList<DesktopPDFParagr
             paragraphs[index].replaceKey(
                 "/ActualText", QPDFObjectHandle::newUnicodeString(tag.actualText.toStdString()));
             paragraphs[index].replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(tag.language.toStdString()));
+        }
+        catalogue.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(language.toStdString()));
+        if (structure.isDictionary()) {
+            QPDFObjectHandle markInfo = QPDFObjectHandle::newDictionary();
+            markInfo.replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+            catalogue.replaceKey("/MarkInfo", markInfo);
         }
 
         QPDFWriter writer(document);
