@@ -1,6 +1,7 @@
 #include "model/ReaderModel.h"
 
 #include "library/LibraryDatabase.h"
+#include "platform/AtomicFile.h"
 #include "platform/Patterns.h"
 #include "skills/OfflineSkillStore.h"
 #include "skills/SkillSearchClient.h"
@@ -34,6 +35,10 @@ ReaderModel::ReaderModel(LibraryStorage storage, UpdateClient updates, ReaderCat
     , m_system(system)
     , m_filePanels(std::move(filePanels))
 {
+    // Temporary files of saves that an earlier run was killed in go now, in every folder
+    // of the support folder, not only in those this run happens to write to.
+    if (m_storage.directory.isLocalFile())
+        AtomicFile::removeLeftoversWithin(m_storage.directory.toLocalFile());
     m_skillSearch = std::make_unique<SkillSearchClient>(skillTransport);
     m_offlineSkills = std::make_unique<OfflineSkillStore>(supportSubfolder(m_storage, u"Skills"_s), skillTransport);
 

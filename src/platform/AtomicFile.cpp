@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace nvl {
 
@@ -137,6 +139,9 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     // target's own directory entry.
     const QString folder = target.absolutePath();
 
+    // An interrupted earlier write of this same file left its temporary file here; one
+    // that a running writer holds is left alone (the sweep needs the folder to itself).
+    FolderLock::sweep(folder, [&name](QStringView candidate) { return isTemporaryNameOf(candidate, name); });
     // Held until the temporary file is renamed or removed, so that no sweep takes it
     // for a leftover.
     const FolderLock hold(folder);
@@ -147,16 +152,51 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     syncFolder(hold, folder);
 }
 
-void removeLeftovers(const QString &folder)
+namespace {
+
+// Folders swept in this process, so that later writes there need not sweep again.
+std::mutex sweptMutex;
+std::set<QString> sweptFolders;
+
+void sweepFolder(const QString &absolute, bool again)
 {
-    static std::mutex mutex;
-    static std::set<QString> swept;
-    const QString absolute = QFileInfo(folder).absoluteFilePath();
-    const std::lock_guard lock(mutex);
-    if (swept.contains(absolute))
+    const std::lock_guard lock(sweptMutex);
+    if (!again && sweptFolders.contains(absolute))
         return;
     if (FolderLock::sweep(absolute, isTemporaryName))
-        swept.insert(absolute);
+        sweptFolders.insert(absolute);
+}
+
+} // namespace
+
+void removeLeftovers(const QString &folder)
+{
+    sweepFolder(QFileInfo(folder).absoluteFilePath(), false);
+}
+
+void removeLeftoversWithin(const QString &root)
+{
+    // The program's folders are a few levels deep; the bound keeps a loop of bind mounts
+    // from running on.
+    constexpr int deepest = 8;
+    std::vector<std::pair<QString, int>> folders {{QFileInfo(root).absoluteFilePath(), 0}};
+    while (!folders.empty()) {
+        const auto [folder, depth] = folders.back();
+        folders.pop_back();
+        sweepFolder(folder, true);
+        if (depth == deepest)
+            continue;
+        const QDir directory(folder);
+        for (const QFileInfo &child : directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (!child.isSymLink())
+                folders.emplace_back(child.absoluteFilePath(), depth + 1);
+        }
+    }
+}
+
+bool isTemporaryNameOf(QStringView name, QStringView target)
+{
+    return isTemporaryName(name) && name.size() == target.size() + 8 && name.sliced(1, target.size()) == target;
 }
 
 void ensureDirectory(const QString &path)

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-
+#include <QStringView>
 #include <stdexcept>
 
 namespace nvl {
@@ -25,9 +25,11 @@ private:
 // removed and FileError is thrown; the target is left as it was.
 //
 // The temporary file is ".<name>.XXXXXX" beside the target. A process killed while
-// writing leaves it behind; the owners of the program's own folders call
-// removeLeftovers() before they write there. A write never sweeps by itself: a folder
-// of the user's may hold files of that form that are not ours.
+// writing leaves it behind. Each write first removes the leftovers of its own target,
+// ".<name>." followed by six letters or digits, and nothing else: in a folder of the
+// user's, other files of that form need not be ours. The program's own folders are
+// swept whole at start-up (removeLeftoversWithin()) and before their first write
+// (removeLeftovers()).
 namespace AtomicFile {
 
 // `permissions` are the final file's mode bits (0600: readable by the owner only).
@@ -38,6 +40,13 @@ void write(const QString &path, const QByteArray &bytes, int permissions = 0644)
 // holds (see FolderLock). A folder whose lock someone holds is tried again at the next
 // call; after a sweep, further calls return at once.
 void removeLeftovers(const QString &folder);
+// Sweeps `root` and every folder below it (symbolic links are not followed) as
+// removeLeftovers() does, for the start of the program: folders swept before in this
+// process are swept again. A missing root is no error.
+void removeLeftoversWithin(const QString &root);
+
+// Whether `name` is the name of a temporary file of a write to `target` (a file name).
+bool isTemporaryNameOf(QStringView name, QStringView target);
 
 // Creates the folder and its parents when missing; throws FileError on failure.
 void ensureDirectory(const QString &path);

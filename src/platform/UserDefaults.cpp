@@ -207,6 +207,9 @@ UserDefaults::UserDefaults(QString filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
 {
+    // The settings folder is the program's own: an interrupted save of an earlier run
+    // goes at start, before anything is read or written there.
+    AtomicFile::removeLeftoversWithin(QFileInfo(m_filePath).absolutePath());
     load();
 }
 

@@ -190,6 +190,31 @@ TEST_F(ReaderModelTest, AssigningTheCurrentQueryDoesNotRelist)
     EXPECT_FALSE(model.searching());
 }
 
+TEST_F(ReaderModelTest, StartingRemovesInterruptedSavesFromEveryFolderOfTheSupportFolder)
+{
+    writeState(englishState());
+    // Temporary files that saves of an earlier run, killed midway, left in the support
+    // folder and in folders this run may never write to.
+    const QDir support(supportFolder());
+    ASSERT_TRUE(support.mkpath(u"ReaderFiles"_s));
+    ASSERT_TRUE(support.mkpath(u"Skills/0123abcd"_s));
+    const QStringList leftovers {u".ReadingState.json.Ab12Cd"_s, u"ReaderFiles/."_s + digestOf('a') + u".x9Y8z7"_s,
+        u"Skills/0123abcd/.page.html.Qw12Er"_s};
+    const QStringList kept {u"ReaderFiles/"_s + digestOf('b'), u"Skills/0123abcd/page.html"_s, u".notes.bak"_s};
+    for (const QString &name : leftovers + kept) {
+        QFile file(support.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("partial");
+    }
+
+    start();
+
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFile::exists(support.filePath(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(support.filePath(name))) << name.toStdString();
+}
+
 TEST_F(ReaderModelTest, PendingStateIsWrittenWhenTheApplicationQuits)
 {
     writeState(englishState());

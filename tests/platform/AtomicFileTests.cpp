@@ -217,6 +217,67 @@ TEST_F(AtomicFileTest, AWriteAloneRemovesNothingBesideItsTarget)
     EXPECT_EQ(entries(), expected);
 }
 
+TEST_F(AtomicFileTest, AWriteRemovesTheLeftoversOfItsOwnTargetOnly)
+{
+    // Two saves of notes.md that were killed midway, in a folder of the user's.
+    const QStringList own {leaveTemporary(u"notes.md"_s), leaveTemporary(u"notes.md"_s)};
+    const QStringList kept {
+        leaveTemporary(u"other.md"_s), // another file's
+        leaveTemporary(u"notes.md.txt"_s), // a longer name that begins with the target's
+        leaveTemporary(u"notes"_s), // a shorter one
+        u".notes.md.bak"_s, // not the temporaries' form
+        u".notes.md.Ab12Cde"_s,
+        u".notes.md.Ab-2Cd"_s,
+        u"notes.md.Ab12Cd"_s,
+    };
+    for (const QString &name : kept.sliced(3))
+        create(path(name), "not ours");
+    ASSERT_EQ(entries().size(), own.size() + kept.size());
+
+    AtomicFile::write(path(u"notes.md"_s), "saved");
+
+    QStringList expected = kept + QStringList {u"notes.md"_s};
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(contents(path(u"notes.md"_s)), "saved");
+}
+
+TEST_F(AtomicFileTest, AWriteLeavesItsTargetsTemporaryThatARunningWriterHolds)
+{
+    const QString running = leaveTemporary(u"notes.md"_s);
+    {
+        // Another save of the same file, still writing, holds the folder.
+        const nvl::FolderLock otherSave(m_folder.path());
+        AtomicFile::write(path(u"notes.md"_s), "first");
+        EXPECT_EQ(entries(), (QStringList {running, u"notes.md"_s}));
+    }
+    AtomicFile::write(path(u"notes.md"_s), "second");
+    EXPECT_EQ(entries(), QStringList {u"notes.md"_s});
+}
+
+TEST_F(AtomicFileTest, RemovingLeftoversWithinSweepsEveryFolderBelowWithoutFollowingLinks)
+{
+    const QDir root(m_folder.path());
+    ASSERT_TRUE(root.mkpath(u"ReaderFiles"_s));
+    ASSERT_TRUE(root.mkpath(u"Skills/0123abcd"_s));
+    const QString top = leaveTemporary(u"ReadingState.json"_s);
+    ASSERT_TRUE(QFile::rename(path(leaveTemporary(u"cached"_s)), path(u"ReaderFiles/.cached.Ab12Cd"_s)));
+    ASSERT_TRUE(QFile::rename(path(leaveTemporary(u"page.html"_s)), path(u"Skills/0123abcd/.page.html.Xy34Zw"_s)));
+    create(path(u"Skills/0123abcd/page.html"_s), "kept");
+    // A folder reached through a link is not the program's.
+    QTemporaryDir elsewhere;
+    create(elsewhere.filePath(u".foreign.Ab12Cd"_s), "not ours");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path(u"linked"_s)));
+
+    AtomicFile::removeLeftoversWithin(m_folder.path());
+
+    EXPECT_FALSE(QFile::exists(path(top)));
+    EXPECT_EQ(entries(path(u"ReaderFiles"_s)), QStringList());
+    EXPECT_EQ(entries(path(u"Skills/0123abcd"_s)), QStringList {u"page.html"_s});
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(u".foreign.Ab12Cd"_s)));
+    AtomicFile::removeLeftoversWithin(path(u"missing"_s)); // no error
+}
+
 TEST_F(AtomicFileTest, TemporariesOfARunningWriterAreNotLeftovers)
 {
     const QString temporary = leaveTemporary(u"state.json"_s);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -253,6 +254,27 @@ TEST_F(UserDefaultsTest, DamagedFileStartsEmptyAndDamagedEntryIsSkipped)
         file.close();
         EXPECT_EQ(open()->values().keys(), testCase.keys);
     }
+}
+
+TEST_F(UserDefaultsTest, StartingRemovesTheTemporaryFilesOfAnEarlierRunsInterruptedSaves)
+{
+    open()->set(u"kept"_s, u"value"_s);
+    const QDir folder = QFileInfo(path()).dir();
+    // What a run killed while saving leaves: its temporary files, partly written.
+    for (const QString &name : {u".UserDefaults.json.Ab12Cd"_s, u".UserDefaults.json.x9Y8z7"_s}) {
+        QFile leftover(folder.filePath(name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{\"partial");
+    }
+    QFile notOurs(folder.filePath(u"notes.txt"_s));
+    ASSERT_TRUE(notOurs.open(QIODevice::WriteOnly));
+    notOurs.close();
+
+    // Starting alone clears them, before any save.
+    const std::unique_ptr<UserDefaults> restarted = open();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList {u"UserDefaults.json"_s, u"notes.txt"_s}));
+    EXPECT_EQ(restarted->value(u"kept"_s), QVariant(u"value"_s));
 }
 
 TEST_F(UserDefaultsTest, StandardStoreLivesInTheConfigurationFolder)
