@@ -1,4 +1,5 @@
 #include "AudioFixture.h"
+#include "platform/QtPrinting.h"
 
 #include <cmath>
 #include <functional>
