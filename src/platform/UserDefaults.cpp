@@ -169,10 +169,19 @@ public:
         m_idle.wait(lock, [this] { return !m_writing; });
     }
 
+    // Ends a hold and waits until what waited is written.
     void flush()
     {
         std::unique_lock lock(m_mutex);
+        m_held = false;
+        m_wake.notify_all();
         m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+
+    void hold()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
     }
 
 private:
@@ -180,9 +189,8 @@ private:
     {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_wake.wait(lock, stop, [this] { return m_pending.has_value(); });
-            if (!m_pending)
-                return; // stopped with nothing left
+            if (!m_wake.wait(lock, stop, [this] { return m_pending && !m_held; }))
+                return; // stopped with nothing left: the destructor flushed first
             const QByteArray contents = std::move(*m_pending);
             m_pending.reset();
             m_writing = true;
@@ -200,6 +208,7 @@ private:
     std::condition_variable m_idle;
     std::optional<QByteArray> m_pending;
     bool m_writing = false;
+    bool m_held = false;
     std::jthread m_thread; // last: starts once the members above exist, joins first
 };
 
@@ -267,6 +276,13 @@ void UserDefaults::flush()
 {
     if (m_writer)
         m_writer->flush();
+}
+
+void UserDefaults::holdBackgroundWrites()
+{
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(m_filePath);
+    m_writer->hold();
 }
 
 bool UserDefaults::store(const QString &key, const QVariant &value)

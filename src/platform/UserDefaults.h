@@ -47,9 +47,13 @@ public:
     // Stores `value` as set() does, without waiting for the disk: for small changes
     // made often on the main thread (a playback position).
     void setInBackground(const QString &key, const QVariant &value);
-    // Returns once every change is in the file.
+    // Returns once every change is in the file; ends a hold.
     void flush();
     void remove(const QString &key);
+    // Keeps background writes waiting in the store, the newest only as always, until
+    // flush() or the store's end: lets a test see what set() and remove() do with a
+    // change that waits.
+    void holdBackgroundWrites();
 
     // Every stored key and value, in normal form.
     const QVariantMap &values() const { return m_values; }

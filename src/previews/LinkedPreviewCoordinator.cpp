@@ -264,10 +264,15 @@ void LinkedPreviewCoordinator::openNewWindow(const QUrl &url)
 
 void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
 {
-    const bool refused = m_refusedNavigation && *m_refusedNavigation == info.url();
-    if (refused && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+    loadingChanged(LoadEvent {info.url(), info.status(), info.errorDomain(), info.errorCode()});
+}
+
+void LinkedPreviewCoordinator::loadingChanged(const LoadEvent &event)
+{
+    const bool refused = m_refusedNavigation && *m_refusedNavigation == event.url;
+    if (refused && event.status != QWebEngineLoadingInfo::LoadStartedStatus)
         m_refusedNavigation.reset();
-    switch (info.status()) {
+    switch (event.status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         if (refused)
             return;
@@ -292,7 +297,7 @@ void LinkedPreviewCoordinator::loadingChanged(const QWebEngineLoadingInfo &info)
         m_deadline.stop();
         if (refused)
             return; // already reported when it was refused
-        if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == abortedLoad)
+        if (event.errorDomain == QWebEngineLoadingInfo::InternalErrorDomain && event.errorCode == abortedLoad)
             return;
         m_navigationInFlight.reset();
         report(PreviewState::failed);

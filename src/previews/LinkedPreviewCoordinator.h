@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 #include <chrono>
 #include <optional>
 
 class QWebEngineDownloadRequest;
-class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -138,7 +138,17 @@ public:
     bool acceptNavigation(const QUrl &url, bool isMainFrame);
     // A request for a new window: an allowed address loads in this view.
     void openNewWindow(const QUrl &url);
+    // One load event as the load-state rules read it. The engine's own loading
+    // information cannot be made outside the engine: tests hand these in.
+    struct LoadEvent
+    {
+        QUrl url;
+        QWebEngineLoadingInfo::LoadStatus status = QWebEngineLoadingInfo::LoadStartedStatus;
+        QWebEngineLoadingInfo::ErrorDomain errorDomain = QWebEngineLoadingInfo::NoErrorDomain;
+        int errorCode = 0;
+    };
     void loadingChanged(const QWebEngineLoadingInfo &info);
+    void loadingChanged(const LoadEvent &event);
     void contentProcessEnded();
     void downloadRequested(QWebEngineDownloadRequest *download);
 

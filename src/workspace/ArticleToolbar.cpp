@@ -131,6 +131,16 @@ Url ArticleToolbar::readingLink() const
     return m_article.readingURL(*m_entry, m_model.currentSection());
 }
 
+void ArticleToolbar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The symbols and texts are drawn in the palette's colours. A new desktop palette
+    // reaches this widget only after the appearance has announced it, so the rebuild
+    // that announcement causes still sees the old colours.
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
 // --- Building -----------------------------------------------------------------------
 
 void ArticleToolbar::modelChanged()

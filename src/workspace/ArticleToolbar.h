@@ -58,6 +58,9 @@ public:
     QMenu *actionsMenu() const { return m_actions; }
     QMenu *shareMenu() const { return m_share; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void modelChanged();
     void rebuild();

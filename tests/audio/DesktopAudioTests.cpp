@@ -1,4 +1,5 @@
 #include "AudioFixture.h"
+#include "platform/QtPrinting.h"
 
 #include <cmath>
 #include <functional>
@@ -270,20 +271,45 @@ TEST(DesktopAudio, ShuffleKeepsTheCurrentTrackFirstAndOffRestoresTheCatalogueOrd
     DesktopAudio &audio = fixture.start();
     const QStringList catalogueOrder {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     audio.skip(2);
-    // Each shuffle draws afresh; several draws show that the rest really moves.
-    QSet<QStringList> orders;
-    for (int draw = 0; draw < 20; ++draw) {
+    for (int draw = 0; draw < 5; ++draw) {
         audio.toggleShuffle();
         ASSERT_TRUE(audio.isShuffled());
         EXPECT_EQ(audio.order().first(), u"c"_s);
         QStringList sorted = audio.order();
         sorted.sort();
         EXPECT_EQ(sorted, catalogueOrder);
-        orders.insert(audio.order());
         audio.toggleShuffle();
         EXPECT_EQ(audio.order(), catalogueOrder);
     }
-    EXPECT_GT(orders.size(), 1);
+}
+
+// Each shuffle draws afresh, and every order of the other tracks can come: a shuffle
+// that never leaves a track in its place, or always moves the same way, misses some.
+// Four tracks leave six orders of the three after the current one; one order is missed
+// by 200 fair draws with a chance below 6 × (5/6)^200 ≈ 1e-15.
+TEST(DesktopAudio, ShuffleDrawsEveryOrderOfTheOtherTracks)
+{
+    AudioFixture fixture;
+    fixture.catalog = fixture.folder.withTracks({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    DesktopAudio &audio = fixture.start();
+    audio.skip(2);
+    ASSERT_EQ(audio.track()->id, u"c"_s);
+    QSet<QStringList> orders;
+    for (int draw = 0; draw < 200 && orders.size() < 6; ++draw) {
+        audio.toggleShuffle();
+        ASSERT_EQ(audio.order().first(), u"c"_s);
+        orders.insert(audio.order().mid(1));
+        audio.toggleShuffle();
+    }
+    const QSet<QStringList> everyOrder {
+        {u"a"_s, u"b"_s, u"d"_s},
+        {u"a"_s, u"d"_s, u"b"_s},
+        {u"b"_s, u"a"_s, u"d"_s},
+        {u"b"_s, u"d"_s, u"a"_s},
+        {u"d"_s, u"a"_s, u"b"_s},
+        {u"d"_s, u"b"_s, u"a"_s},
+    };
+    EXPECT_EQ(orders, everyOrder);
 }
 
 TEST(DesktopAudio, ChooseWithShuffleOnPutsTheChosenTrackFirst)

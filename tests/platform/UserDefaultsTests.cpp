@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -134,30 +135,128 @@ TEST_F(UserDefaultsTest, RemoveAndInvalidValueDeleteTheKey)
     EXPECT_EQ(restarted->values().keys(), QStringList {u"c"_s});
 }
 
-// Background writes: the value is there at once, the file follows, and the file never
-// ends older than the last change, whichever way the writes were asked for.
-TEST_F(UserDefaultsTest, BackgroundWritesReachTheFileInOrder)
+struct BackgroundCase
 {
+    const char *name;
+    std::function<void(UserDefaults &)> act;
+    QVariantMap file; // what the file holds once the writes are done
+};
+
+void PrintTo(const BackgroundCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+const QList<BackgroundCase> &backgroundCases()
+{
+    const auto quickChanges = [](UserDefaults &defaults) {
+        for (int step = 0; step < 50; ++step)
+            defaults.setInBackground(u"position"_s, double(step));
+    };
+    static const QList<BackgroundCase> cases {
+        {"quick changes: the last one stays", quickChanges, {{u"position"_s, 49.0}}},
+        {"quick changes, then one that waits: the waiting one stays",
+            [=](UserDefaults &defaults) {
+                quickChanges(defaults);
+                defaults.set(u"position"_s, 99.0);
+            },
+            {{u"position"_s, 99.0}}},
+        {"a change that waits, then one that does not: the last stays",
+            [](UserDefaults &defaults) {
+                defaults.set(u"track"_s, u"a"_s);
+                defaults.setInBackground(u"track"_s, u"b"_s);
+            },
+            {{u"track"_s, u"b"_s}}},
+        // Held: the writer thread takes nothing until the hold ends, so each waiting
+        // write is still waiting when the next change comes.
+        {"held quick changes: the newest replaces the older ones",
+            [=](UserDefaults &defaults) {
+                defaults.holdBackgroundWrites();
+                quickChanges(defaults);
+            },
+            {{u"position"_s, 49.0}}},
+        {"a held change, then set of the same key: set drops the held write",
+            [](UserDefaults &defaults) {
+                defaults.holdBackgroundWrites();
+                defaults.setInBackground(u"position"_s, 1.0);
+                defaults.set(u"position"_s, 2.0);
+            },
+            {{u"position"_s, 2.0}}},
+        {"a held change, then set of another key: the file has both",
+            [](UserDefaults &defaults) {
+                defaults.holdBackgroundWrites();
+                defaults.setInBackground(u"position"_s, 1.0);
+                defaults.set(u"track"_s, u"a"_s);
+            },
+            {{u"position"_s, 1.0}, {u"track"_s, u"a"_s}}},
+        {"a held change, then remove: the key stays removed",
+            [](UserDefaults &defaults) {
+                defaults.set(u"track"_s, u"a"_s);
+                defaults.holdBackgroundWrites();
+                defaults.setInBackground(u"position"_s, 1.0);
+                defaults.remove(u"position"_s);
+            },
+            {{u"track"_s, u"a"_s}}},
+        {"a held change, then an invalid background value: the key stays removed",
+            [](UserDefaults &defaults) {
+                defaults.holdBackgroundWrites();
+                defaults.setInBackground(u"position"_s, 1.0);
+                defaults.setInBackground(u"position"_s, QVariant());
+            },
+            {}},
+        {"held after a set: the set is in the file, the held change follows",
+            [](UserDefaults &defaults) {
+                defaults.holdBackgroundWrites();
+                defaults.set(u"position"_s, 1.0);
+                defaults.setInBackground(u"position"_s, 2.0);
+            },
+            {{u"position"_s, 2.0}}},
+    };
+    return cases;
+}
+
+class BackgroundWrites : public UserDefaultsTest, public ::testing::WithParamInterface<BackgroundCase>
+{
+};
+
+// The file never ends older than the last change, whichever way the changes were asked
+// for, whether flush() or the store's end writes them.
+TEST_P(BackgroundWrites, TheFileEndsWithTheLastChange)
+{
+    const BackgroundCase &testCase = GetParam();
     {
         const auto defaults = open();
-        defaults->setInBackground(u"position"_s, 1.5);
-        EXPECT_EQ(defaults->value(u"position"_s), QVariant(1.5)) << "readable before the write";
+        testCase.act(*defaults);
         defaults->flush();
-        EXPECT_EQ(open()->value(u"position"_s), QVariant(1.5)) << "in the file after flush";
-
-        // Many quick changes, then one that waits: the waiting one is what stays.
-        for (int step = 0; step < 50; ++step)
-            defaults->setInBackground(u"position"_s, double(step));
-        defaults->set(u"position"_s, 99.0);
-        EXPECT_EQ(open()->value(u"position"_s), QVariant(99.0));
-
-        // A change that waits, then one that does not: the store's end writes the last.
-        defaults->set(u"track"_s, u"a"_s);
-        defaults->setInBackground(u"track"_s, u"b"_s);
+        EXPECT_EQ(open()->values(), testCase.file) << "after flush";
+        EXPECT_EQ(defaults->values(), testCase.file) << "in memory";
     }
-    const auto restarted = open();
-    EXPECT_EQ(restarted->value(u"track"_s), QVariant(u"b"_s));
-    EXPECT_EQ(restarted->value(u"position"_s), QVariant(99.0));
+    EXPECT_EQ(open()->values(), testCase.file) << "after the store's end";
+
+    ASSERT_TRUE(QFile::remove(path()) || !QFile::exists(path()));
+    {
+        const auto defaults = open();
+        testCase.act(*defaults);
+    }
+    EXPECT_EQ(open()->values(), testCase.file) << "after the store's end without flush";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefaults, BackgroundWrites, ::testing::ValuesIn(backgroundCases()));
+
+TEST_F(UserDefaultsTest, ABackgroundWriteIsReadableAtOnceAndReachesTheFileByFlush)
+{
+    const auto defaults = open();
+    defaults->holdBackgroundWrites();
+    defaults->setInBackground(u"position"_s, 1.5);
+    EXPECT_EQ(defaults->value(u"position"_s), QVariant(1.5)) << "readable before the write";
+    EXPECT_FALSE(QFile::exists(path())) << "written while held";
+    defaults->flush();
+    EXPECT_EQ(open()->value(u"position"_s), QVariant(1.5)) << "in the file after flush";
+
+    // flush() ended the hold: the writer thread takes the next change.
+    defaults->setInBackground(u"position"_s, 2.5);
+    defaults->flush();
+    EXPECT_EQ(open()->value(u"position"_s), QVariant(2.5));
 }
 
 TEST_F(UserDefaultsTest, BackgroundWriteSignalsAndRefusesAsSetDoes)

@@ -1,6 +1,7 @@
 #include "library/ReaderDestination.h"
 #include "library/ReaderImageSnapshot.h"
 #include "library/Site.h"
+#include "platform/QtPrinting.h"
 #include "previews/LinkedPreviewCoordinator.h"
 
 #include <QUrl>
@@ -259,6 +260,103 @@ TEST(LinkedPreviewMagnification, ChangesOnlyAFigure)
     LinkedPreviewCoordinator web(webDestination(), false);
     web.magnify(2.5);
     EXPECT_EQ(web.magnification(), 1.0);
+}
+
+// -- Load states ------------------------------------------------------------------------
+
+using LoadEvent = LinkedPreviewCoordinator::LoadEvent;
+using Info = QWebEngineLoadingInfo;
+
+// One step the engine takes: asks about a navigation, or reports a load event.
+struct LoadStep
+{
+    enum class Kind { mainFrameNavigation, subFrameNavigation, load } kind;
+    LoadEvent event;
+};
+
+LoadStep navigate(const QString &url)
+{
+    return {LoadStep::Kind::mainFrameNavigation, {QUrl(url)}};
+}
+
+LoadStep navigateSubFrame(const QString &url)
+{
+    return {LoadStep::Kind::subFrameNavigation, {QUrl(url)}};
+}
+
+LoadStep load(const QString &url, Info::LoadStatus status, Info::ErrorDomain domain = Info::NoErrorDomain, int code = 0)
+{
+    return {LoadStep::Kind::load, {QUrl(url), status, domain, code}};
+}
+
+const QString page = u"https://example.org/next"_s;
+const QString mail = u"mailto:a@example.org"_s;
+// The engine's code for a load given up for another one.
+constexpr int abortedLoadCode = -3;
+
+struct LoadStateCase
+{
+    const char *name;
+    QList<LoadStep> steps;
+    QStringList reports;
+};
+
+TEST(LinkedPreviewLoadState, FollowsTheEnginesEvents)
+{
+    const LoadStateCase cases[] = {
+        {"a page that loads",
+            {navigate(page), load(page, Info::LoadStartedStatus), load(page, Info::LoadSucceededStatus)},
+            {u"loading"_s, u"ready"_s}},
+        {"a page that fails",
+            {navigate(page), load(page, Info::LoadStartedStatus),
+                load(page, Info::LoadFailedStatus, Info::HttpStatusCodeDomain, 404)},
+            {u"loading"_s, u"failed"_s}},
+        {"a load given up for another says nothing",
+            {load(page, Info::LoadStartedStatus),
+                load(page, Info::LoadFailedStatus, Info::InternalErrorDomain, abortedLoadCode)},
+            {u"loading"_s}},
+        {"a stopped load says nothing", {load(page, Info::LoadStartedStatus), load(page, Info::LoadStoppedStatus)},
+            {u"loading"_s}},
+        {"a refused main frame fails at once", {navigate(mail)}, {u"failed"_s}},
+        // The engine announces the start of a refused navigation after the refusal, or
+        // not at all: either way the failure stays the last word.
+        {"a refused main frame whose start is announced after the refusal",
+            {navigate(mail), load(mail, Info::LoadStartedStatus)}, {u"failed"_s}},
+        {"a refused main frame whose start and end are announced",
+            {navigate(mail), load(mail, Info::LoadStartedStatus),
+                load(mail, Info::LoadFailedStatus, Info::InternalErrorDomain, abortedLoadCode)},
+            {u"failed"_s}},
+        {"a refused main frame whose end is announced with an error",
+            {navigate(mail), load(mail, Info::LoadFailedStatus, Info::ConnectionErrorDomain, -10)}, {u"failed"_s}},
+        {"after a refusal another page starts", {navigate(mail), load(page, Info::LoadStartedStatus)},
+            {u"failed"_s, u"loading"_s}},
+        {"the refused address loads anew once the refused load has ended",
+            {navigate(mail), load(mail, Info::LoadStartedStatus), load(mail, Info::LoadFailedStatus),
+                load(mail, Info::LoadStartedStatus)},
+            {u"failed"_s, u"loading"_s}},
+        {"a refused sub-frame says nothing", {navigateSubFrame(u"file:///tmp/x"_s)}, {}},
+    };
+    for (const LoadStateCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LinkedPreviewCoordinator coordinator(webDestination(), false);
+        QStringList reports;
+        coordinator.setHandlers(
+            [&](PreviewState state, bool, const std::optional<QUrl> &) { reports.append(raw(state)); }, {});
+        for (const LoadStep &step : testCase.steps) {
+            switch (step.kind) {
+            case LoadStep::Kind::mainFrameNavigation:
+                coordinator.acceptNavigation(step.event.url, true);
+                break;
+            case LoadStep::Kind::subFrameNavigation:
+                coordinator.acceptNavigation(step.event.url, false);
+                break;
+            case LoadStep::Kind::load:
+                coordinator.loadingChanged(step.event);
+                break;
+            }
+        }
+        EXPECT_EQ(reports, testCase.reports);
+    }
 }
 
 } // namespace

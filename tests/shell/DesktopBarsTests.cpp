@@ -3,6 +3,7 @@
 #include "shell/DesktopPlaybackBar.h"
 #include "shell/DesktopSidebar.h"
 #include "shell/DesktopTopBar.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QLabel>
@@ -245,16 +246,79 @@ TEST_F(DesktopBarsTest, ThePlaybackBarFollowsTheAudioServiceAndDrivesIt)
     EXPECT_FALSE(bar->isVisible());
 }
 
+// Where `part` lies in the window's shot.
+QRect areaIn(const QWidget &window, const QWidget &part)
+{
+    return QRect(part.mapTo(&window, QPoint(0, 0)), part.size());
+}
+
+// What a person sees of the chrome in one shot: the sidebar and the top bar on a ground
+// of the scheme, the section rows' titles and symbols standing out from their rows (the
+// selected one on a fill of its own), and the top bar's texts and buttons standing out.
+void expectReadableChrome(const QImage &shot, const QWidget &window, bool dark)
+{
+    const auto *sidebar = window.findChild<QWidget *>(u"desktop-sidebar"_s);
+    const auto *topBar = window.findChild<QWidget *>(u"desktop-topbar"_s);
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_NE(topBar, nullptr);
+    const QRect side = areaIn(window, *sidebar);
+    const QColor sideGround = shot.pixelColor(side.left() + 4, side.top() + 4);
+    const QRect top = areaIn(window, *topBar);
+    const QColor topGround = shot.pixelColor(top.center().x(), top.top() + 4);
+    for (const QColor &ground : {sideGround, topGround}) {
+        if (dark)
+            EXPECT_LT(testing::relativeLuminance(ground), 0.05) << ground.name().toStdString();
+        else
+            EXPECT_GT(testing::relativeLuminance(ground), 0.8) << ground.name().toStdString();
+    }
+
+    for (DesktopSection section : allSections) {
+        SCOPED_TRACE(raw(section).toStdString());
+        const auto *row = window.findChild<QPushButton *>(u"desktop-section-"_s + raw(section));
+        ASSERT_NE(row, nullptr);
+        const QRect rowArea = areaIn(window, *row);
+        const QColor rowGround = shot.pixelColor(rowArea.left() + 2, rowArea.center().y());
+        EXPECT_EQ(rowGround.rgb() != sideGround.rgb(), row->isChecked()) << "only the selected row has a fill";
+        const QList<QLabel *> parts = row->findChildren<QLabel *>();
+        ASSERT_GE(parts.size(), 2);
+        // The selected row's title is in the text colour; the others, like the top bar's
+        // texts, in the faded secondary colour, which must still be made out.
+        EXPECT_GE(testing::highestContrast(shot, areaIn(window, *parts[0]), rowGround), 3) << "the symbol";
+        EXPECT_GE(testing::highestContrast(shot, areaIn(window, *parts[1]), rowGround), row->isChecked() ? 4.5 : 3)
+            << "the title";
+    }
+
+    int buttons = 0;
+    for (const QToolButton *button : topBar->findChildren<QToolButton *>()) {
+        if (!button->isVisible())
+            continue;
+        ++buttons;
+        EXPECT_GE(testing::highestContrast(shot, areaIn(window, *button), topGround), 3)
+            << button->objectName().toStdString();
+    }
+    EXPECT_GE(buttons, 3);
+    for (const QLabel *label : topBar->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        EXPECT_GE(testing::highestContrast(shot, areaIn(window, *label), topGround), 3) << label->text().toStdString();
+    }
+}
+
 TEST_F(DesktopBarsTest, ScreenshotsLightAndDark)
 {
     for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+        SCOPED_TRACE(raw(setting).toStdString());
         m_app->appearance().setSetting(setting);
         view().selectSection(DesktopSection::research);
         view().openShelf(Shelf::journal);
         waitForListing();
-        testing::saveScreenshot(window(), u"chrome-reading-"_s + raw(setting));
+        QImage shot = window().grab().toImage();
+        testing::saveScreenshot(shot, u"chrome-reading-"_s + raw(setting));
+        expectReadableChrome(shot, window(), setting == AppearanceSetting::dark);
         view().selectSection(DesktopSection::research);
-        testing::saveScreenshot(window(), u"chrome-landing-"_s + raw(setting));
+        shot = window().grab().toImage();
+        testing::saveScreenshot(shot, u"chrome-landing-"_s + raw(setting));
+        expectReadableChrome(shot, window(), setting == AppearanceSetting::dark);
     }
 }
 

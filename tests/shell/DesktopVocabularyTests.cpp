@@ -1,7 +1,10 @@
+#include "platform/ui/SymbolIcons.h"
 #include "shell/DesktopFeature.h"
 #include "shell/DesktopRoute.h"
 #include "shell/DesktopSection.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 using namespace nvl;
@@ -48,11 +51,19 @@ TEST(DesktopSection, TitlesFollowTheLanguage)
         EXPECT_EQ(title(DesktopSection::ai, language), u"AI"_s);
 }
 
-TEST(DesktopSection, Symbols)
+// The sidebar draws each row's symbol: every section has a drawing, and no two rows
+// look alike.
+TEST(DesktopSection, EachSectionHasADrawnSymbolOfItsOwn)
 {
-    EXPECT_EQ(symbol(DesktopSection::discover), u"square.grid.2x2"_s);
-    EXPECT_EQ(symbol(DesktopSection::updates), u"newspaper"_s);
-    EXPECT_EQ(symbol(DesktopSection::explore), u"safari"_s);
+    QList<QImage> drawings;
+    for (DesktopSection section : allSections) {
+        SCOPED_TRACE(raw(section).toStdString());
+        const QPixmap drawn = SymbolIcons::pixmap(symbol(section), Qt::black, QSize(20, 20));
+        ASSERT_FALSE(drawn.isNull()) << "no drawing for the symbol \"" << symbol(section).toStdString() << '"';
+        const QImage image = drawn.toImage();
+        EXPECT_FALSE(drawings.contains(image)) << "drawn like another section";
+        drawings.append(image);
+    }
 }
 
 TEST(DesktopFeature, RawValuesRoundTripAndRejectOthers)

@@ -3,7 +3,10 @@
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "reader/ReadingColors.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
+#include "support/TaskOutcome.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderSidebarState.h"
@@ -205,6 +208,65 @@ TEST_F(ArticleToolbarTest, AControlThatRebuildsTheRowAndTheToolbarsEndAreSafe)
     model().recordProgress(0.5, std::nullopt, std::nullopt, model().active()->key);
 }
 
+// What a person sees in one shot of the toolbar: the ground is the window's colour,
+// every command's symbol and the shelf's name stand out from it, and the commands that
+// are on (the saved mark, the contents shown) are drawn in the reader's accent.
+void expectReadable(const QImage &shot, const ArticleToolbar &toolbar, const QColor &accent)
+{
+    ASSERT_EQ(shot.size(), toolbar.size());
+    const QColor ground = toolbar.palette().color(QPalette::Window);
+    EXPECT_EQ(shot.pixelColor(toolbar.width() / 3, toolbar.height() / 2).rgb(), ground.rgb());
+
+    int texts = 0;
+    for (const QLabel *label : toolbar.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect area(label->mapTo(&toolbar, QPoint(0, 0)), label->size());
+        EXPECT_GE(nvl::testing::highestContrast(shot, area, ground), 4.5) << label->text().toStdString();
+    }
+    EXPECT_GE(texts, 1) << "the shelf's name";
+
+    // Symbols are no text: 3:1 is what they need to be made out.
+    int buttons = 0;
+    for (const QToolButton *button : toolbar.findChildren<QToolButton *>()) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        ++buttons;
+        EXPECT_GE(nvl::testing::highestContrast(shot, button->geometry(), ground), 3)
+            << button->toolTip().toStdString();
+    }
+    EXPECT_GE(buttons, 10);
+
+    EXPECT_GE(nvl::testing::contrastRatio(accent, ground), 3);
+    for (const QString &on : {u"toggleArticleContents"_s, u"saved"_s}) {
+        const QToolButton *button = nullptr;
+        for (const QToolButton *candidate : toolbar.findChildren<QToolButton *>()) {
+            if (candidate->objectName() == on
+                || (on == u"saved"_s
+                    && candidate->property("command").toInt() == int(ArticleToolbarPlan::Command::save)))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr) << on.toStdString();
+        int accentPixels = 0;
+        const QRect area = button->geometry();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                accentPixels += shot.pixelColor(x, y).rgb() == accent.rgb();
+        }
+        EXPECT_GE(accentPixels, 10) << on.toStdString() << " is not drawn in the accent";
+    }
+}
+
+// The number of the row's controls on screen.
+int shownButtons(const ArticleToolbar &toolbar)
+{
+    int shown = 0;
+    for (const QToolButton *button : toolbar.findChildren<QToolButton *>())
+        shown += button->isVisible();
+    return shown;
+}
+
 // The toolbar takes its text colour from the window, which follows the desktop's
 // theme: the dark shot runs under a dark application palette.
 TEST_F(ArticleToolbarTest, Screenshots)
@@ -213,23 +275,37 @@ TEST_F(ArticleToolbarTest, Screenshots)
     model().toggleSaved();
     toolbar->setAutoFillBackground(true);
     toolbar->show();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(nvl::testing::saveScreenshot(*toolbar, u"article-toolbar-light"_s).isEmpty());
+    ASSERT_TRUE(nvl::testing::spinUntil([&] { return shownButtons(*toolbar) >= 10; })) << "the row was never shown";
+    const QImage light = toolbar->grab().toImage();
+    nvl::testing::saveScreenshot(light, u"article-toolbar-light"_s);
+    {
+        SCOPED_TRACE("light");
+        expectReadable(light, *toolbar, ReadingColors::readerAccent(ColorScheme::light));
+    }
 
-    const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor::fromRgb(0x1F2022));
+    const QPalette lightPalette = QApplication::palette();
+    QPalette dark = lightPalette;
+    const QColor darkGround = QColor::fromRgb(0x1F2022);
+    dark.setColor(QPalette::Window, darkGround);
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::ButtonText, Qt::white);
     dark.setColor(QPalette::Button, QColor::fromRgb(0x2A2B2E));
     dark.setColor(QPalette::PlaceholderText, QColor::fromRgb(0x9A9DA3));
     QApplication::setPalette(dark);
-    QCoreApplication::processEvents();
     EXPECT_EQ(appearance.scheme(), ColorScheme::dark);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QString shot = nvl::testing::saveScreenshot(*toolbar, u"article-toolbar-dark"_s);
-    QApplication::setPalette(light);
-    EXPECT_FALSE(shot.isEmpty());
+    // The new palette reaches the toolbar after the appearance has announced it.
+    ASSERT_TRUE(nvl::testing::spinUntil([&] {
+        return toolbar->palette().color(QPalette::Window) == darkGround && shownButtons(*toolbar) >= 10;
+    })) << "the row was never shown in the dark palette";
+    const QImage shot = toolbar->grab().toImage();
+    nvl::testing::saveScreenshot(shot, u"article-toolbar-dark"_s);
+    EXPECT_EQ(shot.pixelColor(toolbar->width() / 3, toolbar->height() / 2).rgb(), darkGround.rgb());
+    // Before the light palette comes back, which builds the row anew.
+    {
+        SCOPED_TRACE("dark");
+        expectReadable(shot, *toolbar, ReadingColors::readerAccent(ColorScheme::dark));
+    }
+    QApplication::setPalette(lightPalette);
 }
 
 } // namespace

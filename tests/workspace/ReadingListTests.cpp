@@ -1,9 +1,11 @@
 #include "model/ReaderModelFixture.h"
 #include "platform/MailLink.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 #include "workspace/HighlightedSnippet.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingList.h"
+#include "workspace/ReadingListDelegate.h"
 #include "workspace/ReadingListModel.h"
 
 #include <QLabel>
@@ -329,8 +331,46 @@ TEST_F(ReadingListTest, ScreenshotOfASearch)
     m_list->openEntry(model.entries().at(0));
     m_list->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_list.get()));
-    const QString path = nvl::testing::saveScreenshot(*m_list, u"reading-list-search"_s);
-    EXPECT_FALSE(path.isEmpty());
+    const QImage shot = m_list->grab().toImage();
+    nvl::testing::saveScreenshot(shot, u"reading-list-search"_s);
+    ASSERT_EQ(shot.size(), m_list->size());
+
+    // The open entry's row is filled with the selection colour.
+    auto &rows = child<QListView>(u"readingListRows"_s);
+    const QRect rowInView = rows.visualRect(rows.model()->index(0, 0));
+    const QRect row(rows.viewport()->mapTo(m_list.get(), rowInView.topLeft()), rowInView.size());
+    ASSERT_FALSE(row.isEmpty());
+    const QColor fill = rows.palette().color(QPalette::Highlight);
+    EXPECT_EQ(shot.pixelColor(row.left() + 2, row.center().y()).rgb(), fill.rgb());
+
+    // The searched word is marked in the excerpt, and its text reads on the mark.
+    QRect mark;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (shot.pixelColor(x, y).rgb() == ReadingListDelegate::highlightBackground.rgb())
+                mark |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_GE(mark.width(), 20) << "no marked word in the excerpt";
+    EXPECT_GE(nvl::testing::highestContrast(shot, mark, ReadingListDelegate::highlightBackground), 4.5);
+
+    // Above the excerpt, the shelf and the title are in the selected text colour.
+    const QRect above(row.topLeft(), QPoint(row.right(), mark.top() - 1));
+    const QColor selectedText = rows.palette().color(QPalette::HighlightedText);
+    int textPixels = 0;
+    for (int y = above.top(); y <= above.bottom(); ++y) {
+        for (int x = above.left(); x <= above.right(); ++x)
+            textPixels += shot.pixelColor(x, y).rgb() == selectedText.rgb();
+    }
+    EXPECT_GE(textPixels, 50) << "the title is not drawn in the selected text colour";
+    EXPECT_NEAR(
+        nvl::testing::highestContrast(shot, above, fill), nvl::testing::contrastRatio(selectedText, fill), 0.01);
+
+    // The header's title reads on the header.
+    auto &title = child<QLabel>(u"readingListTitle"_s);
+    const QRect titleArea(title.mapTo(m_list.get(), QPoint(0, 0)), title.size());
+    const QColor header = shot.pixelColor(titleArea.left() - 4, titleArea.center().y());
+    EXPECT_GE(nvl::testing::highestContrast(shot, titleArea, header), 4.5);
 }
 
 } // namespace

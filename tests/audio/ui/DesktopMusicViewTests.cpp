@@ -8,6 +8,7 @@
 #include "library/Article.h"
 #include "library/Entry.h"
 #include "library/Site.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -407,8 +408,11 @@ TEST_P(MusicPageScreens, DrawsThePageWithTheAccentAtThePlayButton)
     EXPECT_LE(std::abs(probe.green() - accent.green()), 2) << probe.name().toStdString();
     EXPECT_LE(std::abs(probe.blue() - accent.blue()), 2) << probe.name().toStdString();
     // The page's paper at the top left corner.
-    EXPECT_EQ(shot.pixelColor(2, 2).rgb(),
-        (testCase.scheme == ColorScheme::dark ? QColor(31, 32, 34) : QColor(Qt::white)).rgb());
+    const QColor paper = shot.pixelColor(2, 2);
+    EXPECT_EQ(paper.rgb(), (testCase.scheme == ColorScheme::dark ? QColor(31, 32, 34) : QColor(Qt::white)).rgb());
+    // The accent is the scheme's own: it reads on the paper as text does (the play
+    // button's glyph is the paper on the accent).
+    EXPECT_GE(contrastRatio(probe, paper), 4.5) << probe.name().toStdString() << " on " << paper.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopMusicView, MusicPageScreens,

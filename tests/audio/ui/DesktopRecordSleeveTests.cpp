@@ -118,16 +118,6 @@ TEST(DesktopRecordEtching, PaintsTheTintedDiscAndTheSpindleInTheAccent)
     EXPECT_NEAR(between.alphaF(), 0.10, 0.01);
 }
 
-TEST(DesktopMusicAccent, LightAndDarkValues)
-{
-    EXPECT_EQ(desktopMusicAccent(ColorScheme::light), QColor::fromRgbF(0.51f, 0.29f, 0.22f));
-    EXPECT_EQ(desktopMusicAccent(ColorScheme::dark), QColor::fromRgbF(0.91f, 0.68f, 0.57f));
-    EXPECT_EQ(desktopMusicAccent(ColorScheme::light).name(), u"#824a38"_s);
-    EXPECT_EQ(desktopMusicAccent(ColorScheme::dark).name(), u"#e8ad91"_s);
-    // One value per scheme for the whole process.
-    EXPECT_EQ(&desktopMusicAccent(ColorScheme::dark), &desktopMusicAccent(ColorScheme::dark));
-}
-
 TEST(DesktopMusicArtwork, WithoutACoverThePlaceholderIsTintedWithTheNote)
 {
     const QColor accent = desktopMusicAccent(ColorScheme::light);

@@ -219,12 +219,29 @@ TEST_F(ArticleFileActionsTest, OffersCommandsForWhatMayBeDownloaded)
     }
 }
 
-TEST_F(ArticleFileActionsTest, PutsItsCommandsIntoTheMenu)
+TEST_F(ArticleFileActionsTest, TheMenusEntriesRunTheCommands)
 {
-    group(detailsWith({markdown(), diagram()}));
+    putInCache(diagramFile);
+    group(detailsWith({diagram({true, false}), diagram({false, false}, u"other"_s)}));
     QMenu menu;
     actions->addTo(menu);
-    EXPECT_EQ(menu.actions(), actions->actions());
+    QStringList entries;
+    for (const QAction *entry : menu.actions())
+        entries.append(entry->text());
+    ASSERT_EQ(entries, (QStringList {saveDiagram(label(Language::ja)), copy["websiteAttachments"_copy]}));
+
+    menu.actions()[1]->trigger();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0], entry.url);
+    EXPECT_TRUE(panels.saveRequests.isEmpty());
+
+    menu.actions()[0]->trigger();
+    ASSERT_TRUE(spinUntil([&] { return panels.isOpen(); })) << "the menu's save asked for no place";
+    ASSERT_EQ(panels.saveRequests.size(), 1);
+    EXPECT_EQ(panels.saveRequests[0].suggestedName, u"flow-ja.drawio"_s);
+    EXPECT_TRUE(actions->busy());
+    EXPECT_FALSE(menu.actions()[0]->isEnabled()) << "the menu's save stays enabled during the save";
+    ASSERT_TRUE(panels.answer(std::nullopt));
 }
 
 TEST_F(ArticleFileActionsTest, AmpersandsInLabelsAreShownNotMnemonics)
@@ -268,9 +285,11 @@ TEST_F(ArticleFileActionsTest, OneSaveAtATime)
     EXPECT_TRUE(website.isEnabled()) << "the website command stays available";
 
     // A save that starts anyway (a menu built before the flag changed) returns at once.
+    // A save that went on would read the cached copy and ask for a place before the
+    // trigger returns; one that got further than that shows when the next save asks
+    // (the count at the end).
     Q_EMIT edit.triggered();
     Q_EMIT save.triggered();
-    QTest::qWait(0);
     EXPECT_EQ(panels.saveRequests.size(), 1);
     website.trigger();
     EXPECT_EQ(opener.opened.size(), 1);

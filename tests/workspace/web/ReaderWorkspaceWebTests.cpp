@@ -8,6 +8,7 @@
 #include "reader/ReadingColors.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "reader/web/WebWait.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 #include "workspace/ArticleFindBar.h"
 #include "workspace/ArticleToolbar.h"
@@ -523,15 +524,10 @@ TEST_F(ReaderWorkspaceWeb, Screenshots)
         })) << "the workspace did not follow the "
             << scheme.toStdString() << " palette";
         // A selected row's text stands out from its fill (contrast of at least 4.5:1).
-        const auto luminance = [](const QColor &colour) {
-            const auto linear
-                = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
-            return 0.2126f * linear(colour.redF()) + 0.7152f * linear(colour.greenF())
-                + 0.0722f * linear(colour.blueF());
-        };
-        const float fill = luminance(workspace->palette().color(QPalette::Highlight));
-        const float text = luminance(workspace->palette().color(QPalette::HighlightedText));
-        EXPECT_GE((std::max(fill, text) + 0.05f) / (std::min(fill, text) + 0.05f), 4.5f) << scheme.toStdString();
+        EXPECT_GE(nvl::testing::contrastRatio(workspace->palette().color(QPalette::Highlight),
+                      workspace->palette().color(QPalette::HighlightedText)),
+            4.5)
+            << scheme.toStdString();
         for (int width : {1320, 728}) {
             resizeTo(width);
             ASSERT_TRUE(pageReady());
