@@ -1,9 +1,9 @@
 #pragma once
 
+#include "home/catalogue/MobileCatalogueItem.h"
+#include "home/explore/LandingSearchSources.h"
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingPalette.h"
-#include "home/landing/LandingSearchSources.h"
-#include "home/landing/MobileCatalogueItem.h"
 #include "library/Entry.h"
 #include "library/Language.h"
 #include "library/Shelf.h"
