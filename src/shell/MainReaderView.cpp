@@ -143,8 +143,13 @@ void MainReaderView::buildLayout()
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebar = new DesktopSidebar(*this, m_model, m_appearance, m_row);
+    m_sidebar = new DesktopSidebar(m_model, m_appearance, m_row);
     m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setSection(m_section);
+    connect(this, &MainReaderView::sectionChanged, m_sidebar, [this] { m_sidebar->setSection(m_section); });
+    connect(m_sidebar, &DesktopSidebar::sectionRequested, this, &MainReaderView::selectSection);
+    connect(m_sidebar, &DesktopSidebar::shelfRequested, this, &MainReaderView::openShelf);
+    connect(m_sidebar, &DesktopSidebar::routeRequested, this, &MainReaderView::push);
     m_sidebarDivider = divider(QFrame::VLine, m_row);
     row->addWidget(m_sidebar);
     row->addWidget(m_sidebarDivider);
