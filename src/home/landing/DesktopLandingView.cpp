@@ -70,7 +70,8 @@ void setForeground(QWidget *widget, const QColor &color)
 } // namespace
 
 DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &section, OpenEntry openEntry,
-    OpenShelf openShelf, OpenFeature openFeature, Appearance &appearance, Clock &clock, QWidget *parent)
+    OpenShelf openShelf, OpenFeature openFeature, Appearance &appearance, DesktopAudio &audio, Clock &clock,
+    QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_section(section)
@@ -81,9 +82,7 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
     , m_clock(clock)
     , m_language(model.language())
     , m_actions(std::make_unique<LandingActions>(
-          model, m_openEntry,
-          // The shared audio service is made on the first narration, not with the page.
-          [](const Entry &entry, const Article &article) { DesktopAudio::shared().speak(entry, article); },
+          model, m_openEntry, [&audio](const Entry &entry, const Article &article) { audio.speak(entry, article); },
           model.urlOpener()))
 {
     m_searchSources = LandingSearchSources::of(model);

@@ -1,3 +1,4 @@
+#include "audio/AudioFixture.h"
 #include "home/discover/DiscoverBookCard.h"
 #include "home/discover/DiscoverLatest.h"
 #include "home/discover/DiscoverProfileCard.h"
@@ -115,6 +116,7 @@ protected:
     void SetUp() override
     {
         ReduceMotion::setOverride(true);
+        narration.start();
         writeState(englishState());
         start();
         defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
@@ -133,7 +135,7 @@ protected:
         view = std::make_unique<DesktopLandingView>(
             *m_model, u"discover"_s, [this](const Entry &entry) { opened.append(entry.key.path); },
             [this](Shelf shelf) { shelves.append(shelf); }, [this](const QString &f) { features.append(f); },
-            *appearance, m_clock);
+            *appearance, *narration.audio, m_clock);
         view->resize(width, 900);
         view->show();
         settle();
@@ -155,6 +157,8 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Appearance> appearance;
+    // The audio service the view narrates through; it outlives the view.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<DesktopLandingView> view;
     QStringList opened;
     QList<Shelf> shelves;

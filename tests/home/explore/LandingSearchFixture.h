@@ -3,6 +3,7 @@
 // The landing view over the model fixture with fake search sources that record what
 // they were asked, answer what a test sets, fail on request and can be held back.
 
+#include "audio/AudioFixture.h"
 #include "home/explore/LandingSearchSources.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModelFixture.h"
@@ -129,6 +130,7 @@ protected:
     void SetUp() override
     {
         ReduceMotion::setOverride(true);
+        narration.start();
         writeState(englishState());
         start();
         defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
@@ -148,7 +150,7 @@ protected:
     {
         view = std::make_unique<DesktopLandingView>(
             *m_model, section, [](const Entry &) {}, [this](Shelf shelf) { openedShelves.append(shelf); },
-            [this](const QString &feature) { openedFeatures.append(feature); }, *appearance, m_clock);
+            [this](const QString &feature) { openedFeatures.append(feature); }, *appearance, *narration.audio, m_clock);
         if (fake)
             view->setSearchSources(sources.sources());
         view->resize(size);
@@ -191,6 +193,8 @@ protected:
     FakeSources sources;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Appearance> appearance;
+    // The audio service the view narrates through; it outlives the view.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<DesktopLandingView> view;
     QList<Shelf> openedShelves;
     QStringList openedFeatures;

@@ -1,4 +1,6 @@
+#include "audio/AudioFixture.h"
 #include "home/landing/DesktopLandingView.h"
+#include "home/landing/LandingActions.h"
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingFonts.h"
 #include "model/ReaderModelFixture.h"
@@ -27,6 +29,7 @@ protected:
     void SetUp() override
     {
         ReduceMotion::setOverride(true);
+        narration.start();
         writeState(englishState());
         start();
         defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
@@ -43,7 +46,8 @@ protected:
     DesktopLandingView &makeView(const QString &section, QSize size = {900, 700})
     {
         view = std::make_unique<DesktopLandingView>(
-            *m_model, section, [](const Entry &) {}, [](Shelf) {}, [](const QString &) {}, *appearance, m_clock);
+            *m_model, section, [](const Entry &) {}, [](Shelf) {}, [](const QString &) {}, *appearance,
+            *narration.audio, m_clock);
         view->resize(size);
         view->show();
         settle();
@@ -68,6 +72,8 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Appearance> appearance;
+    // The audio service the view narrates through; it outlives the view.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<DesktopLandingView> view;
 };
 
@@ -271,6 +277,30 @@ TEST_F(DesktopLandingViewTest, SavesScreenshotsOfTheFrame)
     }
     makeView(u"discover"_s, {1000, 400});
     testing::saveScreenshot(*view, u"landing-frame-discover"_s);
+}
+
+TEST_F(DesktopLandingViewTest, ReadsAloudThroughTheAudioServiceItIsGiven)
+{
+    nvl::testing::AudioFixture other;
+    for (nvl::testing::AudioFixture *fixture : {&narration, &other})
+        fixture->speech.installed = {{u"en-us"_s, u"Kal"_s, u"en-US"_s, SpeechVoice::Quality::standard}};
+    other.start();
+    DesktopLandingView &first = makeView(u"discover"_s);
+    DesktopLandingView second(
+        *m_model, u"explore"_s, [](const Entry &) {}, [](Shelf) {}, [](const QString &) {}, *appearance, *other.audio,
+        m_clock);
+    const Entry blog = entry(Language::en, modeltest::fixtureBlog);
+
+    second.actions().readAloud(blog);
+    EXPECT_TRUE(other.audio->isSpeaking());
+    EXPECT_EQ(other.audio->playbackTitle(), blog.title);
+    EXPECT_FALSE(other.speech.queue().isEmpty());
+    EXPECT_FALSE(narration.audio->hasPlayback());
+
+    first.actions().readAloud(blog);
+    EXPECT_TRUE(narration.audio->isSpeaking());
+    EXPECT_EQ(narration.audio->playbackTitle(), blog.title);
+    EXPECT_TRUE(other.audio->isPlaying()) << "the other view's narration goes on";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "audio/AudioFixture.h"
 #include "home/catalogue/MobileCatalogueView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "home/landing/LandingArticleRow.h"
@@ -275,6 +276,7 @@ protected:
     void SetUp() override
     {
         ReduceMotion::setOverride(true);
+        narration.start();
         writeSeed(researchContent());
         writeState(englishState());
         start();
@@ -293,7 +295,8 @@ protected:
     {
         view = std::make_unique<DesktopLandingView>(
             *m_model, section, [this](const Entry &entry) { opened.append(entry.key.path); },
-            [this](Shelf shelf) { shelves.append(shelf); }, [](const QString &) {}, *appearance, m_clock);
+            [this](Shelf shelf) { shelves.append(shelf); }, [](const QString &) {}, *appearance, *narration.audio,
+            m_clock);
         view->resize(width, 900);
         view->show();
         settle();
@@ -386,6 +389,8 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Appearance> appearance;
+    // The audio service the view narrates through; it outlives the view.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<DesktopLandingView> view;
     QStringList opened;
     QList<Shelf> shelves;
