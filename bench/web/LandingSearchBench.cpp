@@ -18,6 +18,8 @@
 
 #include "GeneratedPackage.h"
 #include "PeerRatio.h"
+#include "audio/DesktopAudio.h"
+#include "audio/SoundFilePlayer.h"
 #include "home/landing/DesktopLandingView.h"
 #include "library/LibraryStorage.h"
 #include "library/ReadingState.h"
@@ -180,8 +182,11 @@ void BM_LandingSearch(benchmark::State &state)
     QTemporaryDir settings;
     nvl::UserDefaults defaults(settings.filePath(u"defaults.json"_s));
     nvl::Appearance appearance(defaults);
+    // Nothing is read aloud here: an audio service without music or a speech engine.
+    nvl::DesktopAudio audio(
+        nvl::Clock::system(), defaults, nvl::DesktopMusicCatalog(), nvl::SoundFilePlayer::open, nullptr);
     nvl::DesktopLandingView view(
-        model, u"explore"_s, [](const nvl::Entry &) {}, [](nvl::Shelf) {}, [](const QString &) {}, appearance);
+        model, u"explore"_s, [](const nvl::Entry &) {}, [](nvl::Shelf) {}, [](const QString &) {}, appearance, audio);
     nvl::LandingSearchSources sources = nvl::LandingSearchSources::of(model);
     sources.publishedSkills = noPublishedSkills;
     view.setSearchSources(sources);

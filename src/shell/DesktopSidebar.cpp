@@ -5,8 +5,6 @@
 #include "model/ReaderModel.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
-#include "shell/DesktopRoute.h"
-#include "shell/MainReaderView.h"
 #include "shell/WindowPalette.h"
 #include "workspace/BrandMark.h"
 #include "reader/ReadingColors.h"
@@ -82,9 +80,8 @@ private:
 
 } // namespace
 
-DesktopSidebar::DesktopSidebar(MainReaderView &view, ReaderModel &model, Appearance &appearance, QWidget *parent)
+DesktopSidebar::DesktopSidebar(ReaderModel &model, Appearance &appearance, QWidget *parent)
     : QWidget(parent)
-    , m_view(view)
     , m_model(model)
     , m_appearance(appearance)
 {
@@ -121,7 +118,6 @@ DesktopSidebar::DesktopSidebar(MainReaderView &view, ReaderModel &model, Appeara
         else if (field == ReaderModel::Field::appOffer)
             showOffer();
     });
-    connect(&m_view, &MainReaderView::sectionChanged, this, &DesktopSidebar::showSelection);
     connect(&m_appearance, &Appearance::changed, this, &DesktopSidebar::showIcons);
     showTexts();
     showSelection();
@@ -156,7 +152,7 @@ QWidget *DesktopSidebar::buildBrand()
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     brand->setMinimumHeight(stack->sizeHint().height());
     brand->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
-    connect(brand, &QPushButton::clicked, this, [this] { m_view.selectSection(DesktopSection::discover); });
+    connect(brand, &QPushButton::clicked, this, [this] { Q_EMIT sectionRequested(DesktopSection::discover); });
     return brand;
 }
 
@@ -193,9 +189,9 @@ QWidget *DesktopSidebar::buildSections()
         label->addStretch(1);
         label->addWidget(number);
         stack->addWidget(row);
-        // A click never unchecks the row: the selection follows the main view's section.
+        // A click never unchecks the row: the selection follows the section it is given.
         connect(row, &QPushButton::clicked, this, [this, section] {
-            m_view.selectSection(section);
+            Q_EMIT sectionRequested(section);
             showSelection();
         });
         m_sections.append(row);
@@ -222,7 +218,7 @@ QPushButton *DesktopSidebar::quickLink(const QString &title, const QString &symb
     QPushButton *link = linkButton(symbol, u"desktop-"_s + raw(shelf));
     link->setText(title);
     link->setFixedHeight(34);
-    connect(link, &QPushButton::clicked, this, [this, shelf] { m_view.openShelf(shelf); });
+    connect(link, &QPushButton::clicked, this, [this, shelf] { Q_EMIT shelfRequested(shelf); });
     return link;
 }
 
@@ -237,7 +233,7 @@ QWidget *DesktopSidebar::buildQuickLinks()
     m_about = linkButton(u"person.crop.circle"_s, u"desktop-about"_s);
     m_about->setFixedHeight(34);
     connect(m_about, &QPushButton::clicked, this,
-        [this] { m_view.push(DesktopRoute::featurePage(DesktopFeature::about)); });
+        [this] { Q_EMIT routeRequested(DesktopRoute::featurePage(DesktopFeature::about)); });
     for (QPushButton *link : {m_recent, m_saved, m_about}) {
         link->setParent(box);
         stack->addWidget(link);
@@ -313,10 +309,16 @@ void DesktopSidebar::showOffer()
     m_version->setText(u"K.M. / Linux "_s + m_model.version());
 }
 
+void DesktopSidebar::setSection(DesktopSection section)
+{
+    m_section = section;
+    showSelection();
+}
+
 void DesktopSidebar::showSelection()
 {
     for (qsizetype index = 0; index < m_sections.size(); ++index)
-        m_sections.at(index)->setChecked(allSections[std::size_t(index)] == m_view.section());
+        m_sections.at(index)->setChecked(allSections[std::size_t(index)] == m_section);
     showIcons();
 }
 

@@ -93,13 +93,14 @@ const DesktopRoute reflectionsRoute = DesktopRoute::featurePage(DesktopFeature::
 
 } // namespace
 
-MainReaderView::MainReaderView(
-    ReaderModel &model, Appearance &appearance, Pages pages, bool skipOpening, QWidget *parent)
+MainReaderView::MainReaderView(ReaderModel &model, Appearance &appearance, DesktopAudio &audio, UserDefaults &defaults,
+    Pages pages, bool skipOpening, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_appearance(appearance)
+    , m_audio(audio)
+    , m_defaults(defaults)
     , m_pages(std::move(pages))
-    , m_audio(m_pages.audio ? *m_pages.audio : DesktopAudio::shared())
 {
     setObjectName(u"desktop-main"_s);
     setMinimumSize(minimumContentSize);
@@ -143,8 +144,13 @@ void MainReaderView::buildLayout()
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebar = new DesktopSidebar(*this, m_model, m_appearance, m_row);
+    m_sidebar = new DesktopSidebar(m_model, m_appearance, m_row);
     m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setSection(m_section);
+    connect(this, &MainReaderView::sectionChanged, m_sidebar, [this] { m_sidebar->setSection(m_section); });
+    connect(m_sidebar, &DesktopSidebar::sectionRequested, this, &MainReaderView::selectSection);
+    connect(m_sidebar, &DesktopSidebar::shelfRequested, this, &MainReaderView::openShelf);
+    connect(m_sidebar, &DesktopSidebar::routeRequested, this, &MainReaderView::push);
     m_sidebarDivider = divider(QFrame::VLine, m_row);
     row->addWidget(m_sidebar);
     row->addWidget(m_sidebarDivider);
@@ -171,7 +177,7 @@ void MainReaderView::buildLayout()
             if (const std::optional<DesktopFeature> known = featureFromRaw(feature))
                 openFeature(*known);
         },
-        m_appearance);
+        m_appearance, m_audio);
     static_cast<LayerStack *>(m_stack)->addLayer(m_landing);
 }
 
@@ -432,10 +438,10 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
         return music;
     }
     if (route.kind == DesktopRoute::Kind::collection) {
-        // The display style is kept in the standard user defaults, shared by both pages.
+        // Both pages keep their display style in the view's user defaults.
         return new DesktopCollectionView(
-            m_model, route.shelf, [this](const Entry &entry) { openEntry(entry); }, m_appearance,
-            UserDefaults::standard(), QTimeZone::systemTimeZone(), m_stack);
+            m_model, route.shelf, [this](const Entry &entry) { openEntry(entry); }, m_appearance, m_defaults,
+            QTimeZone::systemTimeZone(), m_stack);
     }
     return new PendingPage(route.name(), pageName(route));
 }

@@ -26,6 +26,7 @@ class Clock;
 class DesktopAudio;
 class MainViewEvents;
 class ReaderModel;
+class UserDefaults;
 
 // The root of the window's content: decides whether the landing page, a collection
 // page, a feature page or the reading workspace shows, keeps the back history, lays the
@@ -47,8 +48,6 @@ public:
     struct Pages
     {
         PageFactory reading;
-        // The audio service the playback bar follows; the process's shared one when null.
-        DesktopAudio *audio = nullptr;
         // The clock of the automatic update checks; the system's when null.
         Clock *clock = nullptr;
         // The opening video's bundle folder, clock and player; the program's own by default.
@@ -62,9 +61,12 @@ public:
     // How long after switching to the explore section its search field is focused.
     static constexpr int searchFocusDelayMs = 100;
 
-    // `skipOpening` leaves the opening video out ("--skip-opening").
-    MainReaderView(
-        ReaderModel &model, Appearance &appearance, Pages pages, bool skipOpening, QWidget *parent = nullptr);
+    // `audio` is the audio service the playback bar, the music page, the landing page's
+    // narration and the alerts follow; `defaults` keep the collection pages' display
+    // style. Both must outlive the view. `skipOpening` leaves the opening video out
+    // ("--skip-opening").
+    MainReaderView(ReaderModel &model, Appearance &appearance, DesktopAudio &audio, UserDefaults &defaults, Pages pages,
+        bool skipOpening, QWidget *parent = nullptr);
     ~MainReaderView() override;
 
     DesktopSection section() const { return m_section; }
@@ -137,6 +139,8 @@ private:
 
     ReaderModel &m_model;
     Appearance &m_appearance;
+    DesktopAudio &m_audio;
+    UserDefaults &m_defaults;
     Pages m_pages;
 
     DesktopSection m_section = DesktopSection::discover;
@@ -146,7 +150,6 @@ private:
     bool m_opening = true;
 
     QWidget *m_row = nullptr;
-    DesktopAudio &m_audio;
     DesktopSidebar *m_sidebar = nullptr;
     QWidget *m_sidebarDivider = nullptr;
     DesktopTopBar *m_topBar = nullptr;

@@ -37,12 +37,13 @@ NorvaleApp::Services NorvaleApp::desktopServices(const QString &resourceDirector
     };
 }
 
-MainReaderView::Pages NorvaleApp::desktopPages(std::shared_ptr<FilePanels> panels, UserDefaults &defaults)
+MainReaderView::Pages NorvaleApp::desktopPages(
+    std::shared_ptr<FilePanels> panels, UserDefaults &defaults, DesktopAudio &audio)
 {
     return MainReaderView::Pages {
-        .reading = [panels = std::move(panels), &defaults](
+        .reading = [panels = std::move(panels), &defaults, &audio](
                        ReaderModel &model, Appearance &appearance, QWidget *parent) -> QWidget * {
-            return new ReaderWorkspaceView(model, *panels, appearance, defaults, parent);
+            return new ReaderWorkspaceView(model, *panels, appearance, defaults, audio, parent);
         },
     };
 }
@@ -59,14 +60,15 @@ MainReaderView::Pages withClock(MainReaderView::Pages pages, Clock &clock)
 
 } // namespace
 
-NorvaleApp::NorvaleApp(Services services, UserDefaults &defaults, MainReaderView::Pages pages, bool skipOpening)
+NorvaleApp::NorvaleApp(
+    Services services, UserDefaults &defaults, DesktopAudio &audio, MainReaderView::Pages pages, bool skipOpening)
     : m_model(std::make_unique<ReaderModel>(std::move(services.storage), std::move(services.updates),
         std::move(services.readerClient), services.bundle, std::move(services.skillTransport),
         std::move(services.urlOpener), *services.clock, nullptr, SystemDescription::running(),
         std::move(services.filePanels)))
     , m_appearance(defaults)
-    , m_window(std::make_unique<ReaderWindow>(
-          *m_model, m_appearance, services.bundle, withClock(std::move(pages), *services.clock), skipOpening))
+    , m_window(std::make_unique<ReaderWindow>(*m_model, m_appearance, audio, defaults, services.bundle,
+          withClock(std::move(pages), *services.clock), skipOpening))
 {
 }
 

@@ -16,6 +16,7 @@
 
 namespace nvl {
 
+class DesktopAudio;
 class ReaderModel;
 class ReaderWindow;
 class UserDefaults;
@@ -48,11 +49,15 @@ public:
     static Services desktopServices(const QString &resourceDirectory, const BundleInfo &bundle);
 
     // The window's pages: the reading route is the reading workspace, which saves its
-    // Markdown through `panels` and keeps its settings in `defaults` (both must outlive
-    // the window).
-    static MainReaderView::Pages desktopPages(std::shared_ptr<FilePanels> panels, UserDefaults &defaults);
+    // Markdown through `panels`, keeps its settings in `defaults` and narrates through
+    // `audio` (all must outlive the window).
+    static MainReaderView::Pages desktopPages(
+        std::shared_ptr<FilePanels> panels, UserDefaults &defaults, DesktopAudio &audio);
 
-    NorvaleApp(Services services, UserDefaults &defaults, MainReaderView::Pages pages, bool skipOpening);
+    // The appearance and the window's views keep their settings in `defaults`; the
+    // window's views play and narrate through `audio`. Both must outlive the application.
+    NorvaleApp(
+        Services services, UserDefaults &defaults, DesktopAudio &audio, MainReaderView::Pages pages, bool skipOpening);
     ~NorvaleApp();
     Q_DISABLE_COPY_MOVE(NorvaleApp)
 

@@ -1,5 +1,6 @@
 #include "shell/NorvaleMain.h"
 
+#include "audio/DesktopAudio.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "reader/ReaderScheme.h"
@@ -66,10 +67,15 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
     const BundleInfo &bundle = Bundle::info();
     QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
 
+    // The process's user defaults and its one audio service (over those defaults, the
+    // bundled music and the desktop's players and speech) are made here and handed down
+    // to every view that reads or narrates.
+    UserDefaults &defaults = UserDefaults::standard();
+    DesktopAudio &audio = DesktopAudio::shared();
     NorvaleApp::Services services = NorvaleApp::desktopServices(Bundle::resourceDirectory(), bundle);
-    MainReaderView::Pages pages = NorvaleApp::desktopPages(services.filePanels, UserDefaults::standard());
+    MainReaderView::Pages pages = NorvaleApp::desktopPages(services.filePanels, defaults, audio);
     NorvaleApp norvale(
-        std::move(services), UserDefaults::standard(), std::move(pages), app.arguments().contains(u"--skip-opening"_s));
+        std::move(services), defaults, audio, std::move(pages), app.arguments().contains(u"--skip-opening"_s));
     norvale.window().show();
     if (shown)
         shown(norvale.window());

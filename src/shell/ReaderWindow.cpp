@@ -19,14 +19,14 @@ QString ReaderWindow::titleFrom(const BundleInfo &bundle)
     return bundle.displayName.isEmpty() ? fallbackTitle : bundle.displayName;
 }
 
-ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, const BundleInfo &bundle,
-    MainReaderView::Pages pages, bool skipOpening, QWidget *parent)
+ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, DesktopAudio &audio, UserDefaults &defaults,
+    const BundleInfo &bundle, MainReaderView::Pages pages, bool skipOpening, QWidget *parent)
     : QMainWindow(parent)
     , m_model(model)
 {
     setObjectName(u"reader"_s);
     setWindowTitle(titleFrom(bundle));
-    m_mainView = new MainReaderView(model, appearance, std::move(pages), skipOpening, this);
+    m_mainView = new MainReaderView(model, appearance, audio, defaults, std::move(pages), skipOpening, this);
     setCentralWidget(m_mainView);
     m_commands = new MenuCommands(model, titleFrom(bundle), *menuBar());
     connect(m_commands, &MenuCommands::aboutRequested, this, &ReaderWindow::showAbout);

@@ -11,8 +11,10 @@
 namespace nvl {
 
 class Appearance;
+class DesktopAudio;
 class MenuCommands;
 class ReaderModel;
+class UserDefaults;
 
 // The application's one window ("reader"): the main view with the menus, titled with
 // the bundle's display name.
@@ -27,8 +29,9 @@ public:
 
     static QString titleFrom(const BundleInfo &bundle);
 
-    ReaderWindow(ReaderModel &model, Appearance &appearance, const BundleInfo &bundle, MainReaderView::Pages pages,
-        bool skipOpening, QWidget *parent = nullptr);
+    // `audio` and `defaults` go to the main view (see MainReaderView).
+    ReaderWindow(ReaderModel &model, Appearance &appearance, DesktopAudio &audio, UserDefaults &defaults,
+        const BundleInfo &bundle, MainReaderView::Pages pages, bool skipOpening, QWidget *parent = nullptr);
 
     MainReaderView &mainView() const { return *m_mainView; }
     MenuCommands &commands() const { return *m_commands; }

@@ -44,13 +44,15 @@ bool isWebAddress(const Url &url)
 } // namespace
 
 ArticleToolbar::ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, ReaderContentsState &contents,
-    UserDefaults &defaults, Appearance &appearance, FilePanels &panels, UrlOpener &opener, QWidget *parent)
+    UserDefaults &defaults, Appearance &appearance, DesktopAudio &audio, FilePanels &panels, UrlOpener &opener,
+    QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_sidebar(sidebar)
     , m_contents(contents)
     , m_defaults(defaults)
     , m_appearance(appearance)
+    , m_audio(audio)
     , m_panels(panels)
     , m_opener(opener)
 {
@@ -68,15 +70,15 @@ ArticleToolbar::ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, 
             rebuild();
     });
     connect(&m_appearance, &Appearance::changed, this, &ArticleToolbar::rebuild);
-    connect(&DesktopAudio::shared(), &DesktopAudio::changed, this, &ArticleToolbar::rebuild);
+    connect(&m_audio, &DesktopAudio::changed, this, &ArticleToolbar::rebuild);
 }
 
 ArticleToolbar::~ArticleToolbar()
 {
     // QWidget's destructor still deletes the row's controls; a report arriving meanwhile
     // must not rebuild over members that are gone.
-    for (QObject *source : std::initializer_list<QObject *> {
-             &m_model, &m_sidebar, &m_contents, &m_defaults, &m_appearance, &DesktopAudio::shared()})
+    for (QObject *source :
+        std::initializer_list<QObject *> {&m_model, &m_sidebar, &m_contents, &m_defaults, &m_appearance, &m_audio})
         source->disconnect(this);
 }
 
@@ -120,7 +122,7 @@ ArticleToolbarPlan::State ArticleToolbar::state() const
     state.focused = m_sidebar.focused();
     state.hasContents = m_hasContents;
     state.contentsShown = m_layout.contents;
-    state.isSpeaking = DesktopAudio::shared().isSpeaking();
+    state.isSpeaking = m_audio.isSpeaking();
     return state;
 }
 
@@ -340,7 +342,7 @@ void ArticleToolbar::run(ArticleToolbarPlan::Command command)
         break;
     case Command::readAloud:
         if (m_entry)
-            DesktopAudio::shared().speak(*m_entry, m_article);
+            m_audio.speak(*m_entry, m_article);
         break;
     case Command::copyLink:
         copyReadingLink();

@@ -16,6 +16,7 @@ namespace nvl {
 
 class Appearance;
 class ArticleFileActions;
+class DesktopAudio;
 class FilePanels;
 class ReaderContentsState;
 class ReaderModel;
@@ -37,9 +38,10 @@ public:
     static constexpr int horizontalPadding = 18;
     static constexpr int spacing = 12;
 
-    // Every collaborator must outlive the toolbar.
+    // Every collaborator must outlive the toolbar. `audio` narrates the article and tells
+    // whether narration is speaking.
     ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, ReaderContentsState &contents,
-        UserDefaults &defaults, Appearance &appearance, FilePanels &panels, UrlOpener &opener,
+        UserDefaults &defaults, Appearance &appearance, DesktopAudio &audio, FilePanels &panels, UrlOpener &opener,
         QWidget *parent = nullptr);
     ~ArticleToolbar() override;
 
@@ -86,6 +88,7 @@ private:
     ReaderContentsState &m_contents;
     UserDefaults &m_defaults;
     Appearance &m_appearance;
+    DesktopAudio &m_audio;
     FilePanels &m_panels;
     UrlOpener &m_opener;
     std::optional<Entry> m_entry;

@@ -59,13 +59,14 @@ bool showsReadingList(Shelf shelf)
 
 } // namespace
 
-ReaderWorkspaceView::ReaderWorkspaceView(
-    ReaderModel &model, FilePanels &panels, Appearance &appearance, UserDefaults &defaults, QWidget *parent)
+ReaderWorkspaceView::ReaderWorkspaceView(ReaderModel &model, FilePanels &panels, Appearance &appearance,
+    UserDefaults &defaults, DesktopAudio &audio, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_panels(panels)
     , m_appearance(appearance)
     , m_defaults(defaults)
+    , m_audio(audio)
     , m_sidebarState(new ReaderSidebarState(this))
     , m_articleContents(new ReaderContentsState(defaults, this))
     , m_activeKey(model.active() ? std::optional(model.active()->key) : std::nullopt)
@@ -129,7 +130,7 @@ void ReaderWorkspaceView::buildColumns()
     listingLayout->addWidget(m_contentList);
     auto *contentLayout = new QVBoxLayout(m_contentList);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_readingList = new ReadingList(m_model, *m_sidebarState, m_contentList);
+    m_readingList = new ReadingList(m_model, *m_sidebarState, m_audio, m_contentList);
     m_readingList->searchFocusChanged = [this](bool focused) { m_searchFocused = focused; };
     contentLayout->addWidget(m_readingList);
     m_siteListing = new SiteListing(m_contentList);
@@ -155,8 +156,8 @@ void ReaderWorkspaceView::buildColumns()
 void ReaderWorkspaceView::buildPane()
 {
     if (const std::shared_ptr<UrlOpener> &opener = m_model.urlOpener()) {
-        m_toolbar = new ArticleToolbar(
-            m_model, *m_sidebarState, *m_articleContents, m_defaults, m_appearance, m_panels, *opener, m_detail);
+        m_toolbar = new ArticleToolbar(m_model, *m_sidebarState, *m_articleContents, m_defaults, m_appearance, m_audio,
+            m_panels, *opener, m_detail);
         m_toolbar->onOpenFind = [this] { openFocusedFind(); };
         m_toolbar->hide();
         m_toolbarDivider = makeLine(SeparatorLine::Direction::horizontal, m_detail);

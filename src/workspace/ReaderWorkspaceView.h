@@ -22,6 +22,7 @@ namespace nvl {
 class ArticleFindBar;
 class ArticleToolbar;
 class ArticleWidget;
+class DesktopAudio;
 class FilePanels;
 class ListingDragHandle;
 class ReaderContents;
@@ -59,10 +60,11 @@ public:
     static constexpr int contentListMinimum = 224;
     static constexpr int drawerWidth = 300;
 
-    // `model`, `panels` (where the Markdown editor saves), `appearance` and `defaults`
-    // must outlive the workspace.
+    // `model`, `panels` (where the Markdown editor saves), `appearance`, `defaults` and
+    // `audio` (which the reading list and the toolbar narrate through) must outlive the
+    // workspace.
     ReaderWorkspaceView(ReaderModel &model, FilePanels &panels, Appearance &appearance, UserDefaults &defaults,
-        QWidget *parent = nullptr);
+        DesktopAudio &audio, QWidget *parent = nullptr);
     ~ReaderWorkspaceView() override;
 
     ReaderSidebarState &sidebarState() const { return *m_sidebarState; }
@@ -177,6 +179,7 @@ private:
     FilePanels &m_panels;
     Appearance &m_appearance;
     UserDefaults &m_defaults;
+    DesktopAudio &m_audio;
     ReaderSidebarState *m_sidebarState = nullptr;
     ReaderContentsState *m_articleContents = nullptr;
     bool m_searchFocused = false;

@@ -47,13 +47,13 @@ ColorScheme schemeOf(const QWidget &widget)
 
 } // namespace
 
-ReadingList::ReadingList(ReaderModel &model, ReaderSidebarState &sidebarState, QWidget *parent)
+ReadingList::ReadingList(ReaderModel &model, ReaderSidebarState &sidebarState, DesktopAudio &audio, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_sidebarState(sidebarState)
     , m_urlOpener(std::make_shared<DesktopUrlOpener>())
     , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); })
-    , m_speak([](const Entry &entry, const Article &article) { DesktopAudio::shared().speak(entry, article); })
+    , m_speak([&audio](const Entry &entry, const Article &article) { audio.speak(entry, article); })
 {
     setObjectName(u"readingList"_s);
     build();

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace nvl {
 
+class DesktopAudio;
 class ReaderModel;
 class ReaderSidebarState;
 class ReadingListDelegate;
@@ -27,7 +28,7 @@ class ReadingListModel;
 // website's full-text search, the category menu), a divider and the body (nothing while
 // a search runs, the entries, or an empty-state panel). It owns no data: everything
 // shown is the model's, every action is a model operation except reading aloud, which
-// goes to the shared narration service.
+// goes to the audio service it is given.
 class ReadingList final : public QWidget
 {
     Q_OBJECT
@@ -40,12 +41,12 @@ public:
     // Narrates an entry with its article.
     using Speak = std::function<void(const Entry &, const Article &)>;
 
-    // `model` and `sidebarState` must outlive the list. `searchFocusChanged` reports the
-    // search field taking or losing keyboard focus.
-    ReadingList(ReaderModel &model, ReaderSidebarState &sidebarState, QWidget *parent = nullptr);
+    // `model`, `sidebarState` and `audio` (which reads aloud) must outlive the list.
+    // `searchFocusChanged` reports the search field taking or losing keyboard focus.
+    ReadingList(ReaderModel &model, ReaderSidebarState &sidebarState, DesktopAudio &audio, QWidget *parent = nullptr);
 
     // The collaborators of the share and read-aloud items; by default the desktop's URL
-    // opener, the application clipboard and the shared narration service.
+    // opener, the application clipboard and the list's audio service.
     void setUrlOpener(std::shared_ptr<UrlOpener> opener) { m_urlOpener = std::move(opener); }
     void setCopyText(CopyText copyText) { m_copyText = std::move(copyText); }
     void setSpeak(Speak speak) { m_speak = std::move(speak); }

@@ -22,10 +22,13 @@ const DesktopRoute about = DesktopRoute::featurePage(DesktopFeature::about);
 class DesktopBarsTest : public ShellFixture
 {
 protected:
+    // The window observes the test's audio service: it goes first.
+    ~DesktopBarsTest() override { m_app.reset(); }
+
     void SetUp() override
     {
-        DesktopAudio &audio = m_audio.start();
-        start(buildBundle(), MainReaderView::Pages {.reading = {}, .audio = &audio});
+        m_audioService = &m_audio.start();
+        start(buildBundle(), MainReaderView::Pages {.reading = {}});
         waitForFirstEntry();
         window().resize(1200, 800);
         ASSERT_TRUE(testing::spinUntil([&] { return view().width() == 1200; }));

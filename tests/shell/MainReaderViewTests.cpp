@@ -284,7 +284,7 @@ TEST_F(MainReaderViewTest, ReadingRouteChangesAreReportedButNotTheFirstRoute)
         return count;
     };
     {
-        MainReaderView another(model(), m_app->appearance(), {}, true);
+        MainReaderView another(model(), m_app->appearance(), audio(), m_defaults, {}, true);
         EXPECT_EQ(visibilityWrites(), 0);
     }
 

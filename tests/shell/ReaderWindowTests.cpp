@@ -67,7 +67,7 @@ TEST_F(ReaderWindowTest, TheOpeningCoversTheWindowUntilEscapeEndsIt)
 {
     m_skipOpening = false;
     NorvaleApp::Services composed = services(buildBundle());
-    MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults);
+    MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults, audio());
     pages.opening.clock = &m_clock;
     pages.opening.makePlayer = [](const QUrl &) { return std::make_unique<SilentOpeningPlayer>(); };
     start(std::move(composed), std::move(pages));

@@ -4,6 +4,7 @@
 // temporary support folder, the fake website in memory and a manual clock, with the
 // window shown.
 
+#include "audio/DesktopAudio.h"
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
 #include "platform/Bundle.h"
@@ -89,7 +90,7 @@ protected:
     NorvaleApp &start(const BundleInfo &bundle = buildBundle())
     {
         NorvaleApp::Services composed = services(bundle);
-        MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults);
+        MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults, audio());
         return start(std::move(composed), std::move(pages));
     }
 
@@ -101,7 +102,7 @@ protected:
 
     NorvaleApp &start(NorvaleApp::Services composed, MainReaderView::Pages pages)
     {
-        m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, std::move(pages), m_skipOpening);
+        m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, audio(), std::move(pages), m_skipOpening);
         m_app->window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
         return *m_app;
@@ -126,6 +127,10 @@ protected:
         ASSERT_TRUE(testing::spinUntil([this] { return !model().listing(); })) << "the listing never arrived";
     }
 
+    // The audio service the window is composed with: the process's own, as main() has,
+    // unless a test gives another before start().
+    DesktopAudio &audio() const { return m_audioService ? *m_audioService : DesktopAudio::shared(); }
+
     ReaderModel &model() const { return m_app->model(); }
     ReaderWindow &window() const { return m_app->window(); }
     MainReaderView &view() const { return m_app->window().mainView(); }
@@ -141,6 +146,7 @@ protected:
     testing::FakeWebsite m_site;
     ManualClock m_clock;
     UserDefaults m_defaults {m_dir.filePath(u"UserDefaults.json"_s)};
+    DesktopAudio *m_audioService = nullptr;
     std::unique_ptr<NorvaleApp> m_app;
     // False starts with the opening video, as "norvale" without "--skip-opening" does.
     bool m_skipOpening = true;

@@ -1,3 +1,4 @@
+#include "audio/AudioFixture.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/MailLink.h"
 #include "platform/NotificationHub.h"
@@ -37,8 +38,8 @@ protected:
         ReaderModel &model = start();
         model.select(entry(Language::en, fixtureBlog), false);
         ASSERT_TRUE(model.article());
-        toolbar
-            = std::make_unique<ArticleToolbar>(model, sidebar, contents, defaults, appearance, *m_panels, *m_opener);
+        toolbar = std::make_unique<ArticleToolbar>(
+            model, sidebar, contents, defaults, appearance, narration.start(), *m_panels, *m_opener);
         toolbar->setArticle(*model.active(), *model.article());
         toolbar->resize(1100, ArticleToolbar::rowHeight);
     }
@@ -73,6 +74,8 @@ protected:
     Appearance appearance {defaults};
     ReaderSidebarState sidebar;
     ReaderContentsState contents {defaults};
+    // The audio service the toolbar narrates through; it outlives the toolbar.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<ArticleToolbar> toolbar;
 };
 

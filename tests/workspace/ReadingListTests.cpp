@@ -1,3 +1,4 @@
+#include "audio/AudioFixture.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/MailLink.h"
 #include "support/GuiContrast.h"
@@ -29,7 +30,7 @@ protected:
     {
         writeState(englishState());
         ReaderModel &model = start();
-        m_list = std::make_unique<ReadingList>(model, m_state);
+        m_list = std::make_unique<ReadingList>(model, m_state, m_narration.start());
         m_list->resize(320, 640);
         m_list->setUrlOpener(m_opener);
         m_list->setCopyText([this](const QString &text) { m_copied.append(text); });
@@ -61,6 +62,8 @@ protected:
     }
 
     ReaderSidebarState m_state;
+    // The audio service the list narrates through; it outlives the list.
+    nvl::testing::AudioFixture m_narration;
     std::unique_ptr<ReadingList> m_list;
     QStringList m_copied;
     QList<RecordKey> m_spoken;

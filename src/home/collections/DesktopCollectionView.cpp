@@ -7,6 +7,7 @@
 #include "home/collections/CollectionText.h"
 #include "home/landing/LandingActions.h"
 #include "home/landing/LandingFonts.h"
+#include "home/landing/LandingPageFrame.h"
 #include "home/landing/LandingPalette.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
@@ -266,30 +267,10 @@ QStringList DesktopCollectionView::dateHeaders() const
 
 void DesktopCollectionView::buildFrame()
 {
-    setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(u"collection-scroll"_s);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scrollArea);
-
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->setSpacing(0);
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
-    auto *block = new QWidget(content);
-    block->setObjectName(u"collection-block"_s);
-    block->setMaximumWidth(maximumBlockWidth);
-    block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addWidget(block, 0, Qt::AlignTop);
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    const LandingPageFrame frame
+        = LandingPageFrame::build(*this, u"collection"_s, u"collection-block"_s, maximumBlockWidth);
+    m_scrollArea = frame.scrollArea;
+    QWidget *block = frame.column;
 
     m_block = new QVBoxLayout(block);
     m_block->setContentsMargins(blockPadding, blockPadding, blockPadding, blockPadding);
@@ -308,8 +289,6 @@ void DesktopCollectionView::buildFrame()
     m_chipScroll->setWidgetResizable(true);
     m_chipScroll->viewport()->setAutoFillBackground(false);
     m_block->addWidget(m_chipScroll);
-
-    m_scrollArea->setWidget(content);
 }
 
 QWidget *DesktopCollectionView::buildHeader()

@@ -5,6 +5,7 @@
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingFonts.h"
+#include "home/landing/LandingPageFrame.h"
 #include "model/ReaderModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/ui/Appearance.h"
@@ -69,7 +70,8 @@ void setForeground(QWidget *widget, const QColor &color)
 } // namespace
 
 DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &section, OpenEntry openEntry,
-    OpenShelf openShelf, OpenFeature openFeature, Appearance &appearance, Clock &clock, QWidget *parent)
+    OpenShelf openShelf, OpenFeature openFeature, Appearance &appearance, DesktopAudio &audio, Clock &clock,
+    QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_section(section)
@@ -80,9 +82,7 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
     , m_clock(clock)
     , m_language(model.language())
     , m_actions(std::make_unique<LandingActions>(
-          model, m_openEntry,
-          // The shared audio service is made on the first narration, not with the page.
-          [](const Entry &entry, const Article &article) { DesktopAudio::shared().speak(entry, article); },
+          model, m_openEntry, [&audio](const Entry &entry, const Article &article) { audio.speak(entry, article); },
           model.urlOpener()))
 {
     m_searchSources = LandingSearchSources::of(model);
@@ -157,36 +157,12 @@ void DesktopLandingView::showEvent(QShowEvent *event)
     }
 }
 
-// The scroll view fills the page; its content centres a column of at most 1120
-// points, padding included, and lets the page background show on both sides.
+// The page's frame centres a column of at most 1120 points, padding included.
 void DesktopLandingView::buildFrame()
 {
-    setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(u"landing-scroll"_s);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scrollArea);
-
-    auto *content = new QWidget;
-    content->setObjectName(u"landing-content"_s);
-    content->setAutoFillBackground(false);
-    auto *centring = new QHBoxLayout(content);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->setSpacing(0);
-    // The sides only take what the column cannot: it expands, they merely may grow.
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
-    m_column = new QWidget(content);
-    m_column->setObjectName(u"landing-column"_s);
-    m_column->setMaximumWidth(maximumColumnWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addWidget(m_column, 0, Qt::AlignTop);
-    centring->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    const LandingPageFrame frame = LandingPageFrame::build(*this, u"landing"_s, u"landing-column"_s, maximumColumnWidth);
+    m_scrollArea = frame.scrollArea;
+    m_column = frame.column;
 
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(30);
@@ -195,8 +171,6 @@ void DesktopLandingView::buildFrame()
     m_anchor->setObjectName(u"landing-top"_s);
     m_anchor->setFixedHeight(0);
     m_columnLayout->addWidget(m_anchor);
-
-    m_scrollArea->setWidget(content);
 }
 
 // The section's content between the anchor and the footer; rebuilt for a section or

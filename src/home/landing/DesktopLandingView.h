@@ -1,9 +1,9 @@
 #pragma once
 
+#include "home/catalogue/MobileCatalogueItem.h"
+#include "home/explore/LandingSearchSources.h"
 #include "home/landing/LandingEmblem.h"
 #include "home/landing/LandingPalette.h"
-#include "home/landing/LandingSearchSources.h"
-#include "home/landing/MobileCatalogueItem.h"
 #include "library/Entry.h"
 #include "library/Language.h"
 #include "library/Shelf.h"
@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace nvl {
 
 class Appearance;
+class DesktopAudio;
 class LandingActions;
 class ReaderModel;
 
@@ -74,10 +75,12 @@ public:
     // so that a burst of keystrokes costs one search.
     static constexpr std::chrono::milliseconds searchDelay {180};
 
-    // `section` is a section's raw value. `appearance` gives the colour scheme;
-    // `clock` times the emblems. Both must outlive the view.
+    // `section` is a section's raw value. `appearance` gives the colour scheme, `audio`
+    // narrates what the cards and rows read aloud, `clock` times the emblems. All three
+    // must outlive the view.
     DesktopLandingView(ReaderModel &model, const QString &section, OpenEntry openEntry, OpenShelf openShelf,
-        OpenFeature openFeature, Appearance &appearance, Clock &clock = Clock::system(), QWidget *parent = nullptr);
+        OpenFeature openFeature, Appearance &appearance, DesktopAudio &audio, Clock &clock = Clock::system(),
+        QWidget *parent = nullptr);
     ~DesktopLandingView() override;
 
     ReaderModel &model() const { return m_model; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/landing/MobileCatalogueItem.h"
+#include "home/catalogue/MobileCatalogueItem.h"
 #include "library/Article.h"
 #include "library/Entry.h"
 #include "platform/Url.h"

@@ -53,8 +53,8 @@ protected:
         m_model = std::make_unique<ReaderModel>(std::move(storage), UpdateClient(transport),
             ReaderCatalogClient(transport->readFunction()), bundle, transport, m_opener, m_clock, nullptr, system,
             std::make_shared<testing::ScriptedFilePanels>());
-        m_view = std::make_unique<MainReaderView>(*m_model, m_appearance,
-            MainReaderView::Pages {.reading = {}, .audio = &m_audio.start(), .clock = &m_clock}, skipOpening);
+        m_view = std::make_unique<MainReaderView>(*m_model, m_appearance, m_audio.start(), m_defaults,
+            MainReaderView::Pages {.reading = {}, .clock = &m_clock}, skipOpening);
         m_view->resize(1100, 760);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));

@@ -1,3 +1,4 @@
+#include "audio/AudioFixture.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
@@ -64,7 +65,7 @@ protected:
         ReaderModel &model = start();
         model.select(entry(Language::en, fixtureBlog), false);
         ASSERT_TRUE(model.article());
-        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults);
+        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults, narration.start());
         workspace->resize(1320, 900);
         workspace->show();
         ASSERT_TRUE(pageReady());
@@ -149,6 +150,8 @@ protected:
     QTemporaryDir defaultsDir;
     UserDefaults defaults {QDir(defaultsDir.path()).filePath(u"UserDefaults.json"_s)};
     Appearance appearance {defaults};
+    // The audio service the workspace narrates through; it outlives the workspace.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<ReaderWorkspaceView> workspace;
 };
 
