@@ -2,6 +2,7 @@
 
 #include "library/CharacterKeys.h"
 #include "library/GraphemeClusters.h"
+#include "library/ReaderMatches.h"
 
 #include <algorithm>
 
@@ -27,6 +28,10 @@ std::optional<QString> unitByUnitKey(const QString &text)
                 return std::nullopt;
             return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
         }
+        // Ideographs and Hangul syllables, which hop between many blocks, key to
+        // themselves and stand alone (checked against the table by the tests).
+        if (detail::isInPlainRange(unit))
+            return unit;
         const char32_t block = unit / detail::characterKeyBlockSize;
         if (!keys || block != keysBlock) {
             std::swap(keys, otherKeys);
@@ -112,6 +117,10 @@ bool isComposed(const QString &text)
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = text.at(index).unicode();
         if (unit < 0x80) {
+            lastClass = 0;
+            continue;
+        }
+        if (detail::isInPlainRange(unit)) {
             lastClass = 0;
             continue;
         }

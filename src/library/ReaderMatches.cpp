@@ -166,12 +166,6 @@ bool isWellFormed(std::string_view text)
     return true;
 }
 
-bool isInPlainRange(char32_t character)
-{
-    return std::any_of(plainRanges.begin(), plainRanges.end(),
-        [character](const CharacterRange &range) { return character >= range.first && character <= range.last; });
-}
-
 // What composing and lower-casing a text does to its bytes.
 enum class Lowering {
     asciiCapitalsOnly, // only its ASCII capitals are lower-cased
