@@ -5,6 +5,7 @@
 #include "library/ReaderMatches.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nvl {
 
@@ -13,8 +14,28 @@ namespace {
 // The key of a text in which every code unit is a user-perceived character of its own
 // whose key is one code unit; nothing when the text is not like that. Covers ASCII
 // (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
+// The one-unit keys of the characters below U+2000 (Latin with its diacritics, Greek,
+// Cyrillic) that stand alone, and 0 for the others, whose key is longer or which join
+// the characters around them: one read per letter of a line of Latin text.
+inline constexpr char16_t unitKeysKnown = 0x2000;
+
+const std::array<char16_t, unitKeysKnown> &unitKeys()
+{
+    static const std::array<char16_t, unitKeysKnown> keys = [] {
+        std::array<char16_t, unitKeysKnown> table {};
+        for (char16_t unit = 0x80; unit < unitKeysKnown; ++unit) {
+            const detail::CharacterKey &known = detail::characterKey(unit);
+            if (known.standsAlone && (known.identity || known.key.size() == 1))
+                table[unit] = known.identity ? unit : known.key.front();
+        }
+        return table;
+    }();
+    return keys;
+}
+
 std::optional<QString> unitByUnitKey(const QString &text)
 {
+    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
     // Every line with a match is keyed here, character by character: the blocks of the
     // key table are looked up once each (text in one script stays in a few; Vietnamese
     // moves between Latin-1, the Extended blocks and Latin Extended Additional).
@@ -32,6 +53,11 @@ std::optional<QString> unitByUnitKey(const QString &text)
         // themselves and stand alone (checked against the table by the tests).
         if (detail::isInPlainRange(unit))
             return unit;
+        if (unit < unitKeysKnown) {
+            if (const char16_t key = knownUnitKeys[unit])
+                return key;
+            return std::nullopt;
+        }
         const char32_t block = unit / detail::characterKeyBlockSize;
         if (!keys || block != keysBlock) {
             std::swap(keys, otherKeys);
