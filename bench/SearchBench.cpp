@@ -15,33 +15,38 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <utility>
 #include <vector>
 
 // Search with excerpts over one language of a full-size package (7 languages × 5,000
-// entries, bodies of about 600 words in Latin, CJK, Hangul and Thai text), in every
-// language for 1, 2 and 3 words, against two floors that return the same entries in the
-// same order (checked before anything is timed; the run aborts when they differ):
+// entries, bodies of about 600 words in Latin, CJK, Hangul and Thai text) and of packages
+// a quarter and half that size (the first entries of each language, word for word), in
+// every language for 1, 2 and 3 words, against two floors that return the same entries
+// in the same order (checked before anything is timed; the run aborts when they differ):
 //
 // - SQLite's own scan: the listing's columns and rowid under the same language
 //   condition, order and limit, each word matched ASCII case-insensitively over the same
 //   concatenation by LIKE '%word%' (escaped; SQLite's fastest such match, faster here
 //   than instr(lower(…), word)), on a connection configured like the library's; then, as
-//   browse does after its sort, each listed row's body read by its rowid. Every column
-//   is read as text.
-// - An FTS5 trigram index over the same concatenation (built in a copy), with the
-//   bodies read alike after the sort.
+//   browse does after its sort, the bodies of the rows whose excerpts are built read by
+//   their rowid. Every column is read as text.
+// - An FTS5 trigram index over the same concatenation (built in a copy of the full-size
+//   package), with the bodies read alike after the sort.
 //
 // The reader's listing shows a search in two parts (ListingQuery): every hit with the
 // excerpts of the rows in sight, then the same listing with every excerpt. The first
 // part is what the reader waits for; it finds every hit, the same entries as the
-// floors. The goal, within 2× SQLite's scan in every language and word count, is
-// shown for both: the first part, and the whole listing (both parts, which is what
-// browse with excerpts lists; checked before anything is timed). Each runs in turns with
-// SQLite's scan within one benchmark, so that both sides see the same load. The same search
-// without excerpts shows what the excerpts cost, and the excerpts alone, built for the
-// same hits from bodies already in memory, show the excerpt builder apart from SQLite.
+// floors, and reads the bodies of the rows in sight only, as SQLite's scan does against
+// it. The goal, within 2× SQLite's scan in every language, word count and package size,
+// is shown for both: the first part, and the whole listing (both parts, which is what
+// browse with excerpts lists; checked before anything is timed), against a scan that
+// reads every listed body. Each runs in turns with SQLite's scan within one benchmark, so
+// that both sides see the same load. On the full-size package, the same search without
+// excerpts shows what the excerpts cost, and the excerpts alone, built for the same hits
+// from bodies already in memory, show the excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
 // (those run in turns, each side's median) and the number of hits. Run it from a Release build.
@@ -56,7 +61,7 @@ struct Package
 {
     QTemporaryDir directory;
     QString path;
-    QString ftsPath;
+    QString ftsPath; // made on first use
     std::unique_ptr<nvl::LibraryDatabase> library;
 };
 
@@ -83,25 +88,47 @@ void buildFtsCopy(const QString &source, const QString &target)
     sqlite3_close(db);
 }
 
-// Written once per run, removed with the folder at exit.
-Package &package()
+// The package sizes measured, in entries per language: a quarter, half and all of the
+// full-size package.
+constexpr int packageSizes[]
+    = {nvl::bench::entriesPerLanguage / 4, nvl::bench::entriesPerLanguage / 2, nvl::bench::entriesPerLanguage};
+
+// The package of `entriesPerLanguage` entries per language, written on first use and
+// removed with its folder at exit.
+Package &package(int entriesPerLanguage = nvl::bench::entriesPerLanguage)
 {
-    static Package package = [] {
-        Package made;
-        made.path = made.directory.filePath(u"Library.sqlite"_s);
-        made.ftsPath = made.directory.filePath(u"LibraryWithIndex.sqlite"_s);
-        nvl::package::writePackage(made.path, nvl::bench::generatedPackageContent());
-        std::fprintf(stderr, "package: %.1f MiB\n", double(QFile(made.path).size()) / (1024.0 * 1024.0));
-        buildFtsCopy(made.path, made.ftsPath);
-        made.library = std::make_unique<nvl::LibraryDatabase>(QUrl::fromLocalFile(made.path), false);
-        return made;
-    }();
-    return package;
+    static std::map<int, std::unique_ptr<Package>> packages;
+    std::unique_ptr<Package> &package = packages[entriesPerLanguage];
+    if (!package) {
+        package = std::make_unique<Package>();
+        package->path = package->directory.filePath(u"Library.sqlite"_s);
+        nvl::package::writePackage(
+            package->path, nvl::bench::generatedPackageContent({.entriesPerLanguage = entriesPerLanguage}));
+        std::fprintf(stderr, "package of %d entries per language: %.1f MiB\n", entriesPerLanguage,
+            double(QFile(package->path).size()) / (1024.0 * 1024.0));
+        package->library = std::make_unique<nvl::LibraryDatabase>(QUrl::fromLocalFile(package->path), false);
+    }
+    return *package;
+}
+
+const QString &ftsPath(Package &package)
+{
+    if (package.ftsPath.isEmpty()) {
+        package.ftsPath = package.directory.filePath(u"LibraryWithIndex.sqlite"_s);
+        buildFtsCopy(package.path, package.ftsPath);
+    }
+    return package.ftsPath;
 }
 
 nvl::Language measuredLanguage(benchmark::State &state)
 {
     return nvl::allLanguages.at(std::size_t(state.range(0)));
+}
+
+// The measured package of a benchmark whose third argument is its entries per language.
+Package &measuredPackage(benchmark::State &state)
+{
+    return package(int(state.range(2)));
 }
 
 // Query words of middling frequency, each at least three characters (the trigram
@@ -182,20 +209,22 @@ public:
 
     sqlite3_stmt *listing() const { return m_listing; }
 
-    // Steps the listing to its end, reading every column and then the body of each row
-    // as text; the entries' "locale:id" when `keys` is given.
-    qsizetype run(QStringList *keys = nullptr)
+    // Steps the listing to its end, reading every column, and the body of each of the
+    // first `bodies` rows, as text; the entries' "locale:id" when `keys` is given.
+    qsizetype run(QStringList *keys = nullptr, qsizetype bodies = nvl::LibraryDatabase::rowLimit)
     {
         qsizetype rows = 0;
         while (sqlite3_step(m_listing) == SQLITE_ROW) {
             const int columns = sqlite3_column_count(m_listing);
             for (int column = 1; column < columns; ++column)
                 benchmark::DoNotOptimize(sqlite3_column_text(m_listing, column));
-            sqlite3_reset(m_body);
-            sqlite3_bind_int64(m_body, 1, sqlite3_column_int64(m_listing, 0));
-            if (sqlite3_step(m_body) != SQLITE_ROW)
-                std::abort();
-            benchmark::DoNotOptimize(sqlite3_column_text(m_body, 0));
+            if (rows < bodies) {
+                sqlite3_reset(m_body);
+                sqlite3_bind_int64(m_body, 1, sqlite3_column_int64(m_listing, 0));
+                if (sqlite3_step(m_body) != SQLITE_ROW)
+                    std::abort();
+                benchmark::DoNotOptimize(sqlite3_column_text(m_body, 0));
+            }
             if (keys) {
                 keys->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_listing, 1))) + u':'
                     + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_listing, 2))));
@@ -223,13 +252,13 @@ private:
 // SQLite's scan: every word matched ASCII case-insensitively in the concatenation
 // browse matches. browse binds the words composed and lower-cased; the vocabulary is
 // composed already, and LIKE ignores ASCII case.
-std::unique_ptr<Floor> scanFloor(nvl::Language language, const QStringList &words)
+std::unique_ptr<Floor> scanFloor(Package &package, nvl::Language language, const QStringList &words)
 {
     QByteArray sql = QByteArray("SELECT ") + listedColumns + " FROM entries e WHERE e.locale=?";
     for (qsizetype index = 0; index < words.size(); ++index)
         sql += " AND (e.title || ' ' || e.summary || ' ' || e.category || ' ' || e.search) LIKE ? ESCAPE '\\'";
     sql += listingOrder;
-    auto floor = std::make_unique<Floor>(package().path, sql);
+    auto floor = std::make_unique<Floor>(package.path, sql);
     bindText(floor->listing(), 1, nvl::raw(language));
     for (qsizetype index = 0; index < words.size(); ++index) {
         QString pattern = words.at(index).toLower();
@@ -243,7 +272,7 @@ std::unique_ptr<Floor> ftsFloor(nvl::Language language, const QStringList &words
 {
     const QByteArray sql = QByteArray("SELECT ") + listedColumns
         + " FROM search_index s JOIN entries e ON e.rowid = s.rowid WHERE e.locale=? AND s.text MATCH ?" + listingOrder;
-    auto floor = std::make_unique<Floor>(package().ftsPath, sql);
+    auto floor = std::make_unique<Floor>(ftsPath(package()), sql);
     // Each word a quoted FTS5 string, all required (the operator only in upper case):
     // trigram matching finds each as a substring, ignoring case.
     QStringList quoted;
@@ -255,11 +284,12 @@ std::unique_ptr<Floor> ftsFloor(nvl::Language language, const QStringList &words
 }
 
 // Aborts the run unless `floor` lists exactly the entries browse lists, in its order.
-void checkSameEntries(Floor &floor, nvl::Language language, const QStringList &words, const char *floorName)
+void checkSameEntries(
+    Package &package, Floor &floor, nvl::Language language, const QStringList &words, const char *floorName)
 {
     QStringList expected;
     for (const nvl::Entry &entry :
-        package().library->browse(language, nvl::Shelf::all, words.join(u' '), std::nullopt, true))
+        package.library->browse(language, nvl::Shelf::all, words.join(u' '), std::nullopt, true))
         expected.append(nvl::raw(entry.key.locale) + u':' + entry.key.path);
     QStringList listed;
     floor.run(&listed);
@@ -288,7 +318,7 @@ void BM_Fts5TrigramFloor(benchmark::State &state)
     const nvl::Language language = measuredLanguage(state);
     const QStringList words = queryWords(language, int(state.range(1)));
     const std::unique_ptr<Floor> floor = ftsFloor(language, words);
-    checkSameEntries(*floor, language, words, "The FTS5 index");
+    checkSameEntries(package(), *floor, language, words, "The FTS5 index");
     runFloor(state, *floor);
 }
 
@@ -301,19 +331,19 @@ qsizetype snippetCount(const QList<nvl::Entry> &entries)
 }
 
 // The first part of the reader's search listing (see the top of this file).
-nvl::SearchListing firstPart(nvl::Language language, const QString &query)
+nvl::SearchListing firstPart(Package &package, nvl::Language language, const QString &query)
 {
-    return package().library->browseExcerptingFirst(
+    return package.library->browseExcerptingFirst(
         language, nvl::Shelf::all, query, std::nullopt, nvl::ListingQuery::firstExcerptedRows);
 }
 
 // Aborts the run unless the search in two parts lists every hit of the floor in its first
 // part, and, completed, what browse with excerpts lists.
-void checkParts(nvl::Language language, const QStringList &words)
+void checkParts(Package &package, nvl::Language language, const QStringList &words)
 {
     const QString query = words.join(u' ');
-    nvl::SearchListing listing = firstPart(language, query);
-    std::unique_ptr<Floor> floor = scanFloor(language, words);
+    nvl::SearchListing listing = firstPart(package, language, query);
+    std::unique_ptr<Floor> floor = scanFloor(package, language, words);
     QStringList listed;
     floor->run(&listed);
     QStringList firstIds;
@@ -325,8 +355,8 @@ void checkParts(nvl::Language language, const QStringList &words)
             qlonglong(listed.size()));
         std::abort();
     }
-    package().library->addRemainingSnippets(listing);
-    if (listing.entries != package().library->browse(language, nvl::Shelf::all, query, std::nullopt, true)) {
+    package.library->addRemainingSnippets(listing);
+    if (listing.entries != package.library->browse(language, nvl::Shelf::all, query, std::nullopt, true)) {
         std::fprintf(stderr, "the search in two parts differs from browse for \"%s\" (%s)\n", qUtf8Printable(query),
             qUtf8Printable(nvl::raw(language)));
         std::abort();
@@ -335,14 +365,17 @@ void checkParts(nvl::Language language, const QStringList &words)
 
 // The product and SQLite's scan in turns (nvl::bench::Turns): each iteration runs both,
 // in an order drawn at random, so that the ratio compares times taken together on a
-// machine whose load changes. `product` runs one search and returns its listing.
-template<typename Product> void runInTurns(benchmark::State &state, Product &&product)
+// machine whose load changes. `product` runs one search and returns its listing; the
+// floor reads the bodies of the first `floorBodies` rows, those whose excerpts the product
+// builds.
+template<typename Product> void runInTurns(benchmark::State &state, qsizetype floorBodies, Product &&product)
 {
+    Package &package = measuredPackage(state);
     const nvl::Language language = measuredLanguage(state);
     const QStringList words = queryWords(language, int(state.range(1)));
-    const std::unique_ptr<Floor> floor = scanFloor(language, words);
-    checkSameEntries(*floor, language, words, "SQLite's scan");
-    checkParts(language, words);
+    const std::unique_ptr<Floor> floor = scanFloor(package, language, words);
+    checkSameEntries(package, *floor, language, words, "SQLite's scan");
+    checkParts(package, language, words);
     const QString query = words.join(u' ');
     nvl::bench::Turns turns;
     qsizetype hits = 0;
@@ -351,12 +384,14 @@ template<typename Product> void runInTurns(benchmark::State &state, Product &&pr
         state.SetIterationTime(turns.run(
             [&] {
                 return nvl::bench::Turns::timed([&] {
-                    const nvl::SearchListing found = product(language, query);
+                    const nvl::SearchListing found = product(package, language, query);
                     hits = found.entries.size();
                     snippets = snippetCount(found.entries);
                 });
             },
-            [&] { return nvl::bench::Turns::timed([&] { benchmark::DoNotOptimize(floor->run()); }); }));
+            [&] {
+                return nvl::bench::Turns::timed([&] { benchmark::DoNotOptimize(floor->run(nullptr, floorBodies)); });
+            }));
     }
     turns.report(state);
     state.counters["hits"] = double(hits);
@@ -366,17 +401,18 @@ template<typename Product> void runInTurns(benchmark::State &state, Product &&pr
 // What the reader waits for: every hit, with the excerpts of the first rows.
 void BM_SearchFirstPartInTurns(benchmark::State &state)
 {
-    runInTurns(state, firstPart);
+    runInTurns(state, nvl::ListingQuery::firstExcerptedRows, firstPart);
 }
 
 // The whole listing: both parts, one after the other.
 void BM_SearchWholeListingInTurns(benchmark::State &state)
 {
-    runInTurns(state, [](nvl::Language language, const QString &query) {
-        nvl::SearchListing found = firstPart(language, query);
-        package().library->addRemainingSnippets(found);
-        return found;
-    });
+    runInTurns(
+        state, nvl::LibraryDatabase::rowLimit, [](Package &package, nvl::Language language, const QString &query) {
+            nvl::SearchListing found = firstPart(package, language, query);
+            package.library->addRemainingSnippets(found);
+            return found;
+        });
 }
 
 // The same search without excerpts: what the excerpts cost is the difference.
@@ -384,7 +420,7 @@ void BM_BrowseWithoutSnippets(benchmark::State &state)
 {
     const nvl::Language language = measuredLanguage(state);
     const QStringList words = queryWords(language, int(state.range(1)));
-    checkSameEntries(*scanFloor(language, words), language, words, "SQLite's scan");
+    checkSameEntries(package(), *scanFloor(package(), language, words), language, words, "SQLite's scan");
     const QString query = words.join(u' ');
     MedianClock clock;
     qsizetype hits = 0;
@@ -442,12 +478,26 @@ bool registerSearchBenchmarks()
     };
     for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
         for (int words = 1; words <= 3; ++words) {
-            for (const auto &[name, function] : inTurns) {
-                benchmark::RegisterBenchmark(name, function)
-                    ->ArgNames({"language", "words"})
-                    ->Args({language, words})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime();
+            const std::string search = "search " + nvl::raw(nvl::allLanguages.at(std::size_t(language))).toStdString()
+                + ", " + std::to_string(words) + (words == 1 ? " word" : " words");
+            const nvl::bench::Goal goal = nvl::bench::Goal::timeAtMost(2);
+            for (const int entries : packageSizes) {
+                for (const auto &[name, function] : inTurns) {
+                    benchmark::RegisterBenchmark(name, function)
+                        ->ArgNames({"language", "words", "entries"})
+                        ->Args({language, words, entries})
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime();
+                }
+                const std::string arguments = "/language:" + std::to_string(language)
+                    + "/words:" + std::to_string(words) + "/entries:" + std::to_string(entries) + "/manual_time";
+                const std::string size = entries == nvl::bench::entriesPerLanguage ? std::string()
+                    : entries * 4 == nvl::bench::entriesPerLanguage                ? " (1/4 package)"
+                                                                                   : " (1/2 package)";
+                nvl::bench::registerTurnsRatio("BM_SearchFirstPartInTurns" + arguments, goal,
+                    search + size + ", first part (hits + first excerpts) vs SQLite scan");
+                nvl::bench::registerTurnsRatio("BM_SearchWholeListingInTurns" + arguments, goal,
+                    search + size + ", whole listing (every excerpt) vs SQLite scan");
             }
             for (const auto &[name, function] : alone) {
                 benchmark::RegisterBenchmark(name, function)
@@ -456,15 +506,9 @@ bool registerSearchBenchmarks()
                     ->Unit(benchmark::kMillisecond);
             }
             const std::string arguments = "/language:" + std::to_string(language) + "/words:" + std::to_string(words);
-            const std::string search = "search " + nvl::raw(nvl::allLanguages.at(std::size_t(language))).toStdString()
-                + ", " + std::to_string(words) + (words == 1 ? " word" : " words");
-            const nvl::bench::Goal goal = nvl::bench::Goal::timeAtMost(2);
-            nvl::bench::registerTurnsRatio("BM_SearchFirstPartInTurns" + arguments + "/manual_time", goal,
-                search + ", first part (hits + first excerpts) vs SQLite scan");
-            nvl::bench::registerTurnsRatio("BM_SearchWholeListingInTurns" + arguments + "/manual_time", goal,
-                search + ", whole listing (every excerpt) vs SQLite scan");
+            const std::string fullSize = "/entries:" + std::to_string(nvl::bench::entriesPerLanguage);
             // The whole listing's time here is the mean of its turns.
-            nvl::bench::registerPeerRatio("BM_SearchWholeListingInTurns" + arguments + "/manual_time",
+            nvl::bench::registerPeerRatio("BM_SearchWholeListingInTurns" + arguments + fullSize + "/manual_time",
                 "BM_Fts5TrigramFloor" + arguments, {}, search + ", whole listing vs FTS5 trigram index");
         }
     }

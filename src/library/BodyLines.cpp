@@ -1,6 +1,7 @@
 #include "library/BodyLines.h"
 
 #include "library/CharacterKeys.h"
+#include "library/ReaderMatches.h"
 #include "library/SearchSnippet.h"
 
 #include <algorithm>
@@ -286,6 +287,11 @@ bool BodyLines::segmentIsPlain() const
                 return false;
             character = QChar::surrogateToUcs4(char16_t(character), text[index + 1]);
             ++index;
+        }
+        // Ideographs and Hangul syllables hop between many blocks of the table.
+        if (detail::isInPlainRange(character)) {
+            lastClass = 0;
+            continue;
         }
         const char32_t block = character / detail::characterKeyBlockSize;
         if (!keys || block != keysBlock) {

@@ -2,8 +2,10 @@
 
 #include "library/CharacterKeys.h"
 #include "library/GraphemeClusters.h"
+#include "library/ReaderMatches.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nvl {
 
@@ -12,15 +14,60 @@ namespace {
 // The key of a text in which every code unit is a user-perceived character of its own
 // whose key is one code unit; nothing when the text is not like that. Covers ASCII
 // (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
+// The one-unit keys of the characters below U+2000 (Latin with its diacritics, Greek,
+// Cyrillic) that stand alone, and 0 for the others, whose key is longer or which join
+// the characters around them: one read per letter of a line of Latin text.
+inline constexpr char16_t unitKeysKnown = 0x2000;
+
+const std::array<char16_t, unitKeysKnown> &unitKeys()
+{
+    static const std::array<char16_t, unitKeysKnown> keys = [] {
+        std::array<char16_t, unitKeysKnown> table {};
+        for (char16_t unit = 0x80; unit < unitKeysKnown; ++unit) {
+            const detail::CharacterKey &known = detail::characterKey(unit);
+            if (known.standsAlone && (known.identity || known.key.size() == 1))
+                table[unit] = known.identity ? unit : known.key.front();
+        }
+        return table;
+    }();
+    return keys;
+}
+
 std::optional<QString> unitByUnitKey(const QString &text)
 {
-    const auto keyOf = [](char16_t unit) -> std::optional<char16_t> {
+    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
+    // Every line with a match is keyed here, character by character: the blocks of the
+    // key table are looked up once each (text in one script stays in a few; Vietnamese
+    // moves between Latin-1, the Extended blocks and Latin Extended Additional).
+    const detail::CharacterKey *keys = nullptr;
+    const detail::CharacterKey *otherKeys = nullptr;
+    char32_t keysBlock = 0;
+    char32_t otherKeysBlock = 0;
+    const auto keyOf = [&](char16_t unit) -> std::optional<char16_t> {
         if (unit < 0x80) {
             if (unit == u'\r')
                 return std::nullopt;
             return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
         }
-        const detail::CharacterKey &known = detail::characterKey(unit);
+        // Ideographs and Hangul syllables, which hop between many blocks, key to
+        // themselves and stand alone (checked against the table by the tests).
+        if (detail::isInPlainRange(unit))
+            return unit;
+        if (unit < unitKeysKnown) {
+            if (const char16_t key = knownUnitKeys[unit])
+                return key;
+            return std::nullopt;
+        }
+        const char32_t block = unit / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            std::swap(keys, otherKeys);
+            std::swap(keysBlock, otherKeysBlock);
+            if (!keys || block != keysBlock) {
+                keys = detail::characterKeysOfBlock(unit);
+                keysBlock = block;
+            }
+        }
+        const detail::CharacterKey &known = keys[unit % detail::characterKeyBlockSize];
         if (!known.standsAlone)
             return std::nullopt;
         if (known.identity)
@@ -86,6 +133,32 @@ std::optional<QString> sameLengthKey(const QString &text)
     return key.isNull() ? text : key;
 }
 
+// Whether the text is in NFC. Text of characters that are composed alone
+// (CharacterKey::composedAlone) with their marks in canonical order is, which Thai and
+// Vietnamese lines are, without normalising them; any other text is compared with its NFC.
+bool isComposed(const QString &text)
+{
+    const qsizetype size = text.size();
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = text.at(index).unicode();
+        if (unit < 0x80) {
+            lastClass = 0;
+            continue;
+        }
+        if (detail::isInPlainRange(unit)) {
+            lastClass = 0;
+            continue;
+        }
+        const detail::CharacterKey &known = detail::characterKey(unit);
+        if (QChar::isSurrogate(unit) || !known.composedAlone
+            || (known.combiningClass != 0 && lastClass > known.combiningClass))
+            return text.normalized(QString::NormalizationForm_C) == text;
+        lastClass = known.combiningClass;
+    }
+    return true;
+}
+
 // Whether `position` is a character boundary that needs no segmentation to be known:
 // an end of the text, or between two characters that each stand alone.
 bool isPlainBoundary(QStringView text, qsizetype position)
@@ -130,7 +203,7 @@ FoldedText::FoldedText(QString text)
         m_key = std::move(*key);
         return;
     }
-    const bool composed = m_text.normalized(QString::NormalizationForm_C) == m_text;
+    const bool composed = isComposed(m_text);
     std::optional<QString> key = composed ? sameLengthKey(m_text) : std::nullopt;
     if (key) {
         m_form = Form::sameLength;

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace nvl {
@@ -670,7 +671,7 @@ constexpr ClassRange classRanges[] = {
 static_assert(std::is_sorted(std::begin(classRanges), std::end(classRanges),
     [](const ClassRange &a, const ClassRange &b) { return a.last < b.first; }));
 
-GraphemeClass classOf(char32_t c)
+GraphemeClass classByRules(char32_t c)
 {
     if (c >= 0xAC00 && c <= 0xD7A3)
         return (c - 0xAC00) % 28 == 0 ? GraphemeClass::lv : GraphemeClass::lvt;
@@ -689,6 +690,21 @@ GraphemeClass classOf(char32_t c)
         return GraphemeClass::other;
     const ClassRange &range = *std::prev(found);
     return c <= range.last ? range.graphemeClass : GraphemeClass::other;
+}
+
+// Every character of a line that an excerpt is cut from is classed, and Thai, in which
+// few places stand between two characters that stand alone, is segmented over much of
+// its length: the classes of the Basic Multilingual Plane are looked up in a table
+// made once instead of searching the ranges.
+GraphemeClass classOf(char32_t c)
+{
+    static const std::array<GraphemeClass, 0x10000> basicPlane = [] {
+        std::array<GraphemeClass, 0x10000> table {};
+        for (char32_t character = 0; character < 0x10000; ++character)
+            table[character] = classByRules(character);
+        return table;
+    }();
+    return c < 0x10000 ? basicPlane[c] : classByRules(c);
 }
 
 // The code point at `index` and its length in code units; a lone surrogate stands for

@@ -233,6 +233,8 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     }
 
     QList<Entry> result;
+    // Grown row by row, the list would move every entry read so far each time it grows.
+    result.reserve(std::min(limit, rowLimit));
     int step = SQLITE_ROW;
     while ((step = query.step()) == SQLITE_ROW) {
         checkStop();

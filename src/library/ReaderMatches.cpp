@@ -166,12 +166,6 @@ bool isWellFormed(std::string_view text)
     return true;
 }
 
-bool isInPlainRange(char32_t character)
-{
-    return std::any_of(plainRanges.begin(), plainRanges.end(),
-        [character](const CharacterRange &range) { return character >= range.first && character <= range.last; });
-}
-
 // What composing and lower-casing a text does to its bytes.
 enum class Lowering {
     asciiCapitalsOnly, // only its ASCII capitals are lower-cased
@@ -238,6 +232,34 @@ inline bool isPlainByItsLead(std::string_view text, std::size_t index)
         && (byte(index + 2) & 0xC0) == 0x80;
 }
 
+// What the plain path needs to know of a character, for the code points below U+2000
+// (Latin with its diacritics, Greek, Cyrillic; Vietnamese lies in Latin-1, the Extended
+// blocks and Latin Extended Additional), in one byte each instead of a key's fields:
+// every letter of every row of Latin text with diacritics is looked at here.
+enum class PlainKind : unsigned char {
+    other, // not composed alone: the general way
+    lowerCased, // composed alone, lower-cased and of combining class 0
+    lowered, // composed alone and of class 0, but lower-cased to something else
+    marked, // composed alone, of a combining class other than 0: its key decides
+};
+inline constexpr char32_t plainKindsKnown = 0x2000;
+
+const std::array<PlainKind, plainKindsKnown> &plainKinds()
+{
+    static const std::array<PlainKind, plainKindsKnown> kinds = [] {
+        std::array<PlainKind, plainKindsKnown> table {};
+        for (char32_t character = 0; character < plainKindsKnown; ++character) {
+            const CharacterKey &key = characterKey(character);
+            table[character] = !key.composedAlone ? PlainKind::other
+                : key.combiningClass != 0         ? PlainKind::marked
+                : key.lowerCased                  ? PlainKind::lowerCased
+                                                  : PlainKind::lowered;
+        }
+        return table;
+    }();
+    return kinds;
+}
+
 // Whether every character is ASCII or composed alone (CharacterKey::composedAlone), and
 // marks stand in canonical order (NFC would reorder them otherwise): such text is in
 // NFC. When every character is also lower-cased, only its ASCII capitals change;
@@ -251,6 +273,7 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
     // kept at hand, each looked up once per text.
     constexpr char32_t blocksAtHand = 64;
     std::array<const CharacterKey *, blocksAtHand> keysAtHand {};
+    const std::array<PlainKind, plainKindsKnown> &kinds = plainKinds();
     const CharacterKey *keys = nullptr;
     char32_t keysBlock = 0;
     unsigned char lastClass = 0;
@@ -278,6 +301,15 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
         if (isInPlainRange(*character)) {
             lastClass = 0;
             continue;
+        }
+        if (*character < plainKindsKnown) {
+            const PlainKind kind = kinds[*character];
+            if (kind == PlainKind::other)
+                return Lowering::general;
+            if (kind == PlainKind::lowerCased) {
+                lastClass = 0;
+                continue;
+            }
         }
         const char32_t block = *character / characterKeyBlockSize;
         if (!keys || block != keysBlock) {

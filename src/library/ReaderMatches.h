@@ -37,12 +37,19 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
 
 // Ranges of characters that the plain path takes as plain, lower-cased and of combining
-// class 0 without looking them up: the CJK unified ideographs and the Hangul syllables.
+// class 0 without looking them up, and excerpts as standing alone, composed alone and
+// their own keys: the CJK unified ideographs and the Hangul syllables.
 struct CharacterRange
 {
     char32_t first;
     char32_t last;
 };
 inline constexpr std::array<CharacterRange, 2> plainRanges {{{0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}}};
+
+inline bool isInPlainRange(char32_t character)
+{
+    return (character >= plainRanges[0].first && character <= plainRanges[0].last)
+        || (character >= plainRanges[1].first && character <= plainRanges[1].last);
+}
 
 } // namespace nvl::detail

@@ -93,6 +93,15 @@ QList<char32_t> collapsedWhiteSpace(const QString &text)
 
 constexpr qsizetype fullTextQueryLimit = 160; // Unicode scalar values
 
+// A host name that ends where the first of "/", "?" or "#" follows it and has no user
+// info, port or bracketed address in it.
+bool isPlainHost(QStringView host)
+{
+    return !host.isEmpty() && !host.startsWith(u'[') && std::none_of(host.begin(), host.end(), [](QChar c) {
+        return c == u':' || c == u'@' || c == u'/' || c == u'?' || c == u'#';
+    });
+}
+
 } // namespace
 
 const Url &website()
@@ -121,6 +130,17 @@ bool setWebsiteHostBeforeFirstUse(const QString &host)
 
 bool isOfficialURL(const Url &url)
 {
+    // Every row of every listing is tested here, nearly always a page of the website as
+    // the package writes it: "https://", the host and "/" settle the scheme, the host, the
+    // port and the user info as the written parts below read them, without taking the
+    // text apart (the host holds none of ":", "@", "/", "?", "#" or "[").
+    const QString host = websiteHost();
+    const QStringView text(url.text());
+    static constexpr QStringView scheme = u"https://";
+    if (text.startsWith(scheme) && text.size() > scheme.size() + host.size()
+        && text.sliced(scheme.size(), host.size()) == host && text.at(scheme.size() + host.size()) == u'/'
+        && isPlainHost(host))
+        return url.isValid();
     return url.isValid() && url.writtenScheme() == u"https" && url.hasAuthority() && url.writtenHost() == websiteHost()
         && !url.hasWrittenPort() && !url.hasWrittenUserInfo();
 }

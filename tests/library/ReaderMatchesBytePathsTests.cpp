@@ -411,7 +411,9 @@ TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
     for (const detail::CharacterRange &range : detail::plainRanges) {
         for (char32_t character = range.first; character <= range.last; ++character) {
             const detail::CharacterKey &key = detail::characterKey(character);
-            ASSERT_TRUE(key.plain && key.lowerCased && key.combiningClass == 0)
+            // Excerpts key such characters unit by unit without looking them up too.
+            ASSERT_TRUE(key.plain && key.lowerCased && key.combiningClass == 0 && key.standsAlone && key.identity
+                && key.composedAlone)
                 << "U+" << std::hex << unsigned(character);
         }
     }
