@@ -279,6 +279,35 @@ TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
     EXPECT_EQ(workspace->listingWidth(), 320);
 }
 
+TEST_F(ReaderWorkspaceWeb, DraggingTheEdgeWritesTheWidthOnceWhenTheDragEnds)
+{
+    auto *handle = child<ListingDragHandle>(u"listingResizeHandle"_s);
+    int writes = 0;
+    QObject::connect(&defaults, &UserDefaults::changed, workspace.get(), [&](const QString &key) {
+        if (key == ReaderWorkspaceView::listingWidthKey)
+            ++writes;
+    });
+    const auto stored = [&] { return UserDefaults(defaults.filePath()).value(ReaderWorkspaceView::listingWidthKey); };
+    const QVariant before = stored();
+    const double start = workspace->listingWidth();
+    const QPoint press(2, 300);
+    QTest::mousePress(handle, Qt::LeftButton, {}, press);
+    for (const int travel : {10, 20, 30, 40}) {
+        QTest::mouseMove(handle, press + QPoint(travel, 0));
+        EXPECT_EQ(workspace->listingWidth(), start + travel);
+        EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), int(start) + travel - 4)
+            << "the listing follows the drag";
+    }
+    EXPECT_EQ(writes, 0) << "the settings were written during the drag";
+    EXPECT_EQ(stored(), before);
+
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, press + QPoint(40, 0));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().toDouble(), start + 40);
+    EXPECT_EQ(workspace->listingWidth(), start + 40);
+    EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), int(start) + 36);
+}
+
 TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
 {
     resizeTo(728);
