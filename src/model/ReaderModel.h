@@ -117,7 +117,9 @@ public:
     {
         WebsiteRelease release;
         ReaderCatalogClient::Snapshot catalog;
-        QDateTime checked;
+        // When it was fetched, on the clock's monotonic reading: a wall clock set back
+        // must not keep a stale catalogue.
+        std::chrono::milliseconds checked {0};
 
         bool operator==(const ReaderCatalog &) const = default;
     };

@@ -31,7 +31,7 @@ std::optional<ReaderModel::ReaderCatalog> ReaderModel::currentCatalog(Language l
     if (found == m_readerCatalogs.end())
         return std::nullopt;
     const ReaderCatalog &record = found->second;
-    if (record.checked.msecsTo(m_clock->now()) >= std::chrono::milliseconds(catalogLifetime).count())
+    if (m_clock->monotonic() - record.checked >= catalogLifetime)
         return std::nullopt;
     const std::optional<QDateTime> released = record.release.date();
     if (!released || *released < installed)
@@ -63,7 +63,7 @@ QCoro::Task<> ReaderModel::lookUpPublishedArticle(
             ReaderCatalogClient::Snapshot catalog = co_await readerClient.catalog(locale, release);
             if (!model || stop.stop_requested())
                 co_return;
-            record = ReaderCatalog {release, std::move(catalog), model->m_clock->now()};
+            record = ReaderCatalog {release, std::move(catalog), model->m_clock->monotonic()};
             model->m_readerCatalogs.insert_or_assign(locale, *record);
         }
 

@@ -28,7 +28,9 @@ public:
         bool operator==(const OpenRequest &) const = default;
     };
 
-    // A panel for a new or replaced file.
+    // A panel for a new or replaced file. When the first pattern is "*.ext", the file
+    // type's extension is "ext": a name the user types without any extension is
+    // answered (and checked for an existing file) with ".ext" added.
     struct SaveRequest
     {
         QString prompt; // the text of the confirm button; the panel's own when empty

@@ -12,8 +12,10 @@ class UrlOpener
 public:
     virtual ~UrlOpener() = default;
 
-    // Asks the desktop to open `url`; whether anything opens is the desktop's affair.
-    virtual void open(const Url &url) = 0;
+    // Asks the desktop to open `url`. False when the desktop reports that nothing could
+    // open it (no handler for its scheme or type, a handler that failed to start); true
+    // says only that the desktop took it.
+    virtual bool open(const Url &url) = 0;
 };
 
 } // namespace nvl

@@ -147,18 +147,26 @@ void DesktopOpeningView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     layOut();
-    if (!m_started) {
-        m_started = true;
+    if (!m_shown) {
+        m_shown = true;
         // Keys go to the opening while it is up.
         setFocus(Qt::OtherFocusReason);
-        start();
     }
+}
+
+bool DesktopOpeningView::onScreen() const
+{
+    const QWidget *top = window();
+    const QWindow *handle = top ? top->windowHandle() : nullptr;
+    return isVisible() && handle && handle->isExposed();
 }
 
 void DesktopOpeningView::start()
 {
     if (m_consumed)
         return;
+    m_begun = true;
+    Q_EMIT started();
     if (m_reduced) {
         // The last-frame poster alone, briefly.
         m_timer = m_surroundings.clock->singleShot(reducedCap, [this] { complete(); });
@@ -269,16 +277,27 @@ void DesktopOpeningView::layOut()
 
 void DesktopOpeningView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), background(m_scheme));
-    if (m_poster.isNull())
-        return;
-    QSizeF size = m_poster.size();
-    size.scale(pictureRect().size(), Qt::KeepAspectRatio);
-    const QRectF picture = pictureRect();
-    const QRectF target(picture.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_poster);
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), background(m_scheme));
+        if (!m_poster.isNull()) {
+            QSizeF size = m_poster.size();
+            size.scale(pictureRect().size(), Qt::KeepAspectRatio);
+            const QRectF picture = pictureRect();
+            const QRectF target(picture.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, m_poster);
+        }
+    }
+    // The clip and its cap start once the window shows the opening: on a busy machine the
+    // first paint may come long after the view was shown, and a cap counted from then
+    // would end the opening before anyone saw it. Queued, so that this paint reaches the
+    // screen first; a paint into an image (a grab) before the window is on screen does
+    // not count.
+    if (!m_startQueued && onScreen()) {
+        m_startQueued = true;
+        QMetaObject::invokeMethod(this, &DesktopOpeningView::start, Qt::QueuedConnection);
+    }
 }
 
 } // namespace nvl

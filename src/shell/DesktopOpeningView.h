@@ -35,9 +35,12 @@ struct OpeningSurroundings
 
 // The opening that covers the window at start: a muted clip from the bundle's "Startup"
 // folder played over its first-frame poster on a plain background, with a Skip button
-// in the top trailing corner. It calls `finish` exactly once, when the first of these
-// happens: the cap (1.6 s after it is shown; 0.3 s under reduce motion, which shows the
-// last-frame poster and plays nothing), a missing clip (at once), the end or failure of
+// in the top trailing corner. The clip starts once the opening has been painted on
+// screen (the poster shows meanwhile), not when the view is shown: on a busy machine
+// the window's first paint can come late. It calls `finish` exactly once, when the
+// first of these happens: the cap (1.6 s after the start; 0.3 s under reduce motion,
+// which shows the last-frame poster and plays nothing), a missing clip (at the start),
+// the end or failure of
 // its own player's clip, the application turning from active to inactive, Skip, or
 // Escape anywhere in its window while it is up. A view destroyed before that pauses its
 // player and never calls `finish`.
@@ -68,6 +71,9 @@ public:
     void complete();
 
     bool consumed() const { return m_consumed; }
+    // The opening has been painted on screen and has started: the clip plays (or the
+    // reduced poster's time runs) and the cap counts.
+    bool hasStarted() const { return m_begun; }
     // The clip's player while it plays.
     OpeningPlayer *player() const { return m_player.get(); }
     DesktopOpeningSurface *surface() const { return m_surface; }
@@ -87,6 +93,10 @@ public:
     // The picture block's rectangle in the view.
     QRectF pictureRect() const;
 
+Q_SIGNALS:
+    // The start after the first paint on screen, before the clip plays.
+    void started();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -95,6 +105,7 @@ protected:
 
 private:
     void start();
+    bool onScreen() const;
     void followScheme();
     void layOut();
     QString startupPath(const QString &name) const;
@@ -107,7 +118,10 @@ private:
     bool m_reduced;
     ColorScheme m_scheme;
 
-    bool m_started = false;
+    bool m_shown = false;
+    // The start is queued (after the first paint on screen) or has run.
+    bool m_startQueued = false;
+    bool m_begun = false;
     bool m_consumed = false;
     Qt::ApplicationState m_applicationState;
     std::unique_ptr<OpeningPlayer> m_player;

@@ -48,6 +48,45 @@ struct SkillPage
     Url websiteURL;
 };
 
+// Keeps a sheet inside the window it belongs to: its ideal size, at most the window's
+// (the sheet's content scrolls), centred over the window, again whenever the window is
+// resized or moved while the sheet is open. Lives as long as the sheet.
+class SheetFit final : public QObject
+{
+public:
+    SheetFit(QDialog *sheet, QWidget *window)
+        : QObject(sheet)
+        , m_sheet(sheet)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        if (!m_window)
+            return;
+        const QSize size = m_sheet->sizeHint().boundedTo(m_window->size()).expandedTo(m_sheet->minimumSizeHint());
+        // Client areas both: a frame the desktop draws around the sheet stays outside.
+        const QRect window = m_window->geometry();
+        const QPoint offset((window.width() - size.width()) / 2, (window.height() - size.height()) / 2);
+        m_sheet->setGeometry(QRect(window.topLeft() + offset, size));
+    }
+
+    QDialog *m_sheet;
+    QPointer<QWidget> m_window;
+};
+
 std::optional<SkillPage> skillPage(const ReaderDestination &destination)
 {
     const auto *web = std::get_if<ReaderDestination::Web>(&destination.value);
@@ -199,11 +238,18 @@ void MainViewEvents::showSettingsSheet()
     sheet->setObjectName(u"desktop-settings-sheet"_s);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(DesktopText::get(languageNow(), u"设置"_s, u"Settings"_s));
+    // The title follows the language, as the sheet's own texts do.
+    const auto title = [this, sheet] { sheet->setWindowTitle(m_model.copy()["settings"_copy]); };
+    title();
+    connect(&m_model, &ReaderModel::changed, sheet, [title](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::preferences)
+            title();
+    });
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *content = new DesktopSettingsView(m_model, m_appearance, m_audio.defaults(), m_audio.speechEngine(), sheet);
     layout->addWidget(content);
+    new SheetFit(sheet, m_view.window());
     connect(content, &DesktopSettingsView::closeRequested, sheet, &QDialog::close);
     // A forced light or dark appearance holds inside the sheet too.
     colour(sheet);

@@ -1,13 +1,12 @@
 #include "shell/ReaderWindow.h"
 
-#include "model/DesktopText.h"
 #include "model/ReaderModel.h"
 #include "platform/ui/Appearance.h"
+#include "shell/DesktopAboutDialog.h"
 #include "shell/MenuCommands.h"
 #include "shell/WindowPalette.h"
 
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QOpenGLWidget>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +22,7 @@ ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, DesktopAu
     const BundleInfo &bundle, MainReaderView::Pages pages, bool skipOpening, QWidget *parent)
     : QMainWindow(parent)
     , m_model(model)
+    , m_appearance(appearance)
 {
     setObjectName(u"reader"_s);
     setWindowTitle(titleFrom(bundle));
@@ -53,17 +53,11 @@ void ReaderWindow::showAbout()
         m_about->raise();
         return;
     }
-    const Language language = m_model.language();
-    m_about = new QMessageBox(this);
-    m_about->setObjectName(u"desktop-about"_s);
+    m_about = new DesktopAboutDialog(
+        windowTitle(), m_model.version(), m_model.build(), m_model.language(), m_appearance.scheme(), this);
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->setWindowModality(Qt::WindowModal);
-    m_about->setWindowTitle(windowTitle());
-    m_about->setTextFormat(Qt::PlainText);
-    m_about->setText(windowTitle());
-    m_about->setInformativeText(DesktopText::get(language, u"版本"_s, u"Version"_s) + u' ' + m_model.version() + u'\n'
-        + DesktopText::get(language, u"构建"_s, u"Build"_s) + u' ' + QString::number(m_model.build()));
-    m_about->setStandardButtons(QMessageBox::Ok);
+    connect(&m_appearance, &Appearance::changed, m_about, [this] { m_about->setScheme(m_appearance.scheme()); });
     m_about->open();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Bundle.h"
+#include "shell/DesktopAboutDialog.h"
 #include "shell/MainReaderView.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSize>
 
@@ -36,16 +36,17 @@ public:
     MainReaderView &mainView() const { return *m_mainView; }
     MenuCommands &commands() const { return *m_commands; }
 
-    // The About dialog: display name, version and build. Window-modal, opened without
-    // blocking; the open one is shown again rather than a second one.
+    // The About dialog: the mark, display name, version and build. Window-modal, opened
+    // without blocking; the open one is shown again rather than a second one.
     void showAbout();
-    QMessageBox *aboutDialog() const { return m_about; }
+    DesktopAboutDialog *aboutDialog() const { return m_about; }
 
 private:
     ReaderModel &m_model;
+    Appearance &m_appearance;
     MainReaderView *m_mainView = nullptr;
     MenuCommands *m_commands = nullptr;
-    QPointer<QMessageBox> m_about;
+    QPointer<DesktopAboutDialog> m_about;
 };
 
 } // namespace nvl

@@ -10,12 +10,12 @@
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
+#include "reader/ReadingColors.h"
 #include "reader/markdown/ArticleFileActions.h"
 #include "reader/markdown/MarkdownDraft.h"
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReaderWorkspaceView.h"
-#include "reader/ReadingColors.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -89,8 +89,10 @@ void ArticleToolbar::setArticle(const Entry &entry, const Article &article)
     m_entry = entry;
     m_article = article;
     // The file actions live as long as the article: a save in progress must not be cut
-    // off by a rebuild of the row.
-    delete m_fileActions;
+    // off by a rebuild of the row. The last article's group stays until its save, if
+    // one is under way, has ended: a panel open over the window still answers it.
+    if (m_fileActions)
+        m_fileActions->dismiss();
     m_fileActions = new ArticleFileActions(
         entry, article.details, m_model.copy(), m_model.readerFileCache(), m_panels, m_opener, window(), this);
     rebuild();

@@ -101,6 +101,9 @@ ReaderWorkspaceView::~ReaderWorkspaceView()
     m_model.disconnect(this);
     m_defaults.disconnect(this);
     m_appearance.disconnect(this);
+    // A drag cut short by the end of the workspace keeps the width it reached.
+    if (m_listingDragWidth)
+        m_defaults.set(listingWidthKey, *m_listingDragWidth);
     // The toolbar goes first: it rebuilds its row on the model's reports, and a row
     // built while the panes around it are being deleted would make widgets inside a
     // dying window. The panes observe the model, the settings and the narrator, and
@@ -277,6 +280,8 @@ QString ReaderWorkspaceView::readingFont() const
 
 double ReaderWorkspaceView::listingWidth() const
 {
+    if (m_listingDragWidth)
+        return *m_listingDragWidth;
     return m_defaults.value(listingWidthKey, ReaderLayout::defaultListingWidth).toDouble();
 }
 
@@ -394,12 +399,18 @@ void ReaderWorkspaceView::dragListing(double translation)
         m_listingDragStart = layout.listing.value_or(listingWidth());
     }
     const double width = std::min(std::max(*m_listingDragStart + translation, listingDragMinimum), listingDragMaximum);
-    m_defaults.set(listingWidthKey, width);
+    if (m_listingDragWidth == width)
+        return;
+    m_listingDragWidth = width;
+    refresh();
 }
 
 void ReaderWorkspaceView::endListingDrag()
 {
     m_listingDragStart.reset();
+    // Reset first: the store's change report refreshes the layout from the stored width.
+    if (const std::optional<double> width = std::exchange(m_listingDragWidth, std::nullopt))
+        m_defaults.set(listingWidthKey, *width);
 }
 
 // --- Reactions ----------------------------------------------------------------------

@@ -70,7 +70,8 @@ public:
     ReaderSidebarState &sidebarState() const { return *m_sidebarState; }
     ReaderContentsState &articleContents() const { return *m_articleContents; }
 
-    // The stored reading settings, with their defaults.
+    // The stored reading settings, with their defaults. While the listing's edge is
+    // dragged, the listing width is the dragged one, stored when the drag ends.
     QString readingPaper() const;
     QString readingFont() const;
     double listingWidth() const;
@@ -185,6 +186,9 @@ private:
     bool m_searchFocused = false;
     bool m_findFocused = false;
     std::optional<double> m_listingDragStart;
+    // The width a drag of the listing's edge has reached; written to the settings once,
+    // when the drag ends, not on every move.
+    std::optional<double> m_listingDragWidth;
     std::optional<QUuid> m_scrollTopRequest;
 
     std::optional<ReaderLayout> m_layout;

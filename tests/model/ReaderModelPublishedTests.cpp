@@ -250,6 +250,45 @@ TEST_F(ReaderModelPublishedTest, TheCatalogIsReusedFor300SecondsAndAnUnchangedRe
     EXPECT_EQ(shownRevision(), blogRevision());
 }
 
+TEST_F(ReaderModelPublishedTest, TheCatalogsAgeIsMeasuredOnTheMonotonicClock)
+{
+    // The wall clock is set while the catalog is kept; its age counts the time that
+    // really passed.
+    struct Case
+    {
+        const char *name;
+        std::chrono::seconds wallShift;
+        std::chrono::seconds elapsed;
+        bool fetchesAgain;
+    };
+    const Case cases[] = {
+        {"wall clock set back an hour, 300 s later", -std::chrono::hours(1), std::chrono::seconds(300), true},
+        {"wall clock set back a day, 299 s later", -std::chrono::hours(24), std::chrono::seconds(299), false},
+        {"wall clock set forward a day, 299 s later", std::chrono::hours(24), std::chrono::seconds(299), false},
+    };
+    publishFeed({blogEdition()});
+    ReaderModel &model = openBlog();
+    model.setReaderIsVisible(true);
+    ASSERT_TRUE(spinUntil([&] { return shownRevision() == blogRevision(); }));
+
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        // A fresh catalog to age: one fetched now.
+        m_site.clearRequests();
+        m_clock.advance(ReaderModel::catalogLifetime);
+        model.setReaderIsVisible(false);
+        model.setReaderIsVisible(true);
+        ASSERT_TRUE(m_site.requestedTargets().contains(catalogTarget));
+
+        m_site.clearRequests();
+        m_clock.setWallTime(m_clock.now().addSecs(test.wallShift.count()));
+        m_clock.advance(test.elapsed);
+        model.setReaderIsVisible(false);
+        model.setReaderIsVisible(true);
+        EXPECT_EQ(m_site.requestedTargets().contains(catalogTarget), test.fetchesAgain);
+    }
+}
+
 TEST_F(ReaderModelPublishedTest, EntriesOutsideTheFeedFetchNothing)
 {
     const QString oddPath = u"/blog/2026/odd-path/"_s;

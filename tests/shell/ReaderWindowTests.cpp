@@ -1,22 +1,27 @@
+#include "BuildPaths.h"
 #include "ShellFixture.h"
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
+#include "shell/DesktopAboutDialog.h"
 #include "shell/OpeningPlayer.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
 #include "support/GuiScreenshots.h"
-#include "BuildPaths.h"
+#include "workspace/BrandMark.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <cmath>
 
 namespace nvl::shelltest {
 
@@ -371,22 +376,96 @@ TEST_F(ReaderWindowTest, FindStepCommandsPostTheirNotifications)
     EXPECT_EQ(posted.count(NotificationName::articleFindPrevious), 1);
 }
 
-TEST_F(ReaderWindowTest, AboutShowsNameVersionAndBuild)
+// The relative luminance of a colour, for contrast ratios.
+double luminance(const QColor &colour)
 {
+    const auto channel
+        = [](double value) { return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The share of a rectangle's pixels that differ clearly from `ground`.
+double inked(const QImage &image, const QRect &area, const QColor &ground)
+{
+    int marked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green())
+                    + std::abs(pixel.blue() - ground.blue())
+                > 90)
+                ++marked;
+        }
+    }
+    return double(marked) / double(area.width() * area.height());
+}
+
+TEST_F(ReaderWindowTest, AboutShowsTheMarkNameVersionAndBuild)
+{
+    struct Case
+    {
+        Language language;
+        const char *appearance;
+        ColorScheme scheme;
+        QString version;
+        QString build;
+        QString shot;
+    };
+    const Case cases[] = {
+        {Language::en, "light", ColorScheme::light, u"Version "_s, u"Build "_s, u"shell-about-en-light"_s},
+        {Language::th, "dark", ColorScheme::dark, u"เวอร์ชัน "_s, u"บิลด์ "_s, u"shell-about-th-dark"_s},
+        {Language::zh, "light", ColorScheme::light, u"版本 "_s, u"构建 "_s, u"shell-about-zh-light"_s},
+        {Language::zh, "dark", ColorScheme::dark, u"版本 "_s, u"构建 "_s, u"shell-about-zh-dark"_s},
+    };
     start();
-    model().setLanguage(Language::en);
-    action(MenuCommands::about)->trigger();
-    QMessageBox *about = window().aboutDialog();
-    ASSERT_NE(about, nullptr);
-    EXPECT_TRUE(about->isVisible());
-    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(about->text(), u"Norvale"_s);
     const BundleInfo bundle = buildBundle();
     ASSERT_FALSE(bundle.version.isEmpty());
-    EXPECT_EQ(about->informativeText(), u"Version "_s + bundle.version + u"\nBuild "_s + bundle.build);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    testing::saveScreenshot(*about, u"shell-about"_s);
-    about->accept();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.shot.toStdString());
+        m_defaults.set(u"desktopAppearance"_s, QString::fromLatin1(test.appearance));
+        model().setLanguage(test.language);
+        action(MenuCommands::about)->trigger();
+        DesktopAboutDialog *about = window().aboutDialog();
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(about->nameLabel()->text(), u"Norvale"_s);
+        EXPECT_EQ(about->versionLabel()->text(), test.version + bundle.version);
+        EXPECT_EQ(about->buildLabel()->text(), test.build + bundle.build);
+        EXPECT_EQ(about->closeButton()->text(), Copy(test.language)["done"_copy]);
+
+        // Readable at a glance: a box of some size, a name in large type, every line in
+        // a colour that stands out from the window's paper, and the mark drawn.
+        EXPECT_GE(about->width(), DesktopAboutDialog::minimumWidth);
+        EXPECT_GE(about->height(), 260);
+        EXPECT_GE(QFontInfo(about->nameLabel()->font()).pixelSize(), 22);
+        const QImage shown = about->grab().toImage();
+        testing::saveScreenshot(shown, test.shot);
+        const QColor paper = WindowPalette::paper(test.scheme);
+        EXPECT_EQ(shown.pixelColor(4, 4), paper);
+        for (QLabel *line : {about->nameLabel(), about->versionLabel(), about->buildLabel()})
+            EXPECT_GE(contrast(line->palette().color(QPalette::WindowText), paper), 7.0)
+                << line->objectName().toStdString();
+        const QRect mark = about->mark()->geometry();
+        EXPECT_EQ(mark.size(), DesktopAboutDialog::markSize);
+        EXPECT_GT(inked(shown, mark, paper), 0.15) << "the mark is not drawn";
+        EXPECT_GT(inked(shown, about->nameLabel()->geometry(), paper), 0.02) << "the name is not drawn";
+
+        // One box at a time.
+        action(MenuCommands::about)->trigger();
+        EXPECT_EQ(window().aboutDialog(), about);
+        about->closeButton()->click();
+        EXPECT_FALSE(about->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window().aboutDialog(), nullptr);
+    }
 }
 
 TEST_F(ReaderWindowTest, ScreenshotsLightAndDark)

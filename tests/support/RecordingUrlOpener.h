@@ -6,13 +6,19 @@
 
 namespace nvl::testing {
 
-// Keeps every address it is asked to open, in order, and opens nothing.
+// Keeps every address it is asked to open, in order, and opens nothing. It reports
+// `opens` as the desktop's answer: set it false to stand for a desktop with no handler.
 class RecordingUrlOpener final : public UrlOpener
 {
 public:
-    void open(const Url &url) override { opened.append(url); }
+    bool open(const Url &url) override
+    {
+        opened.append(url);
+        return opens;
+    }
 
     QList<Url> opened;
+    bool opens = true;
 };
 
 } // namespace nvl::testing

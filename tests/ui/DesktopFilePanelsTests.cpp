@@ -1,7 +1,9 @@
 #include "platform/ui/DesktopFilePanels.h"
 #include "support/GuiScreenshots.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -130,6 +132,41 @@ TEST_F(DesktopFilePanelsTest, SavePanelStartsWithTheSuggestedName)
     confirm(*dialog);
     EXPECT_EQ(answers.count, 1);
     EXPECT_EQ(answers.last, QUrl::fromLocalFile(QDir(folder.path()).filePath(u"Article.md"_s)));
+}
+
+TEST_F(DesktopFilePanelsTest, SavePanelAddsTheTypesExtensionToANameWithoutOne)
+{
+    struct Case
+    {
+        QString typed;
+        QStringList patterns;
+        QString saved;
+    };
+    const Case cases[] = {
+        {u"export"_s, {u"*.pdf"_s}, u"export.pdf"_s},
+        {u"export.pdf"_s, {u"*.pdf"_s}, u"export.pdf"_s},
+        {u"Export.PDF"_s, {u"*.pdf"_s}, u"Export.PDF"_s},
+        {u"figure"_s, {u"*.png"_s}, u"figure.png"_s},
+        {u"flow-ja"_s, {u"*.drawio"_s}, u"flow-ja.drawio"_s},
+        {u"notes"_s, {u"*.md"_s}, u"notes.md"_s},
+        {u"notes"_s, {}, u"notes"_s},
+        {u"notes"_s, {u"*"_s}, u"notes"_s},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(QString(test.typed + u" with "_s + test.patterns.join(u' ')).toStdString());
+        QObject asker;
+        Answers answers;
+        panels.chooseSaveLocation({{}, u"Article"_s, test.patterns}, &asker, answers.record());
+        QFileDialog *dialog = openPanel();
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(folder.path());
+        dialog->selectFile(test.typed);
+        confirm(*dialog);
+        EXPECT_EQ(answers.count, 1);
+        EXPECT_EQ(answers.last, QUrl::fromLocalFile(QDir(folder.path()).filePath(test.saved)));
+        // The closed panel goes before the next one is looked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -29,10 +29,16 @@ TEST(DesktopUrlOpener, HandsTheAddressToTheDesktopUnchanged)
     QDesktopServices::setUrlHandler(u"https"_s, &handler, "handle");
     const nvl::Url url(u"https://norvale.example/en/blog/a/notes.MD?x=1#top"_s);
 
-    nvl::DesktopUrlOpener().open(url);
+    const bool opened = nvl::DesktopUrlOpener().open(url);
     QDesktopServices::unsetUrlHandler(u"https"_s);
 
     EXPECT_EQ(handler.received, QList<QUrl> {url.url()});
+    EXPECT_TRUE(opened) << "a handled address was reported as not opened";
+}
+
+TEST(DesktopUrlOpener, ReportsAnAddressThatNothingOpens)
+{
+    EXPECT_FALSE(nvl::DesktopUrlOpener().open(nvl::Url(QString())));
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "audio/AudioFixture.h"
+#include "library/PublishedAttachment.h"
+#include "library/ReaderBytes.h"
+#include "library/Site.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/MailLink.h"
 #include "platform/NotificationHub.h"
@@ -268,6 +271,48 @@ int shownButtons(const ArticleToolbar &toolbar)
     for (const QToolButton *button : toolbar.findChildren<QToolButton *>())
         shown += button->isVisible();
     return shown;
+}
+
+// A diagram attachment saved from the actions menu, its verified copy already in the
+// reader-files folder so that no download is needed.
+TEST_F(ArticleToolbarTest, ASaveConfirmedAfterTheArticleChangedIsStillWritten)
+{
+    const QByteArray diagramFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<mxfile host="app.diagrams.net"><diagram id="d" name="Page-1"><mxGraphModel><root><mxCell id="0"/></root></mxGraphModel></diagram></mxfile>
+)";
+    const PublishedAttachment diagram {PublishedAttachment::Kind::drawio,
+        Url(website().text() + u"/en/blog/fixture-blog/flow.drawio"_s), Language::ja,
+        u"application/vnd.jgraph.mxfile"_s, diagramFile.size(), ReaderBytes::digest(diagramFile), u"2026.1"_s,
+        PublishedAttachment::Permission {true, true}};
+    ASSERT_TRUE(QDir().mkpath(model().readerFileCache()));
+    QFile cached(QDir(model().readerFileCache()).filePath(ReaderBytes::digest(diagramFile)));
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write(diagramFile);
+    cached.close();
+
+    Article withDiagram = *model().article();
+    withDiagram.details.contentID = u"blog:fixture-blog"_s;
+    withDiagram.details.version = u"2026.1"_s;
+    withDiagram.details.attachments = QList<PublishedAttachment> {diagram};
+    toolbar->setArticle(*model().active(), withDiagram);
+    const QString command = model().copy()["saveDrawIO"_copy] + u" · "_s + label(Language::ja);
+    QAction *save = action(toolbar->actionsMenu(), command);
+    ASSERT_NE(save, nullptr) << texts(toolbar->actionsMenu()).join(u" | "_s).toStdString();
+    save->trigger();
+    ASSERT_TRUE(nvl::testing::spinUntil([&] { return m_panels->isOpen(); }));
+
+    // A newer edition of the article arrives while the panel is open.
+    Article newer = withDiagram;
+    newer.details.version = u"2026.2"_s;
+    toolbar->setArticle(*model().active(), newer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTemporaryDir chosen;
+    const QString path = QDir(chosen.path()).filePath(u"flow-ja.drawio"_s);
+    ASSERT_TRUE(m_panels->answer(QUrl::fromLocalFile(path)));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the confirmed save was dropped";
+    EXPECT_EQ(written.readAll(), diagramFile);
 }
 
 // The toolbar takes its text colour from the window, which follows the desktop's

@@ -4,6 +4,7 @@
 #include "audio/ui/DesktopMusicView.h"
 #include "audio/ui/MusicFonts.h"
 #include "platform/ui/SymbolIcons.h"
+#include "platform/ui/WheelGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +130,8 @@ DesktopMusicPlayback::DesktopMusicPlayback(DesktopAudio &audio, Language languag
     m_progress = new QSlider(Qt::Horizontal, this);
     m_progress->setObjectName(u"desktop-music-progress"_s);
     m_progress->setAccessibleName(text(DesktopMusicWord::playbackPosition, language));
+    // The page scrolls: a wheel turn passing over the bar must not seek.
+    WheelGuard::install(m_progress);
     // Only the listener's own changes reach here: the clock's refreshes are set with the
     // slider's signals blocked. Every step of a drag seeks at once.
     connect(m_progress, &QSlider::valueChanged, this, [this](int value) { m_audio.seek(double(value) / sliderScale); });

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <algorithm>
 
 namespace nvl {
 
@@ -11,6 +12,18 @@ void applyPatterns(QFileDialog &dialog, const QStringList &patterns)
 {
     if (!patterns.isEmpty())
         dialog.setNameFilter(patterns.join(u' '));
+}
+
+// The extension of the file type a save panel is for: that of its first pattern when
+// the pattern is a plain "*.ext" ("*.pdf" gives "pdf"), else none.
+QString typeExtension(const QStringList &patterns)
+{
+    if (patterns.isEmpty() || !patterns.first().startsWith(u"*."))
+        return {};
+    const QString extension = patterns.first().mid(2);
+    const bool plain = !extension.isEmpty()
+        && std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return plain ? extension : QString();
 }
 
 // Shows `dialog` without blocking and hands its first chosen file (or nothing) to
@@ -58,6 +71,9 @@ void DesktopFilePanels::chooseSaveLocation(const SaveRequest &request, QObject *
     if (!request.prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
     applyPatterns(*dialog, request.patterns);
+    // A name typed without an extension gets the type's, as the file it names is checked
+    // for being replaced: "export" in a PDF panel saves (and asks about) "export.pdf".
+    dialog->setDefaultSuffix(typeExtension(request.patterns));
     if (!request.suggestedName.isEmpty())
         dialog->selectFile(request.suggestedName);
     openAndAnswer(dialog, context, std::move(answer));

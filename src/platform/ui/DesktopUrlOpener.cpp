@@ -4,10 +4,9 @@
 
 namespace nvl {
 
-void DesktopUrlOpener::open(const Url &url)
+bool DesktopUrlOpener::open(const Url &url)
 {
-    // The desktop reports no failure worth showing: a missing handler opens nothing.
-    QDesktopServices::openUrl(url.url());
+    return QDesktopServices::openUrl(url.url());
 }
 
 } // namespace nvl

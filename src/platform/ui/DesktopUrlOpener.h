@@ -9,7 +9,7 @@ namespace nvl {
 class DesktopUrlOpener final : public UrlOpener
 {
 public:
-    void open(const Url &url) override;
+    bool open(const Url &url) override;
 };
 
 } // namespace nvl

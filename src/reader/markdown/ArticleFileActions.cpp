@@ -61,11 +61,11 @@ void ArticleFileActions::addTo(QMenu &menu) const
 
 QString ArticleFileActions::suggestedFileName(const PublishedAttachment &attachment)
 {
-    const QString extension = extensionOf(attachment.kind);
+    // Whatever extension the published file has goes: the saved file is named for its kind.
     QString base = attachment.url.url().fileName();
-    if (base.endsWith(u'.' + extension))
-        base.chop(extension.size() + 1);
-    return base + u'-' + raw(attachment.locale) + u'.' + extension;
+    if (const qsizetype dot = base.lastIndexOf(u'.'); dot > 0)
+        base.truncate(dot);
+    return base + u'-' + raw(attachment.locale) + u'.' + extensionOf(attachment.kind);
 }
 
 void ArticleFileActions::addCommands()
@@ -111,7 +111,7 @@ void ArticleFileActions::addWebsiteCommand()
 
 void ArticleFileActions::save(const PublishedAttachment &attachment, bool edit)
 {
-    if (m_busy)
+    if (m_busy || m_dismissed)
         return;
     setBusy(true);
     fetchThenAsk(this, attachment, edit, m_cache.isEmpty() ? std::nullopt : std::optional(m_cache));
@@ -126,8 +126,8 @@ QCoro::Task<> ArticleFileActions::fetchThenAsk(
     } catch (const std::exception &) {
         // Refused, unreachable or not the published file: the alert says it, the reason stays unshown.
         if (self) {
-            self->setBusy(false);
             self->fail();
+            self->setBusy(false);
         }
         co_return;
     }
@@ -160,8 +160,9 @@ void ArticleFileActions::writeChosenFile(
         return;
     }
     keepVerifiedCopy(attachment, bytes);
-    if (edit)
-        m_opener.open(Url::fromQUrl(QUrl::fromLocalFile(path)));
+    // A copy that nothing opens stays where it was saved; the alert says it did not open.
+    if (edit && !m_opener.open(Url::fromQUrl(QUrl::fromLocalFile(path))))
+        fail();
     setBusy(false);
 }
 
@@ -180,7 +181,23 @@ void ArticleFileActions::keepVerifiedCopy(const PublishedAttachment &attachment,
 
 void ArticleFileActions::openWebsitePage()
 {
+    if (m_dismissed)
+        return;
     m_opener.open(m_details.original(m_entry).value_or(m_entry.url));
+}
+
+void ArticleFileActions::dismiss()
+{
+    m_dismissed = true;
+    for (QAction *action : std::as_const(m_actions))
+        action->setEnabled(false);
+    deleteWhenSettled();
+}
+
+void ArticleFileActions::deleteWhenSettled()
+{
+    if (m_dismissed && !m_busy && !m_failure)
+        deleteLater();
 }
 
 void ArticleFileActions::setBusy(bool busy)
@@ -189,8 +206,9 @@ void ArticleFileActions::setBusy(bool busy)
         return;
     m_busy = busy;
     for (QAction *action : std::as_const(m_saveActions))
-        action->setEnabled(!busy);
+        action->setEnabled(!busy && !m_dismissed);
     Q_EMIT busyChanged(busy);
+    deleteWhenSettled();
 }
 
 void ArticleFileActions::fail()
@@ -210,6 +228,7 @@ void ArticleFileActions::fail()
     connect(alert, &QMessageBox::finished, this, [this] {
         m_failure = false;
         Q_EMIT failureChanged(false);
+        deleteWhenSettled();
     });
     alert->open();
 }

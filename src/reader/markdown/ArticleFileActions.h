@@ -35,7 +35,9 @@ class UrlOpener;
 // does nothing. A failed fetch, write or opening shows one alert.
 //
 // The article toolbar builds a group for the open entry and puts its commands at the
-// head of its actions menu; the group owns its actions.
+// head of its actions menu; the group owns its actions. When the toolbar moves on to
+// another article it lets the group go with dismiss(): a save under way still ends as
+// the user answered, written or with the alert.
 class ArticleFileActions : public QObject
 {
     Q_OBJECT
@@ -55,8 +57,14 @@ public:
     bool busy() const { return m_busy; }
     bool failure() const { return m_failure; }
 
+    // Lets the group go: it deletes itself (later, from the event loop) once no save is
+    // under way and its alert is closed, at once when both are so already. Its commands
+    // do nothing more after this; a save under way keeps going to its end.
+    void dismiss();
+
     // The name the save panel offers: the file name of the attachment's address without
-    // its extension, "-", the language code, "." and the kind's extension ("flow-ja.drawio").
+    // its extension (whichever it is), "-", the language code, "." and the kind's
+    // extension ("flow-ja.drawio", also for a diagram published as "flow.xml").
     static QString suggestedFileName(const PublishedAttachment &attachment);
 
 Q_SIGNALS:
@@ -79,6 +87,7 @@ private:
 
     void setBusy(bool busy);
     void fail();
+    void deleteWhenSettled();
 
     Entry m_entry;
     ArticleReadingDetails m_details;
@@ -91,6 +100,7 @@ private:
     QList<QAction *> m_saveActions;
     bool m_busy = false;
     bool m_failure = false;
+    bool m_dismissed = false;
 };
 
 } // namespace nvl

@@ -5,14 +5,15 @@
 #include "model/ReaderModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/SeparatorLine.h"
 #include "platform/ui/SymbolIcons.h"
+#include "platform/ui/WheelGuard.h"
 #include "shell/settings/DesktopAppearanceOption.h"
 #include "shell/settings/DesktopSettingsMotif.h"
 #include "shell/settings/DesktopSettingsSection.h"
 #include "shell/settings/DesktopSettingsTexts.h"
 #include "shell/settings/DesktopSettingsUpdates.h"
 #include "shell/settings/DesktopSpeechPreferences.h"
-#include "platform/ui/SeparatorLine.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -232,6 +233,7 @@ QWidget *DesktopSettingsView::buildLanguageCard(QWidget *parent)
     m_language = new QComboBox(card);
     m_language->setObjectName(u"desktop-settings-language"_s);
     m_language->setMaximumWidth(300);
+    WheelGuard::install(m_language);
     for (const Language language : allLanguages)
         m_language->addItem(label(language), raw(language));
     // activated, not currentIndexChanged: showing the model's language must not set it.
@@ -307,6 +309,7 @@ QWidget *DesktopSettingsView::buildTypographyCard(QWidget *parent)
     m_slider->setRange(int(minimumSize), int(maximumSize));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
+    WheelGuard::install(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, &DesktopSettingsView::sliderMoved);
     m_increase = fontButton(true);
     m_sizeValue = textLabel(Fonts::font(16, QFont::Medium, Design::serif), card, u"desktop-settings-font-value"_s);

@@ -2,8 +2,9 @@
 
 #include "model/DesktopText.h"
 #include "platform/UserDefaults.h"
-#include "shell/settings/DesktopSettingsTexts.h"
 #include "platform/ui/SeparatorLine.h"
+#include "platform/ui/WheelGuard.h"
+#include "shell/settings/DesktopSettingsTexts.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -64,6 +65,7 @@ DesktopSpeechPreferences::DesktopSpeechPreferences(
     m_slider->setRange(minimumTenths, maximumTenths);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
+    WheelGuard::install(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, &DesktopSpeechPreferences::rateMoved);
     column->addWidget(m_slider);
     column->addWidget(divider(this));
@@ -76,6 +78,7 @@ DesktopSpeechPreferences::DesktopSpeechPreferences(
     m_voices->setObjectName(u"desktop-settings-speech-voice"_s);
     m_voices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_voices->setMinimumContentsLength(18);
+    WheelGuard::install(m_voices);
     connect(m_voices, &QComboBox::activated, this, &DesktopSpeechPreferences::voiceChosen);
     voiceRow->addWidget(m_voiceTitle);
     voiceRow->addWidget(m_voices, 1);

@@ -12,11 +12,13 @@
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -203,6 +205,43 @@ TEST(DesktopMusicView, SliderIsDisabledWhileNothingIsLoadedInThePlayer)
     EXPECT_TRUE(page.panel().playButton()->isEnabled());
     EXPECT_EQ(slider->objectName(), u"desktop-music-progress"_s);
     EXPECT_EQ(slider->accessibleName(), u"Playback position"_s);
+}
+
+// Reading down the page with the wheel passes over the playback bar: it scrolls the page
+// and seeks nowhere until the listener has chosen the bar.
+TEST(DesktopMusicView, TheWheelOverTheBarScrollsThePageUntilTheBarIsChosen)
+{
+    MusicPage page(false);
+    DesktopMusicView &view = page.open(Language::en, {1000, 500});
+    DesktopAudio &audio = *page.audio;
+    audio.toggleMusic();
+    page.players.current()->play(12.3);
+    page.clock.advance(DesktopAudio::tickInterval);
+    QSlider *slider = page.panel().progress();
+    ASSERT_TRUE(slider->isEnabled());
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    // Nothing chosen: the page's first control may hold the focus it got on showing.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    view.ensureWidgetVisible(slider, 0, 0);
+    QScrollBar *bar = view.verticalScrollBar();
+    const int top = bar->value();
+    ASSERT_LT(top, bar->maximum()) << "the page is too short to scroll";
+
+    const auto turnWheel = [slider] {
+        const QPointF centre = QRectF(slider->rect()).center();
+        QWheelEvent event(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &event);
+    };
+    turnWheel();
+    EXPECT_EQ(audio.elapsed(), 12.3) << "the wheel sought";
+    EXPECT_GT(bar->value(), top);
+
+    slider->setFocus(Qt::TabFocusReason);
+    turnWheel();
+    EXPECT_NE(audio.elapsed(), 12.3) << "the chosen bar ignored the wheel";
 }
 
 TEST(DesktopMusicView, TheClockMovesTheSliderWithoutSeekingAndTheListenerSeeks)

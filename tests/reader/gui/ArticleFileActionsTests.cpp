@@ -1,4 +1,3 @@
-#include "reader/QtPrinting.h"
 #include "library/ArticleReadingDetails.h"
 #include "library/Entry.h"
 #include "library/Language.h"
@@ -6,6 +5,7 @@
 #include "library/ReaderBytes.h"
 #include "library/Site.h"
 #include "model/Copy.h"
+#include "reader/QtPrinting.h"
 #include "reader/markdown/ArticleFileActions.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
@@ -167,6 +167,31 @@ TEST(ArticleFileActionsName, IsTheFileNameWithTheLanguageBeforeTheExtension)
     EXPECT_EQ(ArticleFileActions::suggestedFileName(markdown()), u"kyoto-en.md"_s);
 }
 
+TEST(ArticleFileActionsName, DropsWhateverExtensionThePublishedFileHas)
+{
+    struct Case
+    {
+        Kind kind;
+        QString published; // the last part of the attachment's address
+        QString offered;
+    };
+    const Case cases[] = {
+        {Kind::drawio, u"flow.xml"_s, u"flow-ja.drawio"_s},
+        {Kind::drawio, u"flow.drawio.xml"_s, u"flow.drawio-ja.drawio"_s},
+        {Kind::drawio, u"flow"_s, u"flow-ja.drawio"_s},
+        {Kind::drawio, u".drawio"_s, u".drawio-ja.drawio"_s},
+        {Kind::markdown, u"kyoto.markdown"_s, u"kyoto-ja.md"_s},
+        {Kind::markdown, u"kyoto.txt"_s, u"kyoto-ja.md"_s},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.published.toStdString());
+        PublishedAttachment attachment = diagram();
+        attachment.kind = test.kind;
+        attachment.url = siteURL(u"/en/journal/kyoto/"_s + test.published);
+        EXPECT_EQ(ArticleFileActions::suggestedFileName(attachment), test.offered);
+    }
+}
+
 TEST_F(ArticleFileActionsTest, OffersCommandsForWhatMayBeDownloaded)
 {
     const QString website = copy["websiteAttachments"_copy];
@@ -324,6 +349,98 @@ TEST_F(ArticleFileActionsTest, EditCopyIsSavedWhereChosenAndOpened)
     EXPECT_EQ(opener.opened[0].url(), QUrl::fromLocalFile(path));
     EXPECT_FALSE(actions->busy());
     EXPECT_FALSE(actions->failure());
+}
+
+TEST_F(ArticleFileActionsTest, AnEditCopyThatNothingOpensShowsTheAlertAndStays)
+{
+    putInCache(diagramFile);
+    const QString digestFile = QDir(cache()).filePath(ReaderBytes::digest(diagramFile));
+    opener.opens = false;
+    group(detailsWith({diagram({std::nullopt, true})}));
+    action(editDiagram(label(Language::ja))).trigger();
+    ASSERT_TRUE(spinUntil([&] { return panels.isOpen(); }));
+    const QString path = chosen(u"My flow.drawio"_s);
+    ASSERT_TRUE(panels.answer(QUrl::fromLocalFile(path)));
+
+    ASSERT_EQ(opener.opened.size(), 1) << "the saved copy was not handed to the desktop";
+    EXPECT_EQ(opener.opened[0].url(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(actions->failure());
+    EXPECT_FALSE(actions->busy());
+    QMessageBox *shown = alert();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->text(), copy["articleFileFailed"_copy]);
+    EXPECT_EQ(contentsOf(path), diagramFile) << "the saved copy stays";
+    EXPECT_EQ(contentsOf(digestFile), diagramFile) << "the verified copy stays";
+
+    QTest::mouseClick(shown->buttons()[0], Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return !actions->failure(); }));
+}
+
+TEST_F(ArticleFileActionsTest, ADismissedGroupEndsTheSaveUnderWayThenGoes)
+{
+    enum class Answer { saved, unwritable, cancelled };
+    struct Case
+    {
+        const char *name;
+        Answer answer;
+    };
+    const Case cases[] = {{"a place that takes the file", Answer::saved},
+        {"a place that no file can replace", Answer::unwritable}, {"the panel cancelled", Answer::cancelled}};
+    putInCache(diagramFile);
+    ASSERT_TRUE(QDir().mkpath(chosen(u"taken.drawio"_s)));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(chosen(u"flow.drawio"_s));
+        group(detailsWith({diagram({true, true})}));
+        action(saveDiagram(label(Language::ja))).trigger();
+        ASSERT_TRUE(spinUntil([&] { return panels.isOpen(); }));
+
+        // The toolbar moves on to another article while the panel is open.
+        const QPointer<ArticleFileActions> dismissed = actions.release();
+        dismissed->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(dismissed.isNull()) << "the group went while its panel was open";
+
+        switch (test.answer) {
+        case Answer::saved:
+            ASSERT_TRUE(panels.answer(QUrl::fromLocalFile(chosen(u"flow.drawio"_s))));
+            EXPECT_EQ(contentsOf(chosen(u"flow.drawio"_s)), diagramFile);
+            EXPECT_EQ(alert(), nullptr);
+            break;
+        case Answer::unwritable: {
+            ASSERT_TRUE(panels.answer(QUrl::fromLocalFile(chosen(u"taken.drawio"_s))));
+            QMessageBox *shown = alert();
+            ASSERT_NE(shown, nullptr) << "the failed save was not told";
+            EXPECT_TRUE(shown->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(dismissed.isNull()) << "the group went while its alert was up";
+            QTest::mouseClick(shown->buttons()[0], Qt::LeftButton);
+            break;
+        }
+        case Answer::cancelled:
+            ASSERT_TRUE(panels.answer(std::nullopt));
+            EXPECT_FALSE(QFile::exists(chosen(u"flow.drawio"_s)));
+            EXPECT_EQ(alert(), nullptr);
+            break;
+        }
+        EXPECT_TRUE(spinUntil([&] { return dismissed.isNull(); })) << "the settled group stayed";
+        // The closed alert goes before the next case looks for one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alert(), nullptr);
+    }
+}
+
+TEST_F(ArticleFileActionsTest, ADismissedIdleGroupGoesAndItsCommandsDoNothing)
+{
+    putInCache(diagramFile);
+    group(detailsWith({diagram({true, true})}, siteURL(u"/en/journal/kyoto.md"_s)));
+    QAction &save = action(saveDiagram(label(Language::ja)));
+    const QPointer<ArticleFileActions> dismissed = actions.release();
+    dismissed->dismiss();
+    save.trigger();
+    EXPECT_FALSE(panels.isOpen());
+    EXPECT_TRUE(spinUntil([&] { return dismissed.isNull(); }));
 }
 
 TEST_F(ArticleFileActionsTest, PlainSaveOpensNothing)

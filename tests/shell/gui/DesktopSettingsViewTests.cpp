@@ -4,14 +4,18 @@
 #include "shell/settings/DesktopSpeechPreferences.h"
 #include "support/GuiScreenshots.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace nvl::settingstest {
@@ -103,6 +107,66 @@ TEST_F(DesktopSettingsViewTest, LanguageMenuListsTheSevenLanguagesAndWritesThrou
     Q_EMIT menu->activated(2);
     EXPECT_EQ(m_model->language(), Language::ja);
     EXPECT_EQ(find<QLabel>(u"desktop-settings-masthead-title"_s)->text(), u"設定"_s);
+}
+
+// One notch of the wheel, turned down the page, over the centre of `widget`.
+void turnWheel(QWidget *widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(DesktopSettingsViewTest, TheWheelScrollsTheSheetAndChangesOnlyAChosenControl)
+{
+    DesktopSettingsView &view = sheet();
+    view.resize(DesktopSettingsView::idealWidth, 560);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QScrollArea *scroll = find<QScrollArea>(u"desktop-settings-scroll"_s);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const QString rateKey = DesktopSpeechPreferences::rateKey;
+    const QString voiceKey = DesktopSpeechPreferences::voiceKey(Language::en);
+
+    struct Case
+    {
+        const char *name;
+        QString control;
+        std::function<QString()> setting;
+    };
+    const Case cases[] = {
+        {"text size slider", u"desktop-settings-font-slider"_s, [this] { return QString::number(size()); }},
+        {"speech rate slider", u"desktop-settings-speech-rate"_s,
+            [&] { return m_speechDefaults.value(rateKey, u"unset"_s).toString(); }},
+        {"voice menu", u"desktop-settings-speech-voice"_s,
+            [&] { return m_speechDefaults.value(voiceKey, u"unset"_s).toString(); }},
+        // Last: another language relabels the sheet and moves the voice menu to its key.
+        {"language menu", u"desktop-settings-language"_s, [this] { return raw(m_model->language()); }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto *control = find<QWidget>(test.control);
+        ASSERT_NE(control, nullptr);
+        // The control in view, with page left below it to scroll to.
+        scroll->ensureWidgetVisible(control, 0, 0);
+        const int top = bar->value();
+        ASSERT_LT(top, bar->maximum());
+        const QString before = test.setting();
+        turnWheel(control);
+        EXPECT_EQ(test.setting(), before) << "the wheel changed a setting nobody chose";
+        EXPECT_GT(bar->value(), top) << "the sheet did not scroll";
+
+        // Chosen by the keyboard, the control takes the wheel.
+        scroll->ensureWidgetVisible(control, 0, 0);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        turnWheel(control);
+        EXPECT_NE(test.setting(), before) << "the chosen control ignored the wheel";
+        control->clearFocus();
+    }
+    EXPECT_FALSE(m_defaults.contains(rateKey)) << "narration's settings went to the window's store";
 }
 
 TEST_F(DesktopSettingsViewTest, FontButtonsStopAtTheEnds)

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <qcoro/qcorosignal.h>
 
 namespace nvl::shelltest {
@@ -294,6 +296,58 @@ TEST_F(MainViewEventsTest, SheetsHoldTheAlertAndEachAnswerClearsOnlyTheSourceSho
     EXPECT_EQ(model().updateAlert(), std::nullopt);
     EXPECT_EQ(events().alert(), nullptr);
     EXPECT_TRUE(m_opener->opened.isEmpty());
+}
+
+std::string describe(const QRect &rect)
+{
+    return QStringLiteral("(%1, %2) %3 x %4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+TEST_F(MainViewEventsTest, TheSettingsSheetFitsTheSmallestWindowAndScrolls)
+{
+    start();
+    view().resize(700, 560);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view().size(), QSize(700, 560));
+    model().setShowSettings(true);
+    QDialog *settings = events().settingsSheet();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_TRUE(view().geometry().contains(settings->geometry()))
+        << "window " << describe(view().geometry()) << ", sheet " << describe(settings->geometry());
+    auto *scroll = settings->findChild<QScrollArea *>(u"desktop-settings-scroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the cards below the fold cannot be reached";
+    testing::saveScreenshot(*settings, u"main-view-settings-sheet-700x560"_s);
+
+    // A larger window gives the sheet its ideal size, still over the window.
+    view().resize(1100, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->size(), QSize(DesktopSettingsView::idealWidth, DesktopSettingsView::idealHeight));
+    EXPECT_TRUE(view().geometry().contains(settings->geometry()))
+        << "window " << describe(view().geometry()) << ", sheet " << describe(settings->geometry());
+}
+
+TEST_F(MainViewEventsTest, TheSettingsSheetIsTitledInTheLanguageAndFollowsIt)
+{
+    start();
+    model().setLanguage(Language::th);
+    model().setShowSettings(true);
+    QDialog *settings = events().settingsSheet();
+    ASSERT_NE(settings, nullptr);
+    for (const auto &[language, title] : {std::pair {Language::th, u"การตั้งค่า"_s}, std::pair {Language::ja, u"設定"_s},
+             std::pair {Language::ko, u"설정"_s}, std::pair {Language::vi, u"Cài đặt"_s},
+             std::pair {Language::id, u"Pengaturan"_s}, std::pair {Language::zh, u"设置"_s},
+             std::pair {Language::en, u"Settings"_s}}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        model().setLanguage(language);
+        EXPECT_EQ(settings->windowTitle(), title);
+    }
 }
 
 TEST_F(MainViewEventsTest, TheSettingsSheetTakesTheWindowsForcedAppearance)

@@ -181,11 +181,21 @@ protected:
         return *m_view;
     }
 
+    // Shows the window and waits until the opening, painted on screen, has started.
     void show()
     {
         m_host->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
         m_field->setFocus();
+        EXPECT_TRUE(waitForStart());
+    }
+
+    bool waitForStart()
+    {
+        if (m_view->hasStarted())
+            return true;
+        QSignalSpy started(m_view, &DesktopOpeningView::started);
+        return started.wait(20'000);
     }
 
     QTemporaryDir m_dir;
@@ -327,6 +337,64 @@ TEST_F(OpeningTest, TheCapCountsFromWhenTheOpeningIsShown)
     EXPECT_EQ(m_finishes, 0);
     m_clock.advance(1ms);
     EXPECT_EQ(m_finishes, 1);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// On a busy machine the window's first paint comes late: the clip and its cap wait for
+// it, and the poster is what that paint shows.
+TEST_F(OpeningTest, TheClipStartsOnceTheWindowHasPaintedThePoster)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "the clip");
+        ReduceMotion::setOverride(reduced);
+        m_finishes = 0;
+        m_clips.clear();
+        putClip();
+        putPoster(u"km-opening-first.png"_s, Qt::red);
+        putPoster(u"km-opening-last.png"_s, Qt::blue);
+        DesktopOpeningView &view = open();
+        PaintCounter counter;
+        view.installEventFilter(&counter);
+        int paintsWhenStarted = -1;
+        QObject::connect(&view, &DesktopOpeningView::started, [&] { paintsWhenStarted = counter.paints; });
+
+        // Shown, not yet painted: nothing plays and no cap counts.
+        m_host->show();
+        EXPECT_FALSE(view.hasStarted());
+        EXPECT_TRUE(m_clips.isEmpty());
+        EXPECT_EQ(m_clock.pendingTimers(), 0);
+
+        ASSERT_TRUE(waitForStart());
+        EXPECT_GE(paintsWhenStarted, 1) << "the clip started before the window was painted";
+        EXPECT_EQ(m_clips.size(), reduced ? 0 : 1);
+        EXPECT_EQ(m_clock.pendingTimers(), 1);
+        // What the window painted before the clip: the poster of the moment.
+        const QImage painted = view.grab().toImage();
+        const QPoint centre = view.pictureRect().center().toPoint();
+        const QColor poster = reduced ? QColor(Qt::blue) : QColor(Qt::red);
+        EXPECT_TRUE(near(painted.pixelColor(centre), poster)) << describe(painted.pixelColor(centre)).toStdString();
+
+        // The cap still ends it, counted from the start.
+        m_clock.advance((reduced ? DesktopOpeningView::reducedCap : DesktopOpeningView::cap) - 1ms);
+        EXPECT_EQ(m_finishes, 0);
+        m_clock.advance(1ms);
+        EXPECT_EQ(m_finishes, 1);
+        m_host.reset();
+    }
 }
 
 TEST_F(OpeningTest, AnotherPlayersEndDoesNotEndTheOpening)
@@ -615,8 +683,10 @@ TEST_F(OpeningTest, ScreenshotAtPointEightSeconds)
             shownAt = view->surface()->frameTime();
             shown = host.grab().toImage();
         });
+        QSignalSpy started(view, &DesktopOpeningView::started);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(view->hasStarted() || started.wait(20'000));
         ASSERT_NE(view->player(), nullptr);
         QSignalSpy frames(view->surface(), &DesktopOpeningSurface::frameChanged);
         while (shown.isNull())

@@ -283,6 +283,38 @@ TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
     EXPECT_EQ(workspace->listingWidth(), 320);
 }
 
+TEST_F(ReaderWorkspaceWeb, DraggingTheEdgeWritesTheWidthOnceWhenTheDragEnds)
+{
+    auto *handle = child<ListingDragHandle>(u"listingResizeHandle"_s);
+    int writes = 0;
+    QObject::connect(&defaults, &UserDefaults::changed, workspace.get(), [&](const QString &key) {
+        if (key == ReaderWorkspaceView::listingWidthKey)
+            ++writes;
+    });
+    const auto stored = [&] { return UserDefaults(defaults.filePath()).value(ReaderWorkspaceView::listingWidthKey); };
+    const QVariant before = stored();
+    const double start = workspace->listingWidth();
+    const QPoint press(2, 300);
+    // The handle follows the pointer: each move is placed from where the press was on screen.
+    const QPoint pressed = handle->mapToGlobal(press);
+    const auto at = [&](int travel) { return handle->mapFromGlobal(pressed + QPoint(travel, 0)); };
+    QTest::mousePress(handle, Qt::LeftButton, {}, press);
+    for (const int travel : {10, 20, 30, 40}) {
+        QTest::mouseMove(handle, at(travel));
+        EXPECT_EQ(workspace->listingWidth(), start + travel);
+        EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), int(start) + travel - 4)
+            << "the listing follows the drag";
+    }
+    EXPECT_EQ(writes, 0) << "the settings were written during the drag";
+    EXPECT_EQ(stored(), before);
+
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(40));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().toDouble(), start + 40);
+    EXPECT_EQ(workspace->listingWidth(), start + 40);
+    EXPECT_EQ(child<QWidget>(u"readerListing"_s)->width(), int(start) + 36);
+}
+
 TEST_F(ReaderWorkspaceWeb, DrawersOpenAndCloseThroughTheirState)
 {
     resizeTo(728);
