@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QVariantMap>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cmath>
@@ -236,6 +237,10 @@ void ArticleViewCoordinator::pageFinished(QWebEngineView &view)
     m_appliedDark.reset();
     m_appliedFindID.reset();
     m_loaded = false;
+    // A replaced page is never served again, so its navigation entry could only lead to
+    // a refused load; each one the engine keeps also holds the page's state.
+    if (QWebEnginePage *page = view.page())
+        page->history()->clear();
 
     const QString call = pageScriptCall();
     Q_EMIT pageScriptRun(call);
