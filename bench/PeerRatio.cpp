@@ -21,6 +21,7 @@ struct Side
 {
     std::string benchmark;
     std::string counter; // empty: the real time
+    bool bytes = false; // the counter is a size in bytes, not milliseconds
 };
 
 struct Pair
@@ -40,7 +41,8 @@ std::vector<Pair> &pairs()
     return list;
 }
 
-// A side's time in seconds; nothing when it did not run. `error` receives a failure.
+// A side's time in seconds (a size in bytes for a memory side); nothing when it did not run. `error` receives a
+// failure.
 std::optional<double> sideTime(
     const Side &side, const std::map<std::string, RecordingReporter::Result> &results, std::string &error)
 {
@@ -58,7 +60,7 @@ std::optional<double> sideTime(
         error = side.benchmark + ": no " + side.counter;
         return 0.0;
     }
-    return counter->second / 1000;
+    return side.bytes ? counter->second : counter->second / 1000;
 }
 
 std::string formatted(const char *format, double value)
@@ -81,6 +83,13 @@ std::string duration(double seconds)
     return formatted(us >= 100 ? "%.0f us" : us >= 10 ? "%.1f us" : "%.2f us", us);
 }
 
+// Three significant digits in MiB.
+std::string size(double bytes)
+{
+    const double mib = bytes / (1024 * 1024);
+    return formatted(mib >= 100 ? "%.0f MiB" : mib >= 10 ? "%.1f MiB" : "%.2f MiB", mib);
+}
+
 struct Row
 {
     std::string measure;
@@ -101,7 +110,9 @@ std::string measureOf(const Pair &pair)
 
 Row rowOf(const Pair &pair, double productTime, double floorTime)
 {
-    Row row {measureOf(pair), duration(productTime), duration(floorTime), {}, "-"};
+    const bool memory = pair.goal.kind == Goal::Kind::memoryAtMost;
+    Row row {measureOf(pair), memory ? size(productTime) : duration(productTime),
+        memory ? size(floorTime) : duration(floorTime), {}, "-"};
     const bool throughput = pair.goal.kind == Goal::Kind::throughputAtLeast;
     const double ratio = throughput ? floorTime / productTime : productTime / floorTime;
     row.ratio = formatted(throughput ? "%.2fx throughput" : "%.2fx", ratio);
@@ -109,6 +120,7 @@ Row rowOf(const Pair &pair, double productTime, double floorTime)
     case Goal::Kind::none:
         break;
     case Goal::Kind::timeAtMost:
+    case Goal::Kind::memoryAtMost:
         row.goal = formatted("<= %.2fx", pair.goal.ratio) + (ratio <= pair.goal.ratio ? " met" : " MISSED");
         break;
     case Goal::Kind::throughputAtLeast:
@@ -146,7 +158,7 @@ std::vector<Row> tableRows(const std::map<std::string, RecordingReporter::Result
         if (!error.empty())
             rows.push_back({measure, "-", "-", "-", "FAILED " + error});
         else if (*productTime <= 0 || *floorTime <= 0)
-            rows.push_back({measure, "-", "-", "-", "FAILED no time measured"});
+            rows.push_back({measure, "-", "-", "-", "FAILED nothing measured"});
         else
             rows.push_back(rowOf(pair, *productTime, *floorTime));
     }
@@ -200,6 +212,14 @@ bool registerPeerRatio(std::string measured, std::string peer, Goal goal, std::s
 bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure)
 {
     pairs().push_back({{benchmark, productCounter}, {benchmark, floorCounter}, goal, std::move(measure)});
+    return true;
+}
+
+bool registerMemoryRatio(
+    std::string benchmark, std::string productCounter, std::string floorCounter, Goal goal, std::string measure)
+{
+    pairs().push_back({{benchmark, std::move(productCounter), true}, {benchmark, std::move(floorCounter), true}, goal,
+        std::move(measure)});
     return true;
 }
 

@@ -23,7 +23,7 @@ namespace nvl::bench {
 // What a peer comparison has to show.
 struct Goal
 {
-    enum class Kind { none, timeAtMost, throughputAtLeast };
+    enum class Kind { none, timeAtMost, throughputAtLeast, memoryAtMost };
     Kind kind = Kind::none;
     double ratio = 0;
 
@@ -32,6 +32,8 @@ struct Goal
     // The product gets through at least `ratio` times the floor's bytes per second; the
     // ratio shown is then the floor's time over the product's.
     static Goal throughputAtLeast(double ratio) { return {Kind::throughputAtLeast, ratio}; }
+    // The product's memory is at most `ratio` times the floor's.
+    static Goal memoryAtMost(double ratio) { return {Kind::memoryAtMost, ratio}; }
 
     bool operator==(const Goal &) const = default;
 };
@@ -64,6 +66,12 @@ bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure);
 // ratio (the longest stall of the main thread, say). The row shows the value as the
 // product and the limit as the goal.
 bool registerLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure);
+
+// Asks for a row of memory rather than time: the counter `productCounter` of the benchmark
+// `benchmark` against its counter `floorCounter`, both in bytes, measured in the same run
+// (the resident memory after many operations against that after a few, say).
+bool registerMemoryRatio(
+    std::string benchmark, std::string productCounter, std::string floorCounter, Goal goal, std::string measure);
 
 // Runs the product and its floor in turns within one benchmark, each turn in an order
 // drawn at random (the same sequence every run), and keeps each side's times.

@@ -23,10 +23,12 @@
 #include <QMessageBox>
 #include <QVariantMap>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,17 @@ const QByteArray htmlContentType = QByteArrayLiteral("text/html;charset=utf-8");
 QString schemeName()
 {
     return QString::fromLatin1(ReaderScheme::name);
+}
+
+// Hands the allocator's free pages back to the system. Every page passes short-lived
+// buffers of a few hundred kilobytes through the heap (its bytes, its images, the web
+// engine's copies of them), and a reader view made and dismantled with its profile frees
+// megabytes more; glibc keeps what was freed inside its arenas, between blocks still in
+// use, so without this the process grows with every article opened although the memory
+// in use stays flat.
+void releaseFreeHeap()
+{
+    malloc_trim(0);
 }
 
 bool isScheme(const QUrl &url, QStringView host)
@@ -236,6 +249,10 @@ void ArticleViewCoordinator::pageFinished(QWebEngineView &view)
     m_appliedDark.reset();
     m_appliedFindID.reset();
     m_loaded = false;
+    // A replaced page is never served again, so its navigation entry could only lead to
+    // a refused load; each one the engine keeps also holds the page's state.
+    if (QWebEnginePage *page = view.page())
+        page->history()->clear();
 
     const QString call = pageScriptCall();
     Q_EMIT pageScriptRun(call);
@@ -252,6 +269,7 @@ void ArticleViewCoordinator::pageFinished(QWebEngineView &view)
         self->m_loaded = true;
         Q_EMIT self->pageReady();
         self->applyControls(*guardedView);
+        releaseFreeHeap();
     });
 }
 

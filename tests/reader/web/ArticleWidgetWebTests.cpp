@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -158,6 +159,16 @@ TEST_F(ArticleWidgetWeb, NewPageKeyLoadsANewTokenAndTheOldAddressIsRefused)
     EXPECT_TRUE(finished.at(1).at(0).toBool()) << "the current page address was refused";
     EXPECT_EQ(evaluate(probe, u"document.title"_s, QWebEngineScript::ApplicationWorld).value_or(QVariant()).toString(),
         u"A second page"_s);
+}
+
+TEST_F(ArticleWidgetWeb, OnlyTheCurrentPageStaysInTheViewsHistory)
+{
+    for (const RecordKey &key : {WebArticleFixture::otherKey(), WebArticleFixture::mainKey()}) {
+        ASSERT_TRUE(window.show(window.library().document(key)));
+        EXPECT_EQ(window.page()->history()->count(), 1) << "replaced pages are still in the history";
+        EXPECT_FALSE(window.page()->history()->canGoBack());
+        EXPECT_EQ(window.page()->history()->currentItem().url(), coordinator().page());
+    }
 }
 
 TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
