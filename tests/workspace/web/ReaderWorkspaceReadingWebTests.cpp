@@ -8,7 +8,6 @@
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/web/WebWait.h"
-#include "support/GuiScreenshots.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ArticleToolbarPlan.h"
 #include "workspace/ReaderContents.h"
@@ -336,7 +335,6 @@ TEST_F(ReaderWorkspaceReading, AJumpFromTheContentsLandsAtTheTopAfterTheColumnCl
         ASSERT_TRUE(workspace->readerLayout().contents);
         EXPECT_TRUE(nvl::testing::waitUntil([&] { return markedRow() == jump.heading; }))
             << "the contents mark " << markedRow().toStdString();
-        nvl::testing::saveWindowScreenshot(*workspace, u"workspace-contents-jump-"_s + jump.heading);
     }
 
     // Scrolling on by hand (the model does not count the reader as visible here, so the
