@@ -262,7 +262,8 @@ public:
 
     // --- Selecting and opening entries --------------------------------------------
 
-    // Opens `entry` in the reader, or clears the reader with none.
+    // Opens `entry` in the reader, or clears the reader with none. Opening another entry
+    // than the active one empties linkedHistory: only link following and going back keep it.
     void select(std::optional<Entry> entry, bool countAsVisit = true);
     // Opens a search hit (unless it is already open) and finds its term in the article.
     void selectSearchResult(const Entry &entry);
@@ -391,11 +392,12 @@ private:
     void openFirstListedEntry();
     void resumeWithFirstJournalEntry();
 
-    // Opening an entry.
+    // Opening an entry: select() without touching linkedHistory, for link following.
+    void openEntry(std::optional<Entry> entry, bool countAsVisit);
     void resetReader(const std::optional<Entry> &entry);
     Article readArticle(const Entry &entry);
     void restorePosition(const Entry &entry);
-    // False when the chapter query failed (loadError is then set).
+    // False when the chapter query failed.
     bool loadChapters(const Entry &entry);
     void recordVisit(const Entry &entry);
 

@@ -182,7 +182,7 @@ bool ReaderModel::followLibraryLink(const Url &url)
             history.remove(0, history.size() - linkedHistoryLimit);
         assign(Field::linkedHistory, m_linkedHistory, std::move(history));
     }
-    select(linked->entry, true);
+    openEntry(linked->entry, true);
     if (anchor && !anchor->isEmpty())
         setJump(HeadingJump(*anchor));
     return true;
@@ -205,7 +205,7 @@ void ReaderModel::goBackFromLink()
             // Counts as gone: the key before it is tried.
         }
         if (entry) {
-            select(entry, true);
+            openEntry(entry, true);
             return;
         }
     }

@@ -9,6 +9,15 @@ namespace nvl {
 
 void ReaderModel::select(std::optional<Entry> entry, bool countAsVisit)
 {
+    // The way back from a followed link belongs to the entries that link led through:
+    // opening another entry any other way leaves that way behind.
+    if (!m_linkedHistory.isEmpty() && (!entry || !m_active || entry->key != m_active->key))
+        assign(Field::linkedHistory, m_linkedHistory, QList<RecordKey>());
+    openEntry(std::move(entry), countAsVisit);
+}
+
+void ReaderModel::openEntry(std::optional<Entry> entry, bool countAsVisit)
+{
     resetReader(entry);
     if (!entry || !m_database)
         return;
@@ -21,13 +30,19 @@ void ReaderModel::select(std::optional<Entry> entry, bool countAsVisit)
         assign(Field::loadError, m_loadError, true);
         return;
     }
+    // The chapters come before the article, so the page a view builds when the article
+    // arrives already lists them.
+    const bool chaptersRead = loadChapters(*entry);
     assign(Field::article, m_article, std::move(article));
     assign(Field::loadError, m_loadError, false);
 
     // The keys depend on the article just set (its content id and reading language).
     restorePosition(*entry);
-    if (!loadChapters(*entry))
+    if (!chaptersRead) {
+        // The article stays shown, without chapter navigation.
+        assign(Field::loadError, m_loadError, true);
         return;
+    }
     if (countAsVisit)
         recordVisit(*entry);
     if (m_readerIsVisible)
@@ -42,9 +57,12 @@ void ReaderModel::resetReader(const std::optional<Entry> &entry)
     if (m_quietReadingWidth)
         assign(Field::quietReadingWidth, m_quietReadingWidth, std::nullopt);
     assign(Field::bodyFind, m_bodyFind, BodyFind());
-    assign(Field::active, m_active, entry);
+    // The article goes before the entry changes: every observer hears of each field at
+    // once, so an article still set when `active` changes would be shown as the new
+    // entry's body, and a page kept by entry would never show the right one.
     assign(Field::article, m_article, std::nullopt);
     m_readerPreviews.clear();
+    assign(Field::active, m_active, entry);
     assign(Field::progress, m_progress, 0.0);
     assign(Field::initialProgress, m_initialProgress, 0.0);
     assign(Field::initialAnchor, m_initialAnchor, std::nullopt);
@@ -93,8 +111,7 @@ bool ReaderModel::loadChapters(const Entry &entry)
             }
         }
     } catch (const std::exception &) {
-        // The article stays shown, without chapter navigation.
-        assign(Field::loadError, m_loadError, true);
+        // Told by the caller, once the article is shown.
         return false;
     }
     return true;

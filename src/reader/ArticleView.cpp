@@ -124,6 +124,7 @@ void ArticleView::dismantleView(QWebEngineView &view, Coordinator &coordinator)
     coordinator.m_exportObserver = {};
     coordinator.m_onFindResult = nullptr;
     coordinator.m_onReadingScroll = nullptr;
+    coordinator.m_onShownHeading = nullptr;
 
     view.stop();
     if (coordinator.m_webPage)

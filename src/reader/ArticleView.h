@@ -36,6 +36,7 @@ struct ArticleView
     using ReadingScrollHandler = std::function<void(bool hide, double width, const RecordKey &key)>;
     using LinkHandler = std::function<void(const QUrl &url)>;
     using FindResultHandler = std::function<void(const ArticleFindResult &result)>;
+    using HeadingHandler = std::function<void(const QString &heading)>;
 
     ReaderDocument document;
     std::shared_ptr<const LibraryDatabase> database;
@@ -50,6 +51,10 @@ struct ArticleView
     LinkHandler onLink;
     std::optional<ArticleFindRequest> findRequest;
     FindResultHandler onFindResult;
+    // With each position report: the heading the page shows at its top (the one a jump
+    // went to while the page stays there, else the last heading reached), empty above
+    // the first one.
+    HeadingHandler onShownHeading;
     // The reduce-motion preference: heading jumps then land at once. The web engine's
     // own prefers-reduced-motion query never learns it, so it travels with the values.
     bool reduceMotion = ReduceMotion::isOn();

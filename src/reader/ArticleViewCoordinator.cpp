@@ -139,6 +139,7 @@ bool ArticleViewCoordinator::takeValues(const ArticleView &values)
     m_pendingJump = values.jump;
     m_pendingFind = values.findRequest;
     m_onFindResult = values.onFindResult;
+    m_onShownHeading = values.onShownHeading;
     m_reduceMotion = values.reduceMotion;
 
     m_paper = values.document.paper;
@@ -319,6 +320,14 @@ void ArticleViewCoordinator::receiveMessage(const QJsonValue &body, bool fromMai
 
         if (m_onProgress)
             m_onProgress(fraction.toDouble(), anchor, shareSection, *m_entryKey);
+        // A heading of the article, or the place the last jump went to (the book's
+        // chapter list is no heading of the article).
+        const QJsonValue headingValue = message.value(u"heading"_s);
+        const QString heading = headingValue.isString() ? headingValue.toString() : QString();
+        const bool known
+            = heading.isEmpty() || m_localAnchors.contains(heading) || (m_lastJump && m_lastJump->heading == heading);
+        if (headingValue.isString() && known && m_onShownHeading)
+            m_onShownHeading(heading);
         return;
     }
 

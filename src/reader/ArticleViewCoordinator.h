@@ -192,6 +192,7 @@ public:
     const ArticleView::ReadingScrollHandler &onReadingScroll() const { return m_onReadingScroll; }
     const ArticleView::LinkHandler &onLink() const { return m_onLink; }
     const ArticleView::FindResultHandler &onFindResult() const { return m_onFindResult; }
+    const ArticleView::HeadingHandler &onShownHeading() const { return m_onShownHeading; }
     bool reduceMotion() const { return m_reduceMotion; }
     const std::optional<QUuid> &appliedFindID() const { return m_appliedFindID; }
     double appliedSize() const { return m_appliedSize; }
@@ -263,6 +264,7 @@ private:
     ArticleView::ReadingScrollHandler m_onReadingScroll;
     ArticleView::LinkHandler m_onLink;
     ArticleView::FindResultHandler m_onFindResult;
+    ArticleView::HeadingHandler m_onShownHeading;
     bool m_reduceMotion = false;
     std::optional<QUuid> m_appliedFindID;
     double m_appliedSize = 0;

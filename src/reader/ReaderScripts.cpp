@@ -39,7 +39,9 @@ QString pageScript()
     }
     const publicHeadings = headings.filter((heading) => heading.isPublic);
 
-    // A section counts as reached once its heading is within 36 px of the top.
+    // A section counts as reached once its heading is within 36 px of the top. The
+    // heading shown is the one a jump went to for as long as the page stays where the
+    // jump put it, else the section reached.
     function publish() {
         let visible = null;
         let current = null;
@@ -55,14 +57,36 @@ QString pageScript()
             }
         }
         const range = scrollRange();
+        const jumped = window.__nvlJump && document.getElementById(window.__nvlJump) ? window.__nvlJump : null;
         post({
             token: args.token,
             fraction: range > 0 ? root.scrollTop / range : 0,
             shareSection: visible && visible.isPublic ? visible.id : '',
             section: current ? current.id : '',
             offset: current ? Math.max(0, -currentTop) : 0,
+            heading: jumped || (visible ? visible.id : ''),
         });
     }
+
+    // A jump holds until the reader moves the page: when the page is laid out anew at
+    // another width (the contents column closing after the jump), the heading is put
+    // back at the top.
+    window.__nvlJump = null;
+    const release = (event) => {
+        if (event.isTrusted)
+            window.__nvlJump = null;
+    };
+    for (const type of ['wheel', 'keydown', 'mousedown', 'touchstart'])
+        window.addEventListener(type, release, { passive: true, capture: true });
+    let laidOutWidth = root.clientWidth;
+    window.addEventListener('resize', () => {
+        if (root.clientWidth === laidOutWidth)
+            return;
+        laidOutWidth = root.clientWidth;
+        const target = window.__nvlJump ? document.getElementById(window.__nvlJump) : null;
+        if (target)
+            target.scrollIntoView({ behavior: 'instant', block: 'start' });
+    });
 
     window.__nvlProgress = true;
 
@@ -208,10 +232,14 @@ QString controlsScript()
     root.setAttribute('data-paper', args.paper);
     root.setAttribute('data-font', args.font);
     if (args.scrollToTop) {
+        window.__nvlJump = null;
         window.scrollTo({ top: 0, left: 0, behavior: 'instant' });
     } else if (args.heading) {
         const target = document.getElementById(args.heading);
         if (target) {
+            // The page script keeps the heading at the top while the page is laid out
+            // anew, until the reader moves the page.
+            window.__nvlJump = args.heading;
             // The engine's own media query does not know the reader's preference.
             const reduce = args.reduceMotion || window.matchMedia('(prefers-reduced-motion: reduce)').matches;
             target.scrollIntoView({ behavior: reduce ? 'instant' : 'smooth', block: 'start' });

@@ -1,5 +1,7 @@
 #include "workspace/ArticleFindBar.h"
 
+#include "library/GraphemeClusters.h"
+#include "model/ReaderModel.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "reader/ReadingColors.h"
@@ -43,14 +45,20 @@ ArticleFindBar::ArticleFindBar(QWidget *parent)
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(u"articleFindField"_s);
-    m_field->setMaxLength(160);
     m_field->setClearButtonEnabled(false);
     row->addWidget(m_field, 1);
     // Only the user's edits are reported: setFind() writing the model's text back must
-    // not issue another request.
+    // not issue another request. The field's own length limit counts UTF-16 units, so
+    // the model's limit in user-perceived characters is kept here instead.
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const LimitedEdit kept = limitEdit(m_shownQuery, text, ReaderModel::findQueryLimit);
+        if (kept.text != text) {
+            m_field->setText(kept.text);
+            m_field->setCursorPosition(int(kept.cursor));
+        }
+        m_shownQuery = kept.text;
         if (onQueryEdited)
-            onQueryEdited(text);
+            onQueryEdited(kept.text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (onAdvance)
@@ -83,6 +91,36 @@ ArticleFindBar::ArticleFindBar(QWidget *parent)
     row->addWidget(m_close);
 }
 
+ArticleFindBar::LimitedEdit ArticleFindBar::limitEdit(const QString &before, const QString &after, qsizetype limit)
+{
+    const auto characters = [](QStringView text) { return qsizetype(GraphemeClusters::boundaries(text).size()) - 1; };
+    if (characters(after) <= limit)
+        return {after, -1};
+
+    // The edit is what lies between the text the two share at the start and at the end.
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head
+        && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QStringView kept = QStringView(after).first(head);
+    const QStringView inserted = QStringView(after).sliced(head, after.size() - head - tail);
+    const QStringView following = QStringView(after).last(tail);
+
+    // As much of the insertion as fits, cut between its characters; a full field takes
+    // nothing more.
+    const qsizetype room = limit - characters(QString(kept + following));
+    if (room <= 0 && characters(before) <= limit)
+        return {before, head};
+    const qsizetype taken = room > 0 ? GraphemeClusters::afterCharacters(inserted, room) : 0;
+    QString text = kept + inserted.first(taken) + following;
+    // Characters joining across the cut could still leave one too many.
+    text.truncate(GraphemeClusters::afterCharacters(text, limit));
+    return {text, std::min(head + taken, text.size())};
+}
+
 QString ArticleFindBar::countText(const ArticleFindResult &result, const Copy &copy)
 {
     if (result.total == 0)
@@ -95,6 +133,7 @@ void ArticleFindBar::setFind(const BodyFind &find, const Copy &copy, ColorScheme
     m_scheme = scheme;
     if (m_field->text() != find.query)
         m_field->setText(find.query);
+    m_shownQuery = find.query;
     m_count->setVisible(find.result.has_value());
     if (find.result)
         m_count->setText(countText(*find.result, copy));

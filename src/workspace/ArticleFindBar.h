@@ -36,6 +36,19 @@ public:
     // The text of the count label for `result`: "3 / 12", or the copy's no-match text.
     static QString countText(const ArticleFindResult &result, const Copy &copy);
 
+    // An edit of the field from `before` to `after`, kept within `limit` user-perceived
+    // characters: what the edit inserted is cut between two characters so the whole
+    // fits, and refused when the rest already fills the field. `cursor` is where the
+    // insertion now ends, or -1 when the edit stands as it is.
+    struct LimitedEdit
+    {
+        QString text;
+        qsizetype cursor = -1;
+
+        bool operator==(const LimitedEdit &) const = default;
+    };
+    static LimitedEdit limitEdit(const QString &before, const QString &after, qsizetype limit);
+
     QLineEdit &field() const { return *m_field; }
 
 protected:
@@ -51,6 +64,8 @@ private:
     QToolButton *m_next = nullptr;
     QToolButton *m_close = nullptr;
     ColorScheme m_scheme = ColorScheme::light;
+    // The query the field last showed, the start of the next edit.
+    QString m_shownQuery;
     // What the texts and symbols were last drawn for; they are redrawn only on a change.
     std::optional<std::pair<Language, ColorScheme>> m_drawnFor;
 };

@@ -390,6 +390,14 @@ void ReaderWorkspaceView::jumpToHeading(const QString &id)
         m_sidebarState->setDrawer(std::nullopt);
 }
 
+void ReaderWorkspaceView::headingShown(const QString &id)
+{
+    if (m_shownHeading == id)
+        return;
+    m_shownHeading = id;
+    showContents();
+}
+
 void ReaderWorkspaceView::dragListing(double translation)
 {
     if (!m_listingDragStart) {
@@ -464,9 +472,13 @@ void ReaderWorkspaceView::modelChanged(int changedField)
         std::optional<RecordKey> key = m_model.active() ? std::optional(m_model.active()->key) : std::nullopt;
         if (key != m_activeKey) {
             m_activeKey = std::move(key);
+            m_shownHeading.reset();
             m_articleContents->openForArticle();
         }
     }
+    // A jump marks its heading at once; the page's reports take over from there.
+    if (field == ReaderModel::Field::jump && m_model.jump())
+        m_shownHeading.reset();
     if (field == ReaderModel::Field::selectedShelf && m_model.selectedShelf() != m_shelf) {
         m_shelf = m_model.selectedShelf();
         if (m_sidebarState->expandedCategories() && *m_sidebarState->expandedCategories() != m_shelf)
@@ -692,8 +704,13 @@ void ReaderWorkspaceView::showContents()
 {
     if (!m_model.article())
         return;
-    const std::optional<QString> selected
-        = m_model.jump() ? std::optional(m_model.jump()->heading) : std::optional<QString>();
+    // The mark follows what the page shows at its top, so it moves on as the reader
+    // scrolls and stays on a jump's heading only while the page stands there.
+    std::optional<QString> selected = m_shownHeading;
+    if (!selected && m_model.jump())
+        selected = m_model.jump()->heading;
+    else if (selected && selected->isEmpty())
+        selected.reset();
     const bool hasChapters = !m_model.chapters().isEmpty();
     for (ReaderContents *contents : {m_contentsColumn, m_contentsDrawer})
         contents->setContents(m_model.article()->headings, hasChapters, selected, m_model.copy());
@@ -786,7 +803,7 @@ void ReaderWorkspaceView::showPlaceholder()
         m_placeholder->setContent(u"book"_s, copy["choose"_copy], copy["chooseHint"_copy], m_appearance.scheme());
 }
 
-ArticleView ReaderWorkspaceView::articleValues() const
+ArticleView ReaderWorkspaceView::articleValues()
 {
     ReaderModel *model = &m_model;
     ArticleView values;
@@ -812,6 +829,7 @@ ArticleView ReaderWorkspaceView::articleValues() const
     values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
     values.findRequest = m_model.bodyFind().request;
     values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };
+    values.onShownHeading = [this](const QString &id) { headingShown(id); };
     return values;
 }
 

@@ -160,13 +160,14 @@ private:
     void showFindBar();
     void showPlaceholder();
     void focusFindOnShow();
-    ArticleView articleValues() const;
+    ArticleView articleValues();
     void applyScheme();
     void applyTexts();
 
     void dragListing(double translation);
     void endListingDrag();
     void jumpToHeading(const QString &id);
+    void headingShown(const QString &id);
     void drawerChanged();
     void focusChanged();
     void showMarkdownEditor();
@@ -193,6 +194,9 @@ private:
 
     std::optional<ReaderLayout> m_layout;
     std::optional<RecordKey> m_activeKey;
+    // The heading the page last reported at its top (empty above the first heading);
+    // none since the last jump or the last new entry, when the jump's heading is marked.
+    std::optional<QString> m_shownHeading;
     Shelf m_shelf;
     bool m_focused = false;
     bool m_shown = false;

@@ -268,6 +268,40 @@ TEST_F(ReaderModelLinksTest, GoingBackSkipsEntriesNoLongerInTheLibrary)
     EXPECT_EQ(model.active()->key, key(Language::en, fixtureBlog)) << "an empty history goes nowhere";
 }
 
+// The way back belongs to the entries a link led through: any other opening of another
+// entry ends it, reopening the entry shown keeps it.
+TEST_F(ReaderModelLinksTest, OpeningAnotherEntryEndsTheWayBack)
+{
+    writeState(englishState());
+    ReaderModel &model = start();
+    const QList<RecordKey> followed {key(Language::en, fixtureBlog), key(Language::en, firstLight)};
+    struct Case
+    {
+        const char *name;
+        std::function<void()> open;
+        QList<RecordKey> history;
+    };
+    const std::vector<Case> cases {
+        {"another entry", [&] { model.select(entry(Language::en, borrowed)); }, {}},
+        {"another entry without a visit", [&] { model.select(entry(Language::en, slowCraft), false); }, {}},
+        {"nothing", [&] { model.select(std::nullopt); }, {}},
+        {"a search hit", [&] { model.selectSearchResult(entry(Language::en, borrowed)); }, {}},
+        {"the entry shown", [&] { model.select(entry(Language::en, echoPaper)); }, followed},
+        {"going back", [&] { model.goBackFromLink(); }, followed.first(1)},
+        {"another link", [&] { model.follow(entry(Language::en, borrowed).url); },
+            followed + QList<RecordKey> {key(Language::en, echoPaper)}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        model.select(entry(Language::en, fixtureBlog));
+        model.follow(entry(Language::en, firstLight).url);
+        model.follow(entry(Language::en, echoPaper).url);
+        ASSERT_EQ(model.linkedHistory(), followed);
+        row.open();
+        EXPECT_EQ(model.linkedHistory(), row.history);
+    }
+}
+
 TEST_F(ReaderModelLinksTest, TheWebsiteOpensInTheInterfaceLanguage)
 {
     ReadingState state;

@@ -171,6 +171,38 @@ TEST_F(ReaderModelSelectionTest, OpeningResetsTheReaderAndRestoresThePosition)
     EXPECT_EQ(m_clock.pendingTimers(), 0) << "opening without a visit saves nothing";
 }
 
+// Observers hear of each field at once: when `active` names the new entry, the article
+// of the one before must already be gone, or a view would show it as the new one's body.
+TEST_F(ReaderModelSelectionTest, TheNewEntryIsNeverAnnouncedWithTheArticleBefore)
+{
+    ReaderModel &model = startInEnglish();
+    model.select(entry(Language::en, fixtureBlog), false);
+    ASSERT_TRUE(model.article());
+    QStringList seen;
+    QObject::connect(&model, &ReaderModel::changed, &model, [&](ReaderModel::Field field) {
+        if (field != ReaderModel::Field::active && field != ReaderModel::Field::article)
+            return;
+        const QString entryPath = model.active() ? model.active()->key.path : u"none"_s;
+        const QString body = model.article() ? model.article()->body.left(20) : u"none"_s;
+        seen.append(entryPath + u" with "_s + body);
+    });
+
+    model.select(entry(Language::en, firstLight), false);
+    EXPECT_EQ(seen,
+        (QStringList {fixtureBlog + u" with none"_s, firstLight + u" with none"_s,
+            firstLight + u" with <p>Library text of f"_s}));
+
+    // A book's article arrives with its chapters already listed.
+    std::optional<qsizetype> chaptersWithArticle;
+    QObject::connect(&model, &ReaderModel::changed, &model, [&](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::article && model.article())
+            chaptersWithArticle = model.chapters().size();
+    });
+    model.select(entry(Language::en, slowCraft), false);
+    ASSERT_EQ(model.chapters().size(), 3);
+    EXPECT_EQ(chaptersWithArticle, 3);
+}
+
 TEST_F(ReaderModelSelectionTest, SelectingNothingClearsTheReader)
 {
     ReaderModel &model = startInEnglish();

@@ -1,0 +1,369 @@
+// The reading workspace as a reader moves through it: chapters opened from a book's
+// page and stepped through with the toolbar, jumps from the contents list, the way back
+// from a followed link, in a real window.
+
+#include "model/ReaderModelFixture.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Appearance.h"
+#include "reader/ArticleViewCoordinator.h"
+#include "reader/ArticleWidget.h"
+#include "reader/web/WebWait.h"
+#include "workspace/ArticleToolbar.h"
+#include "workspace/ArticleToolbarPlan.h"
+#include "workspace/ReaderContents.h"
+#include "workspace/ReaderContentsRow.h"
+#include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderWorkspaceView.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace nvl;
+using namespace nvl::modeltest;
+
+namespace {
+
+const QString walking = u"/books/walking/"_s;
+const QString longRead = u"/journal/long-read/"_s;
+
+QString walkingChapter(const QString &slug)
+{
+    return walking + u"read/"_s + slug + u'/';
+}
+
+// Paragraphs enough to scroll a heading to the top of a tall window.
+QString filler(const QString &topic, int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += u"<p>"_s + topic + u", paragraph "_s + QString::number(i)
+            + u". A walk is measured in steps and in what is seen between them; this one is long "
+              u"enough to wrap onto several lines in any column the reader gives it.</p>"_s;
+    return text;
+}
+
+// The model fixture's package with an English book of three chapters, each opening with
+// a paragraph of its own, and a long English article with headings at two levels, the
+// last one too close to the end to reach the top.
+package::PackageContent readingPackage()
+{
+    package::PackageContent content = modelPackageContent();
+    package::PackageEntry book = nvl::testing::fixtureEntry(Language::en, Shelf::books, walking, u"Walking"_s);
+    book.body = u"<p>Walking, the book.</p>"_s;
+    content.entries.append(book);
+    const std::pair<QString, QString> chapters[] {
+        {u"one"_s, u"One step"_s}, {u"two"_s, u"Two steps"_s}, {u"three"_s, u"Three steps"_s}};
+    int rank = 0;
+    for (const auto &[slug, title] : chapters) {
+        package::PackageEntry chapter = nvl::testing::fixtureChapter(Language::en, walking, slug, title, ++rank);
+        chapter.summary = u"Deck of "_s + title;
+        chapter.date = u"2026-10-0"_s + QString::number(rank);
+        chapter.body = u"<p>Chapter "_s + slug + u" begins here.</p><h2 id=\""_s + slug + u"-more\">More of "_s + slug
+            + u"</h2><p>Chapter "_s + slug + u" goes on.</p>"_s;
+        chapter.headings = u"[[\""_s + slug + u"-more\",\"More of "_s + slug + u"\",2,true]]"_s;
+        content.entries.append(chapter);
+    }
+
+    package::PackageEntry article
+        = nvl::testing::fixtureEntry(Language::en, Shelf::journal, longRead, u"A long read"_s);
+    article.body = u"<h2 id=\"start\">Start</h2>"_s + filler(u"Start"_s, 8) + u"<h2 id=\"practice\">Practice</h2>"_s
+        + filler(u"Practice"_s, 8) + u"<h3 id=\"example\">A small example</h3>"_s + filler(u"Example"_s, 8)
+        + u"<h2 id=\"limits\">Limits</h2>"_s + filler(u"Limits"_s, 1);
+    article.headings = u"[[\"start\",\"Start\",2,true],[\"practice\",\"Practice\",2,true],"
+                       u"[\"example\",\"A small example\",3,false],[\"limits\",\"Limits\",2,false]]"_s;
+    content.entries.append(article);
+    nvl::testing::updateCounts(content);
+    return content;
+}
+
+class ReaderWorkspaceReading : public ReaderModelTest
+{
+protected:
+    void SetUp() override
+    {
+        writeSeed(readingPackage());
+        writeState(englishState());
+        ReaderModel &model = start();
+        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults);
+        workspace->resize(1320, 900);
+        workspace->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
+    }
+
+    void TearDown() override
+    {
+        workspace.reset();
+        ReaderModelTest::TearDown();
+    }
+
+    ReaderModel &model() const { return *m_model; }
+    ArticleViewCoordinator &coordinator() const { return workspace->articleWidget().coordinator(); }
+    QWebEngineView &view() const { return *workspace->articleWidget().webView(); }
+
+    // The web view shows the page of the active entry, its page script has run and the
+    // reading settings have reached it.
+    ::testing::AssertionResult showsActiveEntry() const
+    {
+        const bool shown = nvl::testing::waitUntil([this] {
+            QWebEngineView *web = workspace->articleWidget().webView();
+            return web && model().active() && model().article() && coordinator().loaded()
+                && coordinator().entryKey() == model().active()->key
+                && web->url().adjusted(QUrl::RemoveFragment) == coordinator().page()
+                && !coordinator().appliedStyle().isEmpty();
+        });
+        if (!shown)
+            return ::testing::AssertionFailure() << "the page of the active entry never became ready";
+        return ::testing::AssertionSuccess();
+    }
+
+    // What the reading world answers for `source`.
+    QVariant read(const QString &source) const
+    {
+        return nvl::testing::evaluate(*view().page(), source, ArticleViewCoordinator::readingWorldID)
+            .value_or(QVariant());
+    }
+
+    QString text(const QString &selector) const
+    {
+        const QString literal
+            = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList {selector}).toJson(QJsonDocument::Compact));
+        return read(u"(() => { const found = document.querySelector("_s + literal
+            + u"[0]); return found ? found.textContent : null; })()"_s)
+            .toString();
+    }
+
+    // Clicks the middle of the element `selector` with the mouse, as a reader would.
+    void clickInPage(const QString &selector)
+    {
+        const QString literal
+            = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList {selector}).toJson(QJsonDocument::Compact));
+        const QVariantList xy = read(u"(() => { const element = document.querySelector("_s + literal
+            + u"[0]); if (!element) return null; element.scrollIntoView({block: 'center', behavior: 'instant'});"
+              " const box = element.getClientRects()[0];"
+              " return [box.left + box.width / 2, box.top + box.height / 2]; })()"_s)
+                                    .toList();
+        ASSERT_EQ(xy.size(), 2) << "no element " << selector.toStdString() << " on the page";
+        QWidget *target = view().focusProxy();
+        ASSERT_NE(target, nullptr) << "the web view has no input widget";
+        QTest::mouseClick(
+            target, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
+    }
+
+    // The toolbar's button for `command`, as the row shows it now.
+    QToolButton *toolbarButton(ArticleToolbarPlan::Command command) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QToolButton *button : workspace->articleToolbar()->findChildren<QToolButton *>()) {
+            if (!button->isHidden() && button->property("command").toInt() == int(command))
+                return button;
+        }
+        return nullptr;
+    }
+
+    // The row of the contents column for `id`, and the row marked as current.
+    ReaderContentsRow *contentsRow(const QString &id) const
+    {
+        for (ReaderContents *contents : workspace->findChildren<ReaderContents *>()) {
+            if (contents->isDrawer() || !contents->isVisible())
+                continue;
+            for (ReaderContentsRow *row : contents->findChildren<ReaderContentsRow *>(u"articleHeading-"_s + id)) {
+                if (!row->isHidden())
+                    return row;
+            }
+        }
+        return nullptr;
+    }
+    QString markedRow() const
+    {
+        for (ReaderContents *contents : workspace->findChildren<ReaderContents *>()) {
+            if (contents->isDrawer() || !contents->isVisible())
+                continue;
+            for (ReaderContentsRow *row : contents->findChildren<ReaderContentsRow *>()) {
+                if (!row->isHidden() && row->isSelected())
+                    return row->id();
+            }
+        }
+        return QString();
+    }
+
+    QTemporaryDir defaultsDir;
+    UserDefaults defaults {QDir(defaultsDir.path()).filePath(u"UserDefaults.json"_s)};
+    Appearance appearance {defaults};
+    std::unique_ptr<ReaderWorkspaceView> workspace;
+};
+
+// Every way into a chapter shows that chapter's own body: its link in the book's
+// chapter list, and the toolbar's next and previous buttons, forward and back.
+TEST_F(ReaderWorkspaceReading, EveryChapterShowsItsOwnBody)
+{
+    model().select(entry(Language::en, walking), true);
+    ASSERT_TRUE(showsActiveEntry());
+    EXPECT_EQ(text(u"article.prose > p"_s), u"Walking, the book."_s);
+
+    clickInPage(u"section.book-toc li:first-child a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] {
+        return model().active() && model().active()->key == key(Language::en, walkingChapter(u"one"_s));
+    })) << "the chapter link was not followed";
+
+    struct Step
+    {
+        const char *how;
+        ArticleToolbarPlan::Command button; // pressed before the step's page is read
+        QString slug;
+        QString title;
+    };
+    using Command = ArticleToolbarPlan::Command;
+    const Step steps[] {
+        {"from the book's chapter list", Command::space, u"one"_s, u"One step"_s},
+        {"next", Command::nextChapter, u"two"_s, u"Two steps"_s},
+        {"next again", Command::nextChapter, u"three"_s, u"Three steps"_s},
+        {"previous", Command::previousChapter, u"two"_s, u"Two steps"_s},
+        {"previous again", Command::previousChapter, u"one"_s, u"One step"_s},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.how);
+        if (step.button != Command::space) {
+            QToolButton *button = toolbarButton(step.button);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(step.slug)));
+        ASSERT_TRUE(showsActiveEntry());
+        EXPECT_EQ(text(u"h1"_s), step.title);
+        EXPECT_EQ(text(u".masthead .deck"_s), u"Deck of "_s + step.title);
+        EXPECT_EQ(text(u"article.prose > p"_s), u"Chapter "_s + step.slug + u" begins here."_s)
+            << "the page shows another entry's body";
+        EXPECT_EQ(text(u"article.prose > h2"_s), u"More of "_s + step.slug);
+    }
+}
+
+// The way back from a followed link is offered on the entry the link led to, and goes
+// once another entry is opened any other way.
+TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
+{
+    using Command = ArticleToolbarPlan::Command;
+    model().select(entry(Language::en, walking), true);
+    ASSERT_TRUE(showsActiveEntry());
+    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr);
+
+    clickInPage(u"section.book-toc li:nth-child(2) a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }))
+        << "the followed link offers no way back";
+    EXPECT_EQ(model().active()->key, key(Language::en, walkingChapter(u"two"_s)));
+
+    QTest::mouseClick(toolbarButton(Command::nextChapter), Qt::LeftButton);
+    ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(u"three"_s)));
+    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "the next chapter is no way back";
+
+    // Back to the book, along a link again, then to an unrelated article from the list.
+    model().select(entry(Language::en, walking), true);
+    ASSERT_TRUE(showsActiveEntry());
+    clickInPage(u"section.book-toc li:first-child a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
+    QTest::mouseClick(toolbarButton(Command::backFromLink), Qt::LeftButton);
+    EXPECT_EQ(model().active()->key, key(Language::en, walking)) << "the button goes back";
+    clickInPage(u"section.book-toc li:first-child a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
+    model().select(entry(Language::en, longRead), true);
+    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "an unrelated article keeps no way back";
+    EXPECT_TRUE(model().linkedHistory().isEmpty());
+}
+
+// A jump from the contents column lands its heading at the top once the page is laid
+// out at the width it has after the unpinned column closed, or at the end of the page
+// where the heading cannot reach the top; the mark of the contents then follows the
+// heading at the top of the page.
+TEST_F(ReaderWorkspaceReading, AJumpFromTheContentsLandsAtTheTopAfterTheColumnCloses)
+{
+    model().select(entry(Language::en, longRead), true);
+    ASSERT_TRUE(showsActiveEntry());
+    ASSERT_FALSE(workspace->articleContents().isPinned());
+
+    // The heading's distance from the top beyond its own scroll margin, the page's width,
+    // where it stands and how far it can go.
+    const QString headingTop
+        = u"(id) => { const element = document.getElementById(id); const root = document.scrollingElement;"
+          " const margin = parseFloat(getComputedStyle(element).scrollMarginTop) || 0;"
+          " return [element.getBoundingClientRect().top - margin, window.innerWidth, root.scrollTop,"
+          " root.scrollHeight - root.clientHeight]; }"_s;
+    struct Jump
+    {
+        const char *name;
+        QString heading;
+        bool reachesTop; // false: too close to the end of the page
+    };
+    const Jump jumps[] {
+        {"a heading inside the page", u"example"_s, true},
+        {"the last heading", u"limits"_s, false},
+    };
+    for (const Jump &jump : jumps) {
+        SCOPED_TRACE(jump.name);
+        ASSERT_TRUE(workspace->readerLayout().contents) << "the contents column is shown";
+        const int narrow = view().width();
+        ReaderContentsRow *row = contentsRow(jump.heading);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_FALSE(workspace->readerLayout().contents) << "the unpinned column closes";
+        ASSERT_GT(view().width(), narrow);
+
+        // Where the page stands once it is laid out at its new width and has come to rest.
+        const QString call = u"("_s + headingTop + u")("_s
+            + QString::fromUtf8(QJsonDocument::fromVariant(QVariantList {jump.heading}).toJson(QJsonDocument::Compact))
+            + u"[0])"_s;
+        QVariantList place;
+        const bool landed = nvl::testing::waitUntil([&] {
+            place = read(call).toList();
+            if (place.size() != 4 || place[1].toInt() != view().width())
+                return false;
+            const double top = place[0].toDouble();
+            const bool atEnd = place[2].toDouble() >= place[3].toDouble() - 1;
+            return jump.reachesTop ? std::abs(top) <= 1 : atEnd && top > 0;
+        });
+        EXPECT_TRUE(landed) << "the heading stands at " << (place.size() == 4 ? place[0].toDouble() : -1)
+                            << " px, the page at " << (place.size() == 4 ? place[2].toDouble() : -1) << " of "
+                            << (place.size() == 4 ? place[3].toDouble() : -1);
+
+        // The column again: its mark is on the heading the page shows.
+        workspace->articleContents().openForArticle();
+        ASSERT_TRUE(workspace->readerLayout().contents);
+        EXPECT_TRUE(nvl::testing::waitUntil([&] { return markedRow() == jump.heading; }))
+            << "the contents mark " << markedRow().toStdString();
+    }
+
+    // Scrolling on by hand (the model does not count the reader as visible here, so the
+    // wheel leaves the column on screen): the mark follows the section at the top.
+    QWidget *input = view().focusProxy();
+    ASSERT_NE(input, nullptr);
+    const QString reached = u"(() => { let id = ''; for (const element of document.querySelectorAll('article h2, "
+                            u"article h3')) { if (element.getBoundingClientRect().top <= 36) id = element.id; }"
+                            u" return id; })()"_s;
+    read(u"window.scrollTo({top: 0, behavior: 'instant'})"_s);
+    const QPointF middle(input->width() / 2.0, input->height() / 2.0);
+    QString atTop;
+    for (int notch = 0; notch < 20 && atTop.isEmpty(); ++notch) {
+        const double before = read(u"document.scrollingElement.scrollTop"_s).toDouble();
+        QWheelEvent down(middle, input->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input, &down);
+        ASSERT_TRUE(nvl::testing::waitUntil([&] {
+            return read(u"document.scrollingElement.scrollTop"_s).toDouble() > before;
+        })) << "the wheel did not move the page";
+        atTop = read(reached).toString();
+    }
+    ASSERT_FALSE(atTop.isEmpty()) << "no heading reached the top";
+    EXPECT_TRUE(nvl::testing::waitUntil([&] {
+        atTop = read(reached).toString();
+        return markedRow() == atTop;
+    })) << "the page shows "
+        << atTop.toStdString() << " at its top, the contents mark " << markedRow().toStdString();
+    EXPECT_NE(atTop, u"limits"_s) << "the mark left the heading of the last jump";
+}
+
+} // namespace
