@@ -7,7 +7,7 @@
 #include "platform/Json.h"
 #include "platform/Sha256.h"
 #include "support/FixturePackage.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -929,7 +929,7 @@ TEST_F(LibraryQueriesTest, AStopFromAnotherThreadEndsARunningSearch)
 
 TEST(SeedLibraryQueries, AnswersRealQueries)
 {
-    const LibraryDatabase library(QUrl::fromLocalFile(QString::fromUtf8(NVL_SEED_LIBRARY)), false);
+    const LibraryDatabase library(QUrl::fromLocalFile(nvl::testing::seedLibraryPath()), false);
 
     const QList<Entry> chinese = library.browse(Language::zh, Shelf::all, u"读书"_s, std::nullopt, true);
     ASSERT_FALSE(chinese.isEmpty());

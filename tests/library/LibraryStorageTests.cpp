@@ -7,7 +7,7 @@
 #include "platform/Json.h"
 #include "support/ChildProcess.h"
 #include "support/FixturePackage.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,7 +302,7 @@ TEST_F(LibraryStorageTest, FailsOnlyWithTheSeedsOwnError)
 
 TEST_F(LibraryStorageTest, OpensTheBundledSeedWhenNothingIsInstalled)
 {
-    seedURL = QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY));
+    seedURL = QUrl::fromLocalFile(nvl::testing::seedLibraryPath());
     const auto database = storage().open();
     EXPECT_EQ(database->revision(), LibraryDatabase(seedURL, true).revision());
     EXPECT_FALSE(QFileInfo::exists(supportPath()));

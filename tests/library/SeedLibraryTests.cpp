@@ -7,7 +7,7 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "platform/Sha256.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +27,12 @@ namespace {
 // The generated seed and the sources it was generated from.
 QString seedLibraryPath()
 {
-    return QStringLiteral(NVL_SEED_LIBRARY);
+    return nvl::testing::seedLibraryPath();
 }
 
 QString seedSourceDir()
 {
-    return QDir::cleanPath(QStringLiteral(NVL_TEST_SOURCE_DIR) + u"/../resources/library"_s);
+    return QDir::cleanPath(nvl::testing::testSourceDirectory() + u"/../resources/library"_s);
 }
 
 const QList<Shelf> &recordShelves()

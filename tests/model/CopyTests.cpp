@@ -1,7 +1,7 @@
 #include "library/Shelf.h"
 #include "model/Copy.h"
 #include "platform/QtPrinting.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 namespace nvl {
 namespace {
 
-const QString sourceTree = QStringLiteral(NVL_TEST_SOURCE_DIR "/../src");
-const QString copyResource = QStringLiteral(NVL_TEST_SOURCE_DIR "/../resources/Copy.json");
+const QString sourceTree = nvl::testing::testSourceDirectory() + QStringLiteral("/../src");
+const QString copyResource = nvl::testing::testSourceDirectory() + QStringLiteral("/../resources/Copy.json");
 
 class CopyTable : public ::testing::Test
 {

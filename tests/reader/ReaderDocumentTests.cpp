@@ -2,7 +2,7 @@
 #include "platform/Bundle.h"
 #include "reader/ArticleFindStyle.h"
 #include "reader/ReaderDocument.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ ReaderDocument makeDocument(Language reading = Language::en, Language interface 
 
 QString readFixture(const QString &name)
 {
-    QFile file(QStringLiteral(NVL_TEST_SOURCE_DIR "/reader/fixtures/") + name);
+    QFile file(nvl::testing::testSourceDirectory() + QStringLiteral("/reader/fixtures/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read fixture " << name.toStdString();
         return {};

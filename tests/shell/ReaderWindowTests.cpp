@@ -1,4 +1,4 @@
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 #include "ShellFixture.h"
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
@@ -549,7 +549,7 @@ TEST(NorvaleProgram, StopsWithAMessageWithoutItsResourceFolder)
     environment.insert(u"NVL_RESOURCES"_s, u"/nonexistent/norvale-resources"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(NVL_NORVALE_BINARY), {u"--skip-opening"_s});
+    program.start(nvl::testing::norvaleProgram(), {u"--skip-opening"_s});
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);

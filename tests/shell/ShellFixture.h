@@ -20,7 +20,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -81,7 +81,7 @@ protected:
     {
         return LibraryStorage {
             .directory = QUrl::fromLocalFile(m_dir.filePath(u"support"_s)),
-            .seed = QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY)),
+            .seed = QUrl::fromLocalFile(nvl::testing::seedLibraryPath()),
         };
     }
 

@@ -1,5 +1,5 @@
 #include "support/GuiScreenshots.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QDir>
 #include <QImage>
@@ -16,7 +16,7 @@ QString screensDirectory()
 {
     QString folder = qEnvironmentVariable("NVL_SCREENS_DIR");
     if (folder.isEmpty())
-        folder = QStringLiteral(NVL_BUILD_DIR "/screens");
+        folder = nvl::testing::buildDirectory() + QStringLiteral("/screens");
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot create the screenshot folder " + folder.toStdString());
     return folder;

@@ -7,7 +7,7 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "website/ReaderPilotEdition.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ inline QString onWebsite(QString text)
 
 inline QString fixtureText(const QString &name)
 {
-    QFile file(QStringLiteral(NVL_TEST_SOURCE_DIR "/website/fixtures/") + name);
+    QFile file(nvl::testing::testSourceDirectory() + QStringLiteral("/website/fixtures/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read fixture " << name.toStdString();
         return {};

@@ -17,7 +17,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
-#include "BuildPaths.h"
+#include "support/BuildTree.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ protected:
         const BundleInfo bundle = Bundle::readInfo(Bundle::resourcePath(u"Info.json"_s));
         LibraryStorage storage {
             .directory = QUrl::fromLocalFile(m_dir.filePath(u"support"_s)),
-            .seed = QUrl::fromLocalFile(QStringLiteral(NVL_SEED_LIBRARY)),
+            .seed = QUrl::fromLocalFile(nvl::testing::seedLibraryPath()),
         };
         m_model = std::make_unique<ReaderModel>(std::move(storage), UpdateClient(transport),
             ReaderCatalogClient(transport->readFunction()), bundle, transport, m_opener, m_clock, nullptr, system,

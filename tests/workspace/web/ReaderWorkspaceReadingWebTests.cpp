@@ -2,6 +2,7 @@
 // page and stepped through with the toolbar, jumps from the contents list, the way back
 // from a followed link, in a real window.
 
+#include "audio/AudioFixture.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
@@ -90,7 +91,7 @@ protected:
         writeSeed(readingPackage());
         writeState(englishState());
         ReaderModel &model = start();
-        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults);
+        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults, narration.start());
         workspace->resize(1320, 900);
         workspace->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
@@ -195,6 +196,8 @@ protected:
     QTemporaryDir defaultsDir;
     UserDefaults defaults {QDir(defaultsDir.path()).filePath(u"UserDefaults.json"_s)};
     Appearance appearance {defaults};
+    // The audio service the workspace narrates through; it outlives the workspace.
+    nvl::testing::AudioFixture narration;
     std::unique_ptr<ReaderWorkspaceView> workspace;
 };
 
