@@ -347,8 +347,18 @@ TEST_F(ReaderWorkspaceReading, AJumpFromTheContentsLandsAtTheTopAfterTheColumnCl
     const QString reached = u"(() => { let id = ''; for (const element of document.querySelectorAll('article h2, "
                             u"article h3')) { if (element.getBoundingClientRect().top <= 36) id = element.id; }"
                             u" return id; })()"_s;
-    read(u"window.scrollTo({top: 0, behavior: 'instant'})"_s);
     const QPointF middle(input->width() / 2.0, input->height() / 2.0);
+    // The last jump's heading is held at its place while the page is laid out anew, until
+    // the reader moves the page: a turn of the wheel upwards lets it go, so that the
+    // scroll to the top below is not undone by the column's layout.
+    const double end = read(u"document.scrollingElement.scrollTop"_s).toDouble();
+    QWheelEvent up(middle, input->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(input, &up);
+    ASSERT_TRUE(nvl::testing::waitUntil([&] {
+        return read(u"document.scrollingElement.scrollTop"_s).toDouble() < end;
+    })) << "the wheel did not move the page up";
+    read(u"window.scrollTo({top: 0, behavior: 'instant'})"_s);
     QString atTop;
     for (int notch = 0; notch < 20 && atTop.isEmpty(); ++notch) {
         const double before = read(u"document.scrollingElement.scrollTop"_s).toDouble();
