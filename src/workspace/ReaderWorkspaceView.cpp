@@ -585,9 +585,11 @@ void ReaderWorkspaceView::refresh()
     // The first layout after showing leaves an open drawer alone.
     if (layoutChanged)
         reconcileDrawer(layout);
+    // The page hears of a held width before its view grows, so its text never flows
+    // across the wider view in between.
+    showArticle();
     placeColumns(layout);
     showContents();
-    showArticle();
     showToolbar(layout);
     showFindBar();
     showPlaceholder();
@@ -634,12 +636,10 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
         m_contentsDivider->setGeometry(int(ReaderLayout::contentsWidth), top, 1, height);
         x = int(ReaderLayout::contentsWidth) + 1;
     }
-    // While quiet reading holds the article at its width, it stays centred in the room.
-    const int room = std::max(m_detail->width() - x, 0);
-    int articleWidth = room;
-    if (const std::optional<double> &quiet = m_model.quietReadingWidth())
-        articleWidth = std::min(room, int(std::lround(*quiet)));
-    m_article->setGeometry(x + (room - articleWidth) / 2, top, articleWidth, height);
+    // The view always takes the whole room. While quiet reading holds the article at
+    // the width it had, the page keeps its text to that width, centred in the view: a
+    // view held narrow would leave a band of empty paper beside its scroll bar.
+    m_article->setGeometry(x, top, std::max(m_detail->width() - x, 0), height);
 }
 
 int ReaderWorkspaceView::placeToolbarRow()
@@ -674,7 +674,10 @@ void ReaderWorkspaceView::placeReturnToTop()
     m_backToTop->setVisible(shown);
     if (!shown)
         return;
-    const QRect article = m_article->geometry();
+    // At the corner of the held article, centred in the view, where the text ends.
+    QRect article = m_article->geometry();
+    const int held = std::min(article.width(), int(std::lround(*m_model.quietReadingWidth())));
+    article = QRect(article.x() + (article.width() - held) / 2, article.y(), held, article.height());
     const int size = ReturnToTopButton::diameter;
     const int inset = ReturnToTopButton::padding;
     m_backToTop->move(article.right() + 1 - inset - size, article.bottom() + 1 - inset - size);
@@ -827,6 +830,7 @@ ArticleView ReaderWorkspaceView::articleValues()
     values.onReadingScroll
         = [this](bool hide, double width, const RecordKey &key) { readingScrolled(hide, width, key); };
     values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
+    values.heldWidth = m_model.quietReadingWidth();
     values.findRequest = m_model.bodyFind().request;
     values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };
     values.onShownHeading = [this](const QString &id) { headingShown(id); };
