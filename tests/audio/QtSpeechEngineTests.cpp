@@ -1,5 +1,6 @@
 #include "audio/QtSpeechEngine.h"
 #include "audio/QtTextToSpeechBackend.h"
+#include "audio/TextToSpeechThread.h"
 #include "support/ChildProcess.h"
 #include "support/TaskOutcome.h"
 
@@ -8,11 +9,15 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextToSpeech>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -262,6 +267,135 @@ TEST_F(QtSpeechEngineQueue, FinishesABlankUtteranceWithoutTheSynthesiser)
     EXPECT_TRUE(backend->said().isEmpty());
 }
 
+TEST(QtSpeechEngineSynthesisers, ListsVoicesInTheirOrderAndSpeaksEachWithItsOwn)
+{
+    auto first = std::make_unique<RecordingTextToSpeech>();
+    first->localeOrder = {QLocale(u"en_US"_s)};
+    first->voicesByLocale[u"en_US"_s] = {u"slt"_s};
+    auto second = std::make_unique<RecordingTextToSpeech>();
+    second->localeOrder = {QLocale(u"en_US"_s), QLocale(u"th_TH"_s)};
+    second->voicesByLocale[u"en_US"_s] = {u"English"_s};
+    second->voicesByLocale[u"th_TH"_s] = {u"Thai"_s};
+    RecordingTextToSpeech *english = first.get();
+    RecordingTextToSpeech *thai = second.get();
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    backends.push_back(std::move(first));
+    backends.push_back(std::move(second));
+    QtSpeechEngine engine(std::move(backends));
+    Reports reports(engine);
+
+    QStringList ids;
+    for (const SpeechVoice &voice : engine.voices())
+        ids.append(voice.id);
+    // Both are called "recorder": the second's English voice has an id of its own all the same.
+    EXPECT_EQ(ids, (QStringList {u"recorder/en-US/slt"_s, u"recorder/en-US/English"_s, u"recorder/th-TH/Thai"_s}));
+
+    const Id spokenInThai = engine.enqueue({u"สวัสดี"_s, u"recorder/th-TH/Thai"_s, 1, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return thai->said().size() == 1; }));
+    EXPECT_TRUE(english->said().isEmpty());
+    EXPECT_EQ(thai->calls.first(), u"voice th_TH Thai"_s);
+    // The other synthesiser's reports are not about this utterance.
+    english->speakToTheEnd();
+    Q_EMIT english->failed();
+    EXPECT_TRUE(reports.list.isEmpty());
+    thai->speakToTheEnd();
+    EXPECT_EQ(reports.list, QStringList {u"finished "_s + QString::number(spokenInThai)});
+
+    const Id spokenInEnglish = engine.enqueue({u"Hello."_s, u"recorder/en-US/slt"_s, 1, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return english->said().size() == 1; }));
+    EXPECT_TRUE(engine.pause());
+    EXPECT_TRUE(english->calls.endsWith(u"pause"_s));
+    engine.stop();
+    EXPECT_TRUE(english->calls.endsWith(u"stop"_s));
+    EXPECT_FALSE(thai->calls.contains(u"stop"_s));
+    EXPECT_EQ(reports.list.last(), u"cancelled "_s + QString::number(spokenInEnglish));
+}
+
+// A synthesiser for a thread of its own: what it is asked is logged under a lock, for
+// the test's thread to read.
+class ThreadedRecording final : public TextToSpeechBackend
+{
+public:
+    struct Log
+    {
+        std::mutex mutex;
+        QStringList calls;
+        Qt::HANDLE listedOn = nullptr;
+        QStringList read()
+        {
+            const std::lock_guard lock(mutex);
+            return calls;
+        }
+    };
+    explicit ThreadedRecording(std::shared_ptr<Log> log)
+        : m_log(std::move(log))
+    {
+    }
+    QString engineName() const override { return u"threaded"_s; }
+    QList<QLocale> locales() override
+    {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->listedOn = QThread::currentThreadId();
+        return {QLocale(u"ko_KR"_s)};
+    }
+    QStringList voiceNames(const QLocale &) override { return {u"Korean"_s}; }
+    void selectVoice(const QLocale &locale, const QString &name) override
+    {
+        record(u"voice "_s + locale.name() + u' ' + name);
+    }
+    void setRate(double rate) override { record(u"rate "_s + QString::number(rate)); }
+    void say(const QString &text) override
+    {
+        record(u"say "_s + text);
+        // The synthesiser's reports come from its own thread.
+        Q_EMIT stateChanged(State::speaking);
+        Q_EMIT stateChanged(State::ready);
+    }
+    void pause() override { record(u"pause"_s); }
+    void resume() override { record(u"resume"_s); }
+    void stop() override { record(u"stop"_s); }
+
+private:
+    void record(const QString &call)
+    {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->calls.append(call);
+    }
+    std::shared_ptr<Log> m_log;
+};
+
+TEST(QtSpeechEngineSynthesisers, ASynthesiserOnItsOwnThreadListsThereAndSpeaksInOrder)
+{
+    auto log = std::make_shared<ThreadedRecording::Log>();
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"threaded"_s, [log] { return std::make_unique<ThreadedRecording>(log); }));
+    QtSpeechEngine engine(std::move(backends));
+    Reports reports(engine);
+    bool changed = false;
+    QObject::connect(&engine, &SpeechEngine::voicesChanged, &engine, [&] { changed = true; });
+
+    // Listed on the thread, reported later.
+    ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed(); }));
+    EXPECT_TRUE(changed);
+    {
+        const std::lock_guard lock(log->mutex);
+        EXPECT_NE(log->listedOn, QThread::currentThreadId());
+    }
+    ASSERT_EQ(engine.voices().size(), 1);
+    EXPECT_EQ(engine.voices().constFirst().id, u"threaded/ko-KR/Korean"_s);
+
+    const Id first = engine.enqueue({u"하나"_s, u"threaded/ko-KR/Korean"_s, 1, 0});
+    const Id second = engine.enqueue({u"둘"_s, u"threaded/ko-KR/Korean"_s, 1.5, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 2; }))
+        << reports.list.join(u", "_s).toStdString();
+    EXPECT_EQ(reports.list,
+        (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
+    EXPECT_EQ(log->read(),
+        (QStringList {
+            u"voice ko_KR Korean"_s, u"rate 0"_s, u"say 하나"_s, u"voice ko_KR Korean"_s, u"rate 1"_s, u"say 둘"_s}));
+}
+
 // The desktop's synthesiser, where one is installed.
 
 QStringList desktopVoiceIds()
@@ -313,6 +447,48 @@ TEST(QtSpeechEngineDesktop, EndsEveryUtteranceEvenWithoutAnAudioDevice)
         EXPECT_EQ(reports.list,
             (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
     }
+}
+
+TEST(QtSpeechEngineDesktop, HasAVoiceForEveryLanguageTheSpeechServiceSpeaks)
+{
+    // Read aloud finds its voice by language: flite speaks English only, so the other
+    // languages depend on speech-dispatcher and its espeak-ng voices.
+    if (!QTextToSpeech::availableEngines().contains(u"speechd"_s))
+        GTEST_SKIP() << "no speech service: Qt has no speech-dispatcher engine on this machine";
+    QtSpeechEngine engine;
+    ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed(); }))
+        << "speech-dispatcher never listed its voices (a server that stopped answering?)";
+    const QList<SpeechVoice> voices = engine.voices();
+    const bool dispatcherVoices = std::any_of(
+        voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.id.startsWith(u"speechd/"_s); });
+    if (!dispatcherVoices)
+        GTEST_SKIP() << "no speech service: speech-dispatcher does not answer or has no voices";
+
+    const auto firstVoice = [&voices](const QString &code) -> std::optional<SpeechVoice> {
+        for (const SpeechVoice &voice : voices) {
+            if (voice.language.startsWith(code + u'-'))
+                return voice;
+        }
+        return std::nullopt;
+    };
+    // English stays with flite, listed first, where flite is installed.
+    const std::optional<SpeechVoice> english = firstVoice(u"en"_s);
+    ASSERT_TRUE(english);
+    if (QTextToSpeech::availableEngines().contains(u"flite"_s)) {
+        EXPECT_TRUE(english->id.startsWith(u"flite/"_s)) << english->id.toStdString();
+    }
+    QStringList spoken;
+    for (const QString &code : {u"th"_s, u"ja"_s, u"ko"_s, u"vi"_s, u"id"_s}) {
+        const std::optional<SpeechVoice> voice = firstVoice(code);
+        EXPECT_TRUE(voice) << "no voice for " << code.toStdString();
+        if (voice) {
+            EXPECT_TRUE(voice->id.startsWith(u"speechd/"_s)) << voice->id.toStdString();
+            spoken.append(code);
+        }
+    }
+    // espeak-ng names Mandarin "cmn", a language code Qt 6.4 makes no locale of: its
+    // voices come without a language and are not offered.
+    ::testing::Test::RecordProperty("spoken", QString(u"en "_s + spoken.join(u' ')).toStdString());
 }
 
 } // namespace
