@@ -6,9 +6,11 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QThread>
 #include <cmath>
@@ -397,6 +399,25 @@ TEST(QtSpeechEngineSynthesisers, ASynthesiserOnItsOwnThreadListsThereAndSpeaksIn
 }
 
 // The desktop's synthesiser, where one is installed.
+
+// speech-dispatcher is started on first use, one server per runtime folder: this
+// program starts its own, so that a server another program left hanging (one whose audio
+// output failed stops answering) cannot hold these tests.
+class PrivateSpeechDispatcher final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (m_folder.isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+[[maybe_unused]] ::testing::Environment *const privateSpeechDispatcher
+    = ::testing::AddGlobalTestEnvironment(new PrivateSpeechDispatcher);
 
 QStringList desktopVoiceIds()
 {
