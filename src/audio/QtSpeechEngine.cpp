@@ -1,8 +1,11 @@
 #include "QtSpeechEngine.h"
 
 #include "QtTextToSpeechBackend.h"
+#include "SpeechDispatcherBackend.h"
 #include "TextToSpeechThread.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTextToSpeech>
 #include <algorithm>
 #include <cmath>
@@ -78,10 +81,13 @@ std::vector<std::unique_ptr<TextToSpeechBackend>> QtSpeechEngine::desktopBackend
     std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
     if (installed.contains(u"flite"_s))
         backends.push_back(std::make_unique<QtTextToSpeechBackend>(u"flite"_s));
-    if (installed.contains(u"speechd"_s)) {
-        backends.push_back(std::make_unique<TextToSpeechThread>(
-            u"speechd"_s, [] { return std::make_unique<QtTextToSpeechBackend>(u"speechd"_s); }));
-    }
+    // speech-dispatcher through its own library rather than Qt's plugin for it, which
+    // answers on the main thread and leaves Mandarin without a language. It speaks to the
+    // desktop's sound server, the one Qt lists audio outputs from; without one it begins
+    // a text and never ends it, so a text fails at once there.
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"speechd"_s, [] { return std::make_unique<SpeechDispatcherBackend>(); }, TextToSpeechThread::Limits(),
+        [] { return !QMediaDevices::audioOutputs().isEmpty(); }));
     for (const QString &engine : installed) {
         if (engine != u"flite"_s && engine != u"speechd"_s)
             backends.push_back(std::make_unique<QtTextToSpeechBackend>(engine));

@@ -30,8 +30,8 @@ class QtSpeechEngine final : public SpeechEngine
     Q_OBJECT
 public:
     // Over the desktop's synthesisers: flite first, whose voices are English only, then
-    // speech-dispatcher (espeak-ng's voices for most languages) on a thread of its own;
-    // those Qt has no plugin for are left out.
+    // speech-dispatcher (espeak-ng's voices for most languages) on a thread of its own,
+    // then any other engine Qt has a plugin for.
     explicit QtSpeechEngine(QObject *parent = nullptr);
     explicit QtSpeechEngine(std::unique_ptr<TextToSpeechBackend> backend, QObject *parent = nullptr);
     explicit QtSpeechEngine(std::vector<std::unique_ptr<TextToSpeechBackend>> backends, QObject *parent = nullptr);

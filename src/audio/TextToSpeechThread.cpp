@@ -6,14 +6,6 @@
 
 namespace nvl {
 
-namespace {
-
-// How long the owner waits for the thread to end before leaving it: a listing that is
-// under way takes a few seconds.
-constexpr int longestEndMs = 10000;
-
-} // namespace
-
 // What the owner and the thread share: the owner while it lives, and the synthesiser,
 // which exists on the thread only. Reports are posted to the owner under the mutex, and
 // the owner leaves under it, so nothing is ever posted to an owner that is gone.
@@ -33,11 +25,27 @@ struct TextToSpeechThread::Shared
 };
 
 TextToSpeechThread::TextToSpeechThread(QString engineName, Factory make, QObject *parent)
+    : TextToSpeechThread(std::move(engineName), std::move(make), Limits(), {}, parent)
+{
+}
+
+TextToSpeechThread::TextToSpeechThread(
+    QString engineName, Factory make, Limits limits, Audible audible, QObject *parent)
     : TextToSpeechBackend(parent)
     , m_engineName(std::move(engineName))
+    , m_limits(limits)
+    , m_audible(std::move(audible))
     , m_shared(std::make_shared<Shared>())
     , m_thread(new QThread)
 {
+    m_listingWatch.setSingleShot(true);
+    connect(&m_listingWatch, &QTimer::timeout, this, &TextToSpeechThread::giveUpListing);
+    m_textWatch.setSingleShot(true);
+    connect(&m_textWatch, &QTimer::timeout, this, &TextToSpeechThread::giveUpText);
+    connect(this, &TextToSpeechBackend::stateChanged, this, &TextToSpeechThread::followReport);
+    connect(this, &TextToSpeechBackend::failed, this, [this] { followReport(State::failed); });
+    m_listingWatch.start(m_limits.listing);
+
     m_shared->owner = this;
     m_shared->home = new QObject;
     m_shared->home->moveToThread(m_thread);
@@ -75,7 +83,7 @@ TextToSpeechThread::~TextToSpeechThread()
         m_shared->owner = nullptr;
     }
     m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(longestEndMs))) {
+    if (m_thread->wait(QDeadlineTimer(m_limits.leave))) {
         delete m_thread;
         return;
     }
@@ -102,21 +110,36 @@ void TextToSpeechThread::setRate(double rate)
 
 void TextToSpeechThread::say(const QString &text)
 {
+    if (m_audible && !m_audible()) {
+        // Reported on the next turn, as the synthesiser would, not from inside the call.
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(); }, Qt::QueuedConnection);
+        return;
+    }
+    m_textBegun = false;
+    m_textLimit = m_limits.end + m_limits.perCharacter * text.size();
+    m_textWatch.start(m_limits.start);
     onThread([text](TextToSpeechBackend &backend) { backend.say(text); });
 }
 
 void TextToSpeechThread::pause()
 {
+    // Nobody waits on a paused text.
+    m_textWatch.stop();
     onThread([](TextToSpeechBackend &backend) { backend.pause(); });
 }
 
 void TextToSpeechThread::resume()
 {
+    if (m_textLimit.count() > 0)
+        m_textWatch.start(m_textBegun ? m_textLimit : m_limits.start);
     onThread([](TextToSpeechBackend &backend) { backend.resume(); });
 }
 
 void TextToSpeechThread::stop()
 {
+    m_textWatch.stop();
+    m_textLimit = std::chrono::milliseconds(0);
     onThread([](TextToSpeechBackend &backend) { backend.stop(); });
 }
 
@@ -134,10 +157,48 @@ void TextToSpeechThread::onThread(std::function<void(TextToSpeechBackend &)> cal
 
 void TextToSpeechThread::takeListing(const Listing &listing)
 {
+    m_listingWatch.stop();
     m_locales = listing.locales;
     m_voiceNames = listing.voiceNames;
     m_listed = true;
     Q_EMIT listed();
+}
+
+void TextToSpeechThread::followReport(State state)
+{
+    switch (state) {
+    case State::speaking:
+        // Begun, or going on after a pause: now it has the time its length needs.
+        m_textBegun = true;
+        if (m_textLimit.count() > 0)
+            m_textWatch.start(m_textLimit);
+        break;
+    case State::paused:
+        m_textWatch.stop();
+        break;
+    case State::ready:
+    case State::failed:
+        m_textWatch.stop();
+        m_textLimit = std::chrono::milliseconds(0);
+        break;
+    }
+}
+
+// Voices that come after all are taken then.
+void TextToSpeechThread::giveUpListing()
+{
+    if (m_listed)
+        return;
+    qWarning("The speech engine %s has not listed its voices; it has none for now.", qPrintable(m_engineName));
+    m_listed = true;
+    Q_EMIT listed();
+}
+
+void TextToSpeechThread::giveUpText()
+{
+    qWarning("The speech engine %s did not speak its text through; it failed.", qPrintable(m_engineName));
+    m_textLimit = std::chrono::milliseconds(0);
+    Q_EMIT failed();
 }
 
 } // namespace nvl

@@ -1,5 +1,6 @@
 #include "audio/QtSpeechEngine.h"
 #include "audio/QtTextToSpeechBackend.h"
+#include "audio/SpeechDispatcherBackend.h"
 #include "audio/TextToSpeechThread.h"
 #include "support/ChildProcess.h"
 #include "support/TaskOutcome.h"
@@ -14,6 +15,7 @@
 #include <QTextToSpeech>
 #include <QThread>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -398,22 +400,227 @@ TEST(QtSpeechEngineSynthesisers, ASynthesiserOnItsOwnThreadListsThereAndSpeaksIn
             u"voice ko_KR Korean"_s, u"rate 0"_s, u"say 하나"_s, u"voice ko_KR Korean"_s, u"rate 1"_s, u"say 둘"_s}));
 }
 
+TEST(SpeechDispatcherBackend, TurnsTheServicesLanguageCodesIntoLocales)
+{
+    const struct
+    {
+        QString code;
+        QString locale;
+    } cases[] = {
+        {u"th"_s, u"th_TH"_s},
+        {u"ja"_s, u"ja_JP"_s},
+        {u"ko"_s, u"ko_KR"_s},
+        {u"id"_s, u"id_ID"_s},
+        {u"vi"_s, u"vi_VN"_s},
+        {u"vi-VN-X-CENTRAL"_s, u"vi_VN"_s},
+        {u"en-US"_s, u"en_US"_s},
+        {u"EN-gb"_s, u"en_GB"_s},
+        {u"en-GB-SCOTLAND"_s, u"en_GB"_s},
+        {u"en-GB-X-RP"_s, u"en_GB"_s},
+        // A region Qt has no code for leaves the language's usual one.
+        {u"en-029"_s, u"en_US"_s},
+        // Mandarin and Cantonese, which espeak-ng names by their own codes.
+        {u"cmn"_s, u"zh_CN"_s},
+        {u"cmn-LATN-PINYIN"_s, u"zh_CN"_s},
+        {u"yue"_s, u"zh_HK"_s},
+        {u"pt-BR"_s, u"pt_BR"_s},
+        // No language at all.
+        {QString(), u"C"_s},
+        {u"-"_s, u"C"_s},
+        {u"qqq"_s, u"C"_s},
+    };
+    for (const auto &testCase : cases) {
+        EXPECT_EQ(SpeechDispatcherBackend::localeOf(testCase.code).name(), testCase.locale)
+            << testCase.code.toStdString();
+    }
+}
+
+// A synthesiser on a thread of its own that answers only what the test lets it: a
+// listing held until the test releases it, texts that begin (or not) and never end.
+class SilentSynthesiser final : public TextToSpeechBackend
+{
+public:
+    struct Script
+    {
+        std::shared_future<void> listingReleased;
+        bool begins = false;
+        std::shared_future<void> sayReleased;
+    };
+    explicit SilentSynthesiser(Script script)
+        : m_script(std::move(script))
+    {
+    }
+    QString engineName() const override { return u"silent"_s; }
+    QList<QLocale> locales() override
+    {
+        if (m_script.listingReleased.valid())
+            m_script.listingReleased.wait();
+        return {QLocale(u"vi_VN"_s)};
+    }
+    QStringList voiceNames(const QLocale &) override { return {u"Vietnamese"_s}; }
+    void selectVoice(const QLocale &, const QString &) override { }
+    void setRate(double) override { }
+    void say(const QString &) override
+    {
+        if (m_script.sayReleased.valid())
+            m_script.sayReleased.wait();
+        if (m_script.begins)
+            Q_EMIT stateChanged(State::speaking);
+    }
+    void pause() override { }
+    void resume() override { }
+    void stop() override { }
+
+private:
+    Script m_script;
+};
+
+TextToSpeechThread::Limits shortLimits()
+{
+    TextToSpeechThread::Limits limits;
+    limits.listing = std::chrono::milliseconds(50);
+    limits.start = std::chrono::milliseconds(50);
+    limits.end = std::chrono::milliseconds(50);
+    limits.perCharacter = std::chrono::milliseconds(0);
+    limits.leave = std::chrono::milliseconds(50);
+    return limits;
+}
+
+std::vector<std::unique_ptr<TextToSpeechBackend>> silentThread(
+    SilentSynthesiser::Script script, TextToSpeechThread::Limits limits)
+{
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"silent"_s, [script] { return std::make_unique<SilentSynthesiser>(script); }, limits));
+    return backends;
+}
+
+TEST(QtSpeechEngineSynthesisers, ATextThatNeverEndsOnItsThreadIsCancelledWithTheQueueBehindIt)
+{
+    for (const bool begins : {false, true}) {
+        SCOPED_TRACE(begins ? "begins, never ends" : "never begins");
+        SilentSynthesiser::Script script;
+        script.begins = begins;
+        QtSpeechEngine engine(silentThread(script, shortLimits()));
+        ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed() && !engine.voices().isEmpty(); }));
+        Reports reports(engine);
+        const Id first = engine.enqueue({u"Một"_s, u"silent/vi-VN/Vietnamese"_s, 1, 0});
+        const Id second = engine.enqueue({u"Hai"_s, u"silent/vi-VN/Vietnamese"_s, 1, 0});
+        ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 2; }))
+            << reports.list.join(u", "_s).toStdString();
+        EXPECT_EQ(reports.list,
+            (QStringList {u"cancelled "_s + QString::number(first), u"cancelled "_s + QString::number(second)}));
+
+        // What comes after is tried afresh, and fails the same way.
+        const Id third = engine.enqueue({u"Ba"_s, u"silent/vi-VN/Vietnamese"_s, 1, 0});
+        ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 3; }));
+        EXPECT_EQ(reports.list.last(), u"cancelled "_s + QString::number(third));
+    }
+}
+
+TEST(QtSpeechEngineSynthesisers, WithoutAnAudioOutputATextFailsBeforeItReachesTheSynthesiser)
+{
+    auto log = std::make_shared<ThreadedRecording::Log>();
+    bool audible = false;
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"threaded"_s, [log] { return std::make_unique<ThreadedRecording>(log); }, TextToSpeechThread::Limits(),
+        [&audible] { return audible; }));
+    QtSpeechEngine engine(std::move(backends));
+    ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed(); }));
+    Reports reports(engine);
+
+    const Id silent = engine.enqueue({u"하나"_s, u"threaded/ko-KR/Korean"_s, 1, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 1; }));
+    EXPECT_EQ(reports.list, QStringList {u"cancelled "_s + QString::number(silent)});
+
+    // With an output again, the next text is spoken.
+    audible = true;
+    const Id heard = engine.enqueue({u"둘"_s, u"threaded/ko-KR/Korean"_s, 1, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 2; }));
+    EXPECT_EQ(reports.list.last(), u"finished "_s + QString::number(heard));
+    EXPECT_EQ(log->read().filter(QRegularExpression(u"^say "_s)), QStringList {u"say 둘"_s});
+}
+
+TEST(QtSpeechEngineSynthesisers, ASynthesiserThatDoesNotListInTimeHasNoVoicesUntilItDoes)
+{
+    std::promise<void> release;
+    SilentSynthesiser::Script script;
+    script.listingReleased = release.get_future().share();
+    QtSpeechEngine engine(silentThread(script, shortLimits()));
+    int changes = 0;
+    QObject::connect(&engine, &SpeechEngine::voicesChanged, &engine, [&] { ++changes; });
+
+    ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed(); }));
+    EXPECT_TRUE(engine.voices().isEmpty());
+    EXPECT_EQ(changes, 1);
+
+    release.set_value();
+    ASSERT_TRUE(testing::spinUntil([&] { return changes == 2; }));
+    ASSERT_EQ(engine.voices().size(), 1);
+    EXPECT_EQ(engine.voices().constFirst().id, u"silent/vi-VN/Vietnamese"_s);
+}
+
+TEST(QtSpeechEngineSynthesisers, AThreadHeldByItsSynthesiserDoesNotHoldTheEnginesEnd)
+{
+    std::promise<void> release;
+    SilentSynthesiser::Script script;
+    script.sayReleased = release.get_future().share();
+    auto engine = std::make_unique<QtSpeechEngine>(silentThread(script, shortLimits()));
+    ASSERT_TRUE(testing::spinUntil([&] { return engine->allListed() && !engine->voices().isEmpty(); }));
+    Reports reports(*engine);
+    const Id id = engine->enqueue({u"Bốn"_s, u"silent/vi-VN/Vietnamese"_s, 1, 0});
+    // The synthesiser never returns from say(): the text fails all the same, and the
+    // engine ends without waiting for it.
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 1; }));
+    EXPECT_EQ(reports.list, QStringList {u"cancelled "_s + QString::number(id)});
+    engine.reset();
+    // Lets the thread that was left go on to its end.
+    release.set_value();
+}
+
 // The desktop's synthesiser, where one is installed.
 
 // speech-dispatcher is started on first use, one server per runtime folder: this
-// program starts its own, so that a server another program left hanging (one whose audio
-// output failed stops answering) cannot hold these tests.
+// program runs its own, so that a server another program left hanging (one whose audio
+// output failed stops answering) cannot hold these tests, and this program's cannot hold
+// others. It is started here, before any client could start one of its own, and ended
+// with the program.
 class PrivateSpeechDispatcher final : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        if (m_folder.isValid())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
+        if (!m_folder.isValid())
+            return;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
+        const QString socket = m_folder.filePath(u"speech-dispatcher/speechd.sock"_s);
+        m_server.setProgram(u"speech-dispatcher"_s);
+        m_server.setArguments({u"--run-single"_s, u"--timeout"_s, u"0"_s, u"--communication-method"_s, u"unix_socket"_s,
+            u"--socket-path"_s, socket, u"--pid-file"_s, m_folder.filePath(u"speechd.pid"_s)});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.start();
+        // Without the program the speech service tests skip.
+        if (!m_server.waitForStarted())
+            return;
+        testing::spinUntil([&] { return QFile::exists(socket) || m_server.state() == QProcess::NotRunning; });
+    }
+    void TearDown() override
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        // A server whose output module hangs does not end when asked.
+        m_server.terminate();
+        if (!m_server.waitForFinished(int(std::chrono::milliseconds(std::chrono::seconds(5)).count()))) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
     }
 
 private:
     QTemporaryDir m_folder;
+    QProcess m_server;
 };
 
 [[maybe_unused]] ::testing::Environment *const privateSpeechDispatcher
@@ -470,46 +677,89 @@ TEST(QtSpeechEngineDesktop, EndsEveryUtteranceEvenWithoutAnAudioDevice)
     }
 }
 
-TEST(QtSpeechEngineDesktop, HasAVoiceForEveryLanguageTheSpeechServiceSpeaks)
+// The speech service this program started, over its own thread, once it has listed its
+// voices; nothing where the machine has no speech service, with the reason.
+std::optional<QString> noSpeechService(QtSpeechEngine &engine)
 {
-    // Read aloud finds its voice by language: flite speaks English only, so the other
-    // languages depend on speech-dispatcher and its espeak-ng voices.
-    if (!QTextToSpeech::availableEngines().contains(u"speechd"_s))
-        GTEST_SKIP() << "no speech service: Qt has no speech-dispatcher engine on this machine";
-    QtSpeechEngine engine;
-    ASSERT_TRUE(testing::spinUntil([&] { return engine.allListed(); }))
-        << "speech-dispatcher never listed its voices (a server that stopped answering?)";
+    if (!testing::spinUntil([&] { return engine.allListed(); }))
+        return u"speech-dispatcher never listed its voices"_s;
     const QList<SpeechVoice> voices = engine.voices();
-    const bool dispatcherVoices = std::any_of(
+    const bool served = std::any_of(
         voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.id.startsWith(u"speechd/"_s); });
-    if (!dispatcherVoices)
-        GTEST_SKIP() << "no speech service: speech-dispatcher does not answer or has no voices";
+    if (!served)
+        return u"no speech service: speech-dispatcher is not installed, did not start or has no voices"_s;
+    return std::nullopt;
+}
 
-    const auto firstVoice = [&voices](const QString &code) -> std::optional<SpeechVoice> {
-        for (const SpeechVoice &voice : voices) {
-            if (voice.language.startsWith(code + u'-'))
-                return voice;
-        }
-        return std::nullopt;
+TEST(QtSpeechEngineDesktop, HasAVoiceForEachOfTheSevenLanguagesWhereTheSpeechServiceRuns)
+{
+    QtSpeechEngine engine;
+    if (const std::optional<QString> reason = noSpeechService(engine))
+        GTEST_SKIP() << reason->toStdString();
+    const QList<SpeechVoice> voices = engine.voices();
+
+    // Read aloud takes the language's usual locale first, then any voice of the language.
+    const struct
+    {
+        QString code;
+        QString usualLocale;
+    } languages[] = {
+        {u"en"_s, u"en-US"_s},
+        {u"th"_s, u"th-TH"_s},
+        {u"zh"_s, u"zh-CN"_s},
+        {u"ja"_s, u"ja-JP"_s},
+        {u"ko"_s, u"ko-KR"_s},
+        {u"vi"_s, u"vi-VN"_s},
+        {u"id"_s, u"id-ID"_s},
     };
-    // English stays with flite, listed first, where flite is installed.
-    const std::optional<SpeechVoice> english = firstVoice(u"en"_s);
-    ASSERT_TRUE(english);
-    if (QTextToSpeech::availableEngines().contains(u"flite"_s)) {
-        EXPECT_TRUE(english->id.startsWith(u"flite/"_s)) << english->id.toStdString();
-    }
     QStringList spoken;
-    for (const QString &code : {u"th"_s, u"ja"_s, u"ko"_s, u"vi"_s, u"id"_s}) {
-        const std::optional<SpeechVoice> voice = firstVoice(code);
-        EXPECT_TRUE(voice) << "no voice for " << code.toStdString();
-        if (voice) {
+    for (const auto &language : languages) {
+        const auto voice = std::find_if(voices.cbegin(), voices.cend(),
+            [&language](const SpeechVoice &candidate) { return candidate.language == language.usualLocale; });
+        EXPECT_NE(voice, voices.cend()) << "no voice for " << language.code.toStdString();
+        if (voice == voices.cend())
+            continue;
+        spoken.append(language.code);
+        std::printf("%s: %s (%s)\n", qPrintable(language.code), qPrintable(voice->name), qPrintable(voice->id));
+        if (language.code == u"en"_s && QTextToSpeech::availableEngines().contains(u"flite"_s)) {
+            // English stays with flite, listed first.
+            EXPECT_TRUE(voice->id.startsWith(u"flite/"_s)) << voice->id.toStdString();
+        } else if (language.code != u"en"_s) {
             EXPECT_TRUE(voice->id.startsWith(u"speechd/"_s)) << voice->id.toStdString();
-            spoken.append(code);
         }
     }
-    // espeak-ng names Mandarin "cmn", a language code Qt 6.4 makes no locale of: its
-    // voices come without a language and are not offered.
-    ::testing::Test::RecordProperty("spoken", QString(u"en "_s + spoken.join(u' ')).toStdString());
+    // Mandarin, not Cantonese, for Chinese.
+    const auto chinese = std::find_if(
+        voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.language == u"zh-CN"_s; });
+    if (chinese != voices.cend()) {
+        EXPECT_TRUE(chinese->name.contains(u"Mandarin"_s)) << chinese->name.toStdString();
+    }
+    ::testing::Test::RecordProperty("spoken", spoken.join(u' ').toStdString());
+}
+
+TEST(QtSpeechEngineDesktop, TheSpeechServiceEndsEveryTextEvenWithoutASoundServer)
+{
+    QtSpeechEngine engine;
+    if (const std::optional<QString> reason = noSpeechService(engine))
+        GTEST_SKIP() << reason->toStdString();
+    const QList<SpeechVoice> voices = engine.voices();
+    const auto thai = std::find_if(
+        voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.language == u"th-TH"_s; });
+    ASSERT_NE(thai, voices.cend());
+    Reports reports(engine);
+    const Id first = engine.enqueue({u"สวัสดีครับ"_s, thai->id, 1.2, 0.12});
+    const Id second = engine.enqueue({u"ลาก่อน"_s, thai->id, 1.2, 0});
+    // A service whose audio output fails never reports the text's end: without an audio
+    // output the texts fail at once.
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 2; }))
+        << "the utterances never ended: " << reports.list.join(u", "_s).toStdString();
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_EQ(reports.list,
+            (QStringList {u"cancelled "_s + QString::number(first), u"cancelled "_s + QString::number(second)}));
+    } else {
+        EXPECT_EQ(reports.list,
+            (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
+    }
 }
 
 } // namespace
