@@ -11,6 +11,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QThread>
@@ -601,10 +602,11 @@ public:
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.setStandardOutputFile(QProcess::nullDevice());
         m_server.start();
-        // Without the program the speech service tests skip.
+        // Without the program, or where it cannot run, the speech service tests skip.
         if (!m_server.waitForStarted())
             return;
         testing::spinUntil([&] { return QFile::exists(socket) || m_server.state() == QProcess::NotRunning; });
+        running = m_server.state() == QProcess::Running && QFile::exists(socket);
     }
     void TearDown() override
     {
@@ -617,6 +619,9 @@ public:
             m_server.waitForFinished();
         }
     }
+
+    // Whether this program's server runs, listening.
+    static inline bool running = false;
 
 private:
     QTemporaryDir m_folder;
@@ -677,17 +682,23 @@ TEST(QtSpeechEngineDesktop, EndsEveryUtteranceEvenWithoutAnAudioDevice)
     }
 }
 
-// The speech service this program started, over its own thread, once it has listed its
-// voices; nothing where the machine has no speech service, with the reason.
+// Waits for the speech service's voices to be listed; the reason where the machine has no
+// speech service.
 std::optional<QString> noSpeechService(QtSpeechEngine &engine)
 {
-    if (!testing::spinUntil([&] { return engine.allListed(); }))
-        return u"speech-dispatcher never listed its voices"_s;
-    const QList<SpeechVoice> voices = engine.voices();
-    const bool served = std::any_of(
-        voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.id.startsWith(u"speechd/"_s); });
-    if (!served)
-        return u"no speech service: speech-dispatcher is not installed, did not start or has no voices"_s;
+    if (QStandardPaths::findExecutable(u"speech-dispatcher"_s).isEmpty())
+        return u"no speech service: speech-dispatcher is not installed"_s;
+    if (!PrivateSpeechDispatcher::running)
+        return u"no speech service: speech-dispatcher is installed but its server does not run here"_s;
+    // Its voices, however long a busy machine takes to list them.
+    const bool listed = testing::spinUntil([&] {
+        const QList<SpeechVoice> voices = engine.voices();
+        return std::any_of(voices.cbegin(), voices.cend(),
+            [](const SpeechVoice &voice) { return voice.id.startsWith(u"speechd/"_s); });
+    });
+    EXPECT_TRUE(listed) << "speech-dispatcher runs but never listed a voice";
+    if (!listed)
+        return u"speech-dispatcher runs but lists no voices"_s;
     return std::nullopt;
 }
 
