@@ -7,10 +7,12 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextToSpeech>
@@ -582,6 +584,51 @@ TEST(QtSpeechEngineSynthesisers, AThreadHeldByItsSynthesiserDoesNotHoldTheEngine
 
 // The desktop's synthesiser, where one is installed.
 
+// A speech-dispatcher server of a test's own, listening in `folder`, ended with the object.
+class SpeechServer
+{
+public:
+    explicit SpeechServer(const QString &folder)
+        : m_socket(folder + u"/speech-dispatcher/speechd.sock"_s)
+    {
+        QDir(folder).mkpath(u"speech-dispatcher"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, folder);
+        m_server.setProcessEnvironment(environment);
+        m_server.setProgram(u"speech-dispatcher"_s);
+        m_server.setArguments({u"--run-single"_s, u"--timeout"_s, u"0"_s, u"--communication-method"_s, u"unix_socket"_s,
+            u"--socket-path"_s, m_socket, u"--pid-file"_s, folder + u"/speechd.pid"_s});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.start();
+        // Without the program, or where it cannot run, the speech service tests skip.
+        if (!m_server.waitForStarted())
+            return;
+        testing::spinUntil([&] { return QFile::exists(m_socket) || m_server.state() == QProcess::NotRunning; });
+    }
+    ~SpeechServer()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        // A server whose output module hangs does not end when asked.
+        m_server.terminate();
+        if (!m_server.waitForFinished(int(std::chrono::milliseconds(std::chrono::seconds(5)).count()))) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    SpeechServer(const SpeechServer &) = delete;
+    SpeechServer &operator=(const SpeechServer &) = delete;
+
+    bool isRunning() const { return m_server.state() == QProcess::Running && QFile::exists(m_socket); }
+    // The address clients take from SPEECHD_ADDRESS.
+    QByteArray address() const { return "unix_socket:" + QFile::encodeName(m_socket); }
+
+private:
+    QString m_socket;
+    QProcess m_server;
+};
+
 // speech-dispatcher is started on first use, one server per runtime folder: this
 // program runs its own, so that a server another program left hanging (one whose audio
 // output failed stops answering) cannot hold these tests, and this program's cannot hold
@@ -595,37 +642,17 @@ public:
         if (!m_folder.isValid())
             return;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
-        const QString socket = m_folder.filePath(u"speech-dispatcher/speechd.sock"_s);
-        m_server.setProgram(u"speech-dispatcher"_s);
-        m_server.setArguments({u"--run-single"_s, u"--timeout"_s, u"0"_s, u"--communication-method"_s, u"unix_socket"_s,
-            u"--socket-path"_s, socket, u"--pid-file"_s, m_folder.filePath(u"speechd.pid"_s)});
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.start();
-        // Without the program, or where it cannot run, the speech service tests skip.
-        if (!m_server.waitForStarted())
-            return;
-        testing::spinUntil([&] { return QFile::exists(socket) || m_server.state() == QProcess::NotRunning; });
-        running = m_server.state() == QProcess::Running && QFile::exists(socket);
+        m_server = std::make_unique<SpeechServer>(m_folder.path());
+        running = m_server->isRunning();
     }
-    void TearDown() override
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        // A server whose output module hangs does not end when asked.
-        m_server.terminate();
-        if (!m_server.waitForFinished(int(std::chrono::milliseconds(std::chrono::seconds(5)).count()))) {
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
+    void TearDown() override { m_server.reset(); }
 
     // Whether this program's server runs, listening.
     static inline bool running = false;
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_server;
+    std::unique_ptr<SpeechServer> m_server;
 };
 
 [[maybe_unused]] ::testing::Environment *const privateSpeechDispatcher
@@ -771,6 +798,40 @@ TEST(QtSpeechEngineDesktop, TheSpeechServiceEndsEveryTextEvenWithoutASoundServer
         EXPECT_EQ(reports.list,
             (QStringList {u"finished "_s + QString::number(first), u"finished "_s + QString::number(second)}));
     }
+}
+
+TEST(QtSpeechEngineDesktop, ATextTheSpeechServiceNeverEndsIsGivenUp)
+{
+    // The service alone, without the engine's check for an audio output: where there is
+    // none, the service begins the text and never ends it, and stops answering after
+    // that, so it gets a server of its own.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const SpeechServer server(folder.path());
+    if (PrivateSpeechDispatcher::running && !server.isRunning())
+        FAIL() << "a second speech-dispatcher server did not start";
+    qputenv("SPEECHD_ADDRESS", server.address());
+    const auto restore = qScopeGuard([] { qunsetenv("SPEECHD_ADDRESS"); });
+    TextToSpeechThread::Limits limits;
+    limits.start = std::chrono::seconds(5);
+    limits.end = std::chrono::seconds(10);
+    limits.perCharacter = std::chrono::milliseconds(0);
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"speechd"_s, [] { return std::make_unique<SpeechDispatcherBackend>(); }, limits));
+    QtSpeechEngine engine(std::move(backends));
+    if (const std::optional<QString> reason = noSpeechService(engine))
+        GTEST_SKIP() << reason->toStdString();
+    const QList<SpeechVoice> voices = engine.voices();
+    const auto korean = std::find_if(
+        voices.cbegin(), voices.cend(), [](const SpeechVoice &voice) { return voice.language == u"ko-KR"_s; });
+    ASSERT_NE(korean, voices.cend());
+    Reports reports(engine);
+    const Id id = engine.enqueue({u"안녕하세요"_s, korean->id, 1.2, 0});
+    ASSERT_TRUE(testing::spinUntil([&] { return reports.list.size() == 1; }))
+        << "the utterance never ended: " << reports.list.join(u", "_s).toStdString();
+    const QString expected = QMediaDevices::audioOutputs().isEmpty() ? u"cancelled "_s : u"finished "_s;
+    EXPECT_EQ(reports.list, QStringList {expected + QString::number(id)});
 }
 
 } // namespace
