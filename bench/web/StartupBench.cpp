@@ -18,7 +18,9 @@
 //   until its page has loaded, against a plain window that, once painted, makes a
 //   QWebEngineView and loads the very HTML the reader built for that page (left in a
 //   local file by Norvale's untimed first run) until it has loaded. Both report the
-//   page's title, which must be the same.
+//   page's title, which must be the same (the console shows it as the benchmark's
+//   label). Once over the bundled library and once over a bundle whose library is the
+//   full-size package of the search benchmarks.
 //
 // The time of the first two runs from starting the process until it reports its painted
 // window; the article's is measured inside each child. Both sides of a row report the
@@ -31,9 +33,11 @@
 
 #include "web/StartupBench.h"
 
+#include "GeneratedPackage.h"
 #include "PeerRatio.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/ReaderModel.h"
+#include "platform/Bundle.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "shell/MainReaderView.h"
@@ -43,6 +47,7 @@
 #include "workspace/ReaderWorkspaceView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -424,10 +429,34 @@ void BM_SettledLandingAgainstPlainWindow(benchmark::State &state)
     startupTurns(state, u"product-settled"_s, u"plain"_s);
 }
 
-void BM_FirstArticleOpenAgainstFloor(benchmark::State &state)
+// A bundle folder like the program's own, whose library is the full-size package the
+// search benchmarks read (7 languages × 5,000 entries): every other resource is a link
+// to the program's.
+class FullSizeBundle
+{
+public:
+    FullSizeBundle()
+    {
+        const QDir bundled(nvl::Bundle::resourceDirectory());
+        for (const QString &name : bundled.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != u"Library.sqlite"_s && !QFile::link(bundled.filePath(name), m_folder.filePath(name)))
+                throw std::runtime_error("cannot link the bundle's " + name.toStdString());
+        }
+        nvl::package::writePackage(m_folder.filePath(u"Library.sqlite"_s), generatedPackageContent());
+    }
+
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void firstArticleTurns(benchmark::State &state, const QString &bundle)
 {
     QTemporaryDir home;
-    const QProcessEnvironment environment = childEnvironment(home);
+    QProcessEnvironment environment = childEnvironment(home);
+    if (!bundle.isEmpty())
+        environment.insert(u"NVL_RESOURCES"_s, bundle);
     Turns turns;
     try {
         // One untimed run of each side: the product leaves the page's HTML for the floor,
@@ -440,6 +469,7 @@ void BM_FirstArticleOpenAgainstFloor(benchmark::State &state)
             throw std::runtime_error(
                 "the pages differ: \"" + productTitle.toStdString() + "\" and \"" + floorTitle.toStdString() + '"');
         }
+        state.SetLabel(productTitle.toStdString());
         for (auto _ : state) {
             QString title;
             state.SetIterationTime(turns.run([&] { return runArticleChild(u"product-article"_s, environment, title); },
@@ -452,6 +482,23 @@ void BM_FirstArticleOpenAgainstFloor(benchmark::State &state)
     turns.report(state);
 }
 
+void BM_FirstArticleOpenAgainstFloor(benchmark::State &state)
+{
+    firstArticleTurns(state, QString());
+}
+
+void BM_FirstArticleOpenFullSizeAgainstFloor(benchmark::State &state)
+{
+    std::unique_ptr<FullSizeBundle> bundle;
+    try {
+        bundle = std::make_unique<FullSizeBundle>();
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    firstArticleTurns(state, bundle->path());
+}
+
 void BM_StartupAgainstFloor(benchmark::State &state)
 {
     startupTurns(state, u"product"_s, u"floor"_s);
@@ -462,6 +509,7 @@ BENCHMARK(BM_StartupAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime(
 BENCHMARK(BM_StartupAgainstPlainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SettledLandingAgainstPlainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FirstArticleOpenAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstArticleOpenFullSizeAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 [[maybe_unused]] const bool ratios = registerTurnsRatio("BM_StartupAgainstFloor/iterations:5/manual_time",
                                          Goal::timeAtMost(1.3), "Start-up to the first painted window (web view floor)")
@@ -470,7 +518,9 @@ BENCHMARK(BM_FirstArticleOpenAgainstFloor)->Unit(benchmark::kMillisecond)->UseMa
     && registerTurnsRatio("BM_SettledLandingAgainstPlainWindow/iterations:5/manual_time", Goal::timeAtMost(1.3),
         "Start-up to the settled landing page (plain window floor)")
     && registerTurnsRatio("BM_FirstArticleOpenAgainstFloor/iterations:5/manual_time", Goal::timeAtMost(1.3),
-        "First article opened, starting the web engine (plain web view floor)");
+        "First article opened, starting the web engine (plain web view floor)")
+    && registerTurnsRatio("BM_FirstArticleOpenFullSizeAgainstFloor/iterations:5/manual_time", Goal::timeAtMost(1.3),
+        "First article opened on a full-size library, starting the web engine (plain web view floor)");
 
 } // namespace
 
