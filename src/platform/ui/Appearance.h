@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace nvl {
 
@@ -48,6 +50,13 @@ public:
     // Dark when the window colour is darker than mid-grey.
     static ColorScheme schemeOf(const QPalette &palette);
 
+    // From now on, while the setting forces a scheme, the application palette is
+    // `palettes(scheme)`; while it follows the system, the palette the application had
+    // before is given back. Menus, combo-box lists and dialogs are windows of their own
+    // and take the application palette, not the colours of the window they open from:
+    // this is what makes them follow a forced scheme.
+    void applyToApplication(std::function<QPalette(ColorScheme)> palettes);
+
 Q_SIGNALS:
     void changed();
 
@@ -56,10 +65,16 @@ protected:
 
 private:
     void recheck();
+    void applyApplicationPalette();
 
     UserDefaults &m_defaults;
     AppearanceSetting m_lastSetting;
     ColorScheme m_lastScheme;
+    std::function<QPalette(ColorScheme)> m_palettes;
+    // The application palette from before a scheme was forced: the system's, which
+    // tells the system scheme while a forced palette stands in for it.
+    std::optional<QPalette> m_systemPalette;
+    bool m_applying = false;
 };
 
 } // namespace nvl
