@@ -87,9 +87,15 @@ protected:
     // what is drawn on it inside `area` stands out by at least `least`.
     void expectReadable(const QString &part, const QImage &image, const QRect &area, double least) const
     {
+        expectReadable(part, image, area, least, scheme());
+    }
+
+    void expectReadable(
+        const QString &part, const QImage &image, const QRect &area, double least, ColorScheme expected) const
+    {
         testing::saveScreenshot(image, shotName(part));
         const QColor ground = commonestColour(image, area);
-        EXPECT_EQ(schemeOfGround(ground), scheme())
+        EXPECT_EQ(schemeOfGround(ground), expected)
             << part.toStdString() << " is drawn on " << ground.name().toStdString();
         EXPECT_GE(testing::highestContrast(image, area, ground), least)
             << part.toStdString() << " on " << ground.name().toStdString();
@@ -289,9 +295,13 @@ TEST_P(WindowAppearanceTest, TheLinkPreviewSymbolsFollowTheScheme)
     }
     ASSERT_NE(reload, nullptr);
     QWidget *row = reload->parentWidget();
-    const QImage image = row->grab().toImage();
-    expectReadable(
-        u"link-preview-reload"_s, image, QRect(reload->mapTo(row, QPoint(0, 0)), reload->size()), symbolContrast);
+    const QRect area(reload->mapTo(row, QPoint(0, 0)), reload->size());
+    expectReadable(u"link-preview-reload"_s, row->grab().toImage(), area, symbolContrast);
+
+    // The open sheet and its symbols follow a change of the appearance.
+    const ColorScheme other = scheme() == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+    m_defaults.set(Appearance::settingKey, raw(other));
+    expectReadable(u"link-preview-reload-changed"_s, row->grab().toImage(), area, symbolContrast, other);
     sheet->reject();
 }
 

@@ -40,7 +40,7 @@ QString raw(ColorScheme scheme)
 Appearance::Appearance(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_lastSetting(setting())
+    , m_lastText(storedText())
     , m_lastScheme(scheme())
 {
     // The application object receives the palette-change event whenever the
@@ -64,7 +64,13 @@ Appearance::~Appearance()
 
 AppearanceSetting Appearance::setting() const
 {
-    return appearanceSettingFromRaw(m_defaults.value(settingKey, u"system"_s).toString());
+    return appearanceSettingFromRaw(storedText());
+}
+
+QString Appearance::storedText() const
+{
+    const QVariant stored = m_defaults.value(settingKey, u"system"_s);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
 }
 
 void Appearance::setSetting(AppearanceSetting setting)
@@ -135,11 +141,11 @@ void Appearance::recheck()
     // the setting follows the system again, and the views that hear `changed` open
     // their menus in it.
     applyApplicationPalette();
-    const AppearanceSetting nowSetting = setting();
+    const QString nowText = storedText();
     const ColorScheme nowScheme = scheme();
-    if (nowSetting == m_lastSetting && nowScheme == m_lastScheme)
+    if (nowText == m_lastText && nowScheme == m_lastScheme)
         return;
-    m_lastSetting = nowSetting;
+    m_lastText = nowText;
     m_lastScheme = nowScheme;
     Q_EMIT changed();
 }
