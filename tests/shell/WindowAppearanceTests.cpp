@@ -237,6 +237,13 @@ TEST_P(WindowAppearanceTest, TheCollectionPageMenusFollowTheScheme)
     ASSERT_NE(style, nullptr);
     style->trigger();
     expectReadableInWindow(u"collection-options-button"_s, *options, symbolContrast);
+    // Held down while its menu is open, and under the pointer once it closes.
+    options->setDown(true);
+    expectReadableInWindow(u"collection-options-button-down"_s, *options, symbolContrast);
+    options->setDown(false);
+    options->setAttribute(Qt::WA_UnderMouse, true);
+    expectReadableInWindow(u"collection-options-button-hovered"_s, *options, symbolContrast);
+    options->setAttribute(Qt::WA_UnderMouse, false);
 
     ASSERT_TRUE(model().active());
     QMenu *entryMenu = page->actions(*model().active(), page);
