@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "home/collections/DesktopCollectionView.h"
+#include "home/landing/LandingArticleRow.h"
 #include "platform/ui/Appearance.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -163,12 +165,22 @@ protected:
     }
 };
 
-TEST_P(WindowAppearanceTest, TheWindowAndTheSidebarLanguageMenuFollowTheScheme)
+TEST_P(WindowAppearanceTest, TheWindowAndTheLandingMenusFollowTheScheme)
 {
     expectSelectionTint(u"window"_s, view());
     QToolButton *language = find<QToolButton>(view(), u"desktop-language"_s);
     ASSERT_NE(language, nullptr);
     expectReadableMenu(u"sidebar-language-menu"_s, language->menu(), *language);
+
+    // An entry row's menu on the landing page.
+    const QList<LandingArticleRow *> rows = view().findChildren<LandingArticleRow *>();
+    ASSERT_FALSE(rows.isEmpty());
+    LandingArticleRow *row = rows.first();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QCoreApplication::sendEvent(row, &press);
+    QMenu *entryMenu = row->findChild<QMenu *>();
+    ASSERT_NE(entryMenu, nullptr);
+    expectReadableMenu(u"landing-entry-menu"_s, entryMenu, *row);
 }
 
 TEST_P(WindowAppearanceTest, TheReadingControlsFollowTheScheme)
