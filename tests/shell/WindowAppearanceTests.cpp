@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -196,6 +197,7 @@ TEST_P(WindowAppearanceTest, TheReadingControlsFollowTheScheme)
     ASSERT_NE(toolbar, nullptr);
     expectReadableMenu(u"text-size-menu"_s, toolbar->findChild<QMenu *>(u"articleTextSettings"_s), *toolbar);
     expectReadableMenu(u"article-actions-menu"_s, toolbar->findChild<QMenu *>(u"articleActionsMenu"_s), *toolbar);
+    expectReadableMenu(u"article-share-menu"_s, toolbar->findChild<QMenu *>(u"articleShareMenu"_s), *toolbar);
 
     ReadingList *list = workspace->findChild<ReadingList *>();
     ASSERT_NE(list, nullptr);
@@ -257,6 +259,17 @@ TEST_P(WindowAppearanceTest, TheCollectionPageMenusFollowTheScheme)
     expectReadableInWindow(u"collection-options-button-hovered"_s, *options, symbolContrast);
     options->setAttribute(Qt::WA_UnderMouse, false);
 
+    // The page's search field, empty and typed into.
+    auto *search = find<QLineEdit>(*page, u"collection-search"_s);
+    ASSERT_NE(search, nullptr);
+    search->setPlaceholderText(u"Norvale"_s);
+    for (const QString &typed : {QString(), u"Norvale"_s}) {
+        search->setText(typed);
+        expectReadableInWindow(
+            typed.isEmpty() ? u"collection-placeholder"_s : u"collection-search"_s, *search, textContrast);
+    }
+    search->clear();
+
     ASSERT_TRUE(model().active());
     QMenu *entryMenu = page->actions(*model().active(), page);
     expectReadableMenu(u"collection-entry-menu"_s, entryMenu, *options);
@@ -299,6 +312,18 @@ TEST_P(WindowAppearanceTest, TheSettingsSheetAndItsFieldsFollowTheScheme)
         const QColor ground = commonestColour(image, image.rect());
         EXPECT_GE(testing::highestContrast(image, box, ground), symbolContrast) << part.toStdString() << ": no box";
     }
+}
+
+TEST_P(WindowAppearanceTest, AnAlertFollowsTheScheme)
+{
+    ApplicationRelease offer;
+    offer.version = u"9.4.1"_s;
+    model().setUpdateAlert(offer);
+    QMessageBox *alert = view().events().alert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    expectReadable(u"update-alert"_s, *alert);
+    alert->reject();
 }
 
 TEST_P(WindowAppearanceTest, TheLinkPreviewSymbolsFollowTheScheme)
