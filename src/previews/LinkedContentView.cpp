@@ -346,6 +346,26 @@ QWidget *LinkedContentView::buildToolbar()
     return row;
 }
 
+void LinkedContentView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The sheet takes the window's colours after it is built, and again whenever the
+    // appearance changes.
+    if (event->type() == QEvent::PaletteChange)
+        inkSymbols();
+}
+
+void LinkedContentView::inkSymbols()
+{
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const auto &[button, symbol] : std::as_const(m_symbols))
+        button->setIcon(SymbolIcons::icon(symbol, ink, button->iconSize()));
+    if (m_kind) {
+        m_kind->setPixmap(SymbolIcons::pixmap(
+            m_kindSymbol, palette().color(QPalette::PlaceholderText), m_kind->size(), devicePixelRatioF()));
+    }
+}
+
 QWidget *LinkedContentView::buildContent()
 {
     auto *area = new ContentArea(this);
@@ -524,26 +544,6 @@ void LinkedContentView::saveSkillManual(const Url &manual)
 }
 
 // -- The original image ---------------------------------------------------------------
-
-void LinkedContentView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The sheet takes the window's colours after it is built, and again whenever the
-    // appearance changes.
-    if (event->type() == QEvent::PaletteChange)
-        inkSymbols();
-}
-
-void LinkedContentView::inkSymbols()
-{
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (const auto &[button, symbol] : std::as_const(m_symbols))
-        button->setIcon(SymbolIcons::icon(symbol, ink, button->iconSize()));
-    if (m_kind) {
-        m_kind->setPixmap(SymbolIcons::pixmap(
-            m_kindSymbol, palette().color(QPalette::PlaceholderText), m_kind->size(), devicePixelRatioF()));
-    }
-}
 
 void LinkedContentView::showEvent(QShowEvent *event)
 {

@@ -222,7 +222,8 @@ void MainViewEvents::colour(QWidget *dialog) const
 {
     // A sheet is a window of its own: it takes the window's colours now and at every
     // change of the appearance while it is open.
-    const auto apply = [this, dialog] { dialog->setPalette(WindowPalette::palette(m_appearance.scheme())); };
+    const auto apply
+        = [&appearance = m_appearance, dialog] { dialog->setPalette(WindowPalette::palette(appearance.scheme())); };
     apply();
     QObject::connect(&m_appearance, &Appearance::changed, dialog, apply);
 }
