@@ -36,6 +36,10 @@ public:
     // one-pass reading must always equal.
     static QStringList byReplacements(const QString &html);
 
+    // Whether `tag`, from "<" up to its first ">" (or only up to the character after its
+    // name: nothing past that decides), is a block-level tag (SearchSnippet::blockTags).
+    static bool isBlockTag(QStringView tag);
+
     // Runs of white space (Unicode's) become one space; leading and trailing runs go.
     static QString collapsedWhiteSpace(QStringView text);
 

@@ -14,50 +14,67 @@ namespace {
 // The key of a text in which every code unit is a user-perceived character of its own
 // whose key is one code unit; nothing when the text is not like that. Covers ASCII
 // (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
-// The one-unit keys of the characters below U+2000 (Latin with its diacritics, Greek,
-// Cyrillic) that stand alone, and 0 for the others, whose key is longer or which join
-// the characters around them: one read per letter of a line of Latin text.
-inline constexpr char16_t unitKeysKnown = 0x2000;
+// The one-unit keys of the characters below U+2000 (ASCII, Latin with its diacritics,
+// Greek, Cyrillic) and from U+3000 to U+30FF (CJK punctuation and kana) that stand alone,
+// and `noUnitKey` for the others, whose key is longer or which join the characters
+// around them: one read per letter of a line.
+inline constexpr char16_t latinKnown = 0x2000;
+inline constexpr char16_t kanaFirst = 0x3000;
+inline constexpr char16_t kanaEnd = 0x3100;
+inline constexpr std::size_t unitKeysKnown = latinKnown + (kanaEnd - kanaFirst);
+// No character of the table keys to this noncharacter.
+inline constexpr char16_t noUnitKey = 0xFFFF;
+
+// The place of a unit in the table, or -1.
+inline qsizetype unitKeyIndex(char16_t unit)
+{
+    if (unit < latinKnown)
+        return qsizetype(unit);
+    if (unit >= kanaFirst && unit < kanaEnd)
+        return qsizetype(latinKnown + (unit - kanaFirst));
+    return -1;
+}
 
 const std::array<char16_t, unitKeysKnown> &unitKeys()
 {
     static const std::array<char16_t, unitKeysKnown> keys = [] {
         std::array<char16_t, unitKeysKnown> table {};
-        for (char16_t unit = 0x80; unit < unitKeysKnown; ++unit) {
+        const auto keyOf = [](char16_t unit) -> char16_t {
+            // CR joins a following LF.
+            if (unit == u'\r')
+                return noUnitKey;
+            if (unit < 0x80)
+                return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
             const detail::CharacterKey &known = detail::characterKey(unit);
-            if (known.standsAlone && (known.identity || known.key.size() == 1))
-                table[unit] = known.identity ? unit : known.key.front();
-        }
+            if (!known.standsAlone || (!known.identity && known.key.size() != 1))
+                return noUnitKey;
+            return known.identity ? unit : known.key.front();
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = keyOf(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(unitKeyIndex(unit))] = keyOf(unit);
         return table;
     }();
     return keys;
 }
 
+// Every line with a match is keyed here, in one pass that writes the key as it checks
+// the text: most units are looked up in the table of the first blocks.
 std::optional<QString> unitByUnitKey(const QString &text)
 {
     const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
-    // Every line with a match is keyed here, character by character: the blocks of the
-    // key table are looked up once each (text in one script stays in a few; Vietnamese
-    // moves between Latin-1, the Extended blocks and Latin Extended Additional).
+    // The blocks of the key table past U+2000 are looked up once each (text in one
+    // script stays in a few).
     const detail::CharacterKey *keys = nullptr;
     const detail::CharacterKey *otherKeys = nullptr;
     char32_t keysBlock = 0;
     char32_t otherKeysBlock = 0;
-    const auto keyOf = [&](char16_t unit) -> std::optional<char16_t> {
-        if (unit < 0x80) {
-            if (unit == u'\r')
-                return std::nullopt;
-            return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-        }
+    const auto keyPastTable = [&](char16_t unit) -> std::optional<char16_t> {
         // Ideographs and Hangul syllables, which hop between many blocks, key to
         // themselves and stand alone (checked against the table by the tests).
         if (detail::isInPlainRange(unit))
             return unit;
-        if (unit < unitKeysKnown) {
-            if (const char16_t key = knownUnitKeys[unit])
-                return key;
-            return std::nullopt;
-        }
         const char32_t block = unit / detail::characterKeyBlockSize;
         if (!keys || block != keysBlock) {
             std::swap(keys, otherKeys);
@@ -79,29 +96,26 @@ std::optional<QString> unitByUnitKey(const QString &text)
 
     const qsizetype size = text.size();
     const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype firstChange = size;
+    QString key(size, Qt::Uninitialized);
+    char16_t *keyUnits = reinterpret_cast<char16_t *>(key.data());
+    char16_t changed = 0;
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = units[index];
-        if (unit < 0x80) {
-            // Most text is ASCII: decided here without the table.
-            if (unit == u'\r')
+        char16_t unitKey = 0;
+        if (const qsizetype known = unitKeyIndex(unit); known >= 0) {
+            unitKey = knownUnitKeys[std::size_t(known)];
+            if (unitKey == noUnitKey)
                 return std::nullopt;
-            if (unit >= u'A' && unit <= u'Z' && firstChange == size)
-                firstChange = index;
-            continue;
-        }
-        const std::optional<char16_t> key = keyOf(unit);
-        if (!key)
+        } else if (const std::optional<char16_t> pastTable = keyPastTable(unit)) {
+            unitKey = *pastTable;
+        } else {
             return std::nullopt;
-        if (*key != unit && firstChange == size)
-            firstChange = index;
+        }
+        keyUnits[index] = unitKey;
+        changed |= char16_t(unitKey ^ unit);
     }
-    if (firstChange == size)
+    if (changed == 0)
         return text;
-    QString key = text;
-    char16_t *keyUnits = reinterpret_cast<char16_t *>(key.data());
-    for (qsizetype index = firstChange; index < size; ++index)
-        keyUnits[index] = *keyOf(keyUnits[index]);
     return key;
 }
 
