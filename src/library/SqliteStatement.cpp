@@ -26,30 +26,30 @@ std::optional<QString> decodedIfWellFormed(std::string_view utf8)
     const auto *const end = in + utf8.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
     while (in < end) {
+        if (*in < 0x80) {
 #if defined(__SSE2__)
-        // Sixteen units are written for sixteen bytes read: `out` stays at or before the
-        // place of `in`, so they fit even where fewer of them are kept.
-        while (end - in >= 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-            const unsigned pastAscii = unsigned(_mm_movemask_epi8(chunk));
+            // Sixteen units are written for sixteen bytes read: `out` stays at or before
+            // the place of `in`, so they fit even where fewer of them are kept.
             const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
-            const int ascii = pastAscii == 0 ? 16 : __builtin_ctz(pastAscii);
-            in += ascii;
-            out += ascii;
-            if (ascii < 16)
-                break;
-        }
-        if (in == end)
-            break;
+            while (end - in >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+                const unsigned pastAscii = unsigned(_mm_movemask_epi8(chunk));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+                const int ascii = pastAscii == 0 ? 16 : __builtin_ctz(pastAscii);
+                in += ascii;
+                out += ascii;
+                if (ascii < 16)
+                    break;
+            }
 #endif
+            while (in < end && *in < 0x80)
+                *out++ = *in++;
+            continue;
+        }
         const unsigned char lead = *in;
         const std::ptrdiff_t left = end - in;
-        if (lead < 0x80) {
-            *out++ = lead;
-            ++in;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
+        if (lead >= 0xC2 && lead <= 0xDF) {
             if (left < 2 || !continuation(in[1]))
                 return std::nullopt;
             *out++ = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
