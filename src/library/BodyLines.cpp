@@ -1,6 +1,7 @@
 #include "library/BodyLines.h"
 
 #include "library/CharacterKeys.h"
+#include "library/FoldedText.h"
 #include "library/ReaderMatches.h"
 #include "library/SearchSnippet.h"
 
@@ -368,6 +369,13 @@ bool BodyLines::segmentIsPlain() const
     return true;
 }
 
+std::optional<QStringView> BodyLines::segmentUnitKeys()
+{
+    if (!FoldedText::unitByUnitKey(QStringView(m_text.get(), m_sketchLength), m_unitKeys.get()))
+        return std::nullopt;
+    return QStringView(m_unitKeys.get(), m_sketchLength);
+}
+
 std::optional<QStringView> BodyLines::segmentDecomposedKey()
 {
     // Most characters key to as many units as they take; room for the rest is made when
@@ -442,6 +450,7 @@ void BodyLines::reserveSketch(qsizetype capacity)
     m_sketchCapacity = std::max<qsizetype>(capacity, 1);
     m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
     m_text.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    m_unitKeys.reset(new char16_t[std::size_t(m_sketchCapacity)]);
 }
 
 // Walks the segment's tags as readLine does, but copies the text between them without

@@ -69,6 +69,13 @@ public:
     // segment that is not plain, decomposed text above all, can be passed by without
     // making its line. Valid until the next call of nextSegment().
     std::optional<QStringView> segmentDecomposedKey();
+    // The segment's text with every unit replaced by its key, when every unit of it is a
+    // user-perceived character of its own with a one-unit key (FoldedText::unitByUnitKey);
+    // none otherwise. Its line's key is then its line with each unit keyed, so every run
+    // of that key that holds no white space, "<", ">" or "&" occurs in it: a segment
+    // that is not plain only because of a capital such as "Đ" is passed by as cheaply as
+    // a plain one. Valid until the next call of nextSegment().
+    std::optional<QStringView> segmentUnitKeys();
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
 
@@ -102,6 +109,7 @@ private:
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
+    std::unique_ptr<char16_t[]> m_unitKeys; // the current segment's, as long as the sketch
     std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
     qsizetype m_decomposedKeyCapacity = 0;
 };

@@ -61,60 +61,13 @@ const std::array<char16_t, unitKeysKnown> &unitKeys()
 
 // Every line with a match is keyed here, in one pass that writes the key as it checks
 // the text: most units are looked up in the table of the first blocks.
-std::optional<QString> unitByUnitKey(const QString &text)
+std::optional<QString> unitByUnitKeyOf(const QString &text)
 {
-    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
-    // The blocks of the key table past U+2000 are looked up once each (text in one
-    // script stays in a few).
-    const detail::CharacterKey *keys = nullptr;
-    const detail::CharacterKey *otherKeys = nullptr;
-    char32_t keysBlock = 0;
-    char32_t otherKeysBlock = 0;
-    const auto keyPastTable = [&](char16_t unit) -> std::optional<char16_t> {
-        // Ideographs and Hangul syllables, which hop between many blocks, key to
-        // themselves and stand alone (checked against the table by the tests).
-        if (detail::isInPlainRange(unit))
-            return unit;
-        const char32_t block = unit / detail::characterKeyBlockSize;
-        if (!keys || block != keysBlock) {
-            std::swap(keys, otherKeys);
-            std::swap(keysBlock, otherKeysBlock);
-            if (!keys || block != keysBlock) {
-                keys = detail::characterKeysOfBlock(unit);
-                keysBlock = block;
-            }
-        }
-        const detail::CharacterKey &known = keys[unit % detail::characterKeyBlockSize];
-        if (!known.standsAlone)
-            return std::nullopt;
-        if (known.identity)
-            return unit;
-        if (known.key.size() != 1)
-            return std::nullopt;
-        return known.key.front();
-    };
-
     const qsizetype size = text.size();
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     QString key(size, Qt::Uninitialized);
-    char16_t *keyUnits = reinterpret_cast<char16_t *>(key.data());
-    char16_t changed = 0;
-    for (qsizetype index = 0; index < size; ++index) {
-        const char16_t unit = units[index];
-        char16_t unitKey = 0;
-        if (const qsizetype known = unitKeyIndex(unit); known >= 0) {
-            unitKey = knownUnitKeys[std::size_t(known)];
-            if (unitKey == noUnitKey)
-                return std::nullopt;
-        } else if (const std::optional<char16_t> pastTable = keyPastTable(unit)) {
-            unitKey = *pastTable;
-        } else {
-            return std::nullopt;
-        }
-        keyUnits[index] = unitKey;
-        changed |= char16_t(unitKey ^ unit);
-    }
-    if (changed == 0)
+    if (!FoldedText::unitByUnitKey(QStringView(text), reinterpret_cast<char16_t *>(key.data())))
+        return std::nullopt;
+    if (key == text)
         return text;
     return key;
 }
@@ -212,7 +165,7 @@ qsizetype indexOf(const std::vector<qsizetype> &ascending, qsizetype value)
 FoldedText::FoldedText(QString text)
     : m_text(std::move(text))
 {
-    if (std::optional<QString> key = unitByUnitKey(m_text)) {
+    if (std::optional<QString> key = unitByUnitKeyOf(m_text)) {
         m_form = Form::unitByUnit;
         m_key = std::move(*key);
         return;
@@ -256,6 +209,58 @@ QString FoldedText::key(QStringView term)
 {
     FoldedText folded(term.toString());
     return folded.m_key;
+}
+
+bool FoldedText::unitByUnitKey(QStringView text, char16_t *key)
+{
+    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
+    // The blocks of the key table past the table are looked up once each (text in one
+    // script stays in a few).
+    const detail::CharacterKey *keys = nullptr;
+    const detail::CharacterKey *otherKeys = nullptr;
+    char32_t keysBlock = 0;
+    char32_t otherKeysBlock = 0;
+    const auto keyPastTable = [&](char16_t unit) -> std::optional<char16_t> {
+        // Ideographs and Hangul syllables, which hop between many blocks, key to
+        // themselves and stand alone (checked against the table by the tests).
+        if (detail::isInPlainRange(unit))
+            return unit;
+        const char32_t block = unit / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            std::swap(keys, otherKeys);
+            std::swap(keysBlock, otherKeysBlock);
+            if (!keys || block != keysBlock) {
+                keys = detail::characterKeysOfBlock(unit);
+                keysBlock = block;
+            }
+        }
+        const detail::CharacterKey &known = keys[unit % detail::characterKeyBlockSize];
+        if (!known.standsAlone)
+            return std::nullopt;
+        if (known.identity)
+            return unit;
+        if (known.key.size() != 1)
+            return std::nullopt;
+        return known.key.front();
+    };
+
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = units[index];
+        char16_t unitKey = 0;
+        if (const qsizetype known = unitKeyIndex(unit); known >= 0) {
+            unitKey = knownUnitKeys[std::size_t(known)];
+            if (unitKey == noUnitKey)
+                return false;
+        } else if (const std::optional<char16_t> pastTable = keyPastTable(unit)) {
+            unitKey = *pastTable;
+        } else {
+            return false;
+        }
+        key[index] = unitKey;
+    }
+    return true;
 }
 
 void FoldedText::buildMap(bool composed)

@@ -41,6 +41,12 @@ public:
     // The key of a search term, as `find` expects it.
     static QString key(QStringView term);
 
+    // Writes the key of `text` unit by unit to `key` (as long as the text) when every
+    // code unit of it is a user-perceived character of its own whose key is one code
+    // unit, and reports whether it is: the key of such a text, which `find` compares,
+    // is the text with each unit replaced by its key.
+    static bool unitByUnitKey(QStringView text, char16_t *key);
+
     const QString &text() const { return m_text; }
 
     // The first occurrence of `key` in the text that starts at or after the offset

@@ -288,12 +288,18 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
         bool phraseMayOccur = mayOccurIn(sketch, m_phrase, &Candidate::sketchRuns);
         bool wordMayOccur = wordWanted && mayOccurIn(sketch, m_terms, &Candidate::sketchRuns);
         // Only the line of a plain segment is sure to hold a candidate's runs as they
-        // stand in the sketch; any other segment is looked at through its decomposed
-        // key, and its line is made when it has none.
+        // stand in the sketch; any other segment is looked at through its units' keys,
+        // or else its decomposed key, and its line is made when it has neither.
         if ((!phraseMayOccur || (wordWanted && !wordMayOccur)) && !lines.segmentIsPlain()) {
-            const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
-            phraseMayOccur = !decomposed || mayOccurIn(*decomposed, m_phrase, &Candidate::decomposedRuns);
-            wordMayOccur = wordWanted && (!decomposed || mayOccurIn(*decomposed, m_terms, &Candidate::decomposedRuns));
+            if (const std::optional<QStringView> keyed = lines.segmentUnitKeys()) {
+                phraseMayOccur = mayOccurIn(*keyed, m_phrase, &Candidate::sketchRuns);
+                wordMayOccur = wordWanted && mayOccurIn(*keyed, m_terms, &Candidate::sketchRuns);
+            } else {
+                const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
+                phraseMayOccur = !decomposed || mayOccurIn(*decomposed, m_phrase, &Candidate::decomposedRuns);
+                wordMayOccur
+                    = wordWanted && (!decomposed || mayOccurIn(*decomposed, m_terms, &Candidate::decomposedRuns));
+            }
         }
         if (!phraseMayOccur && !wordMayOccur)
             continue;
