@@ -216,6 +216,7 @@ bool BodyLines::nextSegment()
     m_sketchLength = 0;
     m_sketchSeen = 0;
     m_segmentReplaced = false;
+    m_segmentPlain.reset();
     if (!m_replaced && m_position < m_html.size()) {
         if (sketchSegment() != LineEnd::tagInTag) {
             const char16_t *const sketch = m_sketch.get();
@@ -322,6 +323,13 @@ const std::array<PlainKind, plainKindsKnown> &plainKinds()
 } // namespace
 
 bool BodyLines::segmentIsPlain() const
+{
+    if (!m_segmentPlain)
+        m_segmentPlain = isPlain();
+    return *m_segmentPlain;
+}
+
+bool BodyLines::isPlain() const
 {
     if (segmentIsAscii())
         return true;

@@ -82,6 +82,7 @@ public:
 private:
     enum class LineEnd { lineEnded, textEnded, tagInTag };
 
+    bool isPlain() const;
     bool readNextLine();
     void readByReplacements();
     LineEnd readLine(QString &line);
@@ -109,6 +110,7 @@ private:
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
+    mutable std::optional<bool> m_segmentPlain; // segmentIsPlain, once asked
     std::unique_ptr<char16_t[]> m_unitKeys; // the current segment's, as long as the sketch
     std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
     qsizetype m_decomposedKeyCapacity = 0;

@@ -72,6 +72,33 @@ std::optional<QString> unitByUnitKeyOf(const QString &text)
     return key;
 }
 
+// The keys of characters looked up one after the other: text in one script stays in
+// one block of the key table or two (Thai in one), looked up once each rather than for
+// every character.
+class KeysAtHand
+{
+public:
+    const detail::CharacterKey &operator()(char32_t character)
+    {
+        const char32_t block = character / detail::characterKeyBlockSize;
+        if (!m_keys || block != m_block) {
+            std::swap(m_keys, m_otherKeys);
+            std::swap(m_block, m_otherBlock);
+            if (!m_keys || block != m_block) {
+                m_keys = detail::characterKeysOfBlock(character);
+                m_block = block;
+            }
+        }
+        return m_keys[character % detail::characterKeyBlockSize];
+    }
+
+private:
+    const detail::CharacterKey *m_keys = nullptr;
+    const detail::CharacterKey *m_otherKeys = nullptr;
+    char32_t m_block = 0;
+    char32_t m_otherBlock = 0;
+};
+
 // The key of a composed text whose characters either fold to themselves or stand alone
 // (see CharacterKey::standsAlone) with a one-unit key, the next character standing
 // alone too; nothing for any other text. Each character of such a text keys to the same
@@ -80,15 +107,16 @@ std::optional<QString> sameLengthKey(const QString &text)
 {
     const qsizetype size = text.size();
     QString key;
+    KeysAtHand keys;
     for (qsizetype index = 0; index < size;) {
         const QChar unit = text.at(index);
         const bool pair = unit.isHighSurrogate() && index + 1 < size && text.at(index + 1).isLowSurrogate();
         const char32_t character = pair ? QChar::surrogateToUcs4(unit, text.at(index + 1)) : unit.unicode();
-        const detail::CharacterKey &known = detail::characterKey(character);
+        const detail::CharacterKey &known = keys(character);
         const qsizetype next = index + (pair ? 2 : 1);
         if (!known.foldStable) {
             // A letter that changes keys alone only when nothing can join it.
-            const bool nextStandsAlone = next == size || detail::characterKey(text.at(next).unicode()).standsAlone;
+            const bool nextStandsAlone = next == size || keys(text.at(next).unicode()).standsAlone;
             if (!known.standsAlone || known.key.size() != 1 || !nextStandsAlone)
                 return std::nullopt;
             if (key.isNull())
@@ -107,6 +135,7 @@ bool isComposed(const QString &text)
 {
     const qsizetype size = text.size();
     unsigned char lastClass = 0;
+    KeysAtHand keys;
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = text.at(index).unicode();
         if (unit < 0x80) {
@@ -117,7 +146,7 @@ bool isComposed(const QString &text)
             lastClass = 0;
             continue;
         }
-        const detail::CharacterKey &known = detail::characterKey(unit);
+        const detail::CharacterKey &known = keys(unit);
         if (QChar::isSurrogate(unit) || !known.composedAlone
             || (known.combiningClass != 0 && lastClass > known.combiningClass))
             return text.normalized(QString::NormalizationForm_C) == text;
@@ -198,6 +227,45 @@ FoldedText FoldedText::ofAscii(QString text)
         out[index] = char16_t(unit + (unsigned(unit - u'A') < 26u ? 0x20 : 0));
     }
     Q_ASSERT(seen < 0x80 && !folded.m_text.contains(u'\r'));
+    return folded;
+}
+
+FoldedText FoldedText::ofPlain(QString text)
+{
+    const qsizetype size = text.size();
+    const char16_t *const units = reinterpret_cast<const char16_t *>(text.constData());
+    KeysAtHand keys;
+    const auto standsAlone = [&keys](char16_t unit) {
+        if (unit < 0x80)
+            return unit != u'\r' && unit != u'\n';
+        return !QChar::isSurrogate(unit) && keys(unit).standsAlone;
+    };
+    bool everyUnitAlone = true;
+    bool hasCapital = false;
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = units[index];
+        const bool alone = standsAlone(unit);
+        everyUnitAlone = everyUnitAlone && alone;
+        if (unit >= u'A' && unit <= u'Z') {
+            hasCapital = true;
+            // A capital keys alone only when nothing joins it; the general way decides.
+            if (index + 1 < size && !standsAlone(units[index + 1]))
+                return FoldedText(std::move(text));
+        }
+    }
+    FoldedText folded;
+    folded.m_form = everyUnitAlone ? Form::unitByUnit : Form::sameLength;
+    if (hasCapital) {
+        folded.m_key = QString(size, Qt::Uninitialized);
+        char16_t *const out = reinterpret_cast<char16_t *>(folded.m_key.data());
+        for (qsizetype index = 0; index < size; ++index) {
+            const char16_t unit = units[index];
+            out[index] = char16_t(unit + (unsigned(unit - u'A') < 26u ? 0x20 : 0));
+        }
+    } else {
+        folded.m_key = text;
+    }
+    folded.m_text = std::move(text);
     return folded;
 }
 
