@@ -379,6 +379,9 @@ bool BodyLines::isPlain() const
 
 std::optional<QStringView> BodyLines::segmentUnitKeys()
 {
+    // Most bodies never need it: made on first use, as long as the sketch.
+    if (!m_unitKeys)
+        m_unitKeys.reset(new char16_t[std::size_t(m_sketchCapacity)]);
     if (!FoldedText::unitByUnitKey(QStringView(m_text.get(), m_sketchLength), m_unitKeys.get()))
         return std::nullopt;
     return QStringView(m_unitKeys.get(), m_sketchLength);
@@ -458,7 +461,7 @@ void BodyLines::reserveSketch(qsizetype capacity)
     m_sketchCapacity = std::max<qsizetype>(capacity, 1);
     m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
     m_text.reset(new char16_t[std::size_t(m_sketchCapacity)]);
-    m_unitKeys.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    m_unitKeys.reset();
 }
 
 // Walks the segment's tags as readLine does, but copies the text between them without

@@ -111,7 +111,7 @@ private:
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
     mutable std::optional<bool> m_segmentPlain; // segmentIsPlain, once asked
-    std::unique_ptr<char16_t[]> m_unitKeys; // the current segment's, as long as the sketch
+    std::unique_ptr<char16_t[]> m_unitKeys; // the current segment's, as long as the sketch; made on first use
     std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
     qsizetype m_decomposedKeyCapacity = 0;
 };
