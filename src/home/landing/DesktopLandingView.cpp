@@ -166,7 +166,6 @@ void DesktopLandingView::buildFrame()
 
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(30);
-    m_columnLayout->setAlignment(Qt::AlignTop);
     m_anchor = new QWidget(m_column);
     m_anchor->setObjectName(u"landing-top"_s);
     m_anchor->setFixedHeight(0);

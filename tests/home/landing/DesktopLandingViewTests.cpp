@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,8 @@ namespace nvl {
 namespace {
 
 const QStringList sections {u"discover"_s, u"research"_s, u"updates"_s, u"ai"_s, u"explore"_s};
+// Below the footer the column keeps this much room.
+constexpr int bottomPadding = 40;
 
 class DesktopLandingViewTest : public modeltest::ReaderModelTest
 {
@@ -236,6 +239,38 @@ TEST_F(DesktopLandingViewTest, FocusesTheSearchOnlyOnTheExploreSection)
     EXPECT_FALSE(view->state().searchFocused) << "another notification";
     NotificationHub::instance().post(NotificationName::desktopSearchFocus);
     EXPECT_TRUE(view->state().searchFocused);
+}
+
+// Scrolled as far as it goes, every page ends at its footer and the column's bottom
+// padding: nothing the page does not show adds to its height.
+TEST_F(DesktopLandingViewTest, EndsEveryPageAtItsFooter)
+{
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        m_model->setLanguage(language);
+        for (const QSize size : {QSize(1000, 500), QSize(560, 500)}) {
+            for (const QString &section : sections) {
+                SCOPED_TRACE(
+                    raw(language).toStdString() + " " + section.toStdString() + " " + std::to_string(size.width()));
+                makeView(section, size);
+                QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+                QWidget *viewport = view->scrollArea()->viewport();
+                const auto footerBottom
+                    = [&] { return view->footer()->mapTo(viewport, QPoint(0, view->footer()->height())).y(); };
+                waitUntil([&] { return bar->maximum() > 0; });
+                ASSERT_GT(bar->maximum(), 0) << "the page must be taller than the window";
+                // Rows built as they come into view may lengthen the page: follow its end. The
+                // cap is short, as the layout that follows a scroll is long done by then.
+                const bool ends = QTest::qWaitFor(
+                    [&] {
+                        bar->setValue(bar->maximum());
+                        return footerBottom() + bottomPadding == viewport->height();
+                    },
+                    3000);
+                EXPECT_TRUE(ends) << "the footer ends " << viewport->height() - bottomPadding - footerBottom()
+                                  << " points above its place";
+            }
+        }
+    }
 }
 
 TEST_F(DesktopLandingViewTest, ColoursThePageByAppearance)
