@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/ReduceMotion.h"
+#include "support/FixturePackage.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -232,6 +233,45 @@ TEST_F(DiscoverPageTest, StacksResearchAndBooksInANarrowWindow)
     EXPECT_FALSE(split->isSideBySide());
     EXPECT_EQ(research->x(), books->x());
     EXPECT_GE(books->y(), research->y() + research->height() + DiscoverSplit::spacing);
+}
+
+// The page reads the library as it is built: a new library shows at once, without a
+// visit to another section.
+TEST_F(DiscoverPageTest, ShowsTheTitlesOfANewlyInstalledLibrary)
+{
+    makeView();
+    const auto shownTitles = [this] {
+        QStringList titles;
+        for (const LandingFeatureCard *card : view->findChildren<LandingFeatureCard *>())
+            titles.append(card->entry().title);
+        for (const DiscoverBookCard *card : view->findChildren<DiscoverBookCard *>())
+            titles.append(card->entry().title);
+        return titles;
+    };
+    ASSERT_TRUE(shownTitles().contains(u"First light"_s));
+
+    package::PackageContent content = modeltest::modelPackageContent();
+    for (package::PackageEntry &entry : content.entries) {
+        if (entry.locale == u"en"_s && (entry.id == modeltest::firstLight || entry.id == modeltest::slowCraft))
+            entry.title += u" (revised)"_s;
+    }
+    testing::updateCounts(content);
+    // A later build than the open one, which the model takes in its place.
+    content.setMeta(u"releaseId"_s, u"2026.09.27-1"_s);
+    content.setMeta(u"builtAt"_s, u"2026-09-27T08:15:30Z"_s);
+    const QUrl package = testing::writeFixturePackage(m_dir, content, u"Revised.sqlite"_s);
+    m_model->chooseLibrary();
+    ASSERT_TRUE(m_panels->isOpen()) << "no import panel";
+    ASSERT_TRUE(m_panels->answer(package));
+    waitUntil([this] { return m_model->status() == "libraryDone"_copy || m_model->status() == "libraryFailed"_copy; });
+    ASSERT_EQ(m_model->status(), "libraryDone"_copy);
+
+    waitUntil([&] { return shownTitles().contains(u"First light (revised)"_s); });
+    const QStringList titles = shownTitles();
+    EXPECT_EQ(view->section(), u"discover"_s);
+    EXPECT_TRUE(titles.contains(u"First light (revised)"_s)) << titles.join(u", "_s).toStdString();
+    EXPECT_FALSE(titles.contains(u"First light"_s));
+    EXPECT_TRUE(titles.contains(u"Slow craft (revised)"_s)) << "the book cards follow too";
 }
 
 TEST_F(DiscoverPageTest, ScreenshotsInEnglishAndThaiLightAndDark)
