@@ -367,6 +367,7 @@ void DesktopLandingView::observeSearchFocus(const QString &name)
         return;
     m_state.searchFocused = true;
     Q_EMIT stateChanged();
+    Q_EMIT searchFocusRequested();
 }
 
 QString DesktopLandingView::searchKey() const

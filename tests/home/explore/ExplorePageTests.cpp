@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +218,51 @@ TEST_F(ExplorePageTest, FocusesTheFieldOnTheSearchFocusNotification)
     settle();
     EXPECT_TRUE(view->state().searchFocused);
     EXPECT_EQ(view->focusWidget(), &edit());
+}
+
+// The search command brings the keyboard to the field wherever the reader clicked last,
+// and selects the query so that typing replaces it.
+TEST_F(ExplorePageTest, TheSearchCommandFocusesTheFieldAndSelectsItsTextAfterAClickElsewhere)
+{
+    makeView(u"explore"_s);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWindow *window = view->windowHandle();
+    const auto typeKeys = [window](const QString &keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(window, key.toLatin1());
+    };
+    QTest::mouseClick(&edit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), &edit());
+    typeKeys(u"light"_s);
+    ASSERT_EQ(view->state().search, u"light"_s);
+
+    struct Click
+    {
+        const char *name;
+        std::function<QWidget *()> target;
+    };
+    const QList<Click> clicks {
+        {"the masthead", [this] { return view->masthead(); }},
+        {"a scope facet", [this] { return page().findChild<QWidget *>(u"explore-scope-all"_s); }},
+        {"the field itself", [this] { return static_cast<QWidget *>(&edit()); }},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.name);
+        QWidget *target = click.target();
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        NotificationHub::instance().post(NotificationName::desktopSearchFocus);
+        waitUntil([this] { return QApplication::focusWidget() == &edit(); });
+        EXPECT_EQ(QApplication::focusWidget(), &edit());
+        EXPECT_TRUE(view->state().searchFocused);
+        EXPECT_EQ(edit().selectedText(), view->state().search) << "the whole query is selected";
+
+        typeKeys(u"shade"_s);
+        EXPECT_EQ(edit().text(), u"shade"_s) << "typing replaces the query";
+        EXPECT_EQ(view->state().search, u"shade"_s);
+        view->changeState([](LandingViewState &state) { state.search = u"light"_s; });
+    }
 }
 
 TEST_F(ExplorePageTest, OpeningASkillHitOpensItsPageAndTakesTheFocus)
