@@ -45,11 +45,7 @@ protected:
     QLineEdit &edit() const { return *page().searchField()->edit(); }
 
     // Types into the field as the reader does.
-    void typeInField(const QString &text)
-    {
-        QTest::keyClicks(&edit(), text);
-        settle();
-    }
+    void typeInField(const QString &text) { QTest::keyClicks(&edit(), text); }
 
     template<typename T> QList<T *> shownHits() const
     {
@@ -105,7 +101,8 @@ TEST_F(ExplorePageTest, ShowsTheMergedResultsWithTheCatalogueMatchesAndTheirCoun
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 2);
     EXPECT_EQ(shownHits<ExploreSkillRow>()[0]->hit().title, u"Offline mechanism"_s);
     EXPECT_EQ(shownHits<ExploreSkillRow>()[1]->hit().title, u"Published mechanism"_s);
-    // Library hits, then skill hits, then catalogue matches, top to bottom.
+    // Library hits, then skill hits, then catalogue matches, top to bottom, once laid out.
+    waitUntil([this] { return shownHits<MobileCatalogueView>()[0]->y() > 0; });
     const int libraryY = shownHits<LandingArticleRow>()[0]->y();
     const int skillY = shownHits<ExploreSkillRow>()[0]->y();
     const int catalogueY = shownHits<MobileCatalogueView>()[0]->y();
@@ -128,13 +125,15 @@ TEST_F(ExplorePageTest, BuildsTheRowsOfAManyHitSearchAsTheReaderScrolls)
     EXPECT_EQ(page().pendingRows(), 101 - first);
 
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
-    for (int round = 0; round < 50 && page().pendingRows() > 0; ++round) {
+    // Each scroll to the end brings the next rows within reach.
+    waitUntil([&] {
         bar->setValue(bar->maximum());
-        settle();
-    }
+        return page().pendingRows() == 0;
+    });
     EXPECT_EQ(page().pendingRows(), 0);
     EXPECT_EQ(shownHits<LandingArticleRow>().size(), 100);
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 1);
+    waitUntil([this] { return shownHits<ExploreSkillRow>()[0]->y() > 0; });
     EXPECT_GT(shownHits<ExploreSkillRow>()[0]->y(), shownHits<LandingArticleRow>().back()->y());
 }
 
@@ -166,7 +165,6 @@ TEST_F(ExplorePageTest, ListsNoCatalogueItemForAShelfScope)
     auto *journal = page().findChild<QAbstractButton *>(u"explore-scope-journal"_s);
     ASSERT_TRUE(journal);
     journal->click();
-    settle();
     EXPECT_EQ(view->state().searchShelf, u"journal"_s);
     EXPECT_TRUE(shownHits<MobileCatalogueView>().isEmpty());
     EXPECT_EQ(page().countLabel()->text(), u"0 results"_s);
@@ -192,7 +190,6 @@ TEST_F(ExplorePageTest, TheClearButtonBringsBackTheStartView)
     typeInField(u"light"_s);
     ASSERT_TRUE(page().resultsView()->isVisible());
     page().searchField()->clearButton()->click();
-    settle();
     EXPECT_EQ(view->state().search, QString());
     EXPECT_EQ(edit().text(), QString());
     EXPECT_TRUE(page().startView()->isVisible());
@@ -211,11 +208,11 @@ TEST_F(ExplorePageTest, ShowsTheShortcutHintOfThisPlatform)
 TEST_F(ExplorePageTest, FocusesTheFieldOnTheSearchFocusNotification)
 {
     makeView(u"explore"_s);
-    QApplication::setActiveWindow(view.get());
     view->activateWindow();
-    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_NE(view->focusWidget(), &edit());
     NotificationHub::instance().post(NotificationName::desktopSearchFocus);
-    settle();
+    waitUntil([this] { return view->focusWidget() == &edit(); });
     EXPECT_TRUE(view->state().searchFocused);
     EXPECT_EQ(view->focusWidget(), &edit());
 }
@@ -274,7 +271,6 @@ TEST_F(ExplorePageTest, OpeningASkillHitOpensItsPageAndTakesTheFocus)
     finishSearch();
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 1);
     shownHits<ExploreSkillRow>()[0]->click();
-    settle();
     EXPECT_FALSE(view->state().searchFocused);
     ASSERT_TRUE(m_model->destination().has_value());
     EXPECT_EQ(*m_model->destination(), ReaderDestination::web(sources.offlineHits[0].websiteURL()));
@@ -292,7 +288,7 @@ TEST_F(ExplorePageTest, TheStartViewShowsMusicOnlyWithPlayableTracksAndTheLastRe
     }
 
     m_model->select(entry(Language::en, modeltest::echoPaper));
-    settle();
+    waitUntil([this] { return page().findChild<LandingFeatureCard *>(u"explore-last-read"_s) != nullptr; });
     ASSERT_FALSE(m_model->preferences().recent.isEmpty());
     EXPECT_EQ(headings(), (QStringList {u"01 Continue reading"_s, u"02 Useful places"_s, u"03 Last read"_s}));
     auto *last = page().findChild<LandingFeatureCard *>(u"explore-last-read"_s);
@@ -330,19 +326,16 @@ TEST_F(ExplorePageTest, SavesScreenshotsOfTheStartViewAndTheResults)
     m_model->select(entry(Language::en, modeltest::firstLight));
     for (const Language language : {Language::en, Language::th, Language::zh}) {
         m_model->setLanguage(language);
-        settle();
         for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
             appearance->setSetting(setting);
             makeView(u"explore"_s, true, {1000, 800});
             view->setSearchSources(mixed);
             const QString suffix = raw(language) + u'-' + raw(setting);
-            settle();
             testing::saveScreenshot(*view->column(), u"explore-start-"_s + suffix);
 
             // QTest types ASCII only.
             type(language == Language::zh ? u"光"_s : u"light"_s);
             finishSearch();
-            settle();
             testing::saveScreenshot(*view->column(), u"explore-results-"_s + suffix);
             const QImage image = view->grab().toImage();
             EXPECT_EQ(image.pixelColor(2, 2),
