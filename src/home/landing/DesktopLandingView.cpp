@@ -11,6 +11,7 @@
 #include "platform/ui/Appearance.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -333,13 +334,17 @@ void DesktopLandingView::applyColors()
 
 // Puts the anchor at the top of the visible area, without animation.
 // The rebuilt content is laid out in the next turns of the event loop, and the scroll
-// range follows it: scroll once the new layout has settled.
+// range follows it: scroll once the new layout has settled. The scroll area sizes its
+// content and sets its range only when asked to lay out: ask it first, or the range
+// may still be the one of the half-built page and hold the scroll short of the anchor.
 void DesktopLandingView::scrollToTop()
 {
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_scrollArea->widget()->layout()->activate();
+            QEvent layoutRequest(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_scrollArea, &layoutRequest);
             m_scrollArea->verticalScrollBar()->setValue(m_anchor->mapTo(m_scrollArea->widget(), QPoint(0, 0)).y());
         },
         Qt::QueuedConnection);
