@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
+#include "reader/ReadingColors.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -207,12 +210,18 @@ TEST(CollectionText, DateGroupsFollowTheLanguageAndTheTimeZone)
     EXPECT_EQ(CollectionText::dateGroup(std::nullopt, Language::zh, utc), u"较早记录"_s);
 }
 
-TEST(CollectionText, AccentsPerPageAndScheme)
+// Each page has its own accent, and the kickers, chips and symbols drawn in it read on
+// the page's paper in both schemes.
+TEST(CollectionText, AccentsTellThePagesApartAndReadOnThePaper)
 {
-    EXPECT_EQ(CollectionText::accent(Shelf::saved, ColorScheme::light), QColor::fromRgbF(0.46f, 0.34f, 0.13f));
-    EXPECT_EQ(CollectionText::accent(Shelf::saved, ColorScheme::dark), QColor::fromRgbF(0.894f, 0.761f, 0.478f));
-    EXPECT_EQ(CollectionText::accent(Shelf::recent, ColorScheme::light), QColor::fromRgbF(0.286f, 0.31f, 0.635f));
-    EXPECT_EQ(CollectionText::accent(Shelf::journal, ColorScheme::dark), QColor::fromRgbF(0.682f, 0.714f, 1.0f));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(raw(scheme).toStdString());
+        const QColor saved = CollectionText::accent(Shelf::saved, scheme);
+        const QColor recent = CollectionText::accent(Shelf::recent, scheme);
+        EXPECT_NE(saved, recent);
+        for (const QColor &accent : {saved, recent})
+            EXPECT_GE(testing::contrastRatio(accent, ReadingColors::paper(scheme)), 4.5) << accent.name().toStdString();
+    }
 }
 
 TEST(CollectionText, EveryTextHasSevenLanguages)
@@ -336,6 +345,35 @@ protected:
     {
         for (int round = 0; round < 4; ++round)
             QCoreApplication::processEvents();
+    }
+
+    QRect areaIn(const QWidget *widget) const { return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()); }
+
+    // The list's rows have their places once laid out: none is left at the top of the list.
+    bool rowsArePlaced() const
+    {
+        const QList<CollectionRow *> shown = rows();
+        return std::all_of(shown.begin() + std::min<qsizetype>(1, shown.size()), shown.end(),
+            [](const CollectionRow *row) { return row->y() > 0 && row->width() > 0; });
+    }
+
+    // The page's colours are given as fractions: a drawn pixel is within a step of them.
+    static bool sameColour(const QColor &drawn, const QColor &colour)
+    {
+        const QColor a = drawn.toRgb();
+        const QColor b = colour.toRgb();
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
+    }
+
+    static int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += sameColour(image.pixelColor(x, y), colour) ? 1 : 0;
+        }
+        return count;
     }
 
     QStringList listedPaths() const
@@ -758,7 +796,35 @@ TEST_F(CollectionViewTest, Screenshots)
         appearance->setSetting(shot.setting);
         defaults->set(DesktopCollectionView::styleKey, raw(shot.style));
         makeView(shot.shelf, 1100, 1100);
-        EXPECT_FALSE(testing::saveScreenshot(*view, QString::fromLatin1(shot.name)).isEmpty());
+        waitUntil([this] { return view->chipRow()->width() > 0 && view->title()->width() > 0 && rowsArePlaced(); });
+        const QImage image = view->grab().toImage();
+        testing::saveScreenshot(image, QString::fromLatin1(shot.name));
+
+        const ColorScheme scheme = shot.setting == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light;
+        const QColor paper = ReadingColors::paper(scheme);
+        const QColor accent = CollectionText::accent(shot.shelf, scheme);
+        EXPECT_TRUE(sameColour(image.pixelColor(2, 2), paper)) << image.pixelColor(2, 2).name().toStdString();
+        EXPECT_GE(testing::highestContrast(image, areaIn(view->title()), paper), 4.5);
+        // The chosen chip is underlined in the page's accent, the others not.
+        const QList<CollectionChipButton *> chips = view->chipRow()->findChildren<CollectionChipButton *>();
+        ASSERT_FALSE(chips.isEmpty());
+        for (const CollectionChipButton *chip : chips) {
+            const QRect area = areaIn(chip);
+            EXPECT_EQ(sameColour(image.pixelColor(area.center().x(), area.bottom()), accent), chip->selected())
+                << chip->chip().label.toStdString();
+            EXPECT_GE(testing::highestContrast(image, area.adjusted(0, 0, 0, -4), paper), 4.5);
+        }
+        // The header's symbol is drawn in the accent.
+        const QList<QLabel *> labels = view->findChild<QWidget *>(u"collection-header"_s)->findChildren<QLabel *>();
+        const auto symbol
+            = std::find_if(labels.begin(), labels.end(), [](const QLabel *label) { return !label->pixmap().isNull(); });
+        ASSERT_NE(symbol, labels.end());
+        EXPECT_GT(pixelsOf(image, areaIn(*symbol), accent), 20);
+        for (const CollectionRow *row : rows()) {
+            if (image.rect().contains(areaIn(row))) {
+                EXPECT_GE(testing::highestContrast(image, areaIn(row), paper), 4.5) << row->entry().title.toStdString();
+            }
+        }
     }
 }
 
