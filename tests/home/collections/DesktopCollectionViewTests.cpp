@@ -19,11 +19,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -337,24 +340,20 @@ protected:
             QTimeZone(0));
         view->resize(width, height);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
-    }
-
-    static void settle()
-    {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::processEvents();
     }
 
     QRect areaIn(const QWidget *widget) const { return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()); }
 
-    // The list's rows have their places once laid out: none is left at the top of the list.
+    // The list's rows have their places once laid out: each its own, where a row not
+    // placed yet stands in the corner with the others.
     bool rowsArePlaced() const
     {
-        const QList<CollectionRow *> shown = rows();
-        return std::all_of(shown.begin() + std::min<qsizetype>(1, shown.size()), shown.end(),
-            [](const CollectionRow *row) { return row->y() > 0 && row->width() > 0; });
+        QSet<std::pair<int, int>> places;
+        for (const CollectionRow *row : rows())
+            places.insert({row->x(), row->y()});
+        return places.size() == rows().size();
     }
 
     // The page's colours are given as fractions: a drawn pixel is within a step of them.
@@ -445,7 +444,6 @@ TEST_F(CollectionViewTest, GathersTheLanguagesKeysInStoredOrderSkippingMissingRo
 
     // Chinese shows its own keys; the chapter read in Chinese shows under both.
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(pathsOf(view->entries()), QStringList {modeltest::firstLight});
     makeView(Shelf::recent);
     EXPECT_EQ(pathsOf(view->entries()), QStringList {chapter});
@@ -463,7 +461,6 @@ TEST_F(CollectionViewTest, ChipsCountTheCollectionWhateverTheQuery)
     EXPECT_EQ(shownChips(), expected);
 
     view->setQuery(u"sea"_s);
-    settle();
     EXPECT_EQ(listedPaths(), QStringList {partTen});
     EXPECT_EQ(view->chips(), expected);
     EXPECT_EQ(shownChips(), expected);
@@ -471,12 +468,10 @@ TEST_F(CollectionViewTest, ChipsCountTheCollectionWhateverTheQuery)
     // Choosing a chip filters; the all chip returns.
     view->setQuery(QString());
     view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-journal"_s)->click();
-    settle();
     EXPECT_EQ(view->filter(), std::optional(Shelf::journal));
     EXPECT_EQ(listedPaths(), (QStringList {partTwo, partTen}));
     EXPECT_TRUE(view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-journal"_s)->selected());
     view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-all"_s)->click();
-    settle();
     EXPECT_EQ(view->filter(), std::nullopt);
     EXPECT_EQ(listedPaths().size(), 4);
 }
@@ -491,11 +486,9 @@ TEST_F(CollectionViewTest, UnsavingTheLastEntryOfTheChosenShelfReturnsToAll)
 
     // Unsaving a journal entry keeps the papers filter.
     m_model->toggleSaved(entry(Language::en, partTen));
-    settle();
     EXPECT_EQ(view->filter(), std::optional(Shelf::papers));
 
     m_model->toggleSaved(entry(Language::en, undated));
-    settle();
     EXPECT_EQ(view->filter(), std::nullopt);
     EXPECT_EQ(listedPaths(), (QStringList {sameB, partTwo}));
     EXPECT_FALSE(view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-papers"_s));
@@ -516,16 +509,13 @@ TEST_F(CollectionViewTest, SortsByTitleAndDateAndUnknownStylesDrawAsAList)
         EXPECT_EQ(row->form(), CollectionRow::Form::row);
 
     view->displayMenu()->findChild<QAction *>(u"collection-sort-title"_s)->trigger();
-    settle();
     EXPECT_EQ(view->sort(), titleSort);
     EXPECT_EQ(listedPaths(), (QStringList {partTwo, partTen, sameB, sameA, undated}));
 
     view->displayMenu()->findChild<QAction *>(u"collection-sort-date"_s)->trigger();
-    settle();
     EXPECT_EQ(listedPaths(), (QStringList {partTen, sameB, sameA, partTwo, undated}));
 
     view->setSort(u"popularity"_s);
-    settle();
     EXPECT_EQ(listedPaths(), (QStringList {partTen, sameB, undated, sameA, partTwo}));
     EXPECT_TRUE(view->displayMenu()->findChild<QAction *>(u"collection-sort-recent"_s)->isChecked());
 }
@@ -536,7 +526,6 @@ TEST_F(CollectionViewTest, TheStyleIsKeptInUserDefaultsForBothPages)
     start();
     makeView(Shelf::saved);
     view->displayMenu()->findChild<QAction *>(u"collection-style-compact"_s)->trigger();
-    settle();
     EXPECT_EQ(defaults->value(DesktopCollectionView::styleKey).toString(), u"compact"_s);
     ASSERT_FALSE(rows().isEmpty());
     for (CollectionRow *row : rows()) {
@@ -548,7 +537,6 @@ TEST_F(CollectionViewTest, TheStyleIsKeptInUserDefaultsForBothPages)
     EXPECT_EQ(view->style(), CollectionStyle::compact);
 
     view->setStyle(CollectionStyle::cards);
-    settle();
     for (CollectionRow *row : rows()) {
         EXPECT_EQ(row->form(), CollectionRow::Form::card);
         EXPECT_FALSE(row->hasDivider());
@@ -591,12 +579,11 @@ TEST_F(CollectionViewTest, TheContinueCardNamesTheNewestRecentEntryWithItsProgre
 
     view->continueCard()->click();
     EXPECT_TRUE(opened.isEmpty()); // after the press is handled
-    settle();
+    waitUntil([this] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList {partTwo});
 
     // An entry without progress starts at 0.
     m_model->removeRecent(entry(Language::en, partTwo));
-    settle();
     ASSERT_NE(view->continueCard(), nullptr);
     EXPECT_EQ(view->continueCard()->entry().key.path, modeltest::firstLight);
     EXPECT_EQ(view->continueCard()->progressLine(), u"0%  ·  Method"_s);
@@ -624,11 +611,9 @@ TEST_F(CollectionViewTest, RecentEntriesAreGroupedByTheDayOfTheirVisit)
 
     for (const CollectionStyle style : {CollectionStyle::compact, CollectionStyle::cards}) {
         view->setStyle(style);
-        settle();
         EXPECT_EQ(view->dateHeaders().size(), 3) << raw(style).toStdString();
     }
     view->setStyle(CollectionStyle::grid);
-    settle();
     EXPECT_TRUE(view->dateHeaders().isEmpty());
     view->setStyle(CollectionStyle::list);
     view->setSort(titleSort);
@@ -639,7 +624,6 @@ TEST_F(CollectionViewTest, RecentEntriesAreGroupedByTheDayOfTheirVisit)
     // In Chinese, the chapter's group is formatted for zh-CN.
     view->setSort(recentSort);
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(view->dateHeaders(), QStringList {u"2026年9月19日"_s});
 
     // The saved page never shows headers.
@@ -658,6 +642,8 @@ TEST_F(CollectionViewTest, TheGridHasThreeColumnsAtFullWidth)
     defaults->set(DesktopCollectionView::styleKey, u"grid"_s);
     makeView(Shelf::saved, 1300, 900);
     ASSERT_TRUE(view->list());
+    const int fullWidth = DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding;
+    waitUntil([&] { return view->list()->width() == fullWidth && rowsArePlaced(); });
     EXPECT_EQ(
         view->list()->width(), DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding);
     QSet<int> columns;
@@ -673,7 +659,7 @@ TEST_F(CollectionViewTest, TheGridHasThreeColumnsAtFullWidth)
     EXPECT_EQ(rowsTops.size(), 2);
 
     view->resize(700, 900);
-    settle();
+    waitUntil([&] { return view->list()->width() < fullWidth && rowsArePlaced(); });
     columns.clear();
     for (CollectionRow *card : rows())
         columns.insert(card->x());
@@ -703,11 +689,9 @@ TEST_F(CollectionViewTest, MenusDifferPerPage)
     ASSERT_EQ(m_opener->opened.size(), 1);
     EXPECT_TRUE(m_opener->opened[0].text().startsWith(u"mailto:"_s));
     menu->findChild<QAction *>(u"collection-action-remove-recent"_s)->trigger();
-    settle();
     EXPECT_FALSE(listedPaths().contains(notSaved.key.path));
 
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(menuTexts(entry(Language::zh, modeltest::firstLight)),
         (QStringList {u"取消收藏"_s, u"分享"_s, u"  复制链接"_s, u"  通过邮件发送"_s, u"移除记录"_s}));
 }
@@ -723,7 +707,7 @@ TEST_F(CollectionViewTest, RowsOpenTheirEntryAfterThePress)
     EXPECT_EQ(row->kicker(), u"Blog"_s); // no category: the shelf's name
     EXPECT_TRUE(row->showsSummary());
     row->click();
-    settle();
+    waitUntil([this] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList {sameB});
 }
 
@@ -738,10 +722,8 @@ TEST_F(CollectionViewTest, EmptyCollectionsAndQueriesWithoutMatchesSayWhich)
     EXPECT_GE(view->emptyView()->height(), 220);
 
     m_model->toggleSaved(entry(Language::en, partTwo));
-    settle();
     ASSERT_TRUE(view->list());
     view->searchField()->setText(u"nothing like this"_s);
-    settle();
     ASSERT_TRUE(view->emptyView());
     EXPECT_EQ(view->emptyTitle(), u"No matches"_s);
     EXPECT_EQ(view->emptyView()->findChild<QLabel *>(u"collection-empty-title"_s)->text(), u"No matches"_s);
@@ -763,10 +745,8 @@ TEST_F(CollectionViewTest, HeadersNameThePage)
     EXPECT_EQ(view->kicker()->text(), u"K.M. / RECENT"_s);
     EXPECT_EQ(view->title()->text(), u"Recent"_s);
     appearance->setSetting(AppearanceSetting::dark);
-    settle();
     EXPECT_EQ(view->accent(), CollectionText::accent(Shelf::recent, ColorScheme::dark));
     m_model->setLanguage(Language::th);
-    settle();
     EXPECT_EQ(view->tagline()->text(), u"อ่านต่อจากที่ค้างไว้"_s);
 }
 
