@@ -11,6 +11,7 @@
 #include "home/landing/LandingFeatureLink.h"
 #include "home/landing/LandingSectionHeading.h"
 #include "platform/NotificationHub.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 #include <functional>
@@ -50,6 +52,26 @@ protected:
     template<typename T> QList<T *> shownHits() const
     {
         return page().hits() ? page().hits()->findChildren<T *>() : QList<T *>();
+    }
+    // Every hit row built, shown and in its own place: what a screenshot of the results needs.
+    bool hitsArePlaced() const
+    {
+        if (page().pendingRows() > 0)
+            return false;
+        QList<QWidget *> hitRows;
+        for (QWidget *row : shownHits<LandingArticleRow>())
+            hitRows.append(row);
+        for (QWidget *row : shownHits<ExploreSkillRow>())
+            hitRows.append(row);
+        for (QWidget *row : shownHits<MobileCatalogueView>())
+            hitRows.append(row);
+        QSet<int> tops;
+        for (const QWidget *row : hitRows) {
+            if (!row->isVisible())
+                return false;
+            tops.insert(row->y());
+        }
+        return tops.size() == hitRows.size();
     }
     QStringList headings() const
     {
@@ -336,10 +358,18 @@ TEST_F(ExplorePageTest, SavesScreenshotsOfTheStartViewAndTheResults)
             // QTest types ASCII only.
             type(language == Language::zh ? u"光"_s : u"light"_s);
             finishSearch();
+            waitUntil([this] { return hitsArePlaced(); });
+            ASSERT_TRUE(hitsArePlaced());
+            ASSERT_FALSE(shownHits<ExploreSkillRow>().isEmpty());
             testing::saveScreenshot(*view->column(), u"explore-results-"_s + suffix);
             const QImage image = view->grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2),
-                setting == AppearanceSetting::dark ? QColor::fromRgb(0x1F2022) : QColor(Qt::white));
+            const QColor ground = setting == AppearanceSetting::dark ? QColor::fromRgb(0x1F2022) : QColor(Qt::white);
+            EXPECT_EQ(image.pixelColor(2, 2), ground);
+            // The hits read on the page, the first one within the window.
+            const QWidget *hit = shownHits<ExploreSkillRow>().first();
+            const QRect hitArea(hit->mapTo(view.get(), QPoint(0, 0)), hit->size());
+            ASSERT_TRUE(image.rect().contains(hitArea));
+            EXPECT_GE(testing::highestContrast(image, hitArea, ground), 4.5);
         }
     }
 }
