@@ -156,6 +156,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The search command reached the explore section: its field takes the keys and
+    // selects its query. Follows the stateChanged() that sets the search focus.
+    void searchFocusRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
