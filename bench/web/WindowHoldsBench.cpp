@@ -266,8 +266,8 @@ public:
         bool ready = false;
         QMetaObject::Connection connection;
         if (auto *page = qobject_cast<nvl::ReaderWorkspaceView *>(view().routePage())) {
-            connection = QObject::connect(&page->articleWidget().coordinator(),
-                &nvl::ArticleViewCoordinator::pageReady, [&ready] { ready = true; });
+            connection = QObject::connect(&page->articleWidget().coordinator(), &nvl::ArticleViewCoordinator::pageReady,
+                [&ready] { ready = true; });
         }
         view().openEntry(entry);
         if (!connection) {
@@ -275,8 +275,8 @@ public:
             auto *page = qobject_cast<nvl::ReaderWorkspaceView *>(view().routePage());
             if (!page)
                 throw std::runtime_error("no reading page");
-            connection = QObject::connect(&page->articleWidget().coordinator(),
-                &nvl::ArticleViewCoordinator::pageReady, [&ready] { ready = true; });
+            connection = QObject::connect(&page->articleWidget().coordinator(), &nvl::ArticleViewCoordinator::pageReady,
+                [&ready] { ready = true; });
         }
         const bool done = spinUntil([&] { return ready && !model().listing(); });
         QObject::disconnect(connection);
