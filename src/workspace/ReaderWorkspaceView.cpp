@@ -63,6 +63,7 @@ ReaderWorkspaceView::ReaderWorkspaceView(ReaderModel &model, FilePanels &panels,
     UserDefaults &defaults, DesktopAudio &audio, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_language(model.language())
     , m_panels(panels)
     , m_appearance(appearance)
     , m_defaults(defaults)
@@ -488,8 +489,12 @@ void ReaderWorkspaceView::modelChanged(int changedField)
             m_model.revealReadingControls();
         }
     }
-    if (field == ReaderModel::Field::preferences)
+    // Every opened entry changes the preferences (its visit is recorded): the texts
+    // follow the language only.
+    if (field == ReaderModel::Field::preferences && m_model.language() != m_language) {
+        m_language = m_model.language();
         applyTexts();
+    }
     refresh();
 }
 

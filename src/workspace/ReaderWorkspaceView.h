@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/Language.h"
 #include "library/RecordKey.h"
 #include "library/Shelf.h"
 #include "platform/ui/Appearance.h"
@@ -178,6 +179,8 @@ private:
     void disappear();
 
     ReaderModel &m_model;
+    // The language the texts were last given in (see modelChanged).
+    Language m_language;
     FilePanels &m_panels;
     Appearance &m_appearance;
     UserDefaults &m_defaults;
