@@ -115,6 +115,7 @@ void DesktopLandingView::setSection(const QString &section)
     if (section == m_section)
         return;
     m_section = section;
+    m_contentStale = false;
     buildContent();
     scrollToTop();
 }
@@ -150,6 +151,11 @@ void DesktopLandingView::resizeEvent(QResizeEvent *event)
 void DesktopLandingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_contentStale) {
+        m_contentStale = false;
+        buildContent();
+        scrollToTop();
+    }
     // The search runs once when the page is first shown, then on every change of its key.
     if (!m_searchStarted) {
         m_searchStarted = true;
@@ -359,8 +365,14 @@ void DesktopLandingView::followLanguage()
     m_state.researchCategory.clear();
     m_state.updateCategory.clear();
     m_state.aiCategory.clear();
-    buildContent();
-    scrollToTop();
+    // Hidden under another route, the page is rebuilt in the new language when it shows
+    // again: a language change then costs the reader nothing for a page not seen.
+    if (isVisible()) {
+        buildContent();
+        scrollToTop();
+    } else {
+        m_contentStale = true;
+    }
     Q_EMIT stateChanged();
     restartSearchIfKeyChanged();
 }

@@ -210,6 +210,8 @@ private:
     Language m_language;
     LandingViewState m_state;
     std::unique_ptr<LandingActions> m_actions;
+    // The content was built in a language no longer the model's, while the view was hidden.
+    bool m_contentStale = false;
 
     bool m_searchStarted = false;
     QString m_searchKey;
