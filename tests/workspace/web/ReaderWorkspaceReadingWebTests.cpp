@@ -276,6 +276,8 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
     QTest::mouseClick(toolbarButton(Command::backFromLink), Qt::LeftButton);
     EXPECT_EQ(model().active()->key, key(Language::en, walking)) << "the button goes back";
+    // The click is meant for the book's page: wait until the view shows it again.
+    ASSERT_TRUE(showsActiveEntry());
     clickInPage(u"section.book-toc li:first-child a"_s);
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
     model().select(entry(Language::en, longRead), true);

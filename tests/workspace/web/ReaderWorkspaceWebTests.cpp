@@ -938,3 +938,52 @@ TEST_F(ReaderWorkspaceWeb, ServicesAndSolutionsListTheirPagesAndShowTheSelectedO
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail.isVisible());
 }
+
+namespace {
+
+// Counts how often a widget is hidden and shown.
+class VisibilityCount final : public QObject
+{
+public:
+    explicit VisibilityCount(QWidget &widget) { widget.installEventFilter(this); }
+    int hides = 0;
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        else if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+TEST_F(ReaderWorkspaceWeb, OpeningAnotherEntryOrChangingTheLanguageKeepsTheReaderInPlace)
+{
+    ArticleWidget &article = workspace->articleWidget();
+    auto *placeholder = workspace->findChild<ReaderPlaceholder *>(u"readerPlaceholder"_s);
+    ASSERT_TRUE(placeholder);
+    VisibilityCount articleShown(article);
+    VisibilityCount placeholderShown(*placeholder);
+
+    // The old article goes and the new one comes in one step of the model: the reader
+    // never hides in between, and nothing else takes its place.
+    model().select(entry(Language::en, firstLight), true);
+    ASSERT_TRUE(model().article());
+    EXPECT_TRUE(pageReady());
+    model().setLanguage(Language::zh);
+    finishListing();
+    ASSERT_TRUE(model().article());
+    EXPECT_TRUE(pageReady());
+    EXPECT_EQ(articleShown.hides, 0);
+    EXPECT_EQ(placeholderShown.shows, 0);
+
+    // With nothing left to read the reader gives way to the placeholder, a turn later.
+    model().select(std::nullopt, false);
+    EXPECT_TRUE(eventually([&] { return placeholder->isVisible() && !article.isVisible(); }));
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible());
+}
+
+} // namespace
