@@ -107,11 +107,16 @@ protected:
             && (rows().pendingCount() == 0 || builtBottom() >= bar().value() + 2 * viewport);
     }
 
-    // The scroll range is the scrolled content's height less the visible height.
+    // The column holds the rows built and the scrolled content holds the column (each is
+    // resized a turn after what it holds grows), and the scroll range is the content's
+    // height less the visible height.
     bool rangeFollowsColumn() const
     {
         const QScrollArea &area = *view->scrollArea();
-        return bar().maximum() == std::max(0, area.widget()->height() - area.viewport()->height());
+        const QWidget *column = view->column();
+        const int columnBottom = column->mapTo(area.widget(), QPoint(0, column->height())).y();
+        return builtBottom() <= column->height() && columnBottom <= area.widget()->height()
+            && bar().maximum() == std::max(0, area.widget()->height() - area.viewport()->height());
     }
 
     // The headings and rows of the page in layout order: "#year" or the record's path.
@@ -162,8 +167,13 @@ TEST_F(UpdateRecordRowsTest, BuildsAScreenAheadThenTheRestAsTheReaderScrolls)
         if (rows().pendingCount() == 0)
             break;
         const qsizetype before = rows().builtCount();
-        bar().setValue(bar().maximum());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rows().builtCount() > before; }))
+        // Rows take their final height once shown, which can lengthen the range after the
+        // scroll reached its end: the reader keeps scrolling to the end.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (bar().value() < bar().maximum())
+                bar().setValue(bar().maximum());
+            return rows().builtCount() > before;
+        }))
             << "scrolling to the end built nothing more at " << before << " rows; value " << bar().value() << " of "
             << bar().maximum() << ", built to " << builtBottom() << ", column " << view->column()->height();
     }
