@@ -2,6 +2,7 @@
 
 #include "audio/DesktopAudio.h"
 #include "platform/Bundle.h"
+#include "platform/QuitSignals.h"
 #include "platform/UserDefaults.h"
 #include "reader/ReaderScheme.h"
 #include "shell/NorvaleApp.h"
@@ -64,6 +65,9 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
     QApplication app(argc, argv);
     if (!bundleIsPresent())
         return 1;
+    // SIGINT and SIGTERM quit the way the menu's Quit does: what a quit writes is written
+    // and the exit code is 0.
+    const QuitSignals quitSignals;
     const BundleInfo &bundle = Bundle::info();
     QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
 
