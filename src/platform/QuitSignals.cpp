@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -28,11 +29,11 @@ extern "C" void forwardSignal(int signal)
 
 // Installs the forwarding handler for `signal` unless the process was started with it
 // ignored; keeps what was there in `previous`.
-bool install(int signal, struct sigaction &previous)
+bool install(int signal, QuitSignals::SignalAction &previous)
 {
     if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
         return false;
-    struct sigaction action {};
+    QuitSignals::SignalAction action {};
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     // Once: a second signal while the quit is under way ends the process as it would

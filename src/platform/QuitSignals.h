@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <csignal>
+#include <signal.h>
 #include <memory>
 
 class QSocketNotifier;
@@ -21,6 +21,8 @@ namespace nvl {
 class QuitSignals : public QObject
 {
 public:
+    using SignalAction = struct sigaction;
+
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 
@@ -32,8 +34,8 @@ private:
 
     int m_pipe[2] {-1, -1};
     QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_previousInterrupt {};
-    struct sigaction m_previousTerminate {};
+    SignalAction m_previousInterrupt {};
+    SignalAction m_previousTerminate {};
     bool m_interruptInstalled = false;
     bool m_terminateInstalled = false;
 };
