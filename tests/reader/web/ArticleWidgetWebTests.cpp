@@ -198,6 +198,25 @@ TEST_F(ArticleWidgetWeb, AfterItsShareOfArticlesANewPageServesTheViewAsTheOldOne
     ASSERT_TRUE(waitUntil([&] { return read(imageWidth).toInt() >= 0; })) << "the image never finished loading";
     EXPECT_EQ(read(imageWidth).toInt(), 480) << "the new page's images are not served";
     EXPECT_EQ(renewed->history()->count(), 1);
+    // It is shown and draws in the view: the drawing's sun is on screen where the page
+    // lays the image out.
+    EXPECT_EQ(read(u"document.visibilityState"_s).toString(), u"visible"_s);
+    ASSERT_TRUE(window.imagesDecoded());
+    read(u"window.scrollTo(0, 0)"_s);
+    const QVariantList box = read(u"(() => { const box = document.querySelector('img[src=\"nvl://asset/"_s
+        + window.library().pngDigest() + u"\"]').getBoundingClientRect(); return [box.left, box.top]; })()"_s)
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    const QPoint onImage = QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())) + QPoint(360, 70);
+    const QColor sun(0xff, 0xc8, 0x3d);
+    QColor drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        drawn = view().grab().toImage().pixelColor(onImage);
+        return std::abs(drawn.red() - sun.red()) + std::abs(drawn.green() - sun.green())
+            + std::abs(drawn.blue() - sun.blue())
+            <= 6;
+    })) << "the view shows "
+        << drawn.name().toStdString() << " on the image (it has " << sun.name().toStdString() << ")";
 
     window.clearReports();
     const double fraction = 0.4321;
