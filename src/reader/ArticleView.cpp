@@ -94,6 +94,9 @@ void ArticleView::renewPage(QWebEngineView &view, Coordinator &coordinator)
     const QPointer<ReaderWebPage> spent = coordinator.m_webPage;
     detachPage(coordinator);
     installPage(view, coordinator);
+    // The reader's zoom (the control key's wheel) stays as it was.
+    if (spent)
+        coordinator.m_webPage->setZoomFactor(spent->zoomFactor());
     // Its pending script callbacks get their empty answers now, and find a newer token.
     delete spent;
 }

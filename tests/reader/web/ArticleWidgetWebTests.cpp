@@ -177,6 +177,8 @@ TEST_F(ArticleWidgetWeb, AfterItsShareOfArticlesANewPageServesTheViewAsTheOldOne
     // The shared window has loaded some articles on its page already; within a page's
     // share from here the page must make way, and not before its share is used up.
     const QPointer<QWebEnginePage> spent = window.page();
+    const qreal zoom = 1.25;
+    spent->setZoomFactor(zoom);
     const RecordKey keys[] = {WebArticleFixture::otherKey(), WebArticleFixture::mainKey()};
     int shown = 0;
     while (window.page() == spent && shown <= ArticleViewCoordinator::loadsPerPage) {
@@ -198,6 +200,10 @@ TEST_F(ArticleWidgetWeb, AfterItsShareOfArticlesANewPageServesTheViewAsTheOldOne
     ASSERT_TRUE(waitUntil([&] { return read(imageWidth).toInt() >= 0; })) << "the image never finished loading";
     EXPECT_EQ(read(imageWidth).toInt(), 480) << "the new page's images are not served";
     EXPECT_EQ(renewed->history()->count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return read(u"window.devicePixelRatio"_s).toDouble() == zoom; }))
+        << "the reader's zoom was lost: the page lays out at " << read(u"window.devicePixelRatio"_s).toDouble();
+    renewed->setZoomFactor(1);
+    ASSERT_TRUE(waitUntil([&] { return read(u"window.devicePixelRatio"_s).toDouble() == 1; }));
     // It is shown and draws in the view: the drawing's sun is on screen where the page
     // lays the image out.
     EXPECT_EQ(read(u"document.visibilityState"_s).toString(), u"visible"_s);
