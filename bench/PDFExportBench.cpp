@@ -32,8 +32,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -396,6 +396,8 @@ BENCHMARK(BM_PDFExportAgainstChromium)->Unit(benchmark::kMillisecond)->UseManual
     = nvl::bench::registerTurnsRatio("BM_PDFExportAgainstChromium/iterations:5/manual_time",
           nvl::bench::Goal::timeAtMost(1 / 3.0), "Export a 2,000-block article with 20 images as PDF")
     && nvl::bench::registerLimit("BM_PDFExportAgainstChromium/iterations:5/manual_time", "stall_ms", stallLimit,
-        "PDF export: longest hold of the main thread (between two turns of its event loop)")
+        "PDF export: longest hold of the main thread (between two turns of its event loop), median of the exports")
+    && nvl::bench::registerLongestLimit("BM_PDFExportAgainstChromium/iterations:5/manual_time", "stall_max_ms",
+        stallLimit, "PDF export: longest hold of the main thread, longest of all exports")
     && nvl::bench::registerLimit("BM_PDFExportAgainstChromium/iterations:5/manual_time", "blocks_ms", stallLimit,
         "PDF export: longest hold between two yields (24 blocks)");

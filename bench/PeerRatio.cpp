@@ -22,6 +22,7 @@ struct Side
     std::string benchmark;
     std::string counter; // empty: the real time
     bool bytes = false; // the counter is a size in bytes, not milliseconds
+    bool longest = false; // the counter's largest value over the repetitions, not their median
 };
 
 struct Pair
@@ -55,8 +56,9 @@ std::optional<double> sideTime(
     }
     if (side.counter.empty())
         return result->second.realTime;
-    const auto counter = result->second.counters.find(side.counter);
-    if (counter == result->second.counters.end()) {
+    const std::map<std::string, double> &counters = side.longest ? result->second.longest : result->second.counters;
+    const auto counter = counters.find(side.counter);
+    if (counter == counters.end()) {
         error = side.benchmark + ": no " + side.counter;
         return 0.0;
     }
@@ -234,6 +236,13 @@ bool registerLimit(std::string benchmark, std::string counter, double limitSecon
     return true;
 }
 
+bool registerLongestLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure)
+{
+    pairs().push_back(
+        {{std::move(benchmark), std::move(counter), false, true}, {}, {}, std::move(measure), limitSeconds});
+    return true;
+}
+
 void Turns::report(benchmark::State &state) const
 {
     if (m_times.empty())
@@ -270,8 +279,18 @@ std::map<std::string, RecordingReporter::Result> RecordingReporter::results() co
 {
     std::map<std::string, Result> results = m_medians;
     for (const auto &[name, runs] : m_runs) {
-        if (results.count(name))
+        std::map<std::string, double> longest;
+        for (const Result &run : runs) {
+            for (const auto &[counter, value] : run.counters) {
+                const auto [known, added] = longest.try_emplace(counter, value);
+                if (!added)
+                    known->second = std::max(known->second, value);
+            }
+        }
+        if (results.count(name)) {
+            results[name].longest = std::move(longest);
             continue;
+        }
         // Repetitions without aggregates, or a run that failed: the medians here, and
         // any failure wins.
         Result result;
@@ -287,6 +306,7 @@ std::map<std::string, RecordingReporter::Result> RecordingReporter::results() co
         result.realTime = median(times);
         for (const auto &[counter, values] : counters)
             result.counters[counter] = median(values);
+        result.longest = std::move(longest);
         results[name] = result;
     }
     // A failed repetition makes the whole benchmark's result suspect.

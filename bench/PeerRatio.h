@@ -67,6 +67,11 @@ bool registerTurnsRatio(std::string benchmark, Goal goal, std::string measure);
 // product and the limit as the goal.
 bool registerLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure);
 
+// Like registerLimit, but the row shows the largest value of the counter over all the
+// repetitions rather than their median: for a bound that no single run may pass (the
+// longest hold of any export, say), where a median would hide the worst run.
+bool registerLongestLimit(std::string benchmark, std::string counter, double limitSeconds, std::string measure);
+
 // Asks for a row of memory rather than time: the counter `productCounter` of the benchmark
 // `benchmark` against its counter `floorCounter`, both in bytes, measured in the same run
 // (the resident memory after many operations against that after a few, say).
@@ -120,11 +125,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override;
 
     // A benchmark's real time in seconds and its counters: the median of its
-    // repetitions, or its only run.
+    // repetitions, or its only run; `longest` holds each counter's largest value over
+    // the repetitions.
     struct Result
     {
         double realTime = 0;
         std::map<std::string, double> counters;
+        std::map<std::string, double> longest;
         std::string error;
     };
     std::map<std::string, Result> results() const;

@@ -8,24 +8,29 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
+#include <QFile>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <openssl/evp.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 // Verifying a downloaded library package of the largest size a download may have
 // (230 MiB), the way the update client does it: the file read in blocks and digested on
-// a worker thread, the caller resumed on its own event loop. The floor is the openssl
-// command digesting the same file; both read it from the page cache, and both must give
-// the digest the offer announces. The two run in turns, in a random order. The ratio is
-// the command's time over ours, that is our throughput as a multiple of OpenSSL's; it
-// should stay at 0.9 or above.
+// a worker thread, the caller resumed on its own event loop. The floor is OpenSSL's
+// SHA-256 in this process over the same reads: the file read with read(2) in blocks of
+// the client's size and each block handed to EVP_DigestUpdate, on the calling thread,
+// with nothing around it. Both read the file from the page cache, and both must give the
+// digest the offer announces. The two run in turns, in a random order. The ratio is the
+// floor's time over ours, that is our throughput as a multiple of OpenSSL's; it should
+// stay at 0.9 or above.
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +72,33 @@ private:
     QString m_path;
 };
 
-// "SHA2-256(<file>)= <hex>" (or "SHA256(...)= " from older versions): the hex after "= ".
-QString commandDigest(const QByteArray &output)
+// OpenSSL's SHA-256 of the file at `path`, read in blocks of `blockBytes` as the update
+// client reads it, as 64 lower-case hex digits; throws when the file cannot be read or
+// the digest fails.
+QString opensslDigest(const QByteArray &path, size_t blockBytes)
 {
-    const qsizetype separator = output.lastIndexOf("= ");
-    return separator < 0 ? QString() : QString::fromLatin1(output.sliced(separator + 2).trimmed());
+    const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        throw std::runtime_error("cannot open the package");
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    bool ok = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1;
+    std::vector<unsigned char> block(blockBytes);
+    while (ok) {
+        const ssize_t read = ::read(file, block.data(), block.size());
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(context, block.data(), size_t(read)) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
+    EVP_MD_CTX_free(context);
+    ::close(file);
+    if (!ok)
+        throw std::runtime_error("OpenSSL's digest of the package failed");
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 // How a verification ended; `loop` is the caller's, left when it ends.
@@ -96,8 +123,7 @@ QCoro::Task<> verify(nvl::UpdateClient client, nvl::LibraryOffer offer, VerifyOu
 class Download
 {
 public:
-    // Writes the file and takes its digest from the command; throws when the command
-    // cannot run.
+    // Writes the file and takes its digest from OpenSSL.
     Download()
     {
         ensureApplication();
@@ -106,17 +132,15 @@ public:
         generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / qsizetype(sizeof(quint32)));
         m_path = m_folder.filePath(u"Library.sqlite"_s);
         nvl::AtomicFile::write(m_path, bytes);
-        if (m_openssl.isEmpty())
-            throw std::runtime_error("the openssl command is not installed");
         m_offer.releaseId = u"2026.12.16-verify-bench"_s;
         m_offer.download = {
-            nvl::Url(nvl::website().text() + u"/downloads/macos/Library.sqlite"_s), digestByCommand(), downloadBytes};
+            nvl::Url(nvl::website().text() + u"/downloads/macos/Library.sqlite"_s), digestByOpenSsl(), downloadBytes};
         if (!m_offer.valid())
             throw std::runtime_error("the offer is not valid");
     }
 
     // The update client's verification of the file against the offer; throws what it
-    // throws, UpdateError::integrity when the digest differs from the command's.
+    // throws, UpdateError::integrity when the digest differs from OpenSSL's.
     void verifyByClient() const
     {
         VerifyOutcome outcome;
@@ -129,26 +153,21 @@ public:
             std::rethrow_exception(outcome.error);
     }
 
-    // The command's digest of the file; throws when it fails or differs from the offer's.
-    void verifyByCommand() const
+    // OpenSSL's digest of the file; throws when it fails or differs from the offer's.
+    void verifyByOpenSsl() const
     {
-        if (digestByCommand() != m_offer.download.sha256)
-            throw std::runtime_error("openssl dgst gave another digest");
+        if (digestByOpenSsl() != m_offer.download.sha256)
+            throw std::runtime_error("OpenSSL gave another digest");
     }
 
 private:
-    QString digestByCommand() const
+    QString digestByOpenSsl() const
     {
-        QProcess process;
-        process.start(m_openssl, {u"dgst"_s, u"-sha256"_s, m_path});
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            throw std::runtime_error("openssl dgst failed");
-        return commandDigest(process.readAllStandardOutput());
+        return opensslDigest(QFile::encodeName(m_path), size_t(nvl::UpdateClient::verificationBlockBytes));
     }
 
     QTemporaryDir m_folder;
     QString m_path;
-    QString m_openssl = QStandardPaths::findExecutable(u"openssl"_s);
     nvl::LibraryOffer m_offer;
     nvl::UpdateClient m_client {std::make_shared<DownloadedFile>(m_folder.filePath(u"Library.sqlite"_s))};
 };
@@ -160,9 +179,10 @@ void BM_VerifyDownloadAgainstOpenSsl(benchmark::State &state)
         if (!download)
             download = std::make_unique<Download>();
         // Both sides once before the timing: the file in the page cache, the worker
-        // thread started, the command's binary loaded.
+        // thread started. The client's check against the offer, whose digest is
+        // OpenSSL's, shows that both sides give the same digest of the same bytes.
         download->verifyByClient();
-        download->verifyByCommand();
+        download->verifyByOpenSsl();
     } catch (const std::exception &error) {
         state.SkipWithError(error.what());
         return;
@@ -172,7 +192,7 @@ void BM_VerifyDownloadAgainstOpenSsl(benchmark::State &state)
         try {
             state.SetIterationTime(
                 turns.run([] { return nvl::bench::Turns::timed([] { download->verifyByClient(); }); },
-                    [] { return nvl::bench::Turns::timed([] { download->verifyByCommand(); }); }));
+                    [] { return nvl::bench::Turns::timed([] { download->verifyByOpenSsl(); }); }));
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             break;
@@ -188,4 +208,4 @@ BENCHMARK(BM_VerifyDownloadAgainstOpenSsl)->Unit(benchmark::kMillisecond)->UseMa
 
 [[maybe_unused]] static const bool ratiosRegistered
     = nvl::bench::registerTurnsRatio("BM_VerifyDownloadAgainstOpenSsl/iterations:20/manual_time",
-        nvl::bench::Goal::throughputAtLeast(0.9), "Verify a 230 MiB download (SHA-256)");
+        nvl::bench::Goal::throughputAtLeast(0.9), "Verify a 230 MiB download (SHA-256, OpenSSL in process)");

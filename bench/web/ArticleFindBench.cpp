@@ -277,5 +277,8 @@ BENCHMARK(BM_FindTextNext)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
     "BM_ReaderFindFirst/min_time:2.000/real_time", "BM_FindTextFirst/min_time:2.000/real_time");
 [[maybe_unused]] const bool nextRatio = nvl::bench::registerPeerRatio(
     "BM_ReaderFindNext/min_time:2.000/real_time", "BM_FindTextNext/min_time:2.000/real_time");
+// Stepping to the next match must feel immediate: at most 10 ms.
+[[maybe_unused]] const bool nextLimit = nvl::bench::registerTimeLimit(
+    "BM_ReaderFindNext/min_time:2.000/real_time", 0.010, "Find next in a 100,000-character article");
 
 } // namespace

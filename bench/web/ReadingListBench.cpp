@@ -8,6 +8,7 @@
 // Runs in the nvl_web_bench program (see ArticleOpenBench.cpp for how); these
 // benchmarks alone with --benchmark_filter=ReadingList.
 
+#include "PeerRatio.h"
 #include "library/Entry.h"
 #include "model/Copy.h"
 #include "workspace/ReadingListDelegate.h"
@@ -115,3 +116,9 @@ void BM_ReadingListScrollFrame(benchmark::State &state)
 
 BENCHMARK(BM_ReadingListResetAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ReadingListScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+[[maybe_unused]] static const bool readingListLimits
+    = nvl::bench::registerTimeLimit("BM_ReadingListResetAndFirstPaint/min_time:1.000/real_time", 0.100,
+          "Reading list of 2,000 rows: reset to the first painted frame")
+    && nvl::bench::registerTimeLimit(
+        "BM_ReadingListScrollFrame/min_time:1.000/real_time", 0.008, "Reading list of 2,000 rows: one scroll frame");

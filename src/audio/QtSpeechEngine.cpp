@@ -1,9 +1,16 @@
 #include "QtSpeechEngine.h"
 
 #include "QtTextToSpeechBackend.h"
+#include "SpeechDispatcherBackend.h"
+#include "TextToSpeechThread.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTextToSpeech>
 #include <algorithm>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace nvl {
 
@@ -20,25 +27,78 @@ bool isBlank(const QString &text)
 } // namespace
 
 QtSpeechEngine::QtSpeechEngine(QObject *parent)
-    : QtSpeechEngine(std::make_unique<QtTextToSpeechBackend>(), parent)
+    : QtSpeechEngine(desktopBackends(), parent)
 {
 }
 
 QtSpeechEngine::QtSpeechEngine(std::unique_ptr<TextToSpeechBackend> backend, QObject *parent)
-    : SpeechEngine(parent)
-    , m_backend(std::move(backend))
+    : QtSpeechEngine(
+        [&backend] {
+            std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+            backends.push_back(std::move(backend));
+            return backends;
+        }(),
+        parent)
 {
+}
+
+QtSpeechEngine::QtSpeechEngine(std::vector<std::unique_ptr<TextToSpeechBackend>> backends, QObject *parent)
+    : SpeechEngine(parent)
+    , m_backends(std::move(backends))
+{
+    // An engine without synthesisers has no voices; Qt's default one stands in so that
+    // every call has somewhere to go.
+    if (m_backends.empty())
+        m_backends.push_back(std::make_unique<QtTextToSpeechBackend>());
     m_gap.setSingleShot(true);
     connect(&m_gap, &QTimer::timeout, this, &QtSpeechEngine::speakNext);
-    connect(m_backend.get(), &TextToSpeechBackend::stateChanged, this, &QtSpeechEngine::followState);
-    connect(m_backend.get(), &TextToSpeechBackend::failed, this, &QtSpeechEngine::failCurrent);
+    for (size_t index = 0; index < m_backends.size(); ++index) {
+        TextToSpeechBackend *backend = m_backends[index].get();
+        connect(backend, &TextToSpeechBackend::stateChanged, this,
+            [this, index](TextToSpeechBackend::State state) { followState(index, state); });
+        connect(backend, &TextToSpeechBackend::failed, this, [this, index] {
+            if (index == m_currentBackend)
+                failCurrent();
+        });
+        connect(backend, &TextToSpeechBackend::listed, this, [this] {
+            listVoices();
+            Q_EMIT voicesChanged();
+        });
+    }
     listVoices();
 }
 
 QtSpeechEngine::~QtSpeechEngine()
 {
-    // The synthesiser's last reports must not reach a half-destroyed engine.
-    m_backend->disconnect(this);
+    // The synthesisers' last reports must not reach a half-destroyed engine.
+    for (const std::unique_ptr<TextToSpeechBackend> &backend : m_backends)
+        backend->disconnect(this);
+}
+
+std::vector<std::unique_ptr<TextToSpeechBackend>> QtSpeechEngine::desktopBackends()
+{
+    const QStringList installed = QTextToSpeech::availableEngines();
+    std::vector<std::unique_ptr<TextToSpeechBackend>> backends;
+    if (installed.contains(u"flite"_s))
+        backends.push_back(std::make_unique<QtTextToSpeechBackend>(u"flite"_s));
+    // speech-dispatcher through its own library rather than Qt's plugin for it, which
+    // answers on the main thread and leaves Mandarin without a language. It speaks to the
+    // desktop's sound server, the one Qt lists audio outputs from; without one it begins
+    // a text and never ends it, so a text fails at once there.
+    backends.push_back(std::make_unique<TextToSpeechThread>(
+        u"speechd"_s, [] { return std::make_unique<SpeechDispatcherBackend>(); }, TextToSpeechThread::Limits(),
+        [] { return !QMediaDevices::audioOutputs().isEmpty(); }));
+    for (const QString &engine : installed) {
+        if (engine != u"flite"_s && engine != u"speechd"_s)
+            backends.push_back(std::make_unique<QtTextToSpeechBackend>(engine));
+    }
+    return backends;
+}
+
+bool QtSpeechEngine::allListed() const
+{
+    return std::all_of(m_backends.cbegin(), m_backends.cend(),
+        [](const std::unique_ptr<TextToSpeechBackend> &backend) { return backend->isListed(); });
 }
 
 QList<SpeechVoice> QtSpeechEngine::voices() const
@@ -64,7 +124,7 @@ bool QtSpeechEngine::pause()
         return false;
     m_paused = true;
     if (m_current) {
-        m_backend->pause();
+        current().pause();
     } else if (m_gap.isActive()) {
         m_gapLeftMs = std::max(m_gap.remainingTime(), 0);
         m_gap.stop();
@@ -78,7 +138,7 @@ bool QtSpeechEngine::resume()
         return false;
     m_paused = false;
     if (m_current) {
-        m_backend->resume();
+        current().resume();
     } else {
         m_gap.start(m_gapLeftMs);
         m_gapLeftMs = 0;
@@ -91,7 +151,7 @@ void QtSpeechEngine::stop()
     const bool speaking = m_current.has_value();
     const std::vector<UtteranceId> dropped = dropAll();
     if (speaking)
-        m_backend->stop();
+        current().stop();
     for (const UtteranceId id : dropped)
         Q_EMIT cancelled(id);
 }
@@ -119,19 +179,26 @@ QString QtSpeechEngine::languageTag(const QLocale &locale)
 
 void QtSpeechEngine::listVoices()
 {
-    const QString engineName = m_backend->engineName();
-    for (const QLocale &locale : m_backend->locales()) {
-        if (locale.language() == QLocale::C)
+    m_voices.clear();
+    m_backendVoices.clear();
+    for (size_t index = 0; index < m_backends.size(); ++index) {
+        TextToSpeechBackend &backend = *m_backends[index];
+        if (!backend.isListed())
             continue;
-        const QString language = languageTag(locale);
-        for (const QString &name : m_backend->voiceNames(locale)) {
-            const QString id = voiceId(engineName, language, name);
-            const bool listed = std::any_of(
-                m_voices.cbegin(), m_voices.cend(), [&id](const SpeechVoice &voice) { return voice.id == id; });
-            if (listed)
+        const QString engineName = backend.engineName();
+        for (const QLocale &locale : backend.locales()) {
+            if (locale.language() == QLocale::C)
                 continue;
-            m_voices.append({id, name, language, SpeechVoice::Quality::standard});
-            m_backendVoices.push_back({locale, name});
+            const QString language = languageTag(locale);
+            for (const QString &name : backend.voiceNames(locale)) {
+                const QString id = voiceId(engineName, language, name);
+                const bool listed = std::any_of(
+                    m_voices.cbegin(), m_voices.cend(), [&id](const SpeechVoice &voice) { return voice.id == id; });
+                if (listed)
+                    continue;
+                m_voices.append({id, name, language, SpeechVoice::Quality::standard});
+                m_backendVoices.push_back({index, locale, name});
+            }
         }
     }
 }
@@ -164,26 +231,31 @@ void QtSpeechEngine::speakCurrent()
         finishCurrent();
         return;
     }
+    // An unknown voice leaves the first synthesiser's voice as it is.
+    m_currentBackend = 0;
     for (qsizetype index = 0; index < m_voices.size(); ++index) {
         if (m_voices[index].id == utterance.voiceId) {
             const BackendVoice &voice = m_backendVoices[size_t(index)];
-            m_backend->selectVoice(voice.locale, voice.name);
+            m_currentBackend = voice.backend;
+            current().selectVoice(voice.locale, voice.name);
             break;
         }
     }
-    m_backend->setRate(backendRate(utterance.rate));
-    m_backend->say(utterance.text);
+    current().setRate(backendRate(utterance.rate));
+    current().say(utterance.text);
 }
 
-void QtSpeechEngine::followState(TextToSpeechBackend::State state)
+void QtSpeechEngine::followState(size_t backend, TextToSpeechBackend::State state)
 {
+    if (backend != m_currentBackend)
+        return;
     switch (state) {
     case TextToSpeechBackend::State::speaking:
         if (m_current) {
             m_currentStarted = true;
             // A pause asked for before the synthesiser began.
             if (m_paused)
-                m_backend->pause();
+                current().pause();
         }
         break;
     case TextToSpeechBackend::State::ready:
@@ -215,7 +287,7 @@ void QtSpeechEngine::failCurrent()
     if (!m_current)
         return;
     const std::vector<UtteranceId> dropped = dropAll();
-    m_backend->stop();
+    current().stop();
     for (const UtteranceId id : dropped)
         Q_EMIT cancelled(id);
 }

@@ -21,16 +21,29 @@ namespace nvl {
 // current utterance as cancelled and drops the queue behind it, each utterance reported
 // cancelled in order, so that whoever waits on them never waits for ever; what comes
 // after is tried afresh.
+//
+// Several synthesisers may stand behind it, in order of preference: their voices are
+// listed in that order (a language's first voice is that of the first synthesiser that
+// speaks it), and each utterance is spoken by the synthesiser of its voice.
 class QtSpeechEngine final : public SpeechEngine
 {
     Q_OBJECT
 public:
-    // Over the desktop's synthesiser.
+    // Over the desktop's synthesisers: flite first, whose voices are English only, then
+    // speech-dispatcher (espeak-ng's voices for most languages) on a thread of its own,
+    // then any other engine Qt has a plugin for.
     explicit QtSpeechEngine(QObject *parent = nullptr);
     explicit QtSpeechEngine(std::unique_ptr<TextToSpeechBackend> backend, QObject *parent = nullptr);
+    explicit QtSpeechEngine(std::vector<std::unique_ptr<TextToSpeechBackend>> backends, QObject *parent = nullptr);
     ~QtSpeechEngine() override;
 
+    // The desktop's synthesisers, as the first constructor takes them.
+    static std::vector<std::unique_ptr<TextToSpeechBackend>> desktopBackends();
+
     QList<SpeechVoice> voices() const override;
+    // Whether every synthesiser has listed its voices; `voicesChanged` tells when a
+    // late one has.
+    bool allListed() const;
     UtteranceId enqueue(const SpeechUtterance &utterance) override;
     bool pause() override;
     bool resume() override;
@@ -53,9 +66,10 @@ private:
         UtteranceId id = 0;
         SpeechUtterance utterance;
     };
-    // Where a voice lives in the synthesiser, beside voices() at the same index.
+    // Where a voice lives in the synthesisers, beside voices() at the same index.
     struct BackendVoice
     {
+        size_t backend = 0;
         QLocale locale;
         QString name;
     };
@@ -64,12 +78,14 @@ private:
     void scheduleNext(double pauseSeconds);
     void speakNext();
     void speakCurrent();
-    void followState(TextToSpeechBackend::State state);
+    void followState(size_t backend, TextToSpeechBackend::State state);
     void finishCurrent();
     void failCurrent();
     std::vector<UtteranceId> dropAll();
 
-    std::unique_ptr<TextToSpeechBackend> m_backend;
+    TextToSpeechBackend &current() { return *m_backends[m_currentBackend]; }
+
+    std::vector<std::unique_ptr<TextToSpeechBackend>> m_backends;
     QList<SpeechVoice> m_voices;
     std::vector<BackendVoice> m_backendVoices;
 
@@ -79,6 +95,9 @@ private:
     // for its end.
     std::optional<Queued> m_current;
     bool m_currentStarted = false;
+    // The synthesiser that speaks the current utterance; reports of the others are not
+    // about it.
+    size_t m_currentBackend = 0;
     bool m_paused = false;
     // The pause after an utterance (or no time at all) before the next one starts; its
     // time left while paused in it.

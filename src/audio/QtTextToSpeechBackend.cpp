@@ -4,8 +4,9 @@
 
 namespace nvl {
 
-QtTextToSpeechBackend::QtTextToSpeechBackend(QObject *parent)
+QtTextToSpeechBackend::QtTextToSpeechBackend(const QString &engine, QObject *parent)
     : TextToSpeechBackend(parent)
+    , m_speech(engine)
 {
     connect(&m_speech, &QTextToSpeech::stateChanged, this, &QtTextToSpeechBackend::reportState);
     // Without an audio device the engine reports its errors here and may stay in its

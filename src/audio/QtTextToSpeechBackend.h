@@ -6,13 +6,13 @@
 
 namespace nvl {
 
-// The desktop's speech synthesiser through Qt: the engine Qt picks by default (flite on
-// Debian), its voices listed locale by locale.
+// A desktop speech synthesiser through Qt, by the name of Qt's engine ("flite",
+// "speechd"; empty for the one Qt picks), its voices listed locale by locale.
 class QtTextToSpeechBackend final : public TextToSpeechBackend
 {
     Q_OBJECT
 public:
-    explicit QtTextToSpeechBackend(QObject *parent = nullptr);
+    explicit QtTextToSpeechBackend(const QString &engine = QString(), QObject *parent = nullptr);
 
     QString engineName() const override;
     QList<QLocale> locales() override;

@@ -23,6 +23,9 @@ public:
 
     // The engine's name, part of every voice id.
     virtual QString engineName() const = 0;
+    // Whether locales() and voiceNames() give the engine's voices yet: an engine that
+    // lists them away from the main thread gives none until it reports `listed`.
+    virtual bool isListed() const { return true; }
     // The locales that have voices, in the engine's order.
     virtual QList<QLocale> locales() = 0;
     // The names of the voices of `locale`, in the engine's order.
@@ -42,6 +45,8 @@ Q_SIGNALS:
     void stateChanged(nvl::TextToSpeechBackend::State state);
     // The engine could not speak the text it was given (no audio device, for one).
     void failed();
+    // The voices are known now (see isListed()).
+    void listed();
 };
 
 } // namespace nvl

@@ -59,6 +59,19 @@ constexpr Row rows[] = {
     {u"全选", {u"すべてを選択", u"모두 선택", u"เลือกทั้งหมด", u"Chọn tất cả", u"Pilih semua"}},
     {u"版本", {u"バージョン", u"버전", u"เวอร์ชัน", u"Phiên bản", u"Versi"}},
     {u"构建", {u"ビルド", u"빌드", u"บิลด์", u"Bản dựng", u"Build"}},
+    // The panels of the pages that are not built yet.
+    {u"关于页面尚未完成",
+        {u"プロフィールページは準備中です", u"소개 페이지는 아직 준비 중입니다", u"หน้าเกี่ยวกับยังไม่พร้อมใช้งาน",
+            u"Trang giới thiệu chưa được xây dựng", u"Halaman tentang belum dibuat"}},
+    {u"链接目录尚未完成",
+        {u"リンク集は準備中です", u"링크 디렉터리는 아직 준비 중입니다", u"ไดเรกทอรีลิงก์ยังไม่พร้อมใช้งาน",
+            u"Danh bạ liên kết chưa được xây dựng", u"Direktori tautan belum dibuat"}},
+    {u"随想页面尚未完成",
+        {u"随想ページは準備中です", u"단상 페이지는 아직 준비 중입니다", u"หน้าข้อคิดยังไม่พร้อมใช้งาน",
+            u"Trang suy ngẫm chưa được xây dựng", u"Halaman renungan belum dibuat"}},
+    {u"数据看板尚未完成",
+        {u"ダッシュボードは準備中です", u"대시보드는 아직 준비 중입니다", u"แดชบอร์ดยังไม่พร้อมใช้งาน",
+            u"Bảng điều khiển chưa được xây dựng", u"Dasbor belum dibuat"}},
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <cstdint>
 
 namespace nvl {
@@ -65,6 +64,8 @@ public:
     virtual void stop() = 0;
 
 Q_SIGNALS:
+    // The installed voices changed: a synthesiser that lists them late has listed them.
+    void voicesChanged();
     void finished(nvl::SpeechEngine::UtteranceId id);
     void cancelled(nvl::SpeechEngine::UtteranceId id);
 };

@@ -237,6 +237,7 @@ void LinkedContentView::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
+    inkSymbols();
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -254,12 +255,11 @@ QWidget *LinkedContentView::buildToolbar()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(12);
-    const QColor ink = palette().color(QPalette::WindowText);
     const QSize iconSize(18, 18);
 
     auto iconButton = [&](const char *symbol, const CopyKey &key, bool withHelp) {
         auto *button = new QToolButton(row);
-        button->setIcon(SymbolIcons::icon(QString::fromLatin1(symbol), ink, iconSize));
+        m_symbols.append({button, QString::fromLatin1(symbol)});
         button->setIconSize(iconSize);
         button->setAutoRaise(true);
         button->setAccessibleName(m_copy[key]);
@@ -276,10 +276,10 @@ QWidget *LinkedContentView::buildToolbar()
     };
 
     const bool web = isWeb(m_destination);
-    auto *kind = new QLabel(row);
-    kind->setPixmap(SymbolIcons::pixmap(
-        web ? u"link"_s : u"photo"_s, palette().color(QPalette::PlaceholderText), iconSize, devicePixelRatioF()));
-    layout->addWidget(kind);
+    m_kind = new QLabel(row);
+    m_kind->setFixedSize(iconSize);
+    m_kindSymbol = web ? u"link"_s : u"photo"_s;
+    layout->addWidget(m_kind);
     auto *heading = new QLabel(title(), row);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(TextStyles::font(TextStyle::headline));
@@ -344,6 +344,26 @@ QWidget *LinkedContentView::buildToolbar()
         connect(m_done, &QPushButton::clicked, this, [this] { m_close(); });
     }
     return row;
+}
+
+void LinkedContentView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The sheet takes the window's colours after it is built, and again whenever the
+    // appearance changes.
+    if (event->type() == QEvent::PaletteChange)
+        inkSymbols();
+}
+
+void LinkedContentView::inkSymbols()
+{
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const auto &[button, symbol] : std::as_const(m_symbols))
+        button->setIcon(SymbolIcons::icon(symbol, ink, button->iconSize()));
+    if (m_kind) {
+        m_kind->setPixmap(SymbolIcons::pixmap(
+            m_kindSymbol, palette().color(QPalette::PlaceholderText), m_kind->size(), devicePixelRatioF()));
+    }
 }
 
 QWidget *LinkedContentView::buildContent()

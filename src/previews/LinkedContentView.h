@@ -82,6 +82,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The surface of the full-screen figure window, which only that window makes.
@@ -94,6 +95,8 @@ private:
 
     void build();
     QWidget *buildToolbar();
+    // Draws the toolbar's symbols in the palette's text colour.
+    void inkSymbols();
     QWidget *buildContent();
     // Draws the surface again from its state.
     void render();
@@ -137,6 +140,10 @@ private:
     QToolButton *m_fullScreen = nullptr;
     QToolButton *m_viewOnline = nullptr;
     QToolButton *m_figureInArticle = nullptr;
+    // Each toolbar symbol button with its symbol, inked again when the palette changes.
+    QList<std::pair<QToolButton *, QString>> m_symbols;
+    QLabel *m_kind = nullptr;
+    QString m_kindSymbol;
     QProgressBar *m_originalProgress = nullptr;
     QPushButton *m_saveSVG = nullptr;
     QPushButton *m_savePNG = nullptr;

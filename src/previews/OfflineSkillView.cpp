@@ -75,6 +75,18 @@ QString buttonText(QString text)
     return text.replace(u'&', u"&&"_s);
 }
 
+// The style's own push button leaves its label about four pixels from each edge, where
+// the frame and the final Thai marks meet it; the header's buttons keep a margin of their
+// own on both sides of the label.
+constexpr int labelMargin = 12;
+
+void setLabel(QPushButton *button, const QString &text)
+{
+    button->setText(buttonText(text));
+    const int label = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    button->setMinimumWidth(label + 2 * labelMargin);
+}
+
 QFont blockFont(SkillBody::Kind kind)
 {
     QFont font;
@@ -226,7 +238,8 @@ QWidget *OfflineSkillView::buildHeader()
     layout->addWidget(m_downloadSpinner);
 
     auto button = [&](const QString &text, const QString &identifier) {
-        auto *pushButton = new QPushButton(buttonText(text), row);
+        auto *pushButton = new QPushButton(row);
+        setLabel(pushButton, text);
         pushButton->setObjectName(identifier);
         pushButton->setAutoDefault(false);
         layout->addWidget(pushButton);
@@ -316,7 +329,7 @@ void OfflineSkillView::render()
     m_backToText->setVisible(hasPDF);
     m_openPDF->setVisible(!hasPDF && m_saved && m_saved->manualURL);
     m_download->setVisible(!hasPDF);
-    m_download->setText(buttonText(word(m_copy.language, m_saved ? downloadAgain : downloadFirst)));
+    setLabel(m_download, word(m_copy.language, m_saved ? downloadAgain : downloadFirst));
     m_download->setEnabled(!m_downloading && !m_loading && (m_saved || m_previewIsOriginal));
 
     renderContent();

@@ -1,13 +1,14 @@
 #include "shell/DesktopSidebar.h"
 
+#include "home/landing/LandingFonts.h"
 #include "library/Language.h"
 #include "library/Site.h"
 #include "model/ReaderModel.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
+#include "reader/ReadingColors.h"
 #include "shell/WindowPalette.h"
 #include "workspace/BrandMark.h"
-#include "reader/ReadingColors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,18 +40,19 @@ QString rgba(const QColor &colour)
     return u"rgba(%1, %2, %3, %4)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
 }
 
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
+// The column's fonts name their families rather than taking the application's default,
+// which fontconfig resolves for the system's language: under a Thai system locale the
+// default sans-serif and monospace turn into Thai faces (a light sans without the brand's
+// weight, a thin serif monospace), while the interface language chosen at run time never
+// reaches font matching. Named families look the same whatever the system's locale.
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal)
 {
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return LandingFonts::font(pixels, weight);
 }
 
 QFont monospaced(int pixels, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(u"monospace"_s);
-    font.setStyleHint(QFont::Monospace);
-    return sized(font, pixels, weight);
+    return LandingFonts::font(pixels, weight, LandingFonts::Design::monospaced);
 }
 
 // The small filled accent circle of the version line.
@@ -105,7 +107,7 @@ DesktopSidebar::DesktopSidebar(ReaderModel &model, Appearance &appearance, QWidg
     column->addSpacing(18);
     column->addStretch(1);
     m_offer = linkButton(u"arrow.down.circle"_s, u"desktop-offer"_s);
-    m_offer->setFont(sized(font(), 11));
+    m_offer->setFont(sized(11));
     m_offer->setContentsMargins(20, 20, 20, 20);
     m_offer->setStyleSheet(u"padding: 20px;"_s);
     connect(m_offer, &QPushButton::clicked, this, [this] { m_model.setUpdateAlert(m_model.appOffer()); });
@@ -138,7 +140,8 @@ QWidget *DesktopSidebar::buildBrand()
     mark->setFixedSize(52, 37);
     stack->addWidget(mark, 0, Qt::AlignLeft);
     auto *name = new QLabel(u"ORLEN\nBRAMEL K.M."_s, brand);
-    QFont nameFont = sized(font(), 21, QFont::Black);
+    name->setObjectName(u"desktop-brand-name"_s);
+    QFont nameFont = sized(21, QFont::Black);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     name->setFont(nameFont);
     stack->addWidget(name);
@@ -169,7 +172,7 @@ QWidget *DesktopSidebar::buildSections()
         row->setObjectName(u"desktop-section-"_s + raw(section));
         row->setCheckable(true);
         row->setFixedHeight(42);
-        row->setFont(sized(font(), 14));
+        row->setFont(sized(14));
         auto *label = new QHBoxLayout(row);
         label->setContentsMargins(14, 0, 14, 0);
         label->setSpacing(12);
@@ -178,7 +181,7 @@ QWidget *DesktopSidebar::buildSections()
         icon->setAlignment(Qt::AlignCenter);
         icon->setProperty("symbol", symbol(section));
         auto *title = new QLabel(row);
-        title->setFont(sized(font(), 14, QFont::DemiBold));
+        title->setFont(sized(14, QFont::DemiBold));
         auto *number = new QLabel(u"0"_s + QString::number(position), row);
         number->setFont(monospaced(10));
         number->setObjectName(u"desktop-section-number"_s);
@@ -206,7 +209,7 @@ QPushButton *DesktopSidebar::linkButton(const QString &symbol, const QString &na
     auto *button = new QPushButton(this);
     button->setObjectName(name);
     button->setFlat(true);
-    button->setFont(sized(font(), 12));
+    button->setFont(sized(12));
     button->setIconSize(symbolSize);
     button->setCursor(Qt::PointingHandCursor);
     m_symbolButtons.append({button, symbol});
@@ -253,8 +256,10 @@ QWidget *DesktopSidebar::buildFooter()
     m_language->setObjectName(u"desktop-language"_s);
     m_language->setAutoRaise(true);
     m_language->setPopupMode(QToolButton::InstantPopup);
-    m_language->setFont(sized(font(), 11));
+    m_language->setFont(sized(11));
     auto *menu = new QMenu(m_language);
+    // A menu is a window of its own and does not inherit the button's font.
+    menu->setFont(sized(13));
     for (Language language : allLanguages) {
         QAction *item = menu->addAction(label(language));
         item->setObjectName(u"desktop-language-"_s + raw(language));

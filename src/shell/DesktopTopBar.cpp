@@ -116,16 +116,14 @@ AppearanceSetting DesktopTopBar::nextAppearance(AppearanceSetting stored, ColorS
     return window == ColorScheme::dark ? AppearanceSetting::light : AppearanceSetting::dark;
 }
 
-QString DesktopTopBar::appearanceSymbol(AppearanceSetting stored)
+QString DesktopTopBar::appearanceSymbol(const QString &stored)
 {
-    switch (stored) {
-    case AppearanceSetting::system:
+    // Only the three known texts name a setting: any other shows the sun, though the
+    // window follows the system.
+    if (stored == raw(AppearanceSetting::system))
         return u"circle.lefthalf.filled"_s;
-    case AppearanceSetting::dark:
+    if (stored == raw(AppearanceSetting::dark))
         return u"moon"_s;
-    case AppearanceSetting::light:
-        break;
-    }
     return u"sun.max"_s;
 }
 
@@ -192,7 +190,7 @@ void DesktopTopBar::showIcons()
     m_crumbSymbol->setPixmap(
         SymbolIcons::pixmap(u"chevron.right"_s, faded(primary, 0.35), {8, 8}, devicePixelRatioF()));
     m_search->setIcon(SymbolIcons::icon(u"magnifyingglass"_s, secondary, symbolSize));
-    m_appearanceButton->setIcon(SymbolIcons::icon(appearanceSymbol(m_appearance.setting()), secondary, symbolSize));
+    m_appearanceButton->setIcon(SymbolIcons::icon(appearanceSymbol(m_appearance.storedText()), secondary, symbolSize));
     m_settings->setIcon(SymbolIcons::icon(u"gearshape"_s, secondary, symbolSize));
     const QString text = u"color: rgba(%1, %2, %3, 0.6);"_s.arg(primary.red()).arg(primary.green()).arg(primary.blue());
     m_title->setStyleSheet(text);

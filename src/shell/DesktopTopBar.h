@@ -31,8 +31,8 @@ public:
     // The appearance button's step: from `stored`, in a window now drawn in `window`.
     // From "system" the first press always changes what is seen.
     static AppearanceSetting nextAppearance(AppearanceSetting stored, ColorScheme window);
-    // The symbol the appearance button shows for `stored`.
-    static QString appearanceSymbol(AppearanceSetting stored);
+    // The symbol the appearance button shows for the stored text `stored`.
+    static QString appearanceSymbol(const QString &stored);
 
     QToolButton *navigationMenu() const { return m_menu; }
 

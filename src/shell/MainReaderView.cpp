@@ -4,6 +4,7 @@
 #include "audio/ui/DesktopMusicView.h"
 #include "home/collections/DesktopCollectionView.h"
 #include "home/landing/DesktopLandingView.h"
+#include "model/DesktopText.h"
 #include "model/ReaderModel.h"
 #include "platform/Clock.h"
 #include "platform/NotificationHub.h"
@@ -60,33 +61,36 @@ QFrame *divider(QFrame::Shape shape, QWidget *parent)
     return line;
 }
 
-// The name of the page a route shows, for its pending panel.
-QString pageName(const DesktopRoute &route)
+// The line of the pending panel a route shows, in the interface language. The pages that
+// are not built yet name themselves in every language; the others stand in only where a
+// test leaves their page out, and name themselves in English.
+QString pendingText(const DesktopRoute &route, Language language)
 {
     switch (route.kind) {
     case DesktopRoute::Kind::reading:
-        return u"Reading workspace"_s;
+        return u"Reading workspace — not built yet"_s;
     case DesktopRoute::Kind::collection:
-        return route.shelf == Shelf::recent ? u"Recent collection page"_s : u"Saved collection page"_s;
+        return route.shelf == Shelf::recent ? u"Recent collection page — not built yet"_s
+                                            : u"Saved collection page — not built yet"_s;
     case DesktopRoute::Kind::feature:
         break;
     }
     switch (route.feature) {
     case DesktopFeature::about:
-        return u"About page"_s;
+        return DesktopText::get(language, u"关于页面尚未完成"_s, u"About page — not built yet"_s);
     case DesktopFeature::navigation:
-        return u"Link directory"_s;
+        return DesktopText::get(language, u"链接目录尚未完成"_s, u"Link directory — not built yet"_s);
     case DesktopFeature::music:
-        return u"Music page"_s;
+        return u"Music page — not built yet"_s;
     case DesktopFeature::meditation:
-        return u"Reflections page"_s;
+        return DesktopText::get(language, u"随想页面尚未完成"_s, u"Reflections page — not built yet"_s);
     case DesktopFeature::dashboard:
-        return u"Dashboard"_s;
+        return DesktopText::get(language, u"数据看板尚未完成"_s, u"Dashboard — not built yet"_s);
     case DesktopFeature::services:
     case DesktopFeature::solutions:
         break;
     }
-    return route.name();
+    return route.name() + u" — not built yet"_s;
 }
 
 const DesktopRoute reflectionsRoute = DesktopRoute::featurePage(DesktopFeature::meditation);
@@ -417,7 +421,7 @@ void MainReaderView::showLayers()
 void MainReaderView::showReflectionsLayer(bool needed)
 {
     if (needed && !m_reflections) {
-        m_reflections = new PendingPage(reflectionsRoute.name(), pageName(reflectionsRoute));
+        m_reflections = pendingPage(reflectionsRoute);
         static_cast<LayerStack *>(m_stack)->addLayer(m_reflections);
     } else if (!needed && m_reflections) {
         delete m_reflections;
@@ -443,7 +447,17 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
             m_model, route.shelf, [this](const Entry &entry) { openEntry(entry); }, m_appearance, m_defaults,
             QTimeZone::systemTimeZone(), m_stack);
     }
-    return new PendingPage(route.name(), pageName(route));
+    return pendingPage(route);
+}
+
+PendingPage *MainReaderView::pendingPage(const DesktopRoute &route)
+{
+    auto *page = new PendingPage(route.name(), pendingText(route, m_model.language()), m_stack);
+    connect(&m_model, &ReaderModel::changed, page, [this, page, route](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::preferences)
+            page->setText(pendingText(route, m_model.language()));
+    });
+    return page;
 }
 
 // --- Layout, appearance and locale ----------------------------------------------------

@@ -25,6 +25,7 @@ class Appearance;
 class Clock;
 class DesktopAudio;
 class MainViewEvents;
+class PendingPage;
 class ReaderModel;
 class UserDefaults;
 
@@ -129,6 +130,7 @@ private:
     void showLayers();
     void showReflectionsLayer(bool needed);
     QWidget *buildPage(const DesktopRoute &route);
+    PendingPage *pendingPage(const DesktopRoute &route);
     void layOutBars();
     void applyAppearance();
     void applyLocale();

@@ -220,7 +220,12 @@ void MainViewEvents::refresh()
 
 void MainViewEvents::colour(QWidget *dialog) const
 {
-    dialog->setPalette(WindowPalette::palette(m_appearance.scheme()));
+    // A sheet is a window of its own: it takes the window's colours now and at every
+    // change of the appearance while it is open.
+    const auto apply
+        = [&appearance = m_appearance, dialog] { dialog->setPalette(WindowPalette::palette(appearance.scheme())); };
+    apply();
+    QObject::connect(&m_appearance, &Appearance::changed, dialog, apply);
 }
 
 // --- Sheets --------------------------------------------------------------------------
@@ -253,7 +258,6 @@ void MainViewEvents::showSettingsSheet()
     connect(content, &DesktopSettingsView::closeRequested, sheet, &QDialog::close);
     // A forced light or dark appearance holds inside the sheet too.
     colour(sheet);
-    connect(&m_appearance, &Appearance::changed, sheet, [this, sheet] { colour(sheet); });
     connect(sheet, &QDialog::finished, this, [this] {
         m_settingsSheet = nullptr;
         m_model.setShowSettings(false);

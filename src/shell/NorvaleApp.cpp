@@ -4,6 +4,7 @@
 #include "platform/ui/DesktopFilePanels.h"
 #include "platform/ui/DesktopUrlOpener.h"
 #include "shell/ReaderWindow.h"
+#include "shell/WindowPalette.h"
 #include "website/WebsiteTransport.h"
 #include "workspace/ReaderWorkspaceView.h"
 
@@ -67,9 +68,11 @@ NorvaleApp::NorvaleApp(
         std::move(services.urlOpener), *services.clock, nullptr, SystemDescription::running(),
         std::move(services.filePanels)))
     , m_appearance(defaults)
-    , m_window(std::make_unique<ReaderWindow>(*m_model, m_appearance, audio, defaults, services.bundle,
-          withClock(std::move(pages), *services.clock), skipOpening))
 {
+    // Before the window exists, so that everything it opens starts in its colours.
+    m_appearance.applyToApplication(&WindowPalette::palette);
+    m_window = std::make_unique<ReaderWindow>(*m_model, m_appearance, audio, defaults, services.bundle,
+        withClock(std::move(pages), *services.clock), skipOpening);
 }
 
 // The window and its views go before the model they observe.

@@ -7,19 +7,25 @@ using namespace Qt::StringLiterals;
 
 namespace nvl {
 
-PendingPage::PendingPage(const QString &place, const QString &pageName, QWidget *parent)
+PendingPage::PendingPage(const QString &place, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectNameFor(place));
-    auto *label = new QLabel(pageName + u" — not built yet"_s, this);
-    label->setObjectName(u"pending-label"_s);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setEnabled(false); // drawn in the palette's dimmed text colour
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"pending-label"_s);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setEnabled(false); // drawn in the palette's dimmed text colour
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    setAccessibleName(label->text());
+    layout->addWidget(m_label);
+    setText(text);
+}
+
+void PendingPage::setText(const QString &text)
+{
+    m_label->setText(text);
+    setAccessibleName(text);
 }
 
 QString PendingPage::objectNameFor(const QString &place)

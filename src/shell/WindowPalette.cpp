@@ -1,5 +1,7 @@
 #include "shell/WindowPalette.h"
 
+#include "reader/ReadingColors.h"
+
 namespace nvl::WindowPalette {
 
 QColor paper(ColorScheme scheme)
@@ -10,7 +12,7 @@ QColor paper(ColorScheme scheme)
 
 QColor accent(ColorScheme scheme)
 {
-    return scheme == ColorScheme::dark ? QColor(0x4d, 0xa3, 0xff) : QColor(0x00, 0x66, 0xcc);
+    return ReadingColors::readerAccent(scheme);
 }
 
 QPalette palette(ColorScheme scheme)
@@ -20,6 +22,8 @@ QPalette palette(ColorScheme scheme)
     const QColor text = dark ? QColor(0xe8, 0xe8, 0xea) : QColor(0x1d, 0x1d, 0x1f);
     const QColor dimmed = dark ? QColor(0x8e, 0x8e, 0x93) : QColor(0x8a, 0x8a, 0x8e);
     const QColor raised = dark ? background.lighter(135) : QColor(0xf2, 0xf2, 0xf4);
+    // A field's hint is text too: it reads at 4.5:1 on the paper and on a raised field.
+    const QColor placeholder = dark ? QColor(0xa1, 0xa1, 0xa6) : QColor(0x66, 0x66, 0x6b);
 
     QPalette palette;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -30,9 +34,11 @@ QPalette palette(ColorScheme scheme)
         palette.setColor(group, QPalette::WindowText, text);
         palette.setColor(group, QPalette::Text, text);
         palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::PlaceholderText, dimmed);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
         palette.setColor(group, QPalette::Highlight, accent(scheme));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        // White on the deep light accent, the dark text on the pale dark one: both
+        // read at more than 7:1.
+        palette.setColor(group, QPalette::HighlightedText, dark ? background : QColor(Qt::white));
         palette.setColor(group, QPalette::Link, accent(scheme));
         palette.setColor(group, QPalette::Mid, dimmed);
     }

@@ -8,7 +8,7 @@
 namespace nvl {
 
 // The window's colours in one colour scheme: the reading paper as background, text
-// that reads on it, and the reader's accent as highlight and link colour.
+// that reads on it, and the reading accent as selection tint and link colour.
 namespace WindowPalette {
 
 QColor paper(ColorScheme scheme);

@@ -159,9 +159,17 @@ TEST_F(DesktopBarsTest, TheAppearanceStepsFromEachStoredValue)
         SCOPED_TRACE(raw(step.stored).toStdString() + " in " + raw(step.window).toStdString());
         EXPECT_EQ(DesktopTopBar::nextAppearance(step.stored, step.window), step.next);
     }
-    EXPECT_EQ(DesktopTopBar::appearanceSymbol(AppearanceSetting::system), u"circle.lefthalf.filled"_s);
-    EXPECT_EQ(DesktopTopBar::appearanceSymbol(AppearanceSetting::dark), u"moon"_s);
-    EXPECT_EQ(DesktopTopBar::appearanceSymbol(AppearanceSetting::light), u"sun.max"_s);
+    const std::pair<QString, QString> symbols[] = {
+        {u"system"_s, u"circle.lefthalf.filled"_s},
+        {u"dark"_s, u"moon"_s},
+        {u"light"_s, u"sun.max"_s},
+        // Any other text shows the sun, though the window follows the system.
+        {u"sepia"_s, u"sun.max"_s},
+        {u"Dark"_s, u"sun.max"_s},
+        {QString(), u"sun.max"_s},
+    };
+    for (const auto &[stored, symbol] : symbols)
+        EXPECT_EQ(DesktopTopBar::appearanceSymbol(stored), symbol) << stored.toStdString();
 
     // Through the button: from "system" the first press changes what the window shows.
     Appearance &appearance = m_app->appearance();
@@ -173,6 +181,21 @@ TEST_F(DesktopBarsTest, TheAppearanceStepsFromEachStoredValue)
     button->click();
     button->click();
     EXPECT_EQ(appearance.setting(), AppearanceSetting::system);
+
+    // An unknown stored text is shown as the sun and steps as "system" does.
+    const auto shownIcon = [button] { return button->icon().pixmap(button->iconSize()).toImage(); };
+    const QImage halves = shownIcon();
+    m_defaults.set(Appearance::settingKey, u"light"_s);
+    const QImage sun = shownIcon();
+    m_defaults.set(Appearance::settingKey, u"sepia"_s);
+    EXPECT_EQ(appearance.storedText(), u"sepia"_s);
+    EXPECT_EQ(appearance.scheme(), appearance.systemScheme());
+    ASSERT_EQ(appearance.scheme(), ColorScheme::light) << "the system here is light, as the sun's colour was";
+    EXPECT_EQ(shownIcon(), sun);
+    EXPECT_NE(shownIcon(), halves);
+    button->click();
+    EXPECT_EQ(appearance.setting(),
+        appearance.systemScheme() == ColorScheme::dark ? AppearanceSetting::light : AppearanceSetting::dark);
 }
 
 TEST_F(DesktopBarsTest, BackShowsOnlyAwayFromTheLandingPageAndTheCrumbOnlyWhileReading)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -150,4 +151,80 @@ TEST_F(AppearanceTest, SettingWrittenElsewhereIsFollowed)
     EXPECT_EQ(changes, 2);
     defaults->set(u"desktopReadingPaper"_s, u"dark"_s);
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(AppearanceTest, StoredTextIsKeptAsItStands)
+{
+    Appearance appearance(*defaults);
+    int changes = 0;
+    QObject::connect(&appearance, &Appearance::changed, [&changes] { ++changes; });
+    EXPECT_EQ(appearance.storedText(), u"system"_s);
+
+    // Another unknown text changes what is stored but not the scheme: still a change.
+    defaults->set(u"desktopAppearance"_s, u"sepia"_s);
+    EXPECT_EQ(appearance.storedText(), u"sepia"_s);
+    EXPECT_EQ(changes, 1);
+    defaults->set(u"desktopAppearance"_s, 3);
+    EXPECT_EQ(appearance.storedText(), QString());
+    EXPECT_EQ(appearance.setting(), AppearanceSetting::system);
+    EXPECT_EQ(changes, 2);
+}
+
+namespace {
+
+// The palettes a window would give: only the window colour matters here.
+QPalette schemePalette(ColorScheme scheme)
+{
+    return paletteWithWindow(scheme == ColorScheme::dark ? QColor(30, 30, 30) : QColor(250, 250, 250));
+}
+
+} // namespace
+
+TEST_F(AppearanceTest, AForcedSchemeHoldsForTheApplicationPalette)
+{
+    const QColor system = QApplication::palette().color(QPalette::Window);
+    {
+        Appearance appearance(*defaults);
+        appearance.applyToApplication(schemePalette);
+        // Following the system leaves the application palette alone.
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), system);
+
+        struct Step
+        {
+            AppearanceSetting setting;
+            QColor window;
+        };
+        const Step steps[] = {
+            {AppearanceSetting::dark, QColor(30, 30, 30)},
+            {AppearanceSetting::light, QColor(250, 250, 250)},
+            {AppearanceSetting::system, system},
+            {AppearanceSetting::dark, QColor(30, 30, 30)},
+        };
+        for (const Step &step : steps) {
+            appearance.setSetting(step.setting);
+            EXPECT_EQ(QApplication::palette().color(QPalette::Window), step.window) << raw(step.setting).toStdString();
+            // The system is judged from its own palette, not from the forced one.
+            EXPECT_EQ(appearance.systemScheme(), ColorScheme::light) << raw(step.setting).toStdString();
+        }
+        // A window opened now, such as a menu, takes the forced colours.
+        QWidget popup(nullptr, Qt::Popup);
+        EXPECT_EQ(popup.palette().color(QPalette::Window), QColor(30, 30, 30));
+    }
+    // The application outlives the appearance and gets the system palette back.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), system);
+}
+
+TEST_F(AppearanceTest, FollowingTheSystemAgainJudgesTheSystemPalette)
+{
+    Appearance appearance(*defaults);
+    appearance.applyToApplication(schemePalette);
+    appearance.setSetting(AppearanceSetting::light);
+    int changes = 0;
+    QObject::connect(&appearance, &Appearance::changed, [&changes] { ++changes; });
+
+    // Back to the system: its light palette returns, and the light scheme is unchanged.
+    appearance.setSetting(AppearanceSetting::system);
+    EXPECT_EQ(appearance.scheme(), ColorScheme::light);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(changes, 1);
 }

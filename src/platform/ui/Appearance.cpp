@@ -2,8 +2,9 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,7 @@ QString raw(ColorScheme scheme)
 Appearance::Appearance(UserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_lastSetting(setting())
+    , m_lastText(storedText())
     , m_lastScheme(scheme())
 {
     // The application object receives the palette-change event whenever the
@@ -52,11 +53,24 @@ Appearance::Appearance(UserDefaults &defaults, QObject *parent)
     });
 }
 
-Appearance::~Appearance() = default;
+Appearance::~Appearance()
+{
+    // The application outlives this object: it gets the system's palette back.
+    if (m_systemPalette) {
+        const QScopedValueRollback applying(m_applying, true);
+        QApplication::setPalette(*m_systemPalette);
+    }
+}
 
 AppearanceSetting Appearance::setting() const
 {
-    return appearanceSettingFromRaw(m_defaults.value(settingKey, u"system"_s).toString());
+    return appearanceSettingFromRaw(storedText());
+}
+
+QString Appearance::storedText() const
+{
+    const QVariant stored = m_defaults.value(settingKey, u"system"_s);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
 }
 
 void Appearance::setSetting(AppearanceSetting setting)
@@ -66,7 +80,7 @@ void Appearance::setSetting(AppearanceSetting setting)
 
 ColorScheme Appearance::systemScheme() const
 {
-    return schemeOf(QGuiApplication::palette());
+    return schemeOf(m_systemPalette ? *m_systemPalette : QGuiApplication::palette());
 }
 
 ColorScheme Appearance::scheme() const
@@ -87,20 +101,51 @@ ColorScheme Appearance::schemeOf(const QPalette &palette)
     return palette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
 }
 
+void Appearance::applyToApplication(std::function<QPalette(ColorScheme)> palettes)
+{
+    m_palettes = std::move(palettes);
+    applyApplicationPalette();
+}
+
 bool Appearance::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    if (!m_applying && watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
         recheck();
     return QObject::eventFilter(watched, event);
 }
 
+void Appearance::applyApplicationPalette()
+{
+    if (!m_palettes)
+        return;
+    // Setting the palette sends the palette-change event this object watches.
+    const QScopedValueRollback applying(m_applying, true);
+    const AppearanceSetting forced = setting();
+    if (forced == AppearanceSetting::system) {
+        if (m_systemPalette) {
+            // A palette whose colours were never set explicitly takes them from the
+            // platform again, so a system change made meanwhile shows at once.
+            QApplication::setPalette(*m_systemPalette);
+            m_systemPalette.reset();
+        }
+        return;
+    }
+    if (!m_systemPalette)
+        m_systemPalette = QGuiApplication::palette();
+    QApplication::setPalette(m_palettes(forced == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light));
+}
+
 void Appearance::recheck()
 {
-    const AppearanceSetting nowSetting = setting();
+    // The application palette goes first: the system scheme is judged from it once
+    // the setting follows the system again, and the views that hear `changed` open
+    // their menus in it.
+    applyApplicationPalette();
+    const QString nowText = storedText();
     const ColorScheme nowScheme = scheme();
-    if (nowSetting == m_lastSetting && nowScheme == m_lastScheme)
+    if (nowText == m_lastText && nowScheme == m_lastScheme)
         return;
-    m_lastSetting = nowSetting;
+    m_lastText = nowText;
     m_lastScheme = nowScheme;
     Q_EMIT changed();
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace nvl {
 
@@ -24,7 +26,7 @@ QString raw(ColorScheme scheme);
 // Which colour scheme the windows use now: the forced one when the setting says
 // light or dark, else the system's, judged from the application palette (the
 // platform's own colour-scheme hint is newer than the Qt this runs on).
-// `changed` is emitted whenever setting() or scheme() changes, from a palette
+// `changed` is emitted whenever storedText() or scheme() changes, from a palette
 // change of the application or a change of the stored setting.
 class Appearance : public QObject
 {
@@ -39,6 +41,10 @@ public:
     UserDefaults &defaults() const { return m_defaults; }
 
     AppearanceSetting setting() const;
+    // The stored text as it stands: "system" while unset, empty when it is not text.
+    // Only "system", "light" and "dark" name a setting; any other text follows the
+    // system without naming it.
+    QString storedText() const;
     void setSetting(AppearanceSetting setting);
 
     // The system's scheme, from the application palette.
@@ -48,6 +54,13 @@ public:
     // Dark when the window colour is darker than mid-grey.
     static ColorScheme schemeOf(const QPalette &palette);
 
+    // From now on, while the setting forces a scheme, the application palette is
+    // `palettes(scheme)`; while it follows the system, the palette the application had
+    // before is given back. Menus, combo-box lists and dialogs are windows of their own
+    // and take the application palette, not the colours of the window they open from:
+    // this is what makes them follow a forced scheme.
+    void applyToApplication(std::function<QPalette(ColorScheme)> palettes);
+
 Q_SIGNALS:
     void changed();
 
@@ -56,9 +69,16 @@ protected:
 
 private:
     void recheck();
+    void applyApplicationPalette();
 
     UserDefaults &m_defaults;
-    AppearanceSetting m_lastSetting;
+    std::function<QPalette(ColorScheme)> m_palettes;
+    // The application palette from before a scheme was forced: the system's, which
+    // tells the system scheme while a forced palette stands in for it.
+    std::optional<QPalette> m_systemPalette;
+    bool m_applying = false;
+    // Made from the members above, so declared after them.
+    QString m_lastText;
     ColorScheme m_lastScheme;
 };
 

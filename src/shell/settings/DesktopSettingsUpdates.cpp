@@ -3,6 +3,7 @@
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
 #include "platform/ui/SeparatorLine.h"
+#include "shell/settings/DesktopCheckBoxStyle.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -110,6 +111,7 @@ void DesktopSettingsUpdates::build()
     m_autoCheck = new QCheckBox(this);
     m_autoCheck->setObjectName(u"desktop-settings-auto-check"_s);
     m_autoCheck->setFont(style(TextStyle::callout));
+    DesktopCheckBoxStyle::install(*m_autoCheck);
     // clicked, not toggled: showing the model's value must not write it back.
     connect(m_autoCheck, &QCheckBox::clicked, this, [this](bool on) { m_model.setAutoCheck(on); });
     column->addWidget(m_autoCheck);

@@ -438,8 +438,7 @@ void DesktopSettingsView::showSize()
 void DesktopSettingsView::showAppearance()
 {
     // Unset reads as "system"; any other stored text selects no tile.
-    const QVariant stored = m_appearance.defaults().value(Appearance::settingKey, u"system"_s);
-    const QString value = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    const QString value = m_appearance.storedText();
     for (DesktopAppearanceOption *option : std::as_const(m_options))
         option->setSelected(option->value() == value);
 }

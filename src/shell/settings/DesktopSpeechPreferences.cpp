@@ -91,6 +91,10 @@ DesktopSpeechPreferences::DesktopSpeechPreferences(
     m_note->setFont(DesktopSettingsFonts::font(11));
     column->addWidget(m_note);
 
+    // A synthesiser that lists its voices late (speech-dispatcher, just started) adds them.
+    if (m_engine)
+        connect(m_engine, &SpeechEngine::voicesChanged, this, &DesktopSpeechPreferences::showVoices);
+
     // The store changes under the card too (another window, the reset of a test).
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
         if (key == rateKey)

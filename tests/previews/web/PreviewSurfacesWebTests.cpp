@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -472,6 +473,71 @@ TEST_F(SkillSheet, DownloadWaitsForTheSkillPageItselfToLoad)
             u"Mind mapping"_s, u"Start with one word in the middle."_s, u"Branch out with what it brings to mind."_s}));
     EXPECT_EQ(sheet.findChild<QPushButton *>(u"offline-skill-open-pdf"_s)->isVisible(), false) << "no manual saved";
     testing::saveScreenshot(sheet, u"offline-skill-sheet-saved"_s);
+}
+
+// The first and last columns of `button` as drawn that hold its label's ink (darker than
+// the top of the same column: the button's face shades from top to bottom), inside its
+// frame; nothing when it draws no label.
+std::optional<std::pair<int, int>> labelInk(QPushButton &button)
+{
+    const QImage image = button.grab().toImage();
+    std::optional<std::pair<int, int>> span;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        const int face = image.pixelColor(x, 4).lightness();
+        for (int y = 5; y < image.height() - 4; ++y) {
+            if (image.pixelColor(x, y).lightness() < face - 50) {
+                span = span ? std::pair(span->first, x) : std::pair(x, x);
+                break;
+            }
+        }
+    }
+    return span;
+}
+
+// The header's buttons leave a margin on both sides of their labels, in every language
+// and in both wordings of the download button, laid out in a window on the screen.
+TEST_F(SkillSheet, TheHeaderButtonsFitTheirLabelsInEveryLanguage)
+{
+    const auto fits = [](QPushButton *button) {
+        const QFontMetrics metrics = button->fontMetrics();
+        const int label
+            = std::max(metrics.horizontalAdvance(button->text()), metrics.boundingRect(button->text()).width());
+        EXPECT_GE(button->width(), label + 24) << "for " << button->text().toStdString();
+        // As drawn: the label's ink keeps clear of both edges.
+        const std::optional<std::pair<int, int>> ink = labelInk(*button);
+        ASSERT_TRUE(ink.has_value()) << "no label drawn";
+        EXPECT_GE(ink->first, 10) << "for " << button->text().toStdString();
+        EXPECT_LE(ink->second, button->width() - 11) << "for " << button->text().toStdString();
+    };
+    const SkillLink link = publish(u"mind-mapping"_s);
+    for (Language language : allLanguages) {
+        SCOPED_TRACE(raw(language).toStdString());
+        OfflineSkillView &sheet = open(link, language);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto *download = sheet.findChild<QPushButton *>(u"offline-skill-download"_s);
+        ASSERT_NE(download, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !sheet.loading() && download->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        fits(download);
+        if (language == Language::en || language == Language::th)
+            testing::saveScreenshot(sheet, u"offline-skill-sheet-header-"_s + raw(language));
+    }
+    // The wordings of a saved skill: "download again" and the manual's button.
+    for (Language language : {Language::en, Language::th, Language::vi}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        const SkillLink saved = publish(u"deck-design-"_s + raw(language), pdfOfPages(1));
+        ASSERT_EQ(testing::verdict(testing::settle(store->download(saved))), "value");
+        OfflineSkillView &sheet = open(saved, language);
+        ASSERT_TRUE(waitUntil([&] { return sheet.saved().has_value(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const QString &name : {u"offline-skill-download"_s, u"offline-skill-open-pdf"_s}) {
+            auto *button = sheet.findChild<QPushButton *>(name);
+            ASSERT_TRUE(button && button->isVisible()) << name.toStdString();
+            fits(button);
+        }
+        if (language == Language::th)
+            testing::saveScreenshot(sheet, u"offline-skill-sheet-header-saved-th"_s);
+    }
 }
 
 TEST_F(SkillSheet, TheManualShowsPageByPage)

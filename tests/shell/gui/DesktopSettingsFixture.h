@@ -28,6 +28,12 @@ public:
     }
 
     QList<SpeechVoice> voices() const override { return m_voices; }
+    // Voices that a synthesiser listed late.
+    void install(const SpeechVoice &voice)
+    {
+        m_voices.append(voice);
+        Q_EMIT voicesChanged();
+    }
     UtteranceId enqueue(const SpeechUtterance &) override { return ++m_next; }
     bool pause() override { return false; }
     bool resume() override { return false; }

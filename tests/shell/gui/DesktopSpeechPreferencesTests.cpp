@@ -87,6 +87,18 @@ TEST_F(DesktopSpeechPreferencesTest, MenuListsTheLanguagesVoicesTitledWithTheirT
     EXPECT_EQ(part<QComboBox>(*thai, u"desktop-settings-speech-voice"_s)->count(), 1) << "no Thai voice is installed";
 }
 
+TEST_F(DesktopSpeechPreferencesTest, MenuTakesVoicesListedLateAndKeepsTheStoredChoice)
+{
+    m_defaults.set(DesktopSpeechPreferences::voiceKey(Language::th), u"th.kanya"_s);
+    const auto thai = card(Language::th);
+    auto *menu = part<QComboBox>(*thai, u"desktop-settings-speech-voice"_s);
+    ASSERT_EQ(menu->count(), 1);
+
+    m_engine.install(voice(u"th.kanya"_s, u"Kanya"_s, u"th-TH"_s));
+    EXPECT_EQ(items(*menu).mid(1), QStringList {u"Kanya · th-TH"_s});
+    EXPECT_EQ(menu->currentData().toString(), u"th.kanya"_s);
+}
+
 TEST_F(DesktopSpeechPreferencesTest, SliderAndMenuWriteTheirKeys)
 {
     const auto english = card(Language::en);
