@@ -17,10 +17,12 @@
 // each document's scroll bars, which the renderer shares with this process (a track of
 // about 44 KB and a thumb of 12 to 16 KB per article, mapped from /dev/shm) and which the
 // engine keeps for as long as the web page that showed them lives (the reader view gives
-// its view a new page every ArticleViewCoordinator::loadsPerPage articles). What still
-// grows: the package's pages that SQLite maps (the body and images of every article read,
-// about 65 KB each; clean file pages the system takes back when it needs them) and the
-// heap in use, by about 20 KB per open.
+// its view a new page every ArticleViewCoordinator::loadsPerPage articles), and the
+// toolbar's symbol pixmaps, made anew with every article and filed by each button's paint
+// in the application's pixmap cache (up to its 10 MB; the symbols are now made once). What
+// still grows: the package's pages that SQLite maps (the body and images of every article
+// read, about 65 KB each; clean file pages the system takes back when it needs them) and
+// the heap in use, by about 15 KB per open, inside the web engine.
 //
 // Run with the other web benchmarks (see ArticleOpenBench.cpp), or alone:
 //   nvl_web_bench --benchmark_filter=ArticleMemory
