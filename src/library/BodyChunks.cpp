@@ -1,28 +1,54 @@
 #include "library/BodyChunks.h"
 
-#include "library/SearchSnippet.h"
+#include "library/BodyLines.h"
 
-#include <QRegularExpression>
-#include <QString>
+#include <QStringView>
+#include <array>
 
 namespace nvl {
 
 namespace {
 
 // Whether the tag `tag` ("<" to its first ">") is a block tag as the replacement sees
-// it: the same pattern, which looks at nothing past the tag's ">".
+// it. The pattern looks at the name and the character after it only, so only that head
+// of the tag is decoded and handed to the rule of the line reader.
 bool isBlockTag(std::string_view tag)
 {
     // Most tags inside a paragraph (em, a, span) are ruled out by the first letter of
-    // their name before the pattern is asked.
+    // their name.
     static constexpr std::string_view blockNameStarts = "bcdfhlopstu";
+    static constexpr std::size_t longestName = 10;
+    const auto byte = [tag](std::size_t at) { return static_cast<unsigned char>(tag[at]); };
     const std::size_t nameStart = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
     if (nameStart >= tag.size() || blockNameStarts.find(tag[nameStart]) == std::string_view::npos)
         return false;
-    const QString text = QString::fromUtf8(tag.data(), qsizetype(tag.size()));
-    const QRegularExpressionMatch match = SearchSnippet::blockTags().match(
-        text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-    return match.hasMatch() && match.capturedLength() == text.size();
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < tag.size() && nameEnd - nameStart <= longestName
+        && ((byte(nameEnd) >= 'a' && byte(nameEnd) <= 'z') || (byte(nameEnd) >= '0' && byte(nameEnd) <= '9')))
+        ++nameEnd;
+    if (nameEnd >= tag.size() || nameEnd - nameStart > longestName)
+        return false;
+    std::array<char16_t, longestName + 3> head {};
+    std::size_t length = 0;
+    for (std::size_t index = 0; index < nameEnd; ++index)
+        head[length++] = byte(index);
+    // The character after the name: white space, "/" or ">" ends a block name. White space
+    // past ASCII takes two or three bytes; anything else, malformed bytes included, decodes
+    // to a character that ends no name, which U+FFFD stands for.
+    const unsigned char lead = byte(nameEnd);
+    const std::size_t left = tag.size() - nameEnd;
+    const auto continuation = [&](std::size_t offset) { return (byte(nameEnd + offset) & 0xC0) == 0x80; };
+    char16_t next = 0xFFFD;
+    if (lead < 0x80)
+        next = lead;
+    else if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(1))
+        next = char16_t(((lead & 0x1F) << 6) | (byte(nameEnd + 1) & 0x3F));
+    else if ((lead & 0xF0) == 0xE0 && left >= 3 && continuation(1) && continuation(2))
+        next = char16_t(((lead & 0x0F) << 12) | ((byte(nameEnd + 1) & 0x3F) << 6) | (byte(nameEnd + 2) & 0x3F));
+    if (next < 0x800 && lead >= 0xE0)
+        next = 0xFFFD; // an overlong form
+    head[length++] = next;
+    return BodyLines::isBlockTag(QStringView(head.data(), qsizetype(length)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "library/BodyLines.h"
 
 #include "library/CharacterKeys.h"
+#include "library/FoldedText.h"
 #include "library/ReaderMatches.h"
 #include "library/SearchSnippet.h"
 
@@ -28,13 +29,16 @@ bool isPatternSpace(QChar c)
 }
 
 // White space as QChar::isSpace has it (Unicode's White_Space), without a call for
-// every character.
-bool isWhiteSpace(char16_t u)
+// every character: short enough to be inlined into the loops over every unit of a line.
+inline bool isWhiteSpace(char16_t u)
 {
     if (u < 0x80)
         return u == u' ' || (u >= 0x09 && u <= 0x0D);
-    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
-        || u == 0x202F || u == 0x205F || u == 0x3000;
+    if (u < 0x2000)
+        return u == 0x85 || u == 0xA0 || u == 0x1680;
+    if (u <= 0x205F)
+        return u <= 0x200A || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F;
+    return u == 0x3000;
 }
 
 bool endsTagName(QChar c)
@@ -212,6 +216,7 @@ bool BodyLines::nextSegment()
     m_sketchLength = 0;
     m_sketchSeen = 0;
     m_segmentReplaced = false;
+    m_segmentPlain.reset();
     if (!m_replaced && m_position < m_html.size()) {
         if (sketchSegment() != LineEnd::tagInTag) {
             const char16_t *const sketch = m_sketch.get();
@@ -266,10 +271,69 @@ QString BodyLines::segmentLine() const
     return line;
 }
 
+namespace {
+
+// What segmentIsPlain needs to know of a character below U+2000 (Latin with its
+// diacritics, Greek, Cyrillic, Thai) or from U+3000 to U+30FF (CJK punctuation and
+// kana), one byte each instead of a key's fields: every letter of every segment of such
+// text is looked at here.
+enum class PlainKind : unsigned char {
+    notPlain,
+    plainUnmarked, // plain, of combining class 0
+    plainMarked, // plain, of another class: its key has the class
+};
+inline constexpr char16_t latinKnown = 0x2000;
+inline constexpr char16_t kanaFirst = 0x3000;
+inline constexpr char16_t kanaEnd = 0x3100;
+inline constexpr std::size_t plainKindsKnown = latinKnown + (kanaEnd - kanaFirst);
+
+// The place of a unit in the table, or -1.
+inline qsizetype plainKindIndex(char32_t unit)
+{
+    if (unit < latinKnown)
+        return qsizetype(unit);
+    if (unit >= kanaFirst && unit < kanaEnd)
+        return qsizetype(latinKnown + (unit - kanaFirst));
+    return -1;
+}
+
+const std::array<PlainKind, plainKindsKnown> &plainKinds()
+{
+    static const std::array<PlainKind, plainKindsKnown> kinds = [] {
+        std::array<PlainKind, plainKindsKnown> table {};
+        const auto kindOf = [](char16_t unit) {
+            // ASCII counts as plain here: a plain segment's key is its line with its
+            // ASCII capitals lower-cased.
+            if (unit < 0x80)
+                return PlainKind::plainUnmarked;
+            const detail::CharacterKey &key = detail::characterKey(unit);
+            return !key.plain             ? PlainKind::notPlain
+                : key.combiningClass == 0 ? PlainKind::plainUnmarked
+                                          : PlainKind::plainMarked;
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = kindOf(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(plainKindIndex(unit))] = kindOf(unit);
+        return table;
+    }();
+    return kinds;
+}
+
+} // namespace
+
 bool BodyLines::segmentIsPlain() const
+{
+    if (!m_segmentPlain)
+        m_segmentPlain = isPlain();
+    return *m_segmentPlain;
+}
+
+bool BodyLines::isPlain() const
 {
     if (segmentIsAscii())
         return true;
+    const std::array<PlainKind, plainKindsKnown> &kinds = plainKinds();
     const char16_t *const text = m_text.get();
     // Text in one script stays in few blocks of the key table: one lookup per block.
     const detail::CharacterKey *keys = nullptr;
@@ -277,11 +341,15 @@ bool BodyLines::segmentIsPlain() const
     unsigned char lastClass = 0;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
-        if (character < 0x80) {
-            lastClass = 0;
-            continue;
-        }
-        if (QChar::isSurrogate(character)) {
+        if (const qsizetype known = plainKindIndex(character); known >= 0) {
+            const PlainKind kind = kinds[std::size_t(known)];
+            if (kind == PlainKind::notPlain)
+                return false;
+            if (kind == PlainKind::plainUnmarked) {
+                lastClass = 0;
+                continue;
+            }
+        } else if (QChar::isSurrogate(character)) {
             if (!QChar::isHighSurrogate(character) || index + 1 == m_sketchLength
                 || !QChar::isLowSurrogate(text[index + 1]))
                 return false;
@@ -307,6 +375,16 @@ bool BodyLines::segmentIsPlain() const
         lastClass = key.combiningClass;
     }
     return true;
+}
+
+std::optional<QStringView> BodyLines::segmentUnitKeys()
+{
+    // Most bodies never need it: made on first use, as long as the sketch.
+    if (!m_unitKeys)
+        m_unitKeys.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    if (!FoldedText::unitByUnitKey(QStringView(m_text.get(), m_sketchLength), m_unitKeys.get()))
+        return std::nullopt;
+    return QStringView(m_unitKeys.get(), m_sketchLength);
 }
 
 std::optional<QStringView> BodyLines::segmentDecomposedKey()
@@ -383,6 +461,7 @@ void BodyLines::reserveSketch(qsizetype capacity)
     m_sketchCapacity = std::max<qsizetype>(capacity, 1);
     m_sketch.reset(new char16_t[std::size_t(m_sketchCapacity)]);
     m_text.reset(new char16_t[std::size_t(m_sketchCapacity)]);
+    m_unitKeys.reset();
 }
 
 // Walks the segment's tags as readLine does, but copies the text between them without
@@ -506,6 +585,11 @@ QStringList BodyLines::byReplacements(const QString &html)
             lines.append(std::move(line));
     }
     return lines;
+}
+
+bool BodyLines::isBlockTag(QStringView tag)
+{
+    return kindOfTag(tag) == TagKind::block;
 }
 
 QString BodyLines::collapsedWhiteSpace(QStringView text)

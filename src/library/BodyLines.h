@@ -36,6 +36,10 @@ public:
     // one-pass reading must always equal.
     static QStringList byReplacements(const QString &html);
 
+    // Whether `tag`, from "<" up to its first ">" (or only up to the character after its
+    // name: nothing past that decides), is a block-level tag (SearchSnippet::blockTags).
+    static bool isBlockTag(QStringView tag);
+
     // Runs of white space (Unicode's) become one space; leading and trailing runs go.
     static QString collapsedWhiteSpace(QStringView text);
 
@@ -65,12 +69,20 @@ public:
     // segment that is not plain, decomposed text above all, can be passed by without
     // making its line. Valid until the next call of nextSegment().
     std::optional<QStringView> segmentDecomposedKey();
+    // The segment's text with every unit replaced by its key, when every unit of it is a
+    // user-perceived character of its own with a one-unit key (FoldedText::unitByUnitKey);
+    // none otherwise. Its line's key is then its line with each unit keyed, so every run
+    // of that key that holds no white space, "<", ">" or "&" occurs in it: a segment
+    // that is not plain only because of a capital such as "Đ" is passed by as cheaply as
+    // a plain one. Valid until the next call of nextSegment().
+    std::optional<QStringView> segmentUnitKeys();
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
 
 private:
     enum class LineEnd { lineEnded, textEnded, tagInTag };
 
+    bool isPlain() const;
     bool readNextLine();
     void readByReplacements();
     LineEnd readLine(QString &line);
@@ -98,6 +110,8 @@ private:
     qsizetype m_sketchCapacity = 0;
     qsizetype m_sketchLength = 0;
     char16_t m_sketchSeen = 0; // every unit of the sketch or-ed together
+    mutable std::optional<bool> m_segmentPlain; // segmentIsPlain, once asked
+    std::unique_ptr<char16_t[]> m_unitKeys; // the current segment's, as long as the sketch; made on first use
     std::unique_ptr<char16_t[]> m_decomposedKey; // the current segment's, reused
     qsizetype m_decomposedKeyCapacity = 0;
 };

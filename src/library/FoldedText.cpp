@@ -14,96 +14,90 @@ namespace {
 // The key of a text in which every code unit is a user-perceived character of its own
 // whose key is one code unit; nothing when the text is not like that. Covers ASCII
 // (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
-// The one-unit keys of the characters below U+2000 (Latin with its diacritics, Greek,
-// Cyrillic) that stand alone, and 0 for the others, whose key is longer or which join
-// the characters around them: one read per letter of a line of Latin text.
-inline constexpr char16_t unitKeysKnown = 0x2000;
+// The one-unit keys of the characters below U+2000 (ASCII, Latin with its diacritics,
+// Greek, Cyrillic) and from U+3000 to U+30FF (CJK punctuation and kana) that stand alone,
+// and `noUnitKey` for the others, whose key is longer or which join the characters
+// around them: one read per letter of a line.
+inline constexpr char16_t latinKnown = 0x2000;
+inline constexpr char16_t kanaFirst = 0x3000;
+inline constexpr char16_t kanaEnd = 0x3100;
+inline constexpr std::size_t unitKeysKnown = latinKnown + (kanaEnd - kanaFirst);
+// No character of the table keys to this noncharacter.
+inline constexpr char16_t noUnitKey = 0xFFFF;
+
+// The place of a unit in the table, or -1.
+inline qsizetype unitKeyIndex(char16_t unit)
+{
+    if (unit < latinKnown)
+        return qsizetype(unit);
+    if (unit >= kanaFirst && unit < kanaEnd)
+        return qsizetype(latinKnown + (unit - kanaFirst));
+    return -1;
+}
 
 const std::array<char16_t, unitKeysKnown> &unitKeys()
 {
     static const std::array<char16_t, unitKeysKnown> keys = [] {
         std::array<char16_t, unitKeysKnown> table {};
-        for (char16_t unit = 0x80; unit < unitKeysKnown; ++unit) {
+        const auto keyOf = [](char16_t unit) -> char16_t {
+            // CR joins a following LF.
+            if (unit == u'\r')
+                return noUnitKey;
+            if (unit < 0x80)
+                return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
             const detail::CharacterKey &known = detail::characterKey(unit);
-            if (known.standsAlone && (known.identity || known.key.size() == 1))
-                table[unit] = known.identity ? unit : known.key.front();
-        }
+            if (!known.standsAlone || (!known.identity && known.key.size() != 1))
+                return noUnitKey;
+            return known.identity ? unit : known.key.front();
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = keyOf(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(unitKeyIndex(unit))] = keyOf(unit);
         return table;
     }();
     return keys;
 }
 
-std::optional<QString> unitByUnitKey(const QString &text)
+// Every line with a match is keyed here, in one pass that writes the key as it checks
+// the text: most units are looked up in the table of the first blocks.
+std::optional<QString> unitByUnitKeyOf(const QString &text)
 {
-    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
-    // Every line with a match is keyed here, character by character: the blocks of the
-    // key table are looked up once each (text in one script stays in a few; Vietnamese
-    // moves between Latin-1, the Extended blocks and Latin Extended Additional).
-    const detail::CharacterKey *keys = nullptr;
-    const detail::CharacterKey *otherKeys = nullptr;
-    char32_t keysBlock = 0;
-    char32_t otherKeysBlock = 0;
-    const auto keyOf = [&](char16_t unit) -> std::optional<char16_t> {
-        if (unit < 0x80) {
-            if (unit == u'\r')
-                return std::nullopt;
-            return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-        }
-        // Ideographs and Hangul syllables, which hop between many blocks, key to
-        // themselves and stand alone (checked against the table by the tests).
-        if (detail::isInPlainRange(unit))
-            return unit;
-        if (unit < unitKeysKnown) {
-            if (const char16_t key = knownUnitKeys[unit])
-                return key;
-            return std::nullopt;
-        }
-        const char32_t block = unit / detail::characterKeyBlockSize;
-        if (!keys || block != keysBlock) {
-            std::swap(keys, otherKeys);
-            std::swap(keysBlock, otherKeysBlock);
-            if (!keys || block != keysBlock) {
-                keys = detail::characterKeysOfBlock(unit);
-                keysBlock = block;
-            }
-        }
-        const detail::CharacterKey &known = keys[unit % detail::characterKeyBlockSize];
-        if (!known.standsAlone)
-            return std::nullopt;
-        if (known.identity)
-            return unit;
-        if (known.key.size() != 1)
-            return std::nullopt;
-        return known.key.front();
-    };
-
     const qsizetype size = text.size();
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype firstChange = size;
-    for (qsizetype index = 0; index < size; ++index) {
-        const char16_t unit = units[index];
-        if (unit < 0x80) {
-            // Most text is ASCII: decided here without the table.
-            if (unit == u'\r')
-                return std::nullopt;
-            if (unit >= u'A' && unit <= u'Z' && firstChange == size)
-                firstChange = index;
-            continue;
-        }
-        const std::optional<char16_t> key = keyOf(unit);
-        if (!key)
-            return std::nullopt;
-        if (*key != unit && firstChange == size)
-            firstChange = index;
-    }
-    if (firstChange == size)
+    QString key(size, Qt::Uninitialized);
+    if (!FoldedText::unitByUnitKey(QStringView(text), reinterpret_cast<char16_t *>(key.data())))
+        return std::nullopt;
+    if (key == text)
         return text;
-    QString key = text;
-    char16_t *keyUnits = reinterpret_cast<char16_t *>(key.data());
-    for (qsizetype index = firstChange; index < size; ++index)
-        keyUnits[index] = *keyOf(keyUnits[index]);
     return key;
 }
+
+// The keys of characters looked up one after the other: text in one script stays in
+// one block of the key table or two (Thai in one), looked up once each rather than for
+// every character.
+class KeysAtHand
+{
+public:
+    const detail::CharacterKey &operator()(char32_t character)
+    {
+        const char32_t block = character / detail::characterKeyBlockSize;
+        if (!m_keys || block != m_block) {
+            std::swap(m_keys, m_otherKeys);
+            std::swap(m_block, m_otherBlock);
+            if (!m_keys || block != m_block) {
+                m_keys = detail::characterKeysOfBlock(character);
+                m_block = block;
+            }
+        }
+        return m_keys[character % detail::characterKeyBlockSize];
+    }
+
+private:
+    const detail::CharacterKey *m_keys = nullptr;
+    const detail::CharacterKey *m_otherKeys = nullptr;
+    char32_t m_block = 0;
+    char32_t m_otherBlock = 0;
+};
 
 // The key of a composed text whose characters either fold to themselves or stand alone
 // (see CharacterKey::standsAlone) with a one-unit key, the next character standing
@@ -113,15 +107,16 @@ std::optional<QString> sameLengthKey(const QString &text)
 {
     const qsizetype size = text.size();
     QString key;
+    KeysAtHand keys;
     for (qsizetype index = 0; index < size;) {
         const QChar unit = text.at(index);
         const bool pair = unit.isHighSurrogate() && index + 1 < size && text.at(index + 1).isLowSurrogate();
         const char32_t character = pair ? QChar::surrogateToUcs4(unit, text.at(index + 1)) : unit.unicode();
-        const detail::CharacterKey &known = detail::characterKey(character);
+        const detail::CharacterKey &known = keys(character);
         const qsizetype next = index + (pair ? 2 : 1);
         if (!known.foldStable) {
             // A letter that changes keys alone only when nothing can join it.
-            const bool nextStandsAlone = next == size || detail::characterKey(text.at(next).unicode()).standsAlone;
+            const bool nextStandsAlone = next == size || keys(text.at(next).unicode()).standsAlone;
             if (!known.standsAlone || known.key.size() != 1 || !nextStandsAlone)
                 return std::nullopt;
             if (key.isNull())
@@ -140,6 +135,7 @@ bool isComposed(const QString &text)
 {
     const qsizetype size = text.size();
     unsigned char lastClass = 0;
+    KeysAtHand keys;
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = text.at(index).unicode();
         if (unit < 0x80) {
@@ -150,7 +146,7 @@ bool isComposed(const QString &text)
             lastClass = 0;
             continue;
         }
-        const detail::CharacterKey &known = detail::characterKey(unit);
+        const detail::CharacterKey &known = keys(unit);
         if (QChar::isSurrogate(unit) || !known.composedAlone
             || (known.combiningClass != 0 && lastClass > known.combiningClass))
             return text.normalized(QString::NormalizationForm_C) == text;
@@ -198,7 +194,7 @@ qsizetype indexOf(const std::vector<qsizetype> &ascending, qsizetype value)
 FoldedText::FoldedText(QString text)
     : m_text(std::move(text))
 {
-    if (std::optional<QString> key = unitByUnitKey(m_text)) {
+    if (std::optional<QString> key = unitByUnitKeyOf(m_text)) {
         m_form = Form::unitByUnit;
         m_key = std::move(*key);
         return;
@@ -234,6 +230,45 @@ FoldedText FoldedText::ofAscii(QString text)
     return folded;
 }
 
+FoldedText FoldedText::ofPlain(QString text)
+{
+    const qsizetype size = text.size();
+    const char16_t *const units = reinterpret_cast<const char16_t *>(text.constData());
+    KeysAtHand keys;
+    const auto standsAlone = [&keys](char16_t unit) {
+        if (unit < 0x80)
+            return unit != u'\r' && unit != u'\n';
+        return !QChar::isSurrogate(unit) && keys(unit).standsAlone;
+    };
+    bool everyUnitAlone = true;
+    bool hasCapital = false;
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = units[index];
+        const bool alone = standsAlone(unit);
+        everyUnitAlone = everyUnitAlone && alone;
+        if (unit >= u'A' && unit <= u'Z') {
+            hasCapital = true;
+            // A capital keys alone only when nothing joins it; the general way decides.
+            if (index + 1 < size && !standsAlone(units[index + 1]))
+                return FoldedText(std::move(text));
+        }
+    }
+    FoldedText folded;
+    folded.m_form = everyUnitAlone ? Form::unitByUnit : Form::sameLength;
+    if (hasCapital) {
+        folded.m_key = QString(size, Qt::Uninitialized);
+        char16_t *const out = reinterpret_cast<char16_t *>(folded.m_key.data());
+        for (qsizetype index = 0; index < size; ++index) {
+            const char16_t unit = units[index];
+            out[index] = char16_t(unit + (unsigned(unit - u'A') < 26u ? 0x20 : 0));
+        }
+    } else {
+        folded.m_key = text;
+    }
+    folded.m_text = std::move(text);
+    return folded;
+}
+
 FoldedText::FoldedText(FoldedText &&) noexcept = default;
 FoldedText &FoldedText::operator=(FoldedText &&) noexcept = default;
 FoldedText::~FoldedText() = default;
@@ -242,6 +277,58 @@ QString FoldedText::key(QStringView term)
 {
     FoldedText folded(term.toString());
     return folded.m_key;
+}
+
+bool FoldedText::unitByUnitKey(QStringView text, char16_t *key)
+{
+    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
+    // The blocks of the key table past the table are looked up once each (text in one
+    // script stays in a few).
+    const detail::CharacterKey *keys = nullptr;
+    const detail::CharacterKey *otherKeys = nullptr;
+    char32_t keysBlock = 0;
+    char32_t otherKeysBlock = 0;
+    const auto keyPastTable = [&](char16_t unit) -> std::optional<char16_t> {
+        // Ideographs and Hangul syllables, which hop between many blocks, key to
+        // themselves and stand alone (checked against the table by the tests).
+        if (detail::isInPlainRange(unit))
+            return unit;
+        const char32_t block = unit / detail::characterKeyBlockSize;
+        if (!keys || block != keysBlock) {
+            std::swap(keys, otherKeys);
+            std::swap(keysBlock, otherKeysBlock);
+            if (!keys || block != keysBlock) {
+                keys = detail::characterKeysOfBlock(unit);
+                keysBlock = block;
+            }
+        }
+        const detail::CharacterKey &known = keys[unit % detail::characterKeyBlockSize];
+        if (!known.standsAlone)
+            return std::nullopt;
+        if (known.identity)
+            return unit;
+        if (known.key.size() != 1)
+            return std::nullopt;
+        return known.key.front();
+    };
+
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t unit = units[index];
+        char16_t unitKey = 0;
+        if (const qsizetype known = unitKeyIndex(unit); known >= 0) {
+            unitKey = knownUnitKeys[std::size_t(known)];
+            if (unitKey == noUnitKey)
+                return false;
+        } else if (const std::optional<char16_t> pastTable = keyPastTable(unit)) {
+            unitKey = *pastTable;
+        } else {
+            return false;
+        }
+        key[index] = unitKey;
+    }
+    return true;
 }
 
 void FoldedText::buildMap(bool composed)

@@ -38,8 +38,20 @@ public:
     // its key is its lower-case form, made without looking each unit up.
     static FoldedText ofAscii(QString text);
 
+    // A text known to be in NFC with every character ASCII or plain (CharacterKey::plain),
+    // as the line of a plain segment is (BodyLines::segmentIsPlain): its key is the text
+    // with its ASCII capitals lower-cased, made in one pass that only asks which units
+    // stand alone. The same as FoldedText(text) for such a text.
+    static FoldedText ofPlain(QString text);
+
     // The key of a search term, as `find` expects it.
     static QString key(QStringView term);
+
+    // Writes the key of `text` unit by unit to `key` (as long as the text) when every
+    // code unit of it is a user-perceived character of its own whose key is one code
+    // unit, and reports whether it is: the key of such a text, which `find` compares,
+    // is the text with each unit replaced by its key.
+    static bool unitByUnitKey(QStringView text, char16_t *key);
 
     const QString &text() const { return m_text; }
 

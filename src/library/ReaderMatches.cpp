@@ -233,28 +233,46 @@ inline bool isPlainByItsLead(std::string_view text, std::size_t index)
 }
 
 // What the plain path needs to know of a character, for the code points below U+2000
-// (Latin with its diacritics, Greek, Cyrillic; Vietnamese lies in Latin-1, the Extended
-// blocks and Latin Extended Additional), in one byte each instead of a key's fields:
-// every letter of every row of Latin text with diacritics is looked at here.
+// (Latin with its diacritics, Greek, Cyrillic, Thai; Vietnamese lies in Latin-1, the
+// Extended blocks and Latin Extended Additional) and from U+3000 to U+30FF (CJK
+// punctuation and kana), in one byte each instead of a key's fields: every such
+// character of every row is looked at here.
 enum class PlainKind : unsigned char {
     other, // not composed alone: the general way
     lowerCased, // composed alone, lower-cased and of combining class 0
     lowered, // composed alone and of class 0, but lower-cased to something else
     marked, // composed alone, of a combining class other than 0: its key decides
 };
-inline constexpr char32_t plainKindsKnown = 0x2000;
+inline constexpr char32_t latinKnown = 0x2000;
+inline constexpr char32_t kanaFirst = 0x3000;
+inline constexpr char32_t kanaEnd = 0x3100;
+inline constexpr std::size_t plainKindsKnown = latinKnown + (kanaEnd - kanaFirst);
+
+// The place of a character in the table, or -1.
+inline std::ptrdiff_t plainKindIndex(char32_t character)
+{
+    if (character < latinKnown)
+        return std::ptrdiff_t(character);
+    if (character >= kanaFirst && character < kanaEnd)
+        return std::ptrdiff_t(latinKnown + (character - kanaFirst));
+    return -1;
+}
 
 const std::array<PlainKind, plainKindsKnown> &plainKinds()
 {
     static const std::array<PlainKind, plainKindsKnown> kinds = [] {
         std::array<PlainKind, plainKindsKnown> table {};
-        for (char32_t character = 0; character < plainKindsKnown; ++character) {
+        const auto kindOf = [](char32_t character) {
             const CharacterKey &key = characterKey(character);
-            table[character] = !key.composedAlone ? PlainKind::other
-                : key.combiningClass != 0         ? PlainKind::marked
-                : key.lowerCased                  ? PlainKind::lowerCased
-                                                  : PlainKind::lowered;
-        }
+            return !key.composedAlone     ? PlainKind::other
+                : key.combiningClass != 0 ? PlainKind::marked
+                : key.lowerCased          ? PlainKind::lowerCased
+                                          : PlainKind::lowered;
+        };
+        for (char32_t character = 0; character < latinKnown; ++character)
+            table[character] = kindOf(character);
+        for (char32_t character = kanaFirst; character < kanaEnd; ++character)
+            table[std::size_t(plainKindIndex(character))] = kindOf(character);
         return table;
     }();
     return kinds;
@@ -302,8 +320,8 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
             lastClass = 0;
             continue;
         }
-        if (*character < plainKindsKnown) {
-            const PlainKind kind = kinds[*character];
+        if (const std::ptrdiff_t known = plainKindIndex(*character); known >= 0) {
+            const PlainKind kind = kinds[std::size_t(known)];
             if (kind == PlainKind::other)
                 return Lowering::general;
             if (kind == PlainKind::lowerCased) {

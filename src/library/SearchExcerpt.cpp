@@ -47,7 +47,9 @@ private:
     std::deque<FoldedText> m_folded;
 };
 
-SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate &candidate)
+// `plainLine`: the line is in NFC with every character ASCII or plain (FoldedText::ofPlain),
+// and so is its excerpt, whose ellipses are plain too.
+SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate &candidate, bool plainLine = false)
 {
     const qsizetype start = line.moveByCharacters(found.start, -SearchExcerpt::contextBefore);
     const qsizetype end = line.moveByCharacters(found.end, SearchExcerpt::contextAfter);
@@ -60,7 +62,7 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
         text.append(SearchExcerpt::ellipsis);
 
     SearchSnippet snippet;
-    const FoldedText excerpt(text);
+    const FoldedText excerpt = plainLine ? FoldedText::ofPlain(text) : FoldedText(text);
     qsizetype from = 0;
     qsizetype utf8From = 0;
     while (const std::optional<TextRange> occurrence = excerpt.find(candidate.key, from)) {
@@ -279,6 +281,7 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
     {
         FoldedText line;
         Occurrence occurrence;
+        bool plain = false;
     };
     std::optional<LineWithWord> firstWithWord;
     BodyLines lines(body);
@@ -288,12 +291,18 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
         bool phraseMayOccur = mayOccurIn(sketch, m_phrase, &Candidate::sketchRuns);
         bool wordMayOccur = wordWanted && mayOccurIn(sketch, m_terms, &Candidate::sketchRuns);
         // Only the line of a plain segment is sure to hold a candidate's runs as they
-        // stand in the sketch; any other segment is looked at through its decomposed
-        // key, and its line is made when it has none.
+        // stand in the sketch; any other segment is looked at through its units' keys,
+        // or else its decomposed key, and its line is made when it has neither.
         if ((!phraseMayOccur || (wordWanted && !wordMayOccur)) && !lines.segmentIsPlain()) {
-            const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
-            phraseMayOccur = !decomposed || mayOccurIn(*decomposed, m_phrase, &Candidate::decomposedRuns);
-            wordMayOccur = wordWanted && (!decomposed || mayOccurIn(*decomposed, m_terms, &Candidate::decomposedRuns));
+            if (const std::optional<QStringView> keyed = lines.segmentUnitKeys()) {
+                phraseMayOccur = mayOccurIn(*keyed, m_phrase, &Candidate::sketchRuns);
+                wordMayOccur = wordWanted && mayOccurIn(*keyed, m_terms, &Candidate::sketchRuns);
+            } else {
+                const std::optional<QStringView> decomposed = lines.segmentDecomposedKey();
+                phraseMayOccur = !decomposed || mayOccurIn(*decomposed, m_phrase, &Candidate::decomposedRuns);
+                wordMayOccur
+                    = wordWanted && (!decomposed || mayOccurIn(*decomposed, m_terms, &Candidate::decomposedRuns));
+            }
         }
         if (!phraseMayOccur && !wordMayOccur)
             continue;
@@ -301,18 +310,22 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
         QString text = lines.segmentLine();
         if (text.isEmpty())
             continue;
-        FoldedText line = ascii ? FoldedText::ofAscii(std::move(text)) : FoldedText(std::move(text));
+        const bool plain = ascii || lines.segmentIsPlain();
+        FoldedText line = ascii ? FoldedText::ofAscii(std::move(text))
+            : plain             ? FoldedText::ofPlain(std::move(text))
+                                : FoldedText(std::move(text));
         if (phraseMayOccur) {
             if (const std::optional<Occurrence> found = earliestIn(line, m_phrase))
-                return excerptOf(line, found->range, *found->candidate);
+                return excerptOf(line, found->range, *found->candidate, plain);
         }
         if (wordMayOccur) {
             if (const std::optional<Occurrence> found = earliestIn(line, m_terms))
-                firstWithWord.emplace(LineWithWord {std::move(line), *found});
+                firstWithWord.emplace(LineWithWord {std::move(line), *found, plain});
         }
     }
     if (firstWithWord)
-        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate);
+        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate,
+            firstWithWord->plain);
     return std::nullopt;
 }
 

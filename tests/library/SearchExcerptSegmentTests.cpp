@@ -428,6 +428,37 @@ TEST(BodyLinesSegments, GiveDecomposedKeysOnlyInCanonicalOrder)
     }
 }
 
+TEST(BodyLinesSegments, GiveUnitKeysOnlyWhereEveryUnitIsACharacterWithAOneUnitKey)
+{
+    const struct
+    {
+        const char *name;
+        QString body;
+        std::optional<QString> unitKeys;
+    } cases[] = {
+        {"ASCII capitals lower-cased, entities as written", u"Slow &amp; Sure"_s, u"slow &amp; sure"_s},
+        {"Vietnamese capitals", u"\u0110\u1ECDc S\u00C1CH"_s, u"\u0111\u1ECDc s\u00E1ch"_s},
+        {"kana, ideographs and Hangul as they are", u"\u30B2\u30FC\u30E0\u8BFB\uAC00"_s,
+            u"\u30B2\u30FC\u30E0\u8BFB\uAC00"_s},
+        {"a tag left out, a line break as a space", u"A<em>B</em><br>C"_s, u"ab c"_s},
+        {"a sharp s, whose key is two letters", u"Stra\u00DFe"_s, std::nullopt},
+        {"a decomposed letter", u"Vie\u0323\u0302t"_s, std::nullopt},
+        {"Thai with a mark that joins its letter", u"\u0E01\u0E38"_s, std::nullopt},
+        {"a character outside the basic plane", u"\U00010400x"_s, std::nullopt},
+        {"a CR before a LF", u"a\r\nb"_s, std::nullopt},
+    };
+    for (const auto &keyCase : cases) {
+        SCOPED_TRACE(keyCase.name);
+        BodyLines lines(keyCase.body);
+        ASSERT_TRUE(lines.nextSegment());
+        const std::optional<QStringView> found = lines.segmentUnitKeys();
+        ASSERT_EQ(found.has_value(), keyCase.unitKeys.has_value());
+        if (found) {
+            EXPECT_EQ(found->toString(), *keyCase.unitKeys);
+        }
+    }
+}
+
 TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
 {
     // The segments before the "<" inside a tag are read one by one; the rest, the line
@@ -570,6 +601,9 @@ TEST(SearchExcerptSegments, FindWhatThePlainPathFinds)
             u"vie\u0302\u0323t"_s, u"vi\u1EC7t"_s},
         {"kana with the voiced mark written apart", u"<p>\u30B1\u30FC\u30E0</p><p>\u30B1\u3099\u30FC\u30E0</p>"_s,
             {u"\u30B2\u30FC\u30E0"_s}, u"\u30B1\u3099\u30FC\u30E0"_s, u"\u30B2\u30FC\u30E0"_s},
+        {"a word after a line passed by through its capitals' keys",
+            u"<p>\u0110i nhanh</p><p>\u0110\u1ECCC s\u00E1ch</p>"_s, {u"\u0111\u1ECDc"_s}, u"\u0110\u1ECCC s\u00E1ch"_s,
+            u"\u0111\u1ECDc"_s},
         {"a subscript iota written apart", u"<p>\u03B1</p><p>\u0391\u0345</p>"_s, {u"\u1FB3"_s}, u"\u0391\u0345"_s,
             u"\u1FB3"_s},
     };

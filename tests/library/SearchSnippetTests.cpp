@@ -256,6 +256,45 @@ TEST(FoldedText, AsciiTextFindsWhatTheGeneralConstructionFinds)
     }
 }
 
+TEST(FoldedText, PlainTextFindsAndMovesAsTheGeneralConstructionDoes)
+{
+    std::mt19937 random(20261217);
+    // ASCII (capitals among it), Thai letters and marks that join them, Vietnamese letters,
+    // kana, an ideograph, the ellipsis and a character outside the basic plane: every one
+    // plain, so that any text of them in canonical order is one that ofPlain is for.
+    static const QStringList units {u"a"_s, u"A"_s, u"z"_s, u"Z"_s, u" "_s, u"&"_s, u"0"_s, u"\u0E01"_s, u"\u0E32"_s,
+        u"\u0E48"_s, u"\u0E38"_s, u"\u0E33"_s, u"\u1EC7"_s, u"\u01B0"_s, u"\u00E1"_s, u"\u304C"_s, u"\u30FC"_s,
+        u"\u8BFB"_s, u"\u2026"_s, u"\U00020000"_s};
+    const auto piece = [&](int maximum) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, maximum)(random);
+        for (int index = 0; index < length; ++index)
+            text.append(units.at(std::uniform_int_distribution<qsizetype>(0, units.size() - 1)(random)));
+        return text;
+    };
+    int plainTexts = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString text = piece(30);
+        // Thai marks may come out of canonical order, which no plain segment holds.
+        if (text.normalized(QString::NormalizationForm_C) != text)
+            continue;
+        ++plainTexts;
+        const QString term = piece(3);
+        const FoldedText general(text);
+        const FoldedText plain = FoldedText::ofPlain(text);
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            ASSERT_EQ(plain.find(FoldedText::key(term), from), general.find(FoldedText::key(term), from))
+                << escaped(text).toStdString() << " / " << escaped(term).toStdString() << " from " << from;
+        }
+        const qsizetype position
+            = general.moveByCharacters(std::uniform_int_distribution<qsizetype>(0, text.size())(random), 0);
+        const qsizetype count = std::uniform_int_distribution<qsizetype>(-6, 6)(random);
+        ASSERT_EQ(plain.moveByCharacters(position, count), general.moveByCharacters(position, count))
+            << escaped(text).toStdString() << " from " << position << " by " << count;
+    }
+    EXPECT_GT(plainTexts, 5000);
+}
+
 TEST(FoldedText, MovesByWholeCharacters)
 {
     TextGenerator generator(7);
