@@ -419,5 +419,121 @@ TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
     }
 }
 
+
+// What anchorOf rests on: outside ASCII, no character composes or lower-cases to an
+// ASCII letter or digit but the Kelvin sign and the dotted capital I, alone or after a
+// letter (a letter that a character decomposes to composes again with its mark).
+TEST(ReaderMatchesAnchor, NoCharacterPastAsciiBecomesAnAnchoringLetterOrDigit)
+{
+    for (char32_t character = 0x80; character < 0x110000; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString alone = QString::fromUcs4(&character, 1);
+        // After "Qe" the character may compose with the e; the "q" is never in question.
+        for (const auto &[row, skipped] : {std::pair {alone, 0}, std::pair {QString(u"Qe"_s + alone), 1}}) {
+            const QString converted = row.normalized(QString::NormalizationForm_C).toLower();
+            for (qsizetype index = skipped; index < converted.size(); ++index) {
+                const char16_t unit = converted.at(index).unicode();
+                const bool anchoring = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9');
+                // Only an "e" at the start of the second row is the e of "Qe".
+                const bool ownE = skipped == 1 && index == 1 && unit == u'e';
+                if (anchoring && unit != u'i' && unit != u'k' && !ownE) {
+                    ADD_FAILURE() << "U+" << std::hex << unsigned(character) << " becomes " << char(unit);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+TEST(ReaderMatchesAnchor, IsTheLongestRunOfLettersAndDigitsThatOnlyTheRowItselfHolds)
+{
+    const struct
+    {
+        std::string term;
+        std::string anchor;
+    } cases[] = {
+        {"trong", "trong"},
+        {"ng\xc6\xb0\xe1\xbb\x9di", "ng"}, // người
+        {"ki\xe1\xba\xbfn", "n"}, // kiến: k and i may come from the Kelvin sign and İ
+        {"mikro", "ro"},
+        {"x1y2 ab", "x1y2"},
+        {"Abc", "bc"}, // a capital never occurs in a lower-cased row
+        {"\xe4\xb8\xad\xe6\x96\x87", ""},
+        {"", ""},
+        {"abc\xc3", ""}, // malformed: decoding would replace bytes
+    };
+    for (const auto &anchorCase : cases) {
+        SCOPED_TRACE(visible(anchorCase.term));
+        EXPECT_EQ(detail::anchorOf(anchorCase.term), anchorCase.anchor);
+    }
+}
+
+TEST(ReaderMatchesAnchor, TurnsAwayOnlyRowsThatLackTheTerm)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"the anchor with capitals", "NG\xc6\xaf\xe1\xbb\x9cI \xc4\x90i", {"ng\xc6\xb0\xe1\xbb\x9di"}, true},
+        {"the anchor missing", "Nh\xc6\xb0ng \xc4\x90i", {"ng\xc6\xb0\xe1\xbb\x9di"}, false},
+        {"the anchor's letters apart", "N G\xc6\xb0\xe1\xbb\x9di \xc4\x90", {"ng\xc6\xb0\xe1\xbb\x9di"}, false},
+        {"one term of two missing", "trong \xc4\x90\xc3\xa0", {"trong", "ngo\xc3\xa0i"}, false},
+        {"the Kelvin sign in a term's k", "\xe2\x84\xaa" "elvin \xc4\x90", {"kelvin"}, true},
+        {"the dotted capital I in a term's i", "\xc4\xb0stanbul \xc4\x90", {"i\xcc\x87stanbul"}, true},
+        {"a decomposed letter after the anchor", "Tro\xcc\x82\xcc\x81ng", {"tr\xe1\xbb\x91ng"}, true},
+        {"a letter composed away from the anchor", "Tn\xcc\x83g \xc4\x90", {"tng"}, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
+// Vietnamese-like rows: ASCII letters of both cases between letters with diacritics,
+// precomposed and decomposed, capitals such as Đ, combining marks that compose with the
+// letter before them, the Kelvin sign and the dotted capital I; terms cut from the row
+// composed and lower-cased, or from another row.
+TEST(ReaderMatchesAnchor, DecidesExactlyAsTheGeneralPathOnGeneratedVietnameseLikeInput)
+{
+    std::mt19937 random(5061225);
+    static const std::vector<std::string> pieces {"n", "N", "g", "G", "t", "T", "r", "o", "O", "h", "i", "I", "k", "K",
+        "a", " ", "1", "\xc6\xb0", "\xc6\xaf", "\xe1\xbb\x9d", "\xe1\xbb\x9c", "\xc4\x90", "\xc4\x91", "\xc3\xa0",
+        "\xcc\x81", "\xcc\x83", "\xcc\x82", "\xcc\xa3", "o\xcc\x82\xcc\x81", "\xe2\x84\xaa", "\xc4\xb0",
+        "\xe1\xba\xbf", "\xc3\xb1"};
+    const auto row = [&] {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(1, 40)(random);
+        for (int index = 0; index < count; ++index)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        return text;
+    };
+    int matched = 0;
+    for (int round = 0; round < 40000; ++round) {
+        const std::string text = row();
+        const std::string other = row();
+        std::vector<std::string> terms;
+        for (int index = 0; index < 1 + round % 2; ++index) {
+            const std::string &from = std::uniform_int_distribution<int>(0, 2)(random) == 0 ? other : text;
+            const QString converted = QString::fromStdString(from).normalized(QString::NormalizationForm_C).toLower();
+            const qsizetype start = std::uniform_int_distribution<qsizetype>(0, converted.size() - 1)(random);
+            const qsizetype length = std::uniform_int_distribution<qsizetype>(1, 6)(random);
+            terms.push_back(converted.mid(start, length).toStdString());
+        }
+        const bool general = decide(detail::containsAllTermsGenerally, text, terms);
+        matched += general ? 1 : 0;
+        if (decide(detail::containsAllTerms, text, terms) != general) {
+            ADD_FAILURE() << shown(text, terms) << ": general path " << general;
+            return;
+        }
+    }
+    EXPECT_GT(matched, 8000);
+    EXPECT_LT(matched, 36000);
+}
+
 } // namespace
 } // namespace nvl
