@@ -34,6 +34,7 @@
 #include "web/ArticleOpenBenchPackage.h"
 #include "web/SpinUntil.h"
 #include "web/StartupBench.h"
+#include "web/WindowHoldsBench.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -456,6 +457,7 @@ int main(int argc, char **argv)
         Bench shared;
         bench = &shared;
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        nvl::bench::closeHoldsWindow();
         bench = nullptr;
     }
     nvl::bench::printPeerRatios(reporter);

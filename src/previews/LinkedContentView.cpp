@@ -2,6 +2,7 @@
 
 #include "library/GraphemeClusters.h"
 #include "platform/UrlOpener.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "previews/LinkedPreviewWebView.h"
@@ -280,11 +281,9 @@ QWidget *LinkedContentView::buildToolbar()
     m_kind->setFixedSize(iconSize);
     m_kindSymbol = web ? u"link"_s : u"photo"_s;
     layout->addWidget(m_kind);
-    auto *heading = new QLabel(title(), row);
-    heading->setTextFormat(Qt::PlainText);
+    // One line that gives way to the controls: a long title ends in an ellipsis.
+    auto *heading = new ElidedLabel(title(), row);
     heading->setFont(TextStyles::font(TextStyle::headline));
-    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    heading->setMinimumWidth(0);
     layout->addWidget(heading, 1);
     layout->addSpacing(12);
 

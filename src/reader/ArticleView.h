@@ -51,6 +51,10 @@ struct ArticleView
     LinkHandler onLink;
     std::optional<ArticleFindRequest> findRequest;
     FindResultHandler onFindResult;
+    // While quiet reading holds the article at the width the view had (in pixels), the
+    // page keeps its text to that width, centred however wide the view grows; absent,
+    // the text takes the page's own column.
+    std::optional<double> heldWidth;
     // With each position report: the heading the page shows at its top (the one a jump
     // went to while the page stays there, else the last heading reached), empty above
     // the first one.

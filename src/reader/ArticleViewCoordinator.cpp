@@ -144,6 +144,9 @@ bool ArticleViewCoordinator::takeValues(const ArticleView &values)
 
     m_paper = values.document.paper;
     m_fontFamily = values.document.fontFamily;
+    // A width that is no width holds nothing.
+    m_heldWidth = values.heldWidth && std::isfinite(*values.heldWidth) && *values.heldWidth > 0 ? values.heldWidth
+                                                                                                : std::nullopt;
     m_exportEntry = values.document.entry;
     m_exportArticle = values.document.article;
     m_exportCopy = values.document.copy;
@@ -248,6 +251,7 @@ void ArticleViewCoordinator::pageFinished(QWebEngineView &view)
 
     m_appliedSize = 0;
     m_appliedDark.reset();
+    m_appliedHeldWidth.reset();
     m_appliedFindID.reset();
     m_loaded = false;
     // A replaced page is never served again, so its navigation entry could only lead to
@@ -362,16 +366,17 @@ void ArticleViewCoordinator::applyControls(QWebEngineView &view)
     const QString style = m_paper + m_fontFamily;
 
     const bool unchanged = m_size == m_appliedSize && m_appliedDark == m_dark && style == m_appliedStyle
-        && heading.isEmpty() && !scrollToTop;
+        && m_heldWidth == m_appliedHeldWidth && heading.isEmpty() && !scrollToTop;
     if (!unchanged) {
         // Recorded before the script runs: the script's answer is never waited for.
         m_appliedScrollTop = m_pendingScrollTop;
         m_appliedStyle = style;
         m_appliedSize = m_size;
         m_appliedDark = m_dark;
+        m_appliedHeldWidth = m_heldWidth;
         m_lastJump = m_pendingJump;
-        const QString call
-            = controlsScriptCall(m_size, m_dark, m_paper, m_fontFamily, heading, scrollToTop, m_reduceMotion);
+        const QString call = controlsScriptCall(
+            m_size, m_dark, m_paper, m_fontFamily, heading, scrollToTop, m_reduceMotion, m_heldWidth);
         Q_EMIT controlsScriptRun(call);
         runInReadingWorld(view, call, [](const QVariant &) {});
     }
@@ -514,7 +519,7 @@ QString ArticleViewCoordinator::pageScriptCall() const
 }
 
 QString ArticleViewCoordinator::controlsScriptCall(double size, bool dark, const QString &paper, const QString &font,
-    const QString &heading, bool scrollToTop, bool reduceMotion)
+    const QString &heading, bool scrollToTop, bool reduceMotion, std::optional<double> heldWidth)
 {
     const QJsonObject arguments {
         {u"size"_s, finiteOr(size, 18.0)},
@@ -524,6 +529,8 @@ QString ArticleViewCoordinator::controlsScriptCall(double size, bool dark, const
         {u"heading"_s, heading},
         {u"scrollToTop"_s, scrollToTop},
         {u"reduceMotion"_s, reduceMotion},
+        // null: nothing held.
+        {u"heldWidth"_s, heldWidth ? QJsonValue(finiteOr(*heldWidth, 0)) : QJsonValue(QJsonValue::Null)},
     };
     return ReaderScripts::call(ReaderScripts::controlsScript(), arguments);
 }

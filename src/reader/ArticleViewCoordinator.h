@@ -126,9 +126,9 @@ public:
 
     // -- Page control -----------------------------------------------------------------
 
-    // Sends size, theme, paper, font, a heading jump or a scroll to the top when any of
-    // them changed since the last time, then applies the find request. Nothing happens
-    // while the page is not ready.
+    // Sends size, theme, paper, font, the held width, a heading jump or a scroll to the
+    // top when any of them changed since the last time, then applies the find request.
+    // Nothing happens while the page is not ready.
     void applyControls(QWebEngineView &view);
     // Runs the find script once per find request id and loaded page.
     void applyFind(QWebEngineView &view);
@@ -150,7 +150,7 @@ public:
     QString pageScriptCall() const;
     // The controls-script call for the given values.
     static QString controlsScriptCall(double size, bool dark, const QString &paper, const QString &font,
-        const QString &heading, bool scrollToTop, bool reduceMotion);
+        const QString &heading, bool scrollToTop, bool reduceMotion, std::optional<double> heldWidth = std::nullopt);
     // The find-script call for a query and an action code (0 first, 1 next, 2 previous).
     static QString findScriptCall(const QString &query, int action);
     // The find script's answer as total and index: integers, 0 when missing; anything
@@ -169,6 +169,7 @@ public:
     bool dark() const { return m_dark; }
     const QString &paper() const { return m_paper; }
     const QString &fontFamily() const { return m_fontFamily; }
+    const std::optional<double> &heldWidth() const { return m_heldWidth; }
     const std::optional<Entry> &exportEntry() const { return m_exportEntry; }
     const std::optional<Article> &exportArticle() const { return m_exportArticle; }
     const std::optional<Copy> &exportCopy() const { return m_exportCopy; }
@@ -240,6 +241,7 @@ private:
     bool m_dark = false;
     QString m_paper = QStringLiteral("white");
     QString m_fontFamily = QStringLiteral("system");
+    std::optional<double> m_heldWidth;
     std::optional<Entry> m_exportEntry;
     std::optional<Article> m_exportArticle;
     std::optional<Copy> m_exportCopy;
@@ -269,6 +271,7 @@ private:
     std::optional<QUuid> m_appliedFindID;
     double m_appliedSize = 0;
     std::optional<bool> m_appliedDark;
+    std::optional<double> m_appliedHeldWidth;
 
     // The web parts of the one view this coordinator serves. The profile is owned here
     // (its pages must go before it); the rest belongs to the view.

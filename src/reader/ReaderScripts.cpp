@@ -231,6 +231,14 @@ QString controlsScript()
     root.setAttribute('data-theme', args.theme);
     root.setAttribute('data-paper', args.paper);
     root.setAttribute('data-font', args.font);
+    // The held width is the view's, scroll bar included; the text keeps the width the
+    // body had beside that bar, so it does not flow anew as the view widens.
+    if (typeof args.heldWidth === 'number') {
+        const bar = Math.max(0, window.innerWidth - root.clientWidth);
+        root.style.setProperty('--held-width', String(Math.max(0, args.heldWidth - bar)) + 'px');
+    } else {
+        root.style.removeProperty('--held-width');
+    }
     if (args.scrollToTop) {
         window.__nvlJump = null;
         window.scrollTo({ top: 0, left: 0, behavior: 'instant' });

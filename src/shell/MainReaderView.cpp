@@ -482,6 +482,10 @@ void MainReaderView::layOutBars()
     m_topBarCompact = !wide;
     m_topBar->setCompact(m_topBarCompact);
     m_playbackBar->setVisible(m_audio.hasPlayback() && !quietReading);
+    // The page beside the bars takes its new size now rather than on a later turn of the
+    // event loop: entering quiet reading must not show the article in the old frame
+    // first.
+    m_row->layout()->activate();
 }
 
 void MainReaderView::applyAppearance()

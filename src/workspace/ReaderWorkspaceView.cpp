@@ -63,6 +63,7 @@ ReaderWorkspaceView::ReaderWorkspaceView(ReaderModel &model, FilePanels &panels,
     UserDefaults &defaults, DesktopAudio &audio, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_language(model.language())
     , m_panels(panels)
     , m_appearance(appearance)
     , m_defaults(defaults)
@@ -488,8 +489,12 @@ void ReaderWorkspaceView::modelChanged(int changedField)
             m_model.revealReadingControls();
         }
     }
-    if (field == ReaderModel::Field::preferences)
+    // Every opened entry changes the preferences (its visit is recorded): the texts
+    // follow the language only.
+    if (field == ReaderModel::Field::preferences && m_model.language() != m_language) {
+        m_language = m_model.language();
         applyTexts();
+    }
     refresh();
 }
 
@@ -579,15 +584,18 @@ bool ReaderWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 
 void ReaderWorkspaceView::refresh()
 {
+    keepArticleForATurn();
     const ReaderLayout layout = readerLayout();
     const bool layoutChanged = m_layout && *m_layout != layout;
     m_layout = layout;
     // The first layout after showing leaves an open drawer alone.
     if (layoutChanged)
         reconcileDrawer(layout);
+    // The page hears of a held width before its view grows, so its text never flows
+    // across the wider view in between.
+    showArticle();
     placeColumns(layout);
     showContents();
-    showArticle();
     showToolbar(layout);
     showFindBar();
     showPlaceholder();
@@ -627,26 +635,24 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
     int x = 0;
     m_placeholder->setGeometry(m_detail->rect());
     // The placeholder stands for the whole pane, the contents rail included.
-    m_contentsColumn->setVisible(layout.contents && readable());
+    m_contentsColumn->setVisible(layout.contents && articleShown());
     m_contentsDivider->setVisible(m_contentsColumn->isVisibleTo(m_detail));
     if (m_contentsColumn->isVisibleTo(m_detail)) {
         m_contentsColumn->setGeometry(0, top, int(ReaderLayout::contentsWidth), height);
         m_contentsDivider->setGeometry(int(ReaderLayout::contentsWidth), top, 1, height);
         x = int(ReaderLayout::contentsWidth) + 1;
     }
-    // While quiet reading holds the article at its width, it stays centred in the room.
-    const int room = std::max(m_detail->width() - x, 0);
-    int articleWidth = room;
-    if (const std::optional<double> &quiet = m_model.quietReadingWidth())
-        articleWidth = std::min(room, int(std::lround(*quiet)));
-    m_article->setGeometry(x + (room - articleWidth) / 2, top, articleWidth, height);
+    // The view always takes the whole room. While quiet reading holds the article at
+    // the width it had, the page keeps its text to that width, centred in the view: a
+    // view held narrow would leave a band of empty paper beside its scroll bar.
+    m_article->setGeometry(x, top, std::max(m_detail->width() - x, 0), height);
 }
 
 int ReaderWorkspaceView::placeToolbarRow()
 {
     if (!m_toolbar)
         return 0;
-    const bool shown = readable() && !m_model.quietReadingWidth();
+    const bool shown = articleShown() && !m_model.quietReadingWidth();
     m_toolbar->setVisible(shown);
     m_toolbarDivider->setVisible(shown);
     if (!shown)
@@ -658,7 +664,7 @@ int ReaderWorkspaceView::placeToolbarRow()
 
 int ReaderWorkspaceView::placeFindRow(int top)
 {
-    const bool shown = readable() && !m_model.quietReadingWidth() && m_model.bodyFind().isOpen;
+    const bool shown = articleShown() && !m_model.quietReadingWidth() && m_model.bodyFind().isOpen;
     m_findBar->setVisible(shown);
     m_findDivider->setVisible(shown);
     if (!shown)
@@ -674,7 +680,10 @@ void ReaderWorkspaceView::placeReturnToTop()
     m_backToTop->setVisible(shown);
     if (!shown)
         return;
-    const QRect article = m_article->geometry();
+    // At the corner of the held article, centred in the view, where the text ends.
+    QRect article = m_article->geometry();
+    const int held = std::min(article.width(), int(std::lround(*m_model.quietReadingWidth())));
+    article = QRect(article.x() + (article.width() - held) / 2, article.y(), held, article.height());
     const int size = ReturnToTopButton::diameter;
     const int inset = ReturnToTopButton::padding;
     m_backToTop->move(article.right() + 1 - inset - size, article.bottom() + 1 - inset - size);
@@ -721,6 +730,32 @@ bool ReaderWorkspaceView::readable() const
     return !sitePageIndex() && m_model.active() && m_model.article() && m_model.database();
 }
 
+bool ReaderWorkspaceView::articleShown() const
+{
+    return readable() || (m_keepsArticle && !sitePageIndex());
+}
+
+// Opening an entry clears the old article before it sets the new one, in one go (a
+// language change reopens the entry the same way). Hiding the reading row in between
+// and showing it again would cost the web view its frame buffer twice and the toolbar a
+// rebuild: the row stays until the next turn, when the model has settled, and goes then
+// only when there is still nothing to read.
+void ReaderWorkspaceView::keepArticleForATurn()
+{
+    const bool now = readable();
+    if (m_wasReadable && !now && !m_keepsArticle) {
+        m_keepsArticle = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_keepsArticle = false;
+                refresh();
+            },
+            Qt::QueuedConnection);
+    }
+    m_wasReadable = now;
+}
+
 std::optional<int> ReaderWorkspaceView::sitePageIndex() const
 {
     const int index = m_model.selectedSitePage();
@@ -759,7 +794,7 @@ void ReaderWorkspaceView::chooseSitePage(Shelf shelf, int index)
 
 void ReaderWorkspaceView::showArticle()
 {
-    m_article->setVisible(readable());
+    m_article->setVisible(articleShown());
     if (readable())
         m_article->setArticleView(articleValues());
 }
@@ -793,7 +828,7 @@ void ReaderWorkspaceView::focusFindOnShow()
 
 void ReaderWorkspaceView::showPlaceholder()
 {
-    m_placeholder->setVisible(!readable() && !sitePageIndex());
+    m_placeholder->setVisible(!articleShown() && !sitePageIndex());
     if (m_placeholder->isHidden())
         return;
     const Copy copy = m_model.copy();
@@ -827,6 +862,7 @@ ArticleView ReaderWorkspaceView::articleValues()
     values.onReadingScroll
         = [this](bool hide, double width, const RecordKey &key) { readingScrolled(hide, width, key); };
     values.onLink = [model](const QUrl &url) { model->follow(Url::fromQUrl(url)); };
+    values.heldWidth = m_model.quietReadingWidth();
     values.findRequest = m_model.bodyFind().request;
     values.onFindResult = [model](const ArticleFindResult &result) { model->receiveBodyFindResult(result); };
     values.onShownHeading = [this](const QString &id) { headingShown(id); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/Language.h"
 #include "library/RecordKey.h"
 #include "library/Shelf.h"
 #include "platform/ui/Appearance.h"
@@ -138,6 +139,10 @@ private:
 
     // Recomputes the layout, closes a drawer it made pointless and passes new values on.
     void refresh();
+    // Whether the reading row (contents, toolbar, find row and article) stands: while an
+    // article is readable, and for one more turn of the event loop after it stopped being.
+    bool articleShown() const;
+    void keepArticleForATurn();
     void placeColumns(const ReaderLayout &layout);
     void placeReadingRow(const ReaderLayout &layout);
     // The reader pane's toolbar row at the top; returns where the next row starts.
@@ -178,6 +183,8 @@ private:
     void disappear();
 
     ReaderModel &m_model;
+    // The language the texts were last given in (see modelChanged).
+    Language m_language;
     FilePanels &m_panels;
     Appearance &m_appearance;
     UserDefaults &m_defaults;
@@ -200,6 +207,8 @@ private:
     Shelf m_shelf;
     bool m_focused = false;
     bool m_shown = false;
+    bool m_wasReadable = false;
+    bool m_keepsArticle = false;
     QMetaObject::Connection m_findCommands;
 
     QWidget *m_columns = nullptr;

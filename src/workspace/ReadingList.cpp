@@ -45,11 +45,31 @@ ColorScheme schemeOf(const QWidget &widget)
     return widget.palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
 }
 
+// A list view lays all its rows out again for any change of data, since a row may have
+// grown; the mark of the open entry changes only the colours of two rows, which are
+// repainted, so opening an entry in a listing of thousands holds nothing up.
+class ReadingListView final : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        if (roles == QList<int> {ReadingListModel::ActiveRole}) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        QListView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 } // namespace
 
 ReadingList::ReadingList(ReaderModel &model, ReaderSidebarState &sidebarState, DesktopAudio &audio, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_language(model.language())
     , m_sidebarState(sidebarState)
     , m_urlOpener(std::make_shared<DesktopUrlOpener>())
     , m_copyText([](const QString &text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); })
@@ -158,7 +178,7 @@ void ReadingList::build()
 
     m_rows = new ReadingListModel(this);
     m_delegate = new ReadingListDelegate(*m_rows, this);
-    m_list = new QListView(m_body);
+    m_list = new ReadingListView(m_body);
     m_list->setObjectName(u"readingListRows"_s);
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
@@ -228,7 +248,11 @@ void ReadingList::modelChanged(int changedField)
         showSelection();
         break;
     case Field::preferences:
-        // The language is among the preferences.
+        // The language is among the preferences; every opened entry changes them too
+        // (its visit is recorded), which changes nothing here.
+        if (m_model.language() == m_language)
+            break;
+        m_language = m_model.language();
         applyTexts();
         showHeader();
         showBody();

@@ -2,6 +2,7 @@
 
 #include "library/Article.h"
 #include "library/Entry.h"
+#include "library/Language.h"
 #include "platform/UrlOpener.h"
 
 #include <QWidget>
@@ -82,6 +83,9 @@ private:
     void readAloud(const Entry &entry) const;
 
     ReaderModel &m_model;
+    // The language the texts were last given in: the other preferences (visits, saved
+    // entries, text size) change nothing the list shows.
+    Language m_language;
     ReaderSidebarState &m_sidebarState;
     std::shared_ptr<UrlOpener> m_urlOpener;
     CopyText m_copyText;

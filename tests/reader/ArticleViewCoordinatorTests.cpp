@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace nvl;
@@ -194,6 +196,7 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
         {"scroll to top", [](ArticleView &v) { v.scrollTopRequest = QUuid::createUuid(); }},
         {"resume", [](ArticleView &v) { v.resume = 0.5; }},
         {"reduce motion", [](ArticleView &v) { v.reduceMotion = !v.reduceMotion; }},
+        {"held width", [](ArticleView &v) { v.heldWidth = 640; }},
     };
     for (const Case &change : cases) {
         SCOPED_TRACE(change.name);
@@ -217,6 +220,29 @@ TEST_F(CoordinatorTest, AppearanceJumpsFindsAndScrollRequestsKeepThePage)
         EXPECT_EQ(coordinator.pendingScrollTop(), second.scrollTopRequest);
         EXPECT_EQ(coordinator.resume(), second.resume);
         EXPECT_EQ(coordinator.reduceMotion(), second.reduceMotion);
+        EXPECT_EQ(coordinator.heldWidth(), second.heldWidth);
+    }
+}
+
+TEST_F(CoordinatorTest, OnlyARealWidthIsHeld)
+{
+    const double infinite = std::numeric_limits<double>::infinity();
+    const std::pair<std::optional<double>, std::optional<double>> cases[] = {
+        {std::nullopt, std::nullopt},
+        {640.0, 640.0},
+        {0.5, 0.5},
+        {0.0, std::nullopt},
+        {-20.0, std::nullopt},
+        {infinite, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto &[given, held] : cases) {
+        SCOPED_TRACE(given ? *given : -1);
+        Coordinator coordinator;
+        ArticleView values = makeValues(makeDocument(), database);
+        values.heldWidth = given;
+        coordinator.takeValues(values);
+        EXPECT_EQ(coordinator.heldWidth(), held);
     }
 }
 
@@ -608,10 +634,15 @@ TEST_F(CoordinatorTest, ScriptArgumentsAreJsonLiterals)
     const QString controls = Coordinator::controlsScriptCall(18, true, hostile, u"serif"_s, u"two"_s, false, true);
     EXPECT_EQ(callArguments(controls),
         (QJsonObject {{u"size"_s, 18}, {u"theme"_s, u"dark"_s}, {u"paper"_s, hostile}, {u"font"_s, u"serif"_s},
-            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}, {u"reduceMotion"_s, true}}));
+            {u"heading"_s, u"two"_s}, {u"scrollToTop"_s, false}, {u"reduceMotion"_s, true},
+            {u"heldWidth"_s, QJsonValue::Null}}));
     EXPECT_EQ(callArguments(Coordinator::controlsScriptCall(18, false, u"white"_s, u"system"_s, {}, true, false))
                   .value(u"reduceMotion"_s),
         false);
+    EXPECT_EQ(
+        callArguments(Coordinator::controlsScriptCall(18, false, u"white"_s, u"system"_s, {}, false, false, 612.5))
+            .value(u"heldWidth"_s),
+        612.5);
     // The call ends in exactly one JSON literal: the hostile text cannot close it early.
     EXPECT_TRUE(controls.endsWith(QString::fromUtf8(json::write(callArguments(controls))) + u");"_s));
     EXPECT_TRUE(controls.contains(u"\\\"); alert('x'); (\\\""_s)) << controls.right(200).toStdString();

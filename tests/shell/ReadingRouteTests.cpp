@@ -121,6 +121,31 @@ TEST_F(ReadingRouteTest, ScreenshotsInEveryLanguageAndScheme)
     }
 }
 
+// Quiet reading takes the bars away and gives the workspace, and in it the article, the
+// whole window in the same step, with no turn of the event loop in which the article
+// stands in the old frame.
+TEST_F(ReadingRouteTest, QuietReadingGivesTheArticleTheWholeWindowAtOnce)
+{
+    start();
+    waitForFirstEntry();
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    ASSERT_TRUE(articleLoaded());
+    ASSERT_TRUE(view().sidebar()->isVisible());
+    ASSERT_TRUE(view().topBar()->isVisible());
+    const int narrow = workspace()->articleWidget().width();
+    ASSERT_LT(narrow, view().width());
+
+    model().updateReadingControls(true, narrow, model().active()->key);
+    ASSERT_TRUE(view().quiet());
+    EXPECT_EQ(QRect(workspace()->mapTo(&view(), QPoint(0, 0)), workspace()->size()), view().rect());
+    EXPECT_EQ(workspace()->articleWidget().geometry(), workspace()->rect());
+
+    model().revealReadingControls();
+    EXPECT_TRUE(view().sidebar()->isVisible());
+    EXPECT_EQ(workspace()->articleWidget().width(), narrow) << "the columns come back in the same step";
+}
+
 } // namespace
 
 } // namespace nvl::shelltest

@@ -47,7 +47,8 @@ constexpr LandingColorPair recentIndigo {0x494FA2, 0xAEB6FF};
 constexpr LandingColorPair savedGold {0x755720, 0xE4C27A};
 constexpr LandingColorPair musicClay {0x814B37, 0xE8AD91};
 
-const QList<Shelf> scopeShelves {Shelf::all, Shelf::journal, Shelf::papers, Shelf::books, Shelf::blog, Shelf::meditation};
+const QList<Shelf> scopeShelves {
+    Shelf::all, Shelf::journal, Shelf::papers, Shelf::books, Shelf::blog, Shelf::meditation};
 
 QVBoxLayout *stackLayout(QWidget *widget, int spacing)
 {
@@ -100,8 +101,8 @@ protected:
         drawLandingSymbol(painter, u"arrow.up.right.square"_s, QRectF(0, (height() - side) / 2, side, side), color);
         painter.setFont(font());
         painter.setPen(color);
-        painter.drawText(QRectF(side + gap, 0, width() - side - gap, height()), Qt::AlignVCenter | Qt::TextSingleLine,
-            text());
+        painter.drawText(
+            QRectF(side + gap, 0, width() - side - gap, height()), Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 
 private:
@@ -139,10 +140,7 @@ protected:
     void resizeEvent(QResizeEvent *) override { place(width(), true); }
 
 private:
-    int columns(int width) const
-    {
-        return std::max(1, (width + m_columnSpacing) / (m_minimumWidth + m_columnSpacing));
-    }
+    int columns(int width) const { return std::max(1, (width + m_columnSpacing) / (m_minimumWidth + m_columnSpacing)); }
 
     int place(int width, bool move) const
     {
@@ -201,14 +199,15 @@ ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, 
 
     buildResultsView();
     connect(&view, &DesktopLandingView::stateChanged, this, &ExplorePage::render);
+    connect(&view, &DesktopLandingView::searchFocusRequested, this, &ExplorePage::focusForSearch);
     // A page the view has replaced waits for its deletion outside the view, and may
     // outlive it: only a page in place follows the model.
-    connect(&view.model(), &ReaderModel::changed, this, [this, alive = QPointer<DesktopLandingView>(&view)](
-                                                            ReaderModel::Field field) {
-        if (alive && parentWidget()
-            && (field == ReaderModel::Field::preferences || field == ReaderModel::Field::database))
-            refreshStartViewIfStale();
-    });
+    connect(&view.model(), &ReaderModel::changed, this,
+        [this, alive = QPointer<DesktopLandingView>(&view)](ReaderModel::Field field) {
+            if (alive && parentWidget()
+                && (field == ReaderModel::Field::preferences || field == ReaderModel::Field::database))
+                refreshStartViewIfStale();
+        });
     applyColors();
     render();
 }
@@ -390,14 +389,25 @@ void ExplorePage::addRowsNearTheEnd()
 
 // The focus state and the field's keyboard focus follow each other; a window that
 // loses activation keeps the state, as the field gets its focus back with the window.
+// The field's own focus widget stays the field after a click has taken the focus
+// elsewhere: the window's tells where the keys go.
 void ExplorePage::followFocus()
 {
     QLineEdit *edit = m_field->edit();
     const bool wanted = m_view.state().searchFocused;
-    if (wanted && edit->focusWidget() != edit)
+    if (wanted && edit->window()->focusWidget() != edit)
         edit->setFocus(Qt::OtherFocusReason);
     else if (!wanted && edit->hasFocus())
         edit->clearFocus();
+}
+
+// The search command: the keys go to the field, and the query is selected so that new
+// typing replaces it, whether or not the field had the focus already.
+void ExplorePage::focusForSearch()
+{
+    QLineEdit *edit = m_field->edit();
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
 }
 
 bool ExplorePage::eventFilter(QObject *watched, QEvent *event)
@@ -428,9 +438,8 @@ void ExplorePage::buildStartView()
     auto *row = new QHBoxLayout(collections);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(linkSpacing);
-    for (const auto &[key, symbol, color, shelf] :
-        {std::tuple {u"recent"_s, u"clock"_s, recentIndigo, Shelf::recent},
-            std::tuple {u"saved"_s, u"bookmark.fill"_s, savedGold, Shelf::saved}}) {
+    for (const auto &[key, symbol, color, shelf] : {std::tuple {u"recent"_s, u"clock"_s, recentIndigo, Shelf::recent},
+             std::tuple {u"saved"_s, u"bookmark.fill"_s, savedGold, Shelf::saved}}) {
         auto *link = new LandingFeatureLink(model, key, symbol, color, [this, shelf] {
             if (m_view.openShelf())
                 m_view.openShelf()(shelf);
@@ -469,8 +478,8 @@ void ExplorePage::buildStartView()
     dashboard->setObjectName(u"explore-dashboard"_s);
     layout->addWidget(dashboard);
 
-    m_startRecent = model.preferences().recent.isEmpty() ? std::nullopt
-                                                          : std::optional(model.preferences().recent.first());
+    m_startRecent
+        = model.preferences().recent.isEmpty() ? std::nullopt : std::optional(model.preferences().recent.first());
     m_startDatabase = model.database().get();
     if (const std::optional<Entry> last = lastReadEntry()) {
         layout->addWidget(new LandingSectionHeading(model, u"03"_s, LandingCopy::text(u"resume"_s, language)));
@@ -506,9 +515,8 @@ void ExplorePage::refreshStartViewIfStale()
     if (!m_start)
         return;
     const ReaderModel &model = m_view.model();
-    const std::optional<RecordKey> recent = model.preferences().recent.isEmpty()
-        ? std::nullopt
-        : std::optional(model.preferences().recent.first());
+    const std::optional<RecordKey> recent
+        = model.preferences().recent.isEmpty() ? std::nullopt : std::optional(model.preferences().recent.first());
     if (recent != m_startRecent || model.database().get() != m_startDatabase) {
         const bool visible = m_start->isVisibleTo(this);
         buildStartView();
@@ -574,7 +582,8 @@ QWidget *ExplorePage::buildScopeRail()
     row->setSpacing(scopeSpacing);
     QList<std::pair<QString, QString>> scopes;
     for (const Shelf shelf : scopeShelves)
-        scopes.append({shelf == Shelf::all ? LandingCopy::text(u"all"_s, language) : m_view.shelfTitle(shelf), raw(shelf)});
+        scopes.append(
+            {shelf == Shelf::all ? LandingCopy::text(u"all"_s, language) : m_view.shelfTitle(shelf), raw(shelf)});
     scopes.append({QCoreApplication::translate("DesktopLandingView", "AI Skill"), u"skill"_s});
     for (const auto &[title, value] : scopes) {
         auto *facet = new LandingFacet(title, value, *m_scope);

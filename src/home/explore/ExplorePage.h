@@ -55,8 +55,8 @@ public:
 
     // The bundled catalogue's skills listed with the results: none unless the scope is
     // "all" or "skill"; otherwise those matching `search` whose address no skill hit has.
-    static QList<MobileCatalogueItem> catalogueMatches(const QList<MobileCatalogueItem> &skills,
-        const QString &search, const QString &scope, const QList<SkillSearchHit> &skillHits);
+    static QList<MobileCatalogueItem> catalogueMatches(const QList<MobileCatalogueItem> &skills, const QString &search,
+        const QString &scope, const QList<SkillSearchHit> &skillHits);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -77,6 +77,7 @@ private:
     void render();
     void renderResults();
     void followFocus();
+    void focusForSearch();
     void buildStartView();
     void buildResultsView();
     QWidget *buildScopeRail();

@@ -11,6 +11,7 @@
 #include "platform/ui/Appearance.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -94,8 +95,9 @@ DesktopLandingView::DesktopLandingView(ReaderModel &model, const QString &sectio
     connect(&m_model, &ReaderModel::changed, this, [this](ReaderModel::Field field) {
         if (field == ReaderModel::Field::preferences)
             followLanguage();
-        // The research and updates pages read the library as they are built.
-        else if (field == ReaderModel::Field::database && (m_section == u"research"_s || m_section == u"updates"_s))
+        // The discover, research and updates pages read the library as they are built.
+        else if (field == ReaderModel::Field::database
+            && (m_section == u"discover"_s || m_section == u"research"_s || m_section == u"updates"_s))
             rebuildPage();
     });
     connect(&m_appearance, &Appearance::changed, this, &DesktopLandingView::applyColors);
@@ -113,6 +115,7 @@ void DesktopLandingView::setSection(const QString &section)
     if (section == m_section)
         return;
     m_section = section;
+    m_contentStale = false;
     buildContent();
     scrollToTop();
 }
@@ -148,6 +151,11 @@ void DesktopLandingView::resizeEvent(QResizeEvent *event)
 void DesktopLandingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_contentStale) {
+        m_contentStale = false;
+        buildContent();
+        scrollToTop();
+    }
     // The search runs once when the page is first shown, then on every change of its key.
     if (!m_searchStarted) {
         m_searchStarted = true;
@@ -160,13 +168,13 @@ void DesktopLandingView::showEvent(QShowEvent *event)
 // The page's frame centres a column of at most 1120 points, padding included.
 void DesktopLandingView::buildFrame()
 {
-    const LandingPageFrame frame = LandingPageFrame::build(*this, u"landing"_s, u"landing-column"_s, maximumColumnWidth);
+    const LandingPageFrame frame
+        = LandingPageFrame::build(*this, u"landing"_s, u"landing-column"_s, maximumColumnWidth);
     m_scrollArea = frame.scrollArea;
     m_column = frame.column;
 
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(30);
-    m_columnLayout->setAlignment(Qt::AlignTop);
     m_anchor = new QWidget(m_column);
     m_anchor->setObjectName(u"landing-top"_s);
     m_anchor->setFixedHeight(0);
@@ -214,14 +222,14 @@ QWidget *DesktopLandingView::buildMasthead()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(10);
-    QLabel *caption = plainLabel(captionPrefix + LandingCopy::text(m_section + u"Label"_s, language),
-        monospaced(11, QFont::Medium, 1.5));
+    QLabel *caption = plainLabel(
+        captionPrefix + LandingCopy::text(m_section + u"Label"_s, language), monospaced(11, QFont::Medium, 1.5));
     caption->setObjectName(u"landing-caption"_s);
-    QLabel *title
-        = plainLabel(LandingCopy::text(m_section, language), LandingFonts::font(38, QFont::DemiBold, LandingFonts::Design::standard, -1.2));
+    QLabel *title = plainLabel(LandingCopy::text(m_section, language),
+        LandingFonts::font(38, QFont::DemiBold, LandingFonts::Design::standard, -1.2));
     title->setObjectName(u"landing-title"_s);
-    QLabel *focus = plainLabel(
-        LandingCopy::text(m_section + u"Focus"_s, language), LandingFonts::font(16, QFont::Medium));
+    QLabel *focus
+        = plainLabel(LandingCopy::text(m_section + u"Focus"_s, language), LandingFonts::font(16, QFont::Medium));
     focus->setObjectName(u"landing-focus"_s);
     QLabel *intro = plainLabel(LandingCopy::text(m_section + u"Intro"_s, language), LandingFonts::font(13));
     intro->setObjectName(u"landing-intro"_s);
@@ -277,8 +285,8 @@ QWidget *DesktopLandingView::buildPendingPage()
     page->setObjectName(u"pending-"_s + m_section);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 24, 0, 24);
-    QLabel *label = plainLabel(
-        LandingCopy::text(m_section, m_model.language()) + u" — not built yet"_s, LandingFonts::font(13));
+    QLabel *label
+        = plainLabel(LandingCopy::text(m_section, m_model.language()) + u" — not built yet"_s, LandingFonts::font(13));
     label->setObjectName(u"pending-label"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setEnabled(false);
@@ -293,8 +301,8 @@ QWidget *DesktopLandingView::buildFooter()
     footer->setObjectName(u"landing-footer"_s);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 24, 0, 0);
-    QLabel *tagline = plainLabel(captionPrefix + LandingCopy::text(u"tagline"_s, m_model.language()),
-        monospaced(10, QFont::Normal, 0.7));
+    QLabel *tagline = plainLabel(
+        captionPrefix + LandingCopy::text(u"tagline"_s, m_model.language()), monospaced(10, QFont::Normal, 0.7));
     tagline->setObjectName(u"landing-tagline"_s);
     QLabel *version = plainLabel(u"V"_s + m_model.version(), monospaced(10));
     version->setObjectName(u"landing-version"_s);
@@ -332,13 +340,17 @@ void DesktopLandingView::applyColors()
 
 // Puts the anchor at the top of the visible area, without animation.
 // The rebuilt content is laid out in the next turns of the event loop, and the scroll
-// range follows it: scroll once the new layout has settled.
+// range follows it: scroll once the new layout has settled. The scroll area sizes its
+// content and sets its range only when asked to lay out: ask it first, or the range
+// may still be the one of the half-built page and hold the scroll short of the anchor.
 void DesktopLandingView::scrollToTop()
 {
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_scrollArea->widget()->layout()->activate();
+            QEvent layoutRequest(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_scrollArea, &layoutRequest);
             m_scrollArea->verticalScrollBar()->setValue(m_anchor->mapTo(m_scrollArea->widget(), QPoint(0, 0)).y());
         },
         Qt::QueuedConnection);
@@ -353,8 +365,14 @@ void DesktopLandingView::followLanguage()
     m_state.researchCategory.clear();
     m_state.updateCategory.clear();
     m_state.aiCategory.clear();
-    buildContent();
-    scrollToTop();
+    // Hidden under another route, the page is rebuilt in the new language when it shows
+    // again: a language change then costs the reader nothing for a page not seen.
+    if (isVisible()) {
+        buildContent();
+        scrollToTop();
+    } else {
+        m_contentStale = true;
+    }
     Q_EMIT stateChanged();
     restartSearchIfKeyChanged();
 }
@@ -366,6 +384,7 @@ void DesktopLandingView::observeSearchFocus(const QString &name)
         return;
     m_state.searchFocused = true;
     Q_EMIT stateChanged();
+    Q_EMIT searchFocusRequested();
 }
 
 QString DesktopLandingView::searchKey() const

@@ -156,6 +156,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The search command reached the explore section: its field takes the keys and
+    // selects its query. Follows the stateChanged() that sets the search focus.
+    void searchFocusRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -207,6 +210,8 @@ private:
     Language m_language;
     LandingViewState m_state;
     std::unique_ptr<LandingActions> m_actions;
+    // The content was built in a language no longer the model's, while the view was hidden.
+    bool m_contentStale = false;
 
     bool m_searchStarted = false;
     QString m_searchKey;

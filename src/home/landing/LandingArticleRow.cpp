@@ -59,6 +59,20 @@ LandingArticleRow::LandingArticleRow(const LandingActions &actions, Entry entry,
     });
 }
 
+QList<LandingArticleRow::MetaPart> LandingArticleRow::metaParts(const Entry &entry)
+{
+    QList<MetaPart> parts;
+    const QString category = entry.primaryCategory();
+    if (!category.isEmpty())
+        parts.append({category, true});
+    if (!entry.date.isEmpty()) {
+        if (!parts.isEmpty())
+            parts.append({u"\u00B7"_s, false});
+        parts.append({calendarDate(entry.date), false});
+    }
+    return parts;
+}
+
 bool LandingArticleRow::showsSavedMark() const
 {
     return m_actions.isSaved(m_entry);
@@ -121,7 +135,7 @@ void LandingArticleRow::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    // Meta row: category, then the date after a middle dot; the marks at the trailing edge.
+    // Meta row: category and date; the marks at the trailing edge.
     const QFont metaFont = LandingFonts::font(11);
     const QFontMetricsF meta(metaFont);
     const qreal baseline = verticalPadding + (layout.metaHeight - meta.height()) / 2 + meta.ascent();
@@ -147,11 +161,8 @@ void LandingArticleRow::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(x, baseline), shown);
         x += meta.horizontalAdvance(shown) + metaSpacing;
     };
-    drawMeta(m_entry.primaryCategory(), blue);
-    if (!m_entry.date.isEmpty()) {
-        drawMeta(u"\u00B7"_s, muted);
-        drawMeta(calendarDate(m_entry.date), muted);
-    }
+    for (const MetaPart &part : metaParts(m_entry))
+        drawMeta(part.text, part.category ? blue : muted);
 
     layout.title.draw(painter, QPointF(0, layout.titleTop), width, palette.c(LandingPalette::pageInk));
     layout.body.draw(painter, QPointF(0, layout.bodyTop), width, muted);

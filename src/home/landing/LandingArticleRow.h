@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QList>
+#include <QString>
 
 namespace nvl {
 
@@ -19,6 +21,19 @@ class LandingArticleRow final : public QAbstractButton
 public:
     // `actions` must outlive the row.
     LandingArticleRow(const LandingActions &actions, Entry entry, QWidget *parent = nullptr);
+
+    // One text of the meta line above the title; the category takes the link colour.
+    struct MetaPart
+    {
+        QString text;
+        bool category = false;
+
+        bool operator==(const MetaPart &) const = default;
+    };
+    // The meta line of `entry`, left to right: its category, then its calendar date; a
+    // middle dot stands between them only when both are there, so a book or a chapter
+    // (no category) starts with its date.
+    static QList<MetaPart> metaParts(const Entry &entry);
 
     const Entry &entry() const { return m_entry; }
     // Whether the saved mark is drawn now.

@@ -8,6 +8,26 @@ using namespace Qt::StringLiterals;
 
 namespace nvl {
 
+namespace {
+
+// The scroll area makes its content at least as tall as the content's least height,
+// which a layout takes from its blocks at their narrowest, where every text wraps most.
+// The column is never that narrow: where the content's height follows its width, that
+// height alone counts, so the page ends at its footer instead of at a height it never has.
+class ScrollContent final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        return hasHeightForWidth() ? QSize(least.width(), 0) : least;
+    }
+};
+
+} // namespace
+
 LandingPageFrame LandingPageFrame::build(
     QWidget &page, const QString &name, const QString &columnName, int maximumColumnWidth)
 {
@@ -23,7 +43,7 @@ LandingPageFrame LandingPageFrame::build(
     scrollArea->viewport()->setAutoFillBackground(false);
     layout->addWidget(scrollArea);
 
-    auto *content = new QWidget;
+    auto *content = new ScrollContent;
     content->setObjectName(name + u"-content"_s);
     content->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(content);

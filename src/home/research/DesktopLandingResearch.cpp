@@ -15,6 +15,7 @@
 #include "home/landing/LandingSelection.h"
 #include "home/landing/LandingTabRail.h"
 #include "home/research/LandingLists.h"
+#include "home/research/UpdateRecordRows.h"
 #include "library/LibraryDatabase.h"
 #include "model/ReaderModel.h"
 
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -250,19 +252,33 @@ QWidget *DesktopLandingView::updateJournal()
     latest->setObjectName(u"updates-latest"_s);
     layout->addWidget(latest);
 
+    // The year groups in order, as the rows the page shows: a heading (the year) or a record.
+    struct Item
+    {
+        QString year;
+        std::optional<Entry> record;
+    };
     const QList<Entry> records = entries.mid(1);
     QStringList years;
     for (const Entry &record : records)
         years.append(LandingLists::yearKey(record.date));
+    QList<Item> items;
     for (const QString &year : LandingLists::descendingKeys(years)) {
-        auto *heading = new LandingSectionHeading(m_model, year, LandingCopy::text(u"records"_s, language));
-        heading->setObjectName(u"updates-year-"_s + year);
-        layout->addWidget(heading);
-        for (const Entry &record : records) {
-            if (LandingLists::yearKey(record.date) == year)
-                layout->addWidget(articleRow(*m_actions, record));
+        items.append({year, std::nullopt});
+        for (qsizetype index = 0; index < records.size(); ++index) {
+            if (years[index] == year)
+                items.append({year, records[index]});
         }
     }
+    // A thousand records are built as the reader comes to them.
+    new UpdateRecordRows(*page, *layout, items.size(), [this, items, language](qsizetype index) -> QWidget * {
+        const Item &item = items[index];
+        if (item.record)
+            return articleRow(*m_actions, *item.record);
+        auto *heading = new LandingSectionHeading(m_model, item.year, LandingCopy::text(u"records"_s, language));
+        heading->setObjectName(u"updates-year-"_s + item.year);
+        return heading;
+    });
     return page;
 }
 

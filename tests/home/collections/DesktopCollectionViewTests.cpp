@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolIcons.h"
+#include "reader/ReadingColors.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAction>
@@ -17,10 +19,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
+#include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -207,12 +213,18 @@ TEST(CollectionText, DateGroupsFollowTheLanguageAndTheTimeZone)
     EXPECT_EQ(CollectionText::dateGroup(std::nullopt, Language::zh, utc), u"较早记录"_s);
 }
 
-TEST(CollectionText, AccentsPerPageAndScheme)
+// Each page has its own accent, and the kickers, chips and symbols drawn in it read on
+// the page's paper in both schemes.
+TEST(CollectionText, AccentsTellThePagesApartAndReadOnThePaper)
 {
-    EXPECT_EQ(CollectionText::accent(Shelf::saved, ColorScheme::light), QColor::fromRgbF(0.46f, 0.34f, 0.13f));
-    EXPECT_EQ(CollectionText::accent(Shelf::saved, ColorScheme::dark), QColor::fromRgbF(0.894f, 0.761f, 0.478f));
-    EXPECT_EQ(CollectionText::accent(Shelf::recent, ColorScheme::light), QColor::fromRgbF(0.286f, 0.31f, 0.635f));
-    EXPECT_EQ(CollectionText::accent(Shelf::journal, ColorScheme::dark), QColor::fromRgbF(0.682f, 0.714f, 1.0f));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(raw(scheme).toStdString());
+        const QColor saved = CollectionText::accent(Shelf::saved, scheme);
+        const QColor recent = CollectionText::accent(Shelf::recent, scheme);
+        EXPECT_NE(saved, recent);
+        for (const QColor &accent : {saved, recent})
+            EXPECT_GE(testing::contrastRatio(accent, ReadingColors::paper(scheme)), 4.5) << accent.name().toStdString();
+    }
 }
 
 TEST(CollectionText, EveryTextHasSevenLanguages)
@@ -328,14 +340,39 @@ protected:
             QTimeZone(0));
         view->resize(width, height);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
     }
 
-    static void settle()
+    QRect areaIn(const QWidget *widget) const { return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()); }
+
+    // The list's rows have their places once laid out: each its own, where a row not
+    // placed yet stands in the corner with the others.
+    bool rowsArePlaced() const
     {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::processEvents();
+        QSet<std::pair<int, int>> places;
+        for (const CollectionRow *row : rows())
+            places.insert({row->x(), row->y()});
+        return places.size() == rows().size();
+    }
+
+    // The page's colours are given as fractions: a drawn pixel is within a step of them.
+    static bool sameColour(const QColor &drawn, const QColor &colour)
+    {
+        const QColor a = drawn.toRgb();
+        const QColor b = colour.toRgb();
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
+    }
+
+    static int pixelsOf(const QImage &image, const QRect &area, const QColor &colour)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += sameColour(image.pixelColor(x, y), colour) ? 1 : 0;
+        }
+        return count;
     }
 
     QStringList listedPaths() const
@@ -407,7 +444,6 @@ TEST_F(CollectionViewTest, GathersTheLanguagesKeysInStoredOrderSkippingMissingRo
 
     // Chinese shows its own keys; the chapter read in Chinese shows under both.
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(pathsOf(view->entries()), QStringList {modeltest::firstLight});
     makeView(Shelf::recent);
     EXPECT_EQ(pathsOf(view->entries()), QStringList {chapter});
@@ -425,7 +461,6 @@ TEST_F(CollectionViewTest, ChipsCountTheCollectionWhateverTheQuery)
     EXPECT_EQ(shownChips(), expected);
 
     view->setQuery(u"sea"_s);
-    settle();
     EXPECT_EQ(listedPaths(), QStringList {partTen});
     EXPECT_EQ(view->chips(), expected);
     EXPECT_EQ(shownChips(), expected);
@@ -433,12 +468,10 @@ TEST_F(CollectionViewTest, ChipsCountTheCollectionWhateverTheQuery)
     // Choosing a chip filters; the all chip returns.
     view->setQuery(QString());
     view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-journal"_s)->click();
-    settle();
     EXPECT_EQ(view->filter(), std::optional(Shelf::journal));
     EXPECT_EQ(listedPaths(), (QStringList {partTwo, partTen}));
     EXPECT_TRUE(view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-journal"_s)->selected());
     view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-all"_s)->click();
-    settle();
     EXPECT_EQ(view->filter(), std::nullopt);
     EXPECT_EQ(listedPaths().size(), 4);
 }
@@ -453,11 +486,9 @@ TEST_F(CollectionViewTest, UnsavingTheLastEntryOfTheChosenShelfReturnsToAll)
 
     // Unsaving a journal entry keeps the papers filter.
     m_model->toggleSaved(entry(Language::en, partTen));
-    settle();
     EXPECT_EQ(view->filter(), std::optional(Shelf::papers));
 
     m_model->toggleSaved(entry(Language::en, undated));
-    settle();
     EXPECT_EQ(view->filter(), std::nullopt);
     EXPECT_EQ(listedPaths(), (QStringList {sameB, partTwo}));
     EXPECT_FALSE(view->chipRow()->findChild<CollectionChipButton *>(u"collection-chip-papers"_s));
@@ -478,16 +509,13 @@ TEST_F(CollectionViewTest, SortsByTitleAndDateAndUnknownStylesDrawAsAList)
         EXPECT_EQ(row->form(), CollectionRow::Form::row);
 
     view->displayMenu()->findChild<QAction *>(u"collection-sort-title"_s)->trigger();
-    settle();
     EXPECT_EQ(view->sort(), titleSort);
     EXPECT_EQ(listedPaths(), (QStringList {partTwo, partTen, sameB, sameA, undated}));
 
     view->displayMenu()->findChild<QAction *>(u"collection-sort-date"_s)->trigger();
-    settle();
     EXPECT_EQ(listedPaths(), (QStringList {partTen, sameB, sameA, partTwo, undated}));
 
     view->setSort(u"popularity"_s);
-    settle();
     EXPECT_EQ(listedPaths(), (QStringList {partTen, sameB, undated, sameA, partTwo}));
     EXPECT_TRUE(view->displayMenu()->findChild<QAction *>(u"collection-sort-recent"_s)->isChecked());
 }
@@ -498,7 +526,6 @@ TEST_F(CollectionViewTest, TheStyleIsKeptInUserDefaultsForBothPages)
     start();
     makeView(Shelf::saved);
     view->displayMenu()->findChild<QAction *>(u"collection-style-compact"_s)->trigger();
-    settle();
     EXPECT_EQ(defaults->value(DesktopCollectionView::styleKey).toString(), u"compact"_s);
     ASSERT_FALSE(rows().isEmpty());
     for (CollectionRow *row : rows()) {
@@ -510,7 +537,6 @@ TEST_F(CollectionViewTest, TheStyleIsKeptInUserDefaultsForBothPages)
     EXPECT_EQ(view->style(), CollectionStyle::compact);
 
     view->setStyle(CollectionStyle::cards);
-    settle();
     for (CollectionRow *row : rows()) {
         EXPECT_EQ(row->form(), CollectionRow::Form::card);
         EXPECT_FALSE(row->hasDivider());
@@ -553,12 +579,11 @@ TEST_F(CollectionViewTest, TheContinueCardNamesTheNewestRecentEntryWithItsProgre
 
     view->continueCard()->click();
     EXPECT_TRUE(opened.isEmpty()); // after the press is handled
-    settle();
+    waitUntil([this] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList {partTwo});
 
     // An entry without progress starts at 0.
     m_model->removeRecent(entry(Language::en, partTwo));
-    settle();
     ASSERT_NE(view->continueCard(), nullptr);
     EXPECT_EQ(view->continueCard()->entry().key.path, modeltest::firstLight);
     EXPECT_EQ(view->continueCard()->progressLine(), u"0%  ·  Method"_s);
@@ -586,11 +611,9 @@ TEST_F(CollectionViewTest, RecentEntriesAreGroupedByTheDayOfTheirVisit)
 
     for (const CollectionStyle style : {CollectionStyle::compact, CollectionStyle::cards}) {
         view->setStyle(style);
-        settle();
         EXPECT_EQ(view->dateHeaders().size(), 3) << raw(style).toStdString();
     }
     view->setStyle(CollectionStyle::grid);
-    settle();
     EXPECT_TRUE(view->dateHeaders().isEmpty());
     view->setStyle(CollectionStyle::list);
     view->setSort(titleSort);
@@ -601,7 +624,6 @@ TEST_F(CollectionViewTest, RecentEntriesAreGroupedByTheDayOfTheirVisit)
     // In Chinese, the chapter's group is formatted for zh-CN.
     view->setSort(recentSort);
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(view->dateHeaders(), QStringList {u"2026年9月19日"_s});
 
     // The saved page never shows headers.
@@ -620,6 +642,8 @@ TEST_F(CollectionViewTest, TheGridHasThreeColumnsAtFullWidth)
     defaults->set(DesktopCollectionView::styleKey, u"grid"_s);
     makeView(Shelf::saved, 1300, 900);
     ASSERT_TRUE(view->list());
+    const int fullWidth = DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding;
+    waitUntil([&] { return view->list()->width() == fullWidth && rowsArePlaced(); });
     EXPECT_EQ(
         view->list()->width(), DesktopCollectionView::maximumBlockWidth - 2 * DesktopCollectionView::blockPadding);
     QSet<int> columns;
@@ -635,7 +659,7 @@ TEST_F(CollectionViewTest, TheGridHasThreeColumnsAtFullWidth)
     EXPECT_EQ(rowsTops.size(), 2);
 
     view->resize(700, 900);
-    settle();
+    waitUntil([&] { return view->list()->width() < fullWidth && rowsArePlaced(); });
     columns.clear();
     for (CollectionRow *card : rows())
         columns.insert(card->x());
@@ -665,11 +689,9 @@ TEST_F(CollectionViewTest, MenusDifferPerPage)
     ASSERT_EQ(m_opener->opened.size(), 1);
     EXPECT_TRUE(m_opener->opened[0].text().startsWith(u"mailto:"_s));
     menu->findChild<QAction *>(u"collection-action-remove-recent"_s)->trigger();
-    settle();
     EXPECT_FALSE(listedPaths().contains(notSaved.key.path));
 
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(menuTexts(entry(Language::zh, modeltest::firstLight)),
         (QStringList {u"取消收藏"_s, u"分享"_s, u"  复制链接"_s, u"  通过邮件发送"_s, u"移除记录"_s}));
 }
@@ -685,7 +707,7 @@ TEST_F(CollectionViewTest, RowsOpenTheirEntryAfterThePress)
     EXPECT_EQ(row->kicker(), u"Blog"_s); // no category: the shelf's name
     EXPECT_TRUE(row->showsSummary());
     row->click();
-    settle();
+    waitUntil([this] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList {sameB});
 }
 
@@ -700,10 +722,8 @@ TEST_F(CollectionViewTest, EmptyCollectionsAndQueriesWithoutMatchesSayWhich)
     EXPECT_GE(view->emptyView()->height(), 220);
 
     m_model->toggleSaved(entry(Language::en, partTwo));
-    settle();
     ASSERT_TRUE(view->list());
     view->searchField()->setText(u"nothing like this"_s);
-    settle();
     ASSERT_TRUE(view->emptyView());
     EXPECT_EQ(view->emptyTitle(), u"No matches"_s);
     EXPECT_EQ(view->emptyView()->findChild<QLabel *>(u"collection-empty-title"_s)->text(), u"No matches"_s);
@@ -725,10 +745,8 @@ TEST_F(CollectionViewTest, HeadersNameThePage)
     EXPECT_EQ(view->kicker()->text(), u"K.M. / RECENT"_s);
     EXPECT_EQ(view->title()->text(), u"Recent"_s);
     appearance->setSetting(AppearanceSetting::dark);
-    settle();
     EXPECT_EQ(view->accent(), CollectionText::accent(Shelf::recent, ColorScheme::dark));
     m_model->setLanguage(Language::th);
-    settle();
     EXPECT_EQ(view->tagline()->text(), u"อ่านต่อจากที่ค้างไว้"_s);
 }
 
@@ -758,7 +776,35 @@ TEST_F(CollectionViewTest, Screenshots)
         appearance->setSetting(shot.setting);
         defaults->set(DesktopCollectionView::styleKey, raw(shot.style));
         makeView(shot.shelf, 1100, 1100);
-        EXPECT_FALSE(testing::saveScreenshot(*view, QString::fromLatin1(shot.name)).isEmpty());
+        waitUntil([this] { return view->chipRow()->width() > 0 && view->title()->width() > 0 && rowsArePlaced(); });
+        const QImage image = view->grab().toImage();
+        testing::saveScreenshot(image, QString::fromLatin1(shot.name));
+
+        const ColorScheme scheme = shot.setting == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light;
+        const QColor paper = ReadingColors::paper(scheme);
+        const QColor accent = CollectionText::accent(shot.shelf, scheme);
+        EXPECT_TRUE(sameColour(image.pixelColor(2, 2), paper)) << image.pixelColor(2, 2).name().toStdString();
+        EXPECT_GE(testing::highestContrast(image, areaIn(view->title()), paper), 4.5);
+        // The chosen chip is underlined in the page's accent, the others not.
+        const QList<CollectionChipButton *> chips = view->chipRow()->findChildren<CollectionChipButton *>();
+        ASSERT_FALSE(chips.isEmpty());
+        for (const CollectionChipButton *chip : chips) {
+            const QRect area = areaIn(chip);
+            EXPECT_EQ(sameColour(image.pixelColor(area.center().x(), area.bottom()), accent), chip->selected())
+                << chip->chip().label.toStdString();
+            EXPECT_GE(testing::highestContrast(image, area.adjusted(0, 0, 0, -4), paper), 4.5);
+        }
+        // The header's symbol is drawn in the accent.
+        const QList<QLabel *> labels = view->findChild<QWidget *>(u"collection-header"_s)->findChildren<QLabel *>();
+        const auto symbol
+            = std::find_if(labels.begin(), labels.end(), [](const QLabel *label) { return !label->pixmap().isNull(); });
+        ASSERT_NE(symbol, labels.end());
+        EXPECT_GT(pixelsOf(image, areaIn(*symbol), accent), 20);
+        for (const CollectionRow *row : rows()) {
+            if (image.rect().contains(areaIn(row))) {
+                EXPECT_GE(testing::highestContrast(image, areaIn(row), paper), 4.5) << row->entry().title.toStdString();
+            }
+        }
     }
 }
 

@@ -11,16 +11,22 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/ReduceMotion.h"
+#include "support/FixturePackage.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace nvl {
 namespace {
+
+// Below the footer the landing column keeps this much room.
+constexpr int bottomPadding = 40;
 
 Entry entryOn(Shelf shelf, const QString &path, const QString &date)
 {
@@ -138,14 +144,24 @@ protected:
             *appearance, *narration.audio, m_clock);
         view->resize(width, 900);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
     }
 
-    static void settle()
+    // Makes the view as tall as its page, for a screenshot of all of it, and waits until
+    // the footer ends it.
+    void fitHeight()
     {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::processEvents();
+        QWidget *column = view->column();
+        const auto fits = [&] {
+            const int height = column->heightForWidth(column->width());
+            if (view->height() != height)
+                view->resize(view->width(), height);
+            const int footerBottom = view->footer()->mapTo(view.get(), QPoint(0, view->footer()->height())).y();
+            return view->height() == height && footerBottom + bottomPadding == height;
+        };
+        waitUntil(fits);
+        EXPECT_TRUE(fits()) << "the view never came to fit its page";
     }
 
     template<typename T> T *child(const QString &name) const
@@ -221,6 +237,7 @@ TEST_F(DiscoverPageTest, StacksResearchAndBooksInANarrowWindow)
     makeView(1000);
     auto *split = view->sectionPage()->findChild<DiscoverSplit *>();
     ASSERT_TRUE(split);
+    waitUntil([split] { return split->width() > DiscoverSplit::leadingMinimum; });
     EXPECT_TRUE(split->isSideBySide());
     QWidget *research = child<QWidget>(u"discover-research"_s);
     QWidget *books = child<QWidget>(u"discover-books"_s);
@@ -228,33 +245,92 @@ TEST_F(DiscoverPageTest, StacksResearchAndBooksInANarrowWindow)
     EXPECT_LT(research->x(), books->x());
 
     view->resize(560, 900);
-    settle();
+    waitUntil([split] { return split->width() < 560; });
     EXPECT_FALSE(split->isSideBySide());
     EXPECT_EQ(research->x(), books->x());
     EXPECT_GE(books->y(), research->y() + research->height() + DiscoverSplit::spacing);
 }
 
-TEST_F(DiscoverPageTest, ScreenshotsInEnglishAndThaiLightAndDark)
+// The page reads the library as it is built: a new library shows at once, without a
+// visit to another section.
+TEST_F(DiscoverPageTest, ShowsTheTitlesOfANewlyInstalledLibrary)
 {
-    for (const Language language : {Language::en, Language::th}) {
+    makeView();
+    const auto shownTitles = [this] {
+        QStringList titles;
+        for (const LandingFeatureCard *card : view->findChildren<LandingFeatureCard *>())
+            titles.append(card->entry().title);
+        for (const DiscoverBookCard *card : view->findChildren<DiscoverBookCard *>())
+            titles.append(card->entry().title);
+        return titles;
+    };
+    ASSERT_TRUE(shownTitles().contains(u"First light"_s));
+
+    package::PackageContent content = modeltest::modelPackageContent();
+    for (package::PackageEntry &entry : content.entries) {
+        if (entry.locale == u"en"_s && (entry.id == modeltest::firstLight || entry.id == modeltest::slowCraft))
+            entry.title += u" (revised)"_s;
+    }
+    testing::updateCounts(content);
+    // A later build than the open one, which the model takes in its place.
+    content.setMeta(u"releaseId"_s, u"2026.09.27-1"_s);
+    content.setMeta(u"builtAt"_s, u"2026-09-27T08:15:30Z"_s);
+    const QUrl package = testing::writeFixturePackage(m_dir, content, u"Revised.sqlite"_s);
+    m_model->chooseLibrary();
+    ASSERT_TRUE(m_panels->isOpen()) << "no import panel";
+    ASSERT_TRUE(m_panels->answer(package));
+    waitUntil([this] { return m_model->status() == "libraryDone"_copy || m_model->status() == "libraryFailed"_copy; });
+    ASSERT_EQ(m_model->status(), "libraryDone"_copy);
+
+    waitUntil([&] { return shownTitles().contains(u"First light (revised)"_s); });
+    const QStringList titles = shownTitles();
+    EXPECT_EQ(view->section(), u"discover"_s);
+    EXPECT_TRUE(titles.contains(u"First light (revised)"_s)) << titles.join(u", "_s).toStdString();
+    EXPECT_FALSE(titles.contains(u"First light"_s));
+    EXPECT_TRUE(titles.contains(u"Slow craft (revised)"_s)) << "the book cards follow too";
+}
+
+// The whole page in each scheme: the page ground behind it, the title and the latest
+// writing legible on it, and the author's card dark in both.
+TEST_F(DiscoverPageTest, ScreenshotsInEnglishThaiAndChineseLightAndDark)
+{
+    const auto areaIn
+        = [this](const QWidget *widget) { return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()); };
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
         m_model->setLanguage(language);
         for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+            SCOPED_TRACE(raw(language).toStdString() + " " + raw(setting).toStdString());
             appearance->setSetting(setting);
             makeView(1000);
-            view->resize(1000, view->column()->sizeHint().height() + 40);
-            settle();
-            EXPECT_EQ(view->sectionPage()->objectName(), u"discover-page"_s);
+            fitHeight();
             const QString name
                 = u"discover-"_s + raw(language) + (setting == AppearanceSetting::dark ? u"-dark"_s : u"-light"_s);
-            EXPECT_FALSE(testing::saveScreenshot(*view, name).isEmpty());
+            const QImage shot = view->grab().toImage();
+            testing::saveScreenshot(shot, name);
+
+            const QColor ground = setting == AppearanceSetting::dark ? QColor::fromRgb(0x1F2022) : QColor(Qt::white);
+            EXPECT_EQ(shot.pixelColor(2, 2), ground);
+            EXPECT_EQ(shot.pixelColor(2, shot.height() - 3), ground);
+            EXPECT_GE(testing::highestContrast(shot, areaIn(child<QWidget>(u"discover-title"_s)), ground), 4.5);
+            const QList<LandingFeatureCard *> featured = view->sectionPage()->findChildren<LandingFeatureCard *>();
+            ASSERT_EQ(featured.size(), 1);
+            EXPECT_GE(testing::highestContrast(shot, areaIn(featured[0]), ground), 4.5);
+            const QRect card = areaIn(child<QWidget>(u"desktop-discover-about"_s));
+            const QColor cardGround = shot.pixelColor(card.left() + 8, card.bottom() - 8);
+            EXPECT_LT(testing::relativeLuminance(cardGround), 0.02) << "the author's card is dark in both schemes";
+            EXPECT_GE(testing::highestContrast(shot, card.adjusted(0, 0, -card.width() / 2, 0), cardGround), 7)
+                << "its white texts stand out";
         }
     }
     m_model->setLanguage(Language::en);
     appearance->setSetting(AppearanceSetting::light);
     makeView(560);
-    view->resize(560, view->column()->sizeHint().height() + 40);
-    settle();
-    EXPECT_FALSE(testing::saveScreenshot(*view, u"discover-en-narrow"_s).isEmpty());
+    fitHeight();
+    const QImage narrow = view->grab().toImage();
+    testing::saveScreenshot(narrow, u"discover-en-narrow"_s);
+    const QRect research = child<QWidget>(u"discover-research"_s)->geometry();
+    const QRect books = child<QWidget>(u"discover-books"_s)->geometry();
+    EXPECT_GT(books.top(), research.bottom()) << "stacked in a narrow window";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "home/landing/LandingFeatureLink.h"
 #include "home/landing/LandingSectionHeading.h"
 #include "platform/NotificationHub.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,10 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -43,15 +47,31 @@ protected:
     QLineEdit &edit() const { return *page().searchField()->edit(); }
 
     // Types into the field as the reader does.
-    void typeInField(const QString &text)
-    {
-        QTest::keyClicks(&edit(), text);
-        settle();
-    }
+    void typeInField(const QString &text) { QTest::keyClicks(&edit(), text); }
 
     template<typename T> QList<T *> shownHits() const
     {
         return page().hits() ? page().hits()->findChildren<T *>() : QList<T *>();
+    }
+    // Every hit row built, shown and in its own place: what a screenshot of the results needs.
+    bool hitsArePlaced() const
+    {
+        if (page().pendingRows() > 0)
+            return false;
+        QList<QWidget *> hitRows;
+        for (QWidget *row : shownHits<LandingArticleRow>())
+            hitRows.append(row);
+        for (QWidget *row : shownHits<ExploreSkillRow>())
+            hitRows.append(row);
+        for (QWidget *row : shownHits<MobileCatalogueView>())
+            hitRows.append(row);
+        QSet<int> tops;
+        for (const QWidget *row : hitRows) {
+            if (!row->isVisible())
+                return false;
+            tops.insert(row->y());
+        }
+        return tops.size() == hitRows.size();
     }
     QStringList headings() const
     {
@@ -103,7 +123,8 @@ TEST_F(ExplorePageTest, ShowsTheMergedResultsWithTheCatalogueMatchesAndTheirCoun
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 2);
     EXPECT_EQ(shownHits<ExploreSkillRow>()[0]->hit().title, u"Offline mechanism"_s);
     EXPECT_EQ(shownHits<ExploreSkillRow>()[1]->hit().title, u"Published mechanism"_s);
-    // Library hits, then skill hits, then catalogue matches, top to bottom.
+    // Library hits, then skill hits, then catalogue matches, top to bottom, once laid out.
+    waitUntil([this] { return shownHits<MobileCatalogueView>()[0]->y() > 0; });
     const int libraryY = shownHits<LandingArticleRow>()[0]->y();
     const int skillY = shownHits<ExploreSkillRow>()[0]->y();
     const int catalogueY = shownHits<MobileCatalogueView>()[0]->y();
@@ -126,13 +147,15 @@ TEST_F(ExplorePageTest, BuildsTheRowsOfAManyHitSearchAsTheReaderScrolls)
     EXPECT_EQ(page().pendingRows(), 101 - first);
 
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
-    for (int round = 0; round < 50 && page().pendingRows() > 0; ++round) {
+    // Each scroll to the end brings the next rows within reach.
+    waitUntil([&] {
         bar->setValue(bar->maximum());
-        settle();
-    }
+        return page().pendingRows() == 0;
+    });
     EXPECT_EQ(page().pendingRows(), 0);
     EXPECT_EQ(shownHits<LandingArticleRow>().size(), 100);
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 1);
+    waitUntil([this] { return shownHits<ExploreSkillRow>()[0]->y() > 0; });
     EXPECT_GT(shownHits<ExploreSkillRow>()[0]->y(), shownHits<LandingArticleRow>().back()->y());
 }
 
@@ -164,7 +187,6 @@ TEST_F(ExplorePageTest, ListsNoCatalogueItemForAShelfScope)
     auto *journal = page().findChild<QAbstractButton *>(u"explore-scope-journal"_s);
     ASSERT_TRUE(journal);
     journal->click();
-    settle();
     EXPECT_EQ(view->state().searchShelf, u"journal"_s);
     EXPECT_TRUE(shownHits<MobileCatalogueView>().isEmpty());
     EXPECT_EQ(page().countLabel()->text(), u"0 results"_s);
@@ -190,7 +212,6 @@ TEST_F(ExplorePageTest, TheClearButtonBringsBackTheStartView)
     typeInField(u"light"_s);
     ASSERT_TRUE(page().resultsView()->isVisible());
     page().searchField()->clearButton()->click();
-    settle();
     EXPECT_EQ(view->state().search, QString());
     EXPECT_EQ(edit().text(), QString());
     EXPECT_TRUE(page().startView()->isVisible());
@@ -209,13 +230,58 @@ TEST_F(ExplorePageTest, ShowsTheShortcutHintOfThisPlatform)
 TEST_F(ExplorePageTest, FocusesTheFieldOnTheSearchFocusNotification)
 {
     makeView(u"explore"_s);
-    QApplication::setActiveWindow(view.get());
     view->activateWindow();
-    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_NE(view->focusWidget(), &edit());
     NotificationHub::instance().post(NotificationName::desktopSearchFocus);
-    settle();
+    waitUntil([this] { return view->focusWidget() == &edit(); });
     EXPECT_TRUE(view->state().searchFocused);
     EXPECT_EQ(view->focusWidget(), &edit());
+}
+
+// The search command brings the keyboard to the field wherever the reader clicked last,
+// and selects the query so that typing replaces it.
+TEST_F(ExplorePageTest, TheSearchCommandFocusesTheFieldAndSelectsItsTextAfterAClickElsewhere)
+{
+    makeView(u"explore"_s);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWindow *window = view->windowHandle();
+    const auto typeKeys = [window](const QString &keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(window, key.toLatin1());
+    };
+    QTest::mouseClick(&edit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), &edit());
+    typeKeys(u"light"_s);
+    ASSERT_EQ(view->state().search, u"light"_s);
+
+    struct Click
+    {
+        const char *name;
+        std::function<QWidget *()> target;
+    };
+    const QList<Click> clicks {
+        {"the masthead", [this] { return view->masthead(); }},
+        {"a scope facet", [this] { return page().findChild<QWidget *>(u"explore-scope-all"_s); }},
+        {"the field itself", [this] { return static_cast<QWidget *>(&edit()); }},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.name);
+        QWidget *target = click.target();
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        NotificationHub::instance().post(NotificationName::desktopSearchFocus);
+        waitUntil([this] { return QApplication::focusWidget() == &edit(); });
+        EXPECT_EQ(QApplication::focusWidget(), &edit());
+        EXPECT_TRUE(view->state().searchFocused);
+        EXPECT_EQ(edit().selectedText(), view->state().search) << "the whole query is selected";
+
+        typeKeys(u"shade"_s);
+        EXPECT_EQ(edit().text(), u"shade"_s) << "typing replaces the query";
+        EXPECT_EQ(view->state().search, u"shade"_s);
+        view->changeState([](LandingViewState &state) { state.search = u"light"_s; });
+    }
 }
 
 TEST_F(ExplorePageTest, OpeningASkillHitOpensItsPageAndTakesTheFocus)
@@ -227,7 +293,6 @@ TEST_F(ExplorePageTest, OpeningASkillHitOpensItsPageAndTakesTheFocus)
     finishSearch();
     ASSERT_EQ(shownHits<ExploreSkillRow>().size(), 1);
     shownHits<ExploreSkillRow>()[0]->click();
-    settle();
     EXPECT_FALSE(view->state().searchFocused);
     ASSERT_TRUE(m_model->destination().has_value());
     EXPECT_EQ(*m_model->destination(), ReaderDestination::web(sources.offlineHits[0].websiteURL()));
@@ -245,7 +310,7 @@ TEST_F(ExplorePageTest, TheStartViewShowsMusicOnlyWithPlayableTracksAndTheLastRe
     }
 
     m_model->select(entry(Language::en, modeltest::echoPaper));
-    settle();
+    waitUntil([this] { return page().findChild<LandingFeatureCard *>(u"explore-last-read"_s) != nullptr; });
     ASSERT_FALSE(m_model->preferences().recent.isEmpty());
     EXPECT_EQ(headings(), (QStringList {u"01 Continue reading"_s, u"02 Useful places"_s, u"03 Last read"_s}));
     auto *last = page().findChild<LandingFeatureCard *>(u"explore-last-read"_s);
@@ -283,23 +348,28 @@ TEST_F(ExplorePageTest, SavesScreenshotsOfTheStartViewAndTheResults)
     m_model->select(entry(Language::en, modeltest::firstLight));
     for (const Language language : {Language::en, Language::th, Language::zh}) {
         m_model->setLanguage(language);
-        settle();
         for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
             appearance->setSetting(setting);
             makeView(u"explore"_s, true, {1000, 800});
             view->setSearchSources(mixed);
             const QString suffix = raw(language) + u'-' + raw(setting);
-            settle();
             testing::saveScreenshot(*view->column(), u"explore-start-"_s + suffix);
 
             // QTest types ASCII only.
             type(language == Language::zh ? u"光"_s : u"light"_s);
             finishSearch();
-            settle();
+            waitUntil([this] { return hitsArePlaced(); });
+            ASSERT_TRUE(hitsArePlaced());
+            ASSERT_FALSE(shownHits<ExploreSkillRow>().isEmpty());
             testing::saveScreenshot(*view->column(), u"explore-results-"_s + suffix);
             const QImage image = view->grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2),
-                setting == AppearanceSetting::dark ? QColor::fromRgb(0x1F2022) : QColor(Qt::white));
+            const QColor ground = setting == AppearanceSetting::dark ? QColor::fromRgb(0x1F2022) : QColor(Qt::white);
+            EXPECT_EQ(image.pixelColor(2, 2), ground);
+            // The hits read on the page, the first one within the window.
+            const QWidget *hit = shownHits<ExploreSkillRow>().first();
+            const QRect hitArea(hit->mapTo(view.get(), QPoint(0, 0)), hit->size());
+            ASSERT_TRUE(image.rect().contains(hitArea));
+            EXPECT_GE(testing::highestContrast(image, hitArea, ground), 4.5);
         }
     }
 }

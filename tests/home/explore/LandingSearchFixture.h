@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QMutex>
 #include <QPromise>
+#include <QTest>
 #include <QThread>
 #include <memory>
 #include <qcoro/qcorofuture.h>
@@ -72,8 +73,13 @@ struct FakeSources
     QList<Entry> libraryHits;
     bool publishedFails = false;
     bool libraryFails = false;
-    // When set, the offline search answers only once the gate is open.
+    // When set, the offline or the published search answers only once its gate is open.
+    // A search takes the gate and the hits set when it is asked.
     std::shared_ptr<Gate> offlineGate;
+    std::shared_ptr<Gate> publishedGate;
+    // How many answers each skill search has given, counted as they leave the source.
+    int offlineAnswers = 0;
+    int publishedAnswers = 0;
 
     QList<SkillCall> offlineCalls;
     QList<SkillCall> publishedCalls;
@@ -86,13 +92,15 @@ struct FakeSources
         return libraryCalls;
     }
 
+    // The asking side resumes as the answer leaves, before the count can be read.
     static QCoro::Task<QList<SkillSearchHit>> answer(
-        QList<SkillSearchHit> hits, std::shared_ptr<Gate> gate, bool fail)
+        QList<SkillSearchHit> hits, std::shared_ptr<Gate> gate, bool fail, int &answers)
     {
         if (gate) {
             QFuture<void> opened = gate->future();
             co_await opened;
         }
+        ++answers;
         if (fail)
             throw std::runtime_error("the skill search failed");
         co_return hits;
@@ -104,21 +112,21 @@ struct FakeSources
         LandingSearchSources sources;
         sources.offlineSkills = [this](QString query, Language language) {
             offlineCalls.append({query, language});
-            return answer(offlineHits, offlineGate, false);
+            return answer(offlineHits, offlineGate, false, offlineAnswers);
         };
-        sources.library = [this](const LibraryDatabase &, Language language, Shelf shelf, const QString &query,
-                              std::stop_token) {
-            {
-                QMutexLocker lock(&libraryMutex);
-                libraryCalls.append({language, shelf, query, QThread::currentThread()});
-            }
-            if (libraryFails)
-                throw std::runtime_error("the library query failed");
-            return libraryHits;
-        };
+        sources.library
+            = [this](const LibraryDatabase &, Language language, Shelf shelf, const QString &query, std::stop_token) {
+                  {
+                      QMutexLocker lock(&libraryMutex);
+                      libraryCalls.append({language, shelf, query, QThread::currentThread()});
+                  }
+                  if (libraryFails)
+                      throw std::runtime_error("the library query failed");
+                  return libraryHits;
+              };
         sources.publishedSkills = [this](QString query, Language language) {
             publishedCalls.append({query, language});
-            return answer(publishedHits, nullptr, publishedFails);
+            return answer(publishedHits, publishedGate, publishedFails, publishedAnswers);
         };
         return sources;
     }
@@ -155,25 +163,8 @@ protected:
             view->setSearchSources(sources.sources());
         view->resize(size);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
-    }
-
-    static void settle()
-    {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::processEvents();
-    }
-
-    // Runs the event loop and lets workers finish for `milliseconds`, whatever happens.
-    static void spinFor(int milliseconds)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < milliseconds) {
-            QThreadPool::globalInstance()->waitForDone(10);
-            QCoreApplication::processEvents();
-        }
     }
 
     void type(const QString &text)
@@ -187,7 +178,6 @@ protected:
         m_clock.advance(DesktopLandingView::searchDelay);
         waitUntil([this] { return !view->state().searching; });
         ASSERT_FALSE(view->state().searching) << "the search did not end";
-        settle();
     }
 
     FakeSources sources;

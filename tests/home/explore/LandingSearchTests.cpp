@@ -176,7 +176,9 @@ TEST_F(LandingSearchTest, ShowsEachSourceAsItAnswers)
     makeView(u"explore"_s);
     type(u"light"_s);
     m_clock.advance(DesktopLandingView::searchDelay);
-    settle();
+    waitUntil([this] { return sources.offlineCalls.size() == 1; });
+    ASSERT_EQ(sources.offlineCalls.size(), 1);
+    settleWorkers();
     EXPECT_TRUE(view->state().searching);
     EXPECT_TRUE(view->state().skillSearchResults.isEmpty());
     EXPECT_TRUE(sources.libraryCallsSoFar().isEmpty()) << "the library waits for the offline skills";
@@ -195,7 +197,7 @@ TEST_F(LandingSearchTest, ACancelledRunWritesNothingAfterItsCancellation)
     makeView(u"explore"_s);
     type(u"light"_s);
     m_clock.advance(DesktopLandingView::searchDelay);
-    settle();
+    waitUntil([this] { return sources.offlineCalls.size() == 1; });
     ASSERT_EQ(sources.offlineCalls.size(), 1) << "the first run waits for the offline skills";
 
     // A new query cancels the waiting run; the new run waits for its own delay.
@@ -204,7 +206,8 @@ TEST_F(LandingSearchTest, ACancelledRunWritesNothingAfterItsCancellation)
     EXPECT_TRUE(cancelledAt.searching);
     QSignalSpy changes(view.get(), &DesktopLandingView::stateChanged);
     sources.offlineGate->open();
-    spinFor(300); // the answer arrives, and is dropped
+    waitUntil([this] { return sources.offlineAnswers == 1; }); // the answer arrives, and is dropped
+    ASSERT_EQ(sources.offlineAnswers, 1) << "the held answer never came";
     settleWorkers();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(view->state(), cancelledAt);
@@ -216,6 +219,56 @@ TEST_F(LandingSearchTest, ACancelledRunWritesNothingAfterItsCancellation)
     EXPECT_EQ(view->state().skillSearchResults, sources.offlineHits);
 }
 
+// The published search is the last source and the slowest: a run cancelled while it
+// waits drops its answer, before and after the new run has published its own hits.
+TEST_F(LandingSearchTest, ACancelledRunsPublishedSkillHitsNeverReachTheNewRun)
+{
+    const SkillSearchHit stale = skillHit(u"https://norvale.example/skills/stale/"_s, u"Stale"_s);
+    const SkillSearchHit fresh = skillHit(u"https://norvale.example/skills/fresh/"_s, u"Fresh"_s);
+    sources.publishedGate = std::make_shared<landingtest::Gate>();
+    const std::shared_ptr<landingtest::Gate> held = sources.publishedGate;
+    sources.publishedHits = {stale};
+    makeView(u"explore"_s);
+    type(u"light"_s);
+    m_clock.advance(DesktopLandingView::searchDelay);
+    waitUntil([this] { return sources.publishedCalls.size() == 1; });
+    ASSERT_EQ(sources.publishedCalls.size(), 1) << "the first run never asked the published search";
+    ASSERT_TRUE(view->state().searching);
+
+    // The scope changes while the published search is held; the new run asks again.
+    sources.publishedGate.reset();
+    sources.publishedHits = {fresh};
+    view->changeState([](LandingViewState &state) { state.searchShelf = u"skill"_s; });
+    held->open();
+    waitUntil([this] { return sources.publishedAnswers == 1; });
+    ASSERT_EQ(sources.publishedAnswers, 1) << "the held answer never came";
+    EXPECT_TRUE(view->state().skillSearchResults.isEmpty()) << "the new run has found nothing yet";
+    EXPECT_TRUE(view->state().searching) << "the new run is still waiting";
+
+    finishSearch();
+    ASSERT_EQ(sources.publishedCalls.size(), 2);
+    EXPECT_EQ(view->state().skillSearchResults, QList<SkillSearchHit> {fresh});
+
+    // Held past the end of the next run too.
+    sources.publishedGate = std::make_shared<landingtest::Gate>();
+    const std::shared_ptr<landingtest::Gate> late = sources.publishedGate;
+    sources.publishedHits = {stale};
+    view->changeState([](LandingViewState &state) { state.searchShelf = u"all"_s; });
+    m_clock.advance(DesktopLandingView::searchDelay);
+    waitUntil([this] { return sources.publishedCalls.size() == 3; });
+    ASSERT_EQ(sources.publishedCalls.size(), 3);
+    sources.publishedGate.reset();
+    sources.publishedHits = {fresh};
+    view->changeState([](LandingViewState &state) { state.searchShelf = u"skill"_s; });
+    finishSearch();
+    ASSERT_EQ(view->state().skillSearchResults, QList<SkillSearchHit> {fresh});
+    late->open();
+    waitUntil([this] { return sources.publishedAnswers == 4; });
+    ASSERT_EQ(sources.publishedAnswers, 4) << "the held answer never came";
+    EXPECT_EQ(view->state().skillSearchResults, QList<SkillSearchHit> {fresh});
+    EXPECT_FALSE(view->state().searching);
+}
+
 TEST_F(LandingSearchTest, ACancelledLibraryQueryIsDropped)
 {
     sources.libraryHits = {entry(Language::en, modeltest::firstLight)};
@@ -225,7 +278,6 @@ TEST_F(LandingSearchTest, ACancelledLibraryQueryIsDropped)
     // The worker may already run: the new key drops whatever it brings.
     type(u"li"_s);
     settleWorkers();
-    settle();
     EXPECT_TRUE(view->state().searchResults.isEmpty());
     EXPECT_TRUE(view->state().searching);
     finishSearch();
@@ -255,7 +307,6 @@ TEST_F(LandingSearchTest, RestartsInTheNewLanguageWithTheSameQuery)
     ASSERT_EQ(view->state().searchResults.size(), 1);
 
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_TRUE(view->state().searchResults.isEmpty()) << "emptied at once";
     EXPECT_TRUE(view->state().searching);
     EXPECT_EQ(view->state().search, u"light"_s);
@@ -285,7 +336,8 @@ TEST_F(LandingSearchTest, ADestroyedViewReceivesNothing)
     m_clock.advance(DesktopLandingView::searchDelay);
     view.reset();
     sources.offlineGate->open();
-    spinFor(300);
+    waitUntil([this] { return sources.offlineAnswers == 1; });
+    ASSERT_EQ(sources.offlineAnswers, 1) << "the held answer never came";
     settleWorkers();
     EXPECT_TRUE(sources.libraryCallsSoFar().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,8 @@ namespace nvl {
 namespace {
 
 const QStringList sections {u"discover"_s, u"research"_s, u"updates"_s, u"ai"_s, u"explore"_s};
+// Below the footer the column keeps this much room.
+constexpr int bottomPadding = 40;
 
 class DesktopLandingViewTest : public modeltest::ReaderModelTest
 {
@@ -50,15 +53,8 @@ protected:
             *narration.audio, m_clock);
         view->resize(size);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
-    }
-
-    // Delivers the layout requests a change posts (each round of layout may post the next).
-    static void settle()
-    {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::processEvents();
     }
 
     QString labelText(const QString &name) const
@@ -122,7 +118,7 @@ TEST_F(DesktopLandingViewTest, PadsTheSidesByWidth)
     makeView(u"research"_s);
     for (const Case c : {Case {599, 24}, Case {600, 42}, Case {1120, 42}}) {
         view->resize(c.width, 700);
-        settle();
+        waitUntil([&] { return view->topAnchor()->x() == view->horizontalPadding(); });
         EXPECT_EQ(view->horizontalPadding(), c.padding) << c.width;
         EXPECT_EQ(view->topAnchor()->x(), c.padding) << c.width;
         EXPECT_EQ(view->masthead()->x(), c.padding) << c.width;
@@ -132,12 +128,13 @@ TEST_F(DesktopLandingViewTest, PadsTheSidesByWidth)
 TEST_F(DesktopLandingViewTest, KeepsTheColumnAtMostItsMaximumWidthAndCentred)
 {
     makeView(u"research"_s, {1500, 900});
+    waitUntil([this] { return view->column()->width() == 1120; });
     const int viewport = view->scrollArea()->viewport()->width();
     EXPECT_EQ(view->column()->width(), 1120);
     EXPECT_NEAR(columnLeft(), (viewport - 1120) / 2, 1);
 
     view->resize(800, 900);
-    settle();
+    waitUntil([this] { return view->column()->width() == view->scrollArea()->viewport()->width(); });
     EXPECT_EQ(view->column()->width(), view->scrollArea()->viewport()->width());
     EXPECT_EQ(columnLeft(), 0);
 }
@@ -151,12 +148,13 @@ TEST_F(DesktopLandingViewTest, ScrollsBackToTheTopOnASectionChangeAndKeepsTheSta
         state.search = u"governance"_s;
     });
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    waitUntil([bar] { return bar->maximum() > 100; });
     ASSERT_GT(bar->maximum(), 100) << "the page must be taller than the window";
     bar->setValue(bar->maximum());
     ASSERT_GT(bar->value(), view->topAnchor()->y());
 
     view->setSection(u"updates"_s);
-    settle();
+    waitUntil([&] { return bar->value() == view->topAnchor()->y(); });
     EXPECT_EQ(bar->value(), view->topAnchor()->y());
     EXPECT_LT(bar->value(), 40);
     EXPECT_EQ(view->state().researchTab, u"papers"_s);
@@ -177,12 +175,12 @@ TEST_F(DesktopLandingViewTest, ALanguageChangeClearsTheCategoriesButNotTheTabsOr
         state.searchShelf = u"journal"_s;
     });
     QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    waitUntil([bar] { return bar->maximum() > 100; });
     bar->setValue(bar->maximum());
-
     ASSERT_GT(bar->value(), view->topAnchor()->y());
 
     m_model->setLanguage(Language::th);
-    settle();
+    waitUntil([&] { return bar->value() == view->topAnchor()->y(); });
     const LandingViewState &state = view->state();
     EXPECT_EQ(state.researchCategory, QString());
     EXPECT_EQ(state.updateCategory, QString());
@@ -221,7 +219,6 @@ TEST_F(DesktopLandingViewTest, RestartsTheSearchWhenItsKeyChanges)
 
     plant();
     m_model->setLanguage(Language::ja);
-    settle();
     EXPECT_TRUE(view->state().searchResults.isEmpty()) << "the language is part of the key";
 }
 
@@ -236,6 +233,38 @@ TEST_F(DesktopLandingViewTest, FocusesTheSearchOnlyOnTheExploreSection)
     EXPECT_FALSE(view->state().searchFocused) << "another notification";
     NotificationHub::instance().post(NotificationName::desktopSearchFocus);
     EXPECT_TRUE(view->state().searchFocused);
+}
+
+// Scrolled as far as it goes, every page ends at its footer and the column's bottom
+// padding: nothing the page does not show adds to its height.
+TEST_F(DesktopLandingViewTest, EndsEveryPageAtItsFooter)
+{
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        m_model->setLanguage(language);
+        for (const QSize size : {QSize(1000, 500), QSize(560, 500)}) {
+            for (const QString &section : sections) {
+                SCOPED_TRACE(
+                    raw(language).toStdString() + " " + section.toStdString() + " " + std::to_string(size.width()));
+                makeView(section, size);
+                QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+                QWidget *viewport = view->scrollArea()->viewport();
+                const auto footerBottom
+                    = [&] { return view->footer()->mapTo(viewport, QPoint(0, view->footer()->height())).y(); };
+                waitUntil([&] { return bar->maximum() > 0; });
+                ASSERT_GT(bar->maximum(), 0) << "the page must be taller than the window";
+                // Rows built as they come into view may lengthen the page: follow its end. The
+                // cap is short, as the layout that follows a scroll is long done by then.
+                const bool ends = QTest::qWaitFor(
+                    [&] {
+                        bar->setValue(bar->maximum());
+                        return footerBottom() + bottomPadding == viewport->height();
+                    },
+                    3000);
+                EXPECT_TRUE(ends) << "the footer ends " << viewport->height() - bottomPadding - footerBottom()
+                                  << " points above its place";
+            }
+        }
+    }
 }
 
 TEST_F(DesktopLandingViewTest, ColoursThePageByAppearance)

@@ -7,6 +7,7 @@
 #include "home/landing/LandingSelection.h"
 #include "home/landing/LandingTabRail.h"
 #include "model/ReaderModelFixture.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -232,7 +233,45 @@ TEST_F(LandingLinksTest, ScreenshotsOfLinksTabsAndFacets)
         page.resize(620, page.sizeHint().height() + 20);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        testing::saveScreenshot(page.grab().toImage(), u"landing-links-"_s + raw(scheme));
+        const QImage shot = page.grab().toImage();
+        testing::saveScreenshot(shot, u"landing-links-"_s + raw(scheme));
+
+        const QColor ground = LandingPalette(scheme).c(LandingPalette::pageBackground);
+        EXPECT_EQ(shot.pixelColor(2, 2), ground);
+        const auto areaOf
+            = [&page](const QWidget *widget) { return QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()); };
+        // The chosen tab is underlined in the link colour; the others are not.
+        const QList<QAbstractButton *> tabs = page.findChild<LandingTabRail *>()->tabButtons();
+        ASSERT_EQ(tabs.size(), 3);
+        for (const QAbstractButton *tabButton : tabs) {
+            const QRect area = areaOf(tabButton);
+            const QColor underline = shot.pixelColor(area.center().x(), area.bottom());
+            EXPECT_EQ(underline == LandingPalette(scheme).c(LandingPalette::linkBlue), tabButton->isChecked())
+                << tabButton->text().toStdString();
+            EXPECT_GE(testing::highestContrast(shot, area.adjusted(0, 0, 0, -3), ground), 4.5)
+                << tabButton->text().toStdString();
+        }
+        // The chosen chip stands out by its fill; every chip's title reads on its own fill.
+        const QList<LandingFacet *> facets = page.findChildren<LandingFacet *>();
+        ASSERT_EQ(facets.size(), 3);
+        QList<QColor> fills;
+        for (const LandingFacet *chip : facets) {
+            const QRect area = areaOf(chip);
+            const QColor fill = shot.pixelColor(area.left() + area.height() / 2, area.top() + 3);
+            fills.append(fill);
+            EXPECT_GE(testing::highestContrast(shot, area, fill), 4.5) << chip->value().toStdString();
+        }
+        ASSERT_TRUE(facets[0]->isChecked());
+        EXPECT_NE(fills[0], fills[1]);
+        EXPECT_EQ(fills[1], fills[2]);
+        // Links and partner tiles: their texts read on what lies under them.
+        for (const QWidget *link : page.findChildren<LandingFeatureLink *>()) {
+            const QRect area = areaOf(link);
+            const QColor surface = shot.pixelColor(area.left() + 6, area.center().y());
+            EXPECT_GE(testing::highestContrast(shot, area, surface), 4.5) << link->accessibleName().toStdString();
+        }
+        for (const QWidget *tile : page.findChildren<LandingPartnerTile *>())
+            EXPECT_GE(testing::highestContrast(shot, areaOf(tile), ground), 4.5);
     }
 }
 

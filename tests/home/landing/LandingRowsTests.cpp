@@ -13,9 +13,11 @@
 
 #include <QAccessible>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -242,6 +244,60 @@ TEST(LandingTitleDesign, SerifForLatinScriptLanguagesOnly)
         const QString family = QFontInfo(LandingFonts::entryTitle(language, 17)).family();
         EXPECT_EQ(family.contains(u"Serif"_s), design == LandingFonts::Design::serif) << family.toStdString();
     }
+}
+
+TEST_F(LandingRowsTest, TheMetaLineSeparatesOnlyACategoryFromADate)
+{
+    startLanding();
+    using Part = LandingArticleRow::MetaPart;
+    const QString dot = u"\u00B7"_s;
+    struct Case
+    {
+        const char *name;
+        QString category;
+        QString date;
+        QList<Part> parts;
+    };
+    const Case cases[] = {
+        {"category and date", u"Life · Kyoto"_s, u"2026-10-02T08:30:00+08:00"_s,
+            {{u"Life"_s, true}, {dot, false}, {u"2026-10-02"_s, false}}},
+        {"category only", u"Life"_s, QString(), {{u"Life"_s, true}}},
+        {"a book or chapter: date only", QString(), u"2025-09-02"_s, {{u"2025-09-02"_s, false}}},
+        {"neither", QString(), QString(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry listed = entry(Language::en, modeltest::fixtureBlog);
+        listed.category = c.category;
+        listed.date = c.date;
+        EXPECT_EQ(LandingArticleRow::metaParts(listed), c.parts);
+    }
+
+    // What the row draws: the meta line of a row without a category is its date alone,
+    // from the row's leading edge, with no dot before it.
+    Entry book = entry(Language::en, firstLight);
+    book.category.clear();
+    book.date = u"2025-09-02"_s;
+    LandingArticleRow row(*m_actions, book);
+    row.setPalette(paletteFor(ColorScheme::light));
+    row.resize(480, row.heightForWidth(480));
+    const QImage image = row.grab().toImage();
+    const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+    const QFontMetrics meta(LandingFonts::font(11));
+    // The meta line's band, short of the arrow at the trailing edge.
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < 5 + meta.height(); ++y) {
+        for (int x = 0; x < image.width() - 40; ++x) {
+            if (image.pixelColor(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    const int date = meta.horizontalAdvance(u"2025-09-02"_s);
+    EXPECT_LE(left, 2) << "the date starts the line";
+    EXPECT_NEAR(right, date, 3) << "and ends it: nothing stands before it";
 }
 
 TEST_F(LandingRowsTest, TitlesFromContentAreNeverMarkup)

@@ -19,13 +19,18 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace nvl {
 namespace {
+
+// Below the footer the landing column keeps this much room.
+constexpr int bottomPadding = 40;
 
 // ---- The derived lists -------------------------------------------------------------
 
@@ -160,7 +165,8 @@ TEST(LandingLists, SplitsTheSkillsIntoDirectoryAndUpdatesAndListsTheSectionsAsce
 
 TEST(LandingGrid, FitsAsManyColumnsOfTheLeastWidthAsTheWidthHoldsAndAtLeastOne)
 {
-    LandingGrid grid(0, [](qsizetype) { return new QWidget; }, 210, 22, 16);
+    LandingGrid grid(
+        0, [](qsizetype) { return new QWidget; }, 210, 22, 16);
     EXPECT_EQ(grid.columnsAt(100), 1);
     EXPECT_EQ(grid.columnsAt(435), 1);
     EXPECT_EQ(grid.columnsAt(436), 2);
@@ -188,8 +194,8 @@ TEST(LandingGrid, BuildsCellsWhenTheyComeNearTheVisibleArea)
     layout->addWidget(grid);
     area.setWidget(content);
     area.show();
-    for (int round = 0; round < 10; ++round)
-        QCoreApplication::processEvents();
+    // The second row starts within the visible 300 points.
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->cell(3) != nullptr; }, 10000));
 
     EXPECT_EQ(grid->columns(), 2);
     EXPECT_GT(grid->builtCount(), 2);
@@ -199,8 +205,7 @@ TEST(LandingGrid, BuildsCellsWhenTheyComeNearTheVisibleArea)
     EXPECT_EQ(grid->height(), 150 * 100 + 149 * 20);
 
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-    for (int round = 0; round < 10; ++round)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->cell(299) != nullptr; }, 10000));
     ASSERT_TRUE(grid->cell(299));
     // The last cell: the second column of the last row.
     EXPECT_GT(grid->cell(299)->x(), grid->cell(299)->width());
@@ -299,28 +304,30 @@ protected:
             m_clock);
         view->resize(width, 900);
         view->show();
-        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
-    }
-
-    static void settle()
-    {
-        for (int round = 0; round < 8; ++round)
-            QCoreApplication::processEvents();
     }
 
     QWidget *page() const { return view->sectionPage(); }
 
-    // Makes the view as tall as its column, for a screenshot of the whole page; grids
-    // build more cards as the view grows, so it takes a few rounds to settle.
+    // Makes the view as tall as its column, for a screenshot of the whole page: grids
+    // build more cards as the view grows, until every card is built and the footer
+    // ends the view.
     void fitHeight()
     {
-        for (int round = 0; round < 4; ++round) {
-            QWidget *column = view->column();
-            const int height = std::max(column->sizeHint().height(), column->heightForWidth(column->width()));
-            view->resize(view->width(), height + 40);
-            settle();
-        }
+        QWidget *column = view->column();
+        const auto fits = [&] {
+            const int height = column->heightForWidth(column->width());
+            if (view->height() != height)
+                view->resize(view->width(), height);
+            const QList<LandingGrid *> grids = page()->findChildren<LandingGrid *>();
+            const bool built = std::all_of(grids.begin(), grids.end(),
+                [](const LandingGrid *grid) { return grid->builtCount() == grid->count(); });
+            const int footerBottom = view->footer()->mapTo(view.get(), QPoint(0, view->footer()->height())).y();
+            return built && view->height() == height && footerBottom + bottomPadding == height;
+        };
+        waitUntil(fits);
+        EXPECT_TRUE(fits()) << "the view never came to fit its page";
     }
 
     template<typename T> QList<T *> all() const { return page()->findChildren<T *>(); }
@@ -355,7 +362,6 @@ protected:
         for (LandingFacet *facet : all<LandingFacet>()) {
             if (facet->value() == value) {
                 facet->click();
-                settle();
                 return;
             }
         }
@@ -368,7 +374,6 @@ protected:
         ASSERT_TRUE(rail);
         ASSERT_LT(index, rail->tabButtons().size());
         rail->tabButtons()[index]->click();
-        settle();
     }
 
     QString countLine() const
@@ -497,7 +502,6 @@ TEST_F(ResearchPageTest, AChangeOfLanguageResetsAllThreeCategoriesAndKeepsTheTab
     });
 
     m_model->setLanguage(Language::zh);
-    settle();
     EXPECT_EQ(view->state().researchCategory, QString());
     EXPECT_EQ(view->state().updateCategory, QString());
     EXPECT_EQ(view->state().aiCategory, QString());
@@ -516,7 +520,6 @@ TEST_F(ResearchPageTest, ACategoryNoEntryCarriesShowsZeroAndTheEmptyState)
     view->changeState([](LandingViewState &state) { state.researchCategory = u"Gone"_s; });
     view->setSection(u"updates"_s);
     view->setSection(u"research"_s);
-    settle();
     EXPECT_EQ(countLine(), u"0 items"_s);
     EXPECT_TRUE(rowPaths().isEmpty());
     auto *empty = page()->findChild<LandingEmptyState *>();
@@ -525,6 +528,7 @@ TEST_F(ResearchPageTest, ACategoryNoEntryCarriesShowsZeroAndTheEmptyState)
     EXPECT_EQ(empty->hint(), u"Try a shorter keyword or a different section."_s);
     // No chip is chosen until the user picks one.
     EXPECT_EQ(facets(), (QStringList {QString(), u"Method"_s, u"Policy"_s}));
+    waitUntil([&] { return empty->width() == page()->width(); });
     EXPECT_EQ(empty->height(), empty->heightForWidth(empty->width()));
     EXPECT_EQ(empty->width(), page()->width());
 
@@ -558,7 +562,6 @@ TEST_F(ResearchPageTest, AnUnknownTabValueShowsTheJournal)
     view->changeState([](LandingViewState &state) { state.researchTab = u"nonsense"_s; });
     view->setSection(u"ai"_s);
     view->setSection(u"research"_s);
-    settle();
     EXPECT_EQ(countLine(), u"10 items"_s);
 }
 
@@ -578,8 +581,9 @@ TEST_F(ResearchPageTest, TheUpdatesPageFeaturesTheLatestEntryAndGroupsTheRestByY
         EXPECT_FALSE(heading->link());
     }
     // Each record once, under its own year, in the library's order; the latest is not a row.
-    EXPECT_EQ(rowPaths(), (QStringList {u"/blog/b2026/"_s, u"/blog/b2025-late/"_s, u"/blog/b2025-early/"_s,
-                              u"/blog/short/"_s, u"/blog/undated/"_s}));
+    EXPECT_EQ(rowPaths(),
+        (QStringList {u"/blog/b2026/"_s, u"/blog/b2025-late/"_s, u"/blog/b2025-early/"_s, u"/blog/short/"_s,
+            u"/blog/undated/"_s}));
     const QList<QWidget *> order = [this] {
         QList<QWidget *> widgets;
         auto *layout = page()->layout();
@@ -594,8 +598,9 @@ TEST_F(ResearchPageTest, TheUpdatesPageFeaturesTheLatestEntryAndGroupsTheRestByY
         else if (auto *row = qobject_cast<LandingArticleRow *>(widget))
             sequence.append(row->entry().key.path);
     }
-    EXPECT_EQ(sequence, (QStringList {u"#2026"_s, u"/blog/b2026/"_s, u"#2025"_s, u"/blog/b2025-late/"_s,
-                            u"/blog/b2025-early/"_s, u"#202"_s, u"/blog/short/"_s, u"#"_s, u"/blog/undated/"_s}));
+    EXPECT_EQ(sequence,
+        (QStringList {u"#2026"_s, u"/blog/b2026/"_s, u"#2025"_s, u"/blog/b2025-late/"_s, u"/blog/b2025-early/"_s,
+            u"#202"_s, u"/blog/short/"_s, u"#"_s, u"/blog/undated/"_s}));
     EXPECT_FALSE(showsEmptyState());
 }
 
@@ -729,7 +734,6 @@ TEST_F(ResearchPageTest, ScreenshotsOfEachSectionInThreeLanguagesLightAndDark)
                 });
                 view->setSection(u"discover"_s);
                 view->setSection(shot.section);
-                settle();
                 fitHeight();
                 const QString name = QString::fromLatin1(shot.name) + u'-' + raw(language)
                     + (setting == AppearanceSetting::dark ? u"-dark"_s : u"-light"_s);
@@ -743,7 +747,6 @@ TEST_F(ResearchPageTest, ScreenshotsOfEachSectionInThreeLanguagesLightAndDark)
     view->changeState([](LandingViewState &state) { state.researchTab = u"books"_s; });
     view->setSection(u"ai"_s);
     view->setSection(u"research"_s);
-    settle();
     fitHeight();
     EXPECT_EQ(page()->findChild<LandingGrid *>(u"research-books"_s)->columns(), 1);
     EXPECT_FALSE(testing::saveScreenshot(*view, u"research-books-en-narrow"_s).isEmpty());

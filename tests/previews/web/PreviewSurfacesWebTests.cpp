@@ -2,6 +2,7 @@
 #include "library/ReaderDestination.h"
 #include "library/ReaderImageSnapshot.h"
 #include "model/Copy.h"
+#include "platform/ui/ElidedLabel.h"
 #include "previews/LinkedContentView.h"
 #include "previews/LinkedPreviewCoordinator.h"
 #include "previews/LinkedPreviewWebWidget.h"
@@ -22,6 +23,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -258,6 +260,50 @@ TEST_F(PreviewSurfaces, AFigureWithoutAnOriginalShowsNoSpinnerAndNoSaves)
     EXPECT_FALSE(view.findChild<QAbstractButton *>(u"saveFullImagePNG"_s)->isVisible());
     EXPECT_FALSE(control(view, "done"_copy)->isVisible()) << "embedded: no Done";
     EXPECT_EQ(view.minimumSize(), QSize(330, 280));
+}
+
+// A title longer than the row has room for ends in an ellipsis within its own place and
+// leaves the controls theirs; with room it shows whole.
+TEST_F(PreviewSurfaces, ALongTitleEndsInAnEllipsisBeforeTheControls)
+{
+    const QString title = u"Four tasks competing for one budget, where every arrow is a switch with its own cost"_s;
+    const ReaderDestination figure = ReaderDestination::image(
+        ReaderImageSnapshot::make(u"fig-long"_s, title, {u"image/png"_s, pngOf({300, 200}, Qt::yellow)}));
+    auto &view = show(new LinkedContentView(
+        figure, english, {}, [] {}, environment));
+    const QList<ElidedLabel *> headings = view.findChildren<ElidedLabel *>();
+    ASSERT_EQ(headings.size(), 1);
+    ElidedLabel &heading = *headings.first();
+    QAbstractButton *done = control(view, "done"_copy);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(heading.fullText(), title);
+    EXPECT_EQ(heading.accessibleName(), title);
+
+    const int whole = QFontMetrics(heading.font()).horizontalAdvance(title);
+    struct Case
+    {
+        const char *name;
+        int width;
+        bool elided;
+    };
+    for (const Case &c : {Case {"the smallest sheet", 460, true}, Case {"room enough", whole + 700, false}}) {
+        SCOPED_TRACE(c.name);
+        view.resize(c.width, 680);
+        ASSERT_TRUE(waitUntil([&] { return view.width() == c.width && done->geometry().right() < view.width(); }));
+        ASSERT_TRUE(waitUntil([&] { return heading.text().endsWith(u"\u2026"_s) == c.elided; }))
+            << "the title reads " << heading.text().toStdString();
+        EXPECT_LE(QFontMetrics(heading.font()).horizontalAdvance(heading.text()), heading.contentsRect().width());
+        EXPECT_EQ(heading.text() == title, !c.elided);
+        if (c.elided) {
+            EXPECT_TRUE(title.startsWith(heading.text().chopped(1))) << "cut anywhere but at its end";
+        }
+        for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->parentWidget() == heading.parentWidget()) {
+                EXPECT_GT(button->x(), heading.geometry().right())
+                    << button->accessibleName().toStdString() << " lies under the title";
+            }
+        }
+    }
 }
 
 TEST_F(PreviewSurfaces, FullScreenOpensOneWindowThatIsForgottenWhenItCloses)

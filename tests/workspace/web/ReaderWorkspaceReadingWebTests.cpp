@@ -8,7 +8,9 @@
 #include "platform/ui/Appearance.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
+#include "reader/ReadingColors.h"
 #include "reader/web/WebWait.h"
+#include "support/GuiScreenshots.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ArticleToolbarPlan.h"
 #include "workspace/ReaderContents.h"
@@ -16,11 +18,13 @@
 #include "workspace/ReaderContentsState.h"
 #include "workspace/ReaderWorkspaceView.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -272,6 +276,8 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
     QTest::mouseClick(toolbarButton(Command::backFromLink), Qt::LeftButton);
     EXPECT_EQ(model().active()->key, key(Language::en, walking)) << "the button goes back";
+    // The click is meant for the book's page: wait until the view shows it again.
+    ASSERT_TRUE(showsActiveEntry());
     clickInPage(u"section.book-toc li:first-child a"_s);
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
     model().select(entry(Language::en, longRead), true);
@@ -377,6 +383,74 @@ TEST_F(ReaderWorkspaceReading, AJumpFromTheContentsLandsAtTheTopAfterTheColumnCl
     })) << "the page shows "
         << atTop.toStdString() << " at its top, the contents mark " << markedRow().toStdString();
     EXPECT_NE(atTop, u"limits"_s) << "the mark left the heading of the last jump";
+}
+
+// The first turn of the wheel down into an article enters quiet reading: the page takes
+// the whole row at once, and its text keeps the width it had and stands centred in the
+// row, on the screen too, on the first turn and every time.
+TEST_F(ReaderWorkspaceReading, TheFirstTurnOfTheWheelCentresTheTextInTheWholeRow)
+{
+    model().setReaderIsVisible(true);
+    model().select(entry(Language::en, longRead), true);
+    ASSERT_TRUE(showsActiveEntry());
+    ASSERT_FALSE(model().quietReadingWidth());
+    const int narrow = view().width();
+    ASSERT_LT(narrow, workspace->width()) << "the listing and the contents stand beside the page";
+
+    // The viewport's width with and without its scroll bar, then the column's left edge,
+    // its width and where its text starts.
+    const QString columnScript = u"(() => { const main = document.querySelector('main');"
+                                 " const box = main.getBoundingClientRect();"
+                                 " return [window.innerWidth, document.documentElement.clientWidth, box.left,"
+                                 " box.width, box.left + parseFloat(getComputedStyle(main).paddingLeft)]; })()"_s;
+    QVariantList before;
+    ASSERT_TRUE(nvl::testing::waitUntil([&] {
+        before = read(columnScript).toList();
+        return before.size() == 5 && before[0].toInt() == narrow;
+    }));
+
+    QWidget *input = view().focusProxy();
+    ASSERT_NE(input, nullptr);
+    const QPointF middle(input->width() / 2.0, input->height() / 2.0);
+    QWheelEvent down(middle, input->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(input, &down);
+    ASSERT_TRUE(nvl::testing::waitUntil([&] { return model().quietReadingWidth().has_value(); }))
+        << "the first turn of the wheel did not enter quiet reading";
+    EXPECT_EQ(*model().quietReadingWidth(), narrow);
+    EXPECT_EQ(workspace->articleWidget().geometry(), workspace->rect()) << "the whole row, at once";
+    EXPECT_EQ(view().width(), workspace->width());
+
+    // The page is laid out at the row's width with its column centred and as wide as it
+    // was, and the screen shows it there: the first ink of its lines stands where the
+    // column's text starts, as far from the left as the text ends from the right.
+    const QColor paper = ReadingColors::paper(appearance.scheme());
+    QVariantList now;
+    int firstInk = -1;
+    const bool shown = nvl::testing::waitUntil([&] {
+        now = read(columnScript).toList();
+        if (now.size() != 5 || now[0].toInt() != view().width())
+            return false;
+        const double left = now[2].toDouble();
+        const double right = now[1].toDouble() - left - now[3].toDouble();
+        if (std::abs(left - right) > 1 || now[3].toDouble() != before[3].toDouble())
+            return false;
+        const QImage screen = nvl::testing::screenImage(view());
+        const int textStart = qRound(now[4].toDouble());
+        firstInk = -1;
+        for (int x = 0; x < now[1].toInt() && firstInk < 0; ++x) {
+            for (int y = 0; y < screen.height(); y += 2) {
+                if (screen.pixelColor(x, y).rgb() != paper.rgb()) {
+                    firstInk = x;
+                    break;
+                }
+            }
+        }
+        // A large title's first letter may reach a little past its start.
+        return std::abs(firstInk - textStart) <= 4;
+    });
+    EXPECT_TRUE(shown) << "the page shows its column at " << (now.size() == 5 ? now[2].toDouble() : -1)
+                       << ", its first ink at " << firstInk << ", in a view " << view().width() << " wide";
 }
 
 } // namespace

@@ -122,6 +122,37 @@ protected:
         });
     }
 
+    // Where the page's text stands: the viewport's width with and without its scroll
+    // bar, then the left edge and width of the body and of its column.
+    struct PageColumn
+    {
+        double innerWidth = 0;
+        double clientWidth = 0;
+        double bodyLeft = 0;
+        double bodyWidth = 0;
+        double mainLeft = 0;
+        double mainWidth = 0;
+
+        // As much paper to the left of the column as to the right of it.
+        bool centred() const { return std::abs(mainLeft - (clientWidth - mainLeft - mainWidth)) <= 1; }
+    };
+    std::optional<PageColumn> pageColumn() const
+    {
+        const QString script = u"(() => { const root = document.documentElement;"
+                               " const body = document.body.getBoundingClientRect();"
+                               " const main = document.querySelector('main').getBoundingClientRect();"
+                               " return [window.innerWidth, root.clientWidth, body.left, body.width, main.left,"
+                               " main.width]; })()"_s;
+        const QVariantList values = nvl::testing::evaluate(
+            *workspace->articleWidget().webView()->page(), script, ArticleViewCoordinator::readingWorldID)
+                                        .value_or(QVariant())
+                                        .toList();
+        if (values.size() != 6)
+            return std::nullopt;
+        return PageColumn {values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
+            values[4].toDouble(), values[5].toDouble()};
+    }
+
     void resizeTo(int width)
     {
         workspace->resize(width, 900);
@@ -246,14 +277,61 @@ TEST_F(ReaderWorkspaceWeb, PageNeverReloadsForChangesOfTheFrame)
     EXPECT_NE(coordinator().token(), token);
 }
 
-TEST_F(ReaderWorkspaceWeb, QuietReadingHoldsTheArticleAtItsWidthAndAsksForNoColumns)
+// Quiet reading gives the page the whole row at once and keeps its text to the width
+// it had, centred; the text does not grow with the window; the controls coming back
+// let it go.
+TEST_F(ReaderWorkspaceWeb, QuietReadingGivesThePageTheWholeRowAndHoldsItsTextCentred)
 {
+    resizeTo(1000);
     model().setReaderIsVisible(true);
-    model().updateReadingControls(true, 640, model().active()->key);
-    QCoreApplication::processEvents();
+    QWebEngineView &view = *workspace->articleWidget().webView();
+    // Beside the listing and the contents the page is narrower than its column could be.
+    const int narrow = view.width();
+    ASSERT_EQ(narrow, 528);
+    std::optional<PageColumn> before;
+    ASSERT_TRUE(eventually([&] {
+        before = pageColumn();
+        return before && before->innerWidth == narrow;
+    }));
+    ASSERT_TRUE(pageShownAtItsWidth());
+
+    // The page's own report of a downward scroll, with the width of its view.
+    coordinator().onReadingScroll()(true, narrow, model().active()->key);
+    ASSERT_EQ(model().quietReadingWidth(), narrow);
     EXPECT_EQ(workspace->readerLayout(), ReaderLayout {});
-    EXPECT_EQ(workspace->articleWidget().geometry(), QRect((1320 - 640) / 2, 0, 640, 900));
     EXPECT_FALSE(workspace->articleToolbar()->isVisible()) << "quiet reading hides the toolbar row";
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(0, 0, 1000, 900)) << "the whole row, at once";
+    EXPECT_EQ(view.geometry(), QRect(0, 0, 1000, 900));
+    EXPECT_EQ(coordinator().heldWidth(), narrow);
+
+    struct Step
+    {
+        const char *name;
+        int width;
+    };
+    for (const Step &step : {Step {"entering quiet reading", 1000}, Step {"a wider window", 1320}}) {
+        SCOPED_TRACE(step.name);
+        resizeTo(step.width);
+        EXPECT_EQ(view.width(), step.width);
+        std::optional<PageColumn> now;
+        EXPECT_TRUE(eventually([&] {
+            now = pageColumn();
+            return now && now->innerWidth == step.width && now->centred();
+        })) << "the column stands at "
+            << (now ? now->mainLeft : -1) << " in " << (now ? now->clientWidth : -1);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->mainWidth, before->mainWidth) << "the text keeps its width";
+        EXPECT_EQ(now->bodyWidth, before->bodyWidth);
+        EXPECT_TRUE(pageShownAtItsWidth()) << "the screen shows the page laid out anew";
+    }
+
+    model().revealReadingControls();
+    EXPECT_EQ(coordinator().heldWidth(), std::nullopt);
+    std::optional<PageColumn> after;
+    EXPECT_TRUE(eventually([&] {
+        after = pageColumn();
+        return after && after->innerWidth == view.width() && after->bodyWidth == after->clientWidth;
+    })) << "the text is let go";
 }
 
 TEST_F(ReaderWorkspaceWeb, DraggingTheHandleClampsAndStoresTheWidth)
@@ -693,9 +771,10 @@ TEST_F(ReaderWorkspaceWeb, ReturnToTopFloatsOverQuietReadingAndBringsTheControls
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible()) << "quiet reading hides the find row";
     ASSERT_TRUE(button->isVisible());
-    const QRect article = workspace->articleWidget().geometry();
-    EXPECT_EQ(article, QRect((1320 - 640) / 2, 0, 640, 900));
-    EXPECT_EQ(button->geometry(), QRect(article.right() + 1 - 14 - 30, article.bottom() + 1 - 14 - 30, 30, 30));
+    EXPECT_EQ(workspace->articleWidget().geometry(), QRect(0, 0, 1320, 900));
+    // At the corner of the held text, centred in the row.
+    const QRect held((1320 - 640) / 2, 0, 640, 900);
+    EXPECT_EQ(button->geometry(), QRect(held.right() + 1 - 14 - 30, held.bottom() + 1 - 14 - 30, 30, 30));
     EXPECT_EQ(button->toolTip(), u"Back to Top"_s);
 
     ASSERT_FALSE(workspace->scrollTopRequest());
@@ -859,3 +938,52 @@ TEST_F(ReaderWorkspaceWeb, ServicesAndSolutionsListTheirPagesAndShowTheSelectedO
     QCoreApplication::processEvents();
     EXPECT_FALSE(detail.isVisible());
 }
+
+namespace {
+
+// Counts how often a widget is hidden and shown.
+class VisibilityCount final : public QObject
+{
+public:
+    explicit VisibilityCount(QWidget &widget) { widget.installEventFilter(this); }
+    int hides = 0;
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        else if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+TEST_F(ReaderWorkspaceWeb, OpeningAnotherEntryOrChangingTheLanguageKeepsTheReaderInPlace)
+{
+    ArticleWidget &article = workspace->articleWidget();
+    auto *placeholder = workspace->findChild<ReaderPlaceholder *>(u"readerPlaceholder"_s);
+    ASSERT_TRUE(placeholder);
+    VisibilityCount articleShown(article);
+    VisibilityCount placeholderShown(*placeholder);
+
+    // The old article goes and the new one comes in one step of the model: the reader
+    // never hides in between, and nothing else takes its place.
+    model().select(entry(Language::en, firstLight), true);
+    ASSERT_TRUE(model().article());
+    EXPECT_TRUE(pageReady());
+    model().setLanguage(Language::zh);
+    finishListing();
+    ASSERT_TRUE(model().article());
+    EXPECT_TRUE(pageReady());
+    EXPECT_EQ(articleShown.hides, 0);
+    EXPECT_EQ(placeholderShown.shows, 0);
+
+    // With nothing left to read the reader gives way to the placeholder, a turn later.
+    model().select(std::nullopt, false);
+    EXPECT_TRUE(eventually([&] { return placeholder->isVisible() && !article.isVisible(); }));
+    EXPECT_FALSE(workspace->articleToolbar()->isVisible());
+}
+
+} // namespace
