@@ -419,6 +419,7 @@ TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
     }
 }
 
+
 // What anchorOf rests on: outside ASCII, no character composes or lower-cases to an
 // ASCII letter or digit but the Kelvin sign and the dotted capital I, alone or after a
 // letter (a letter that a character decomposes to composes again with its mark).
@@ -452,10 +453,15 @@ TEST(ReaderMatchesAnchor, IsTheLongestRunOfLettersAndDigitsThatOnlyTheRowItselfH
         std::string term;
         std::string anchor;
     } cases[] = {
-        {"trong", "trong"}, {"ng\xc6\xb0\xe1\xbb\x9di", "ng"}, // người
+        {"trong", "trong"},
+        {"ng\xc6\xb0\xe1\xbb\x9di", "ng"}, // người
         {"ki\xe1\xba\xbfn", "n"}, // kiến: k and i may come from the Kelvin sign and İ
-        {"mikro", "ro"}, {"x1y2 ab", "x1y2"}, {"Abc", "bc"}, // a capital never occurs in a lower-cased row
-        {"\xe4\xb8\xad\xe6\x96\x87", ""}, {"", ""}, {"abc\xc3", ""}, // malformed: decoding would replace bytes
+        {"mikro", "ro"},
+        {"x1y2 ab", "x1y2"},
+        {"Abc", "bc"}, // a capital never occurs in a lower-cased row
+        {"\xe4\xb8\xad\xe6\x96\x87", ""},
+        {"", ""},
+        {"abc\xc3", ""}, // malformed: decoding would replace bytes
     };
     for (const auto &anchorCase : cases) {
         SCOPED_TRACE(visible(anchorCase.term));
@@ -476,10 +482,7 @@ TEST(ReaderMatchesAnchor, TurnsAwayOnlyRowsThatLackTheTerm)
         {"the anchor missing", "Nh\xc6\xb0ng \xc4\x90i", {"ng\xc6\xb0\xe1\xbb\x9di"}, false},
         {"the anchor's letters apart", "N G\xc6\xb0\xe1\xbb\x9di \xc4\x90", {"ng\xc6\xb0\xe1\xbb\x9di"}, false},
         {"one term of two missing", "trong \xc4\x90\xc3\xa0", {"trong", "ngo\xc3\xa0i"}, false},
-        {"the Kelvin sign in a term's k",
-            "\xe2\x84\xaa"
-            "elvin \xc4\x90",
-            {"kelvin"}, true},
+        {"the Kelvin sign in a term's k", "\xe2\x84\xaa" "elvin \xc4\x90", {"kelvin"}, true},
         {"the dotted capital I in a term's i", "\xc4\xb0stanbul \xc4\x90", {"i\xcc\x87stanbul"}, true},
         {"a decomposed letter after the anchor", "Tro\xcc\x82\xcc\x81ng", {"tr\xe1\xbb\x91ng"}, true},
         {"a letter composed away from the anchor", "Tn\xcc\x83g \xc4\x90", {"tng"}, false},
@@ -500,8 +503,8 @@ TEST(ReaderMatchesAnchor, DecidesExactlyAsTheGeneralPathOnGeneratedVietnameseLik
     std::mt19937 random(5061225);
     static const std::vector<std::string> pieces {"n", "N", "g", "G", "t", "T", "r", "o", "O", "h", "i", "I", "k", "K",
         "a", " ", "1", "\xc6\xb0", "\xc6\xaf", "\xe1\xbb\x9d", "\xe1\xbb\x9c", "\xc4\x90", "\xc4\x91", "\xc3\xa0",
-        "\xcc\x81", "\xcc\x83", "\xcc\x82", "\xcc\xa3", "o\xcc\x82\xcc\x81", "\xe2\x84\xaa", "\xc4\xb0", "\xe1\xba\xbf",
-        "\xc3\xb1"};
+        "\xcc\x81", "\xcc\x83", "\xcc\x82", "\xcc\xa3", "o\xcc\x82\xcc\x81", "\xe2\x84\xaa", "\xc4\xb0",
+        "\xe1\xba\xbf", "\xc3\xb1"};
     const auto row = [&] {
         std::string text;
         const int count = std::uniform_int_distribution<int>(1, 40)(random);
