@@ -402,44 +402,10 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 } // namespace
 
-std::string_view anchorOf(std::string_view term)
-{
-    // Outside ASCII, only the Kelvin sign (to "k") and the dotted capital I (to "i" and a
-    // mark) compose or lower-case to letters or digits, and a letter that a character
-    // decomposes to always composes again with the first of its marks: every other letter
-    // and digit of the composed, lower-cased text is a byte of the row, itself or its
-    // capital, and two of them side by side are side by side there too.
-    const auto anchoring
-        = [](char c) { return (c >= 'a' && c <= 'z' && c != 'i' && c != 'k') || (c >= '0' && c <= '9'); };
-    if (!isWellFormed(term))
-        return {};
-    std::string_view longest;
-    for (std::size_t index = 0; index < term.size();) {
-        if (!anchoring(term[index])) {
-            ++index;
-            continue;
-        }
-        std::size_t end = index + 1;
-        while (end < term.size() && anchoring(term[end]))
-            ++end;
-        if (end - index > longest.size())
-            longest = term.substr(index, end - index);
-        index = end;
-    }
-    return longest;
-}
-
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms)
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
-    // Most rows lack some term: a look for each term's anchor, sixteen bytes at a time,
-    // turns them away before their characters are read one by one.
-    for (const std::string_view term : terms) {
-        const std::string_view anchor = anchorOf(term);
-        if (!anchor.empty() && !loweredContains(text, anchor))
-            return false;
-    }
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;
     return containsAllTermsGenerally(text, terms);

@@ -24,12 +24,6 @@ bool registerReaderMatches(sqlite3 *db);
 // text that containsAllTermsIfPlain decides; other text goes the general way.
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms);
 
-// The longest run of ASCII letters and digits in `term` (other than "i" and "k", which
-// the dotted capital I and the Kelvin sign lower-case to) that every text holding the term,
-// once composed and lower-cased, holds as well in its bytes, its ASCII capitals lower-cased:
-// a row without it is no match. Empty for a term without one or of malformed UTF-8.
-std::string_view anchorOf(std::string_view term);
-
 // The decision for well-formed UTF-8 text of ASCII and characters composed alone
 // (CharacterKey::composedAlone) in canonical order, which is its own NFC form: the terms
 // are compared on its bytes, or, when a character is not lowerCased, on a copy lower-cased
