@@ -61,6 +61,46 @@ QWebEngineScript bridgeScript()
 
 } // namespace
 
+void ArticleView::detachPage(Coordinator &coordinator)
+{
+    if (coordinator.m_webPage)
+        coordinator.m_webPage->detach();
+    if (coordinator.m_channel && coordinator.m_bridge)
+        coordinator.m_channel->deregisterObject(coordinator.m_bridge);
+    if (coordinator.m_bridge)
+        coordinator.m_bridge->detach();
+}
+
+void ArticleView::installPage(QWebEngineView &view, Coordinator &coordinator)
+{
+    auto *page = new ReaderWebPage(coordinator.m_profile, &coordinator, &view);
+    restrictSettings(*page->settings());
+
+    auto *channel = new QWebChannel(page);
+    auto *bridge = new ReadingBridge(&coordinator, &view, channel);
+    channel->registerObject(Coordinator::messageName, bridge);
+    page->setWebChannel(channel, Coordinator::readingWorldID);
+    page->scripts().insert(bridgeScript());
+    view.setPage(page);
+
+    coordinator.m_webPage = page;
+    coordinator.m_channel = channel;
+    coordinator.m_bridge = bridge;
+    coordinator.m_pageLoads = 0;
+}
+
+void ArticleView::renewPage(QWebEngineView &view, Coordinator &coordinator)
+{
+    const QPointer<ReaderWebPage> spent = coordinator.m_webPage;
+    detachPage(coordinator);
+    installPage(view, coordinator);
+    // The reader's zoom (the control key's wheel) stays as it was.
+    if (spent)
+        coordinator.m_webPage->setZoomFactor(spent->zoomFactor());
+    // Its pending script callbacks get their empty answers now, and find a newer token.
+    delete spent;
+}
+
 std::unique_ptr<ArticleView::Coordinator> ArticleView::makeCoordinator() const
 {
     return std::make_unique<Coordinator>();
@@ -79,21 +119,9 @@ QWebEngineView *ArticleView::makeView(Coordinator &coordinator, QWidget *parent)
         [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
     auto *view = new QWebEngineView(parent);
-    auto *page = new ReaderWebPage(profile, &coordinator, view);
-    restrictSettings(*page->settings());
-
-    auto *channel = new QWebChannel(page);
-    auto *bridge = new ReadingBridge(&coordinator, view, channel);
-    channel->registerObject(Coordinator::messageName, bridge);
-    page->setWebChannel(channel, Coordinator::readingWorldID);
-    page->scripts().insert(bridgeScript());
-    view->setPage(page);
-
     coordinator.m_profile = profile;
     coordinator.m_view = view;
-    coordinator.m_webPage = page;
-    coordinator.m_channel = channel;
-    coordinator.m_bridge = bridge;
+    installPage(*view, coordinator);
 
     const QPointer<QWebEngineView> guardedView(view);
     const QPointer<Coordinator> guardedCoordinator(&coordinator);
@@ -111,11 +139,18 @@ void ArticleView::updateView(QWebEngineView &view, Coordinator &coordinator) con
         coordinator.applyControls(view);
         return;
     }
+    // The engine keeps the bitmaps of each document's scroll bars, shared with the
+    // renderer, for as long as the page that showed them lives (about 60 KB of shared
+    // memory per article opened, never given back while the view stays): a page that
+    // has shown its share of articles makes way for a new one on the same profile.
+    if (coordinator.m_pageLoads >= Coordinator::loadsPerPage)
+        renewPage(view, coordinator);
     if (QWebEnginePage *page = view.page())
         page->setBackgroundColor(Coordinator::underPageColor(document.dark));
     // The engine has no per-request time-out; the page comes from memory, so it never
     // waits on anything that could stall.
     view.load(coordinator.page());
+    ++coordinator.m_pageLoads;
 }
 
 void ArticleView::dismantleView(QWebEngineView &view, Coordinator &coordinator)
@@ -127,12 +162,7 @@ void ArticleView::dismantleView(QWebEngineView &view, Coordinator &coordinator)
     coordinator.m_onShownHeading = nullptr;
 
     view.stop();
-    if (coordinator.m_webPage)
-        coordinator.m_webPage->detach();
-    if (coordinator.m_channel && coordinator.m_bridge)
-        coordinator.m_channel->deregisterObject(coordinator.m_bridge);
-    if (coordinator.m_bridge)
-        coordinator.m_bridge->detach();
+    detachPage(coordinator);
     // From here on no late answer of a script may touch the view, which may already be
     // half destroyed when the page gives its pending callbacks their empty answers.
     coordinator.m_view.clear();

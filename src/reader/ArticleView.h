@@ -73,6 +73,16 @@ struct ArticleView
     void updateView(QWebEngineView &view, Coordinator &coordinator) const;
     // Stops the view and cuts it off from the coordinator's callbacks and messages.
     static void dismantleView(QWebEngineView &view, Coordinator &coordinator);
+
+private:
+    // Cuts the view's page off from the coordinator: no load, message or bridge call of it
+    // reaches the coordinator any more.
+    static void detachPage(Coordinator &coordinator);
+    // Gives the view a new page of the coordinator's profile, with the reading world's
+    // settings, scripts and message bridge.
+    static void installPage(QWebEngineView &view, Coordinator &coordinator);
+    // Replaces the view's page with a new one and deletes the old one.
+    static void renewPage(QWebEngineView &view, Coordinator &coordinator);
 };
 
 } // namespace nvl

@@ -60,6 +60,9 @@ public:
     static inline const QString readingWorldName = QStringLiteral("NorvaleReading");
     // The name the bridge object is published under on the web channel.
     static inline const QString messageName = QStringLiteral("readingPosition");
+    // How many articles one web page loads before a new page takes its place (see
+    // ArticleView::updateView).
+    static constexpr int loadsPerPage = 20;
     // Where a fresh coordinator stands; never loaded.
     static inline const QUrl initialPage = QUrl(QStringLiteral("nvl://reader/initial"));
 
@@ -280,6 +283,8 @@ private:
     QPointer<ReaderWebPage> m_webPage;
     QPointer<QWebChannel> m_channel;
     QPointer<ReadingBridge> m_bridge;
+    // The articles the current web page has been given to load.
+    int m_pageLoads = 0;
 };
 
 } // namespace nvl

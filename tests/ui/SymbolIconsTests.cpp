@@ -103,6 +103,26 @@ TEST(SymbolIcons, IconCarriesBothDensities)
 }
 
 // The sheet of every symbol, light and dark, for a person to look at.
+TEST(SymbolIcons, TheSameSymbolColourAndSizeGiveTheSameIcon)
+{
+    // The same pixmaps each time, so a button painting it files nothing new in the pixmap
+    // cache; any other colour or size is another icon.
+    const QIcon first = SymbolIcons::icon(u"bookmark"_s, Qt::black, QSize(20, 20));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(SymbolIcons::icon(u"bookmark"_s, Qt::black, QSize(20, 20)).cacheKey(), first.cacheKey());
+    EXPECT_EQ(SymbolIcons::icon(u"bookmark"_s, Qt::black, QSize(20, 20)).pixmap(QSize(20, 20)).cacheKey(),
+        first.pixmap(QSize(20, 20)).cacheKey());
+    EXPECT_NE(SymbolIcons::icon(u"bookmark"_s, Qt::red, QSize(20, 20)).cacheKey(), first.cacheKey());
+    EXPECT_NE(SymbolIcons::icon(u"bookmark"_s, Qt::black, QSize(24, 24)).cacheKey(), first.cacheKey());
+    const QImage red = SymbolIcons::icon(u"bookmark"_s, Qt::red, QSize(20, 20)).pixmap(QSize(20, 20)).toImage();
+    bool tinted = false;
+    for (int y = 0; y < red.height() && !tinted; ++y) {
+        for (int x = 0; x < red.width() && !tinted; ++x)
+            tinted = red.pixelColor(x, y).alpha() == 255 && red.pixelColor(x, y).rgb() == QColor(Qt::red).rgb();
+    }
+    EXPECT_TRUE(tinted) << "the red icon has no red pixel";
+}
+
 TEST(SymbolIcons, SheetOfEverySymbol)
 {
     const QStringList &names = SymbolIcons::namesInUse();

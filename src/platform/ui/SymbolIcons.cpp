@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -12,6 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace nvl {
+
+namespace {
+
+constexpr qsizetype maxKeptIcons = 512;
+
+} // namespace
 
 const QStringList &SymbolIcons::namesInUse()
 {
@@ -203,12 +210,27 @@ QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size
 
 QIcon SymbolIcons::icon(const QString &name, const QColor &color, QSize size)
 {
+    // Views rebuild their rows often (the reader's toolbar with every article opened and
+    // every step of its progress). A button that paints an icon files the icon's pixmap
+    // in the application's pixmap cache under that pixmap's own key, so a new icon for
+    // every rebuild left megabytes there; the same icon each time is filed once.
+    static QHash<QString, QIcon> made;
+    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(size.width()) + u'x'
+        + QString::number(size.height());
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
+
     const QPixmap normal = pixmap(name, color, size);
     if (normal.isNull())
         return {};
     QIcon result(normal);
     // Sharp on high-density screens too.
     result.addPixmap(pixmap(name, color, size, 2.0));
+    // A handful of symbols in a few colours and sizes; the bound only guards against a
+    // caller that asks for ever new colours.
+    if (made.size() >= maxKeptIcons)
+        made.clear();
+    made.insert(key, result);
     return result;
 }
 

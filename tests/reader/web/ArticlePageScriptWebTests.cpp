@@ -343,6 +343,11 @@ TEST_F(PageScriptWeb, WheelDirectionsAreReportedPastTheirThresholdsOnly)
         }
         EXPECT_EQ(hides, directions.hides);
     }
+    // The engine zooms the page on the control key's wheel; the tests after this one share
+    // the window and lay out at the zoom of 1.
+    window.page()->setZoomFactor(1);
+    EXPECT_TRUE(waitUntil([&] { return read(u"window.devicePixelRatio"_s).toDouble() == 1; }))
+        << "the page stays zoomed";
 }
 
 // -- Image preview links ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -169,6 +170,76 @@ TEST_F(ArticleWidgetWeb, OnlyTheCurrentPageStaysInTheViewsHistory)
         EXPECT_FALSE(window.page()->history()->canGoBack());
         EXPECT_EQ(window.page()->history()->currentItem().url(), coordinator().page());
     }
+}
+
+TEST_F(ArticleWidgetWeb, AfterItsShareOfArticlesANewPageServesTheViewAsTheOldOneDid)
+{
+    // The shared window has loaded some articles on its page already; within a page's
+    // share from here the page must make way, and not before its share is used up.
+    const QPointer<QWebEnginePage> spent = window.page();
+    const qreal zoom = 1.25;
+    spent->setZoomFactor(zoom);
+    const RecordKey keys[] = {WebArticleFixture::otherKey(), WebArticleFixture::mainKey()};
+    int shown = 0;
+    while (window.page() == spent && shown <= ArticleViewCoordinator::loadsPerPage) {
+        ASSERT_TRUE(window.show(window.library().document(keys[shown % 2])));
+        ++shown;
+    }
+    EXPECT_TRUE(spent.isNull()) << "the old page is still alive after " << shown << " articles";
+    const QPointer<QWebEnginePage> renewed = window.page();
+    ASSERT_NE(renewed, nullptr);
+
+    // The new page: the same profile and restrictions, the article and its images served,
+    // the reading world's bridge reporting, one history entry.
+    ASSERT_TRUE(window.show(mainDocument()));
+    EXPECT_EQ(renewed->profile(), coordinator().profile());
+    EXPECT_FALSE(renewed->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_EQ(read(u"document.title"_s).toString(), u"Reading slowly, on purpose"_s);
+    const QString imageWidth = u"(() => { const image = document.querySelector('img[src=\"nvl://asset/"_s
+        + window.library().pngDigest() + u"\"]'); return image && image.complete ? image.naturalWidth : -1; })()"_s;
+    ASSERT_TRUE(waitUntil([&] { return read(imageWidth).toInt() >= 0; })) << "the image never finished loading";
+    EXPECT_EQ(read(imageWidth).toInt(), 480) << "the new page's images are not served";
+    EXPECT_EQ(renewed->history()->count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return read(u"window.devicePixelRatio"_s).toDouble() == zoom; }))
+        << "the reader's zoom was lost: the page lays out at " << read(u"window.devicePixelRatio"_s).toDouble();
+    renewed->setZoomFactor(1);
+    ASSERT_TRUE(waitUntil([&] { return read(u"window.devicePixelRatio"_s).toDouble() == 1; }));
+    // It is shown and draws in the view: the drawing's sun is on screen where the page
+    // lays the image out.
+    EXPECT_EQ(read(u"document.visibilityState"_s).toString(), u"visible"_s);
+    ASSERT_TRUE(window.imagesDecoded());
+    read(u"window.scrollTo(0, 0)"_s);
+    const QVariantList box = read(u"(() => { const box = document.querySelector('img[src=\"nvl://asset/"_s
+        + window.library().pngDigest() + u"\"]').getBoundingClientRect(); return [box.left, box.top]; })()"_s)
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    const QPoint onImage = QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())) + QPoint(360, 70);
+    const QColor sun(0xff, 0xc8, 0x3d);
+    QColor drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        drawn = view().grab().toImage().pixelColor(onImage);
+        return std::abs(drawn.red() - sun.red()) + std::abs(drawn.green() - sun.green())
+            + std::abs(drawn.blue() - sun.blue())
+            <= 6;
+    })) << "the view shows "
+        << drawn.name().toStdString() << " on the image (it has " << sun.name().toStdString() << ")";
+
+    window.clearReports();
+    const double fraction = 0.4321;
+    const QByteArray report
+        = QJsonDocument(QJsonObject {{u"token"_s, coordinator().token()}, {u"fraction"_s, fraction}})
+              .toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(
+        read(u"(() => { window.__nvlBridge.post("_s + QString::fromUtf8(report) + u"); return true; })()"_s).toBool())
+        << "the new page's reading world has no bridge";
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(window.progress.cbegin(), window.progress.cend(),
+            [&](const ReaderWebWindow::Progress &progress) { return progress.fraction == fraction; });
+    })) << "the new page's position report never arrived";
+
+    // The new page starts its own share: the next article stays on it.
+    ASSERT_TRUE(window.show(window.library().document(WebArticleFixture::otherKey())));
+    EXPECT_EQ(window.page(), renewed.data());
 }
 
 TEST_F(ArticleWidgetWeb, ClicksOnWebLinksReachOnLinkAndNothingElseDoes)
