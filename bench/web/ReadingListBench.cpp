@@ -1,7 +1,7 @@
 // The reading list at the listing's cap of 2,000 rows: the row model replaced whole (as
 // a new listing arrives) and the first frame the list view paints after it, then one
 // scroll frame (three rows down, the rows painted again). The list view is set up as
-// ReadingList sets up its own (per-pixel scrolling, batched layout of 200 rows) with the
+// ReadingList sets up its own (per-pixel scrolling, batched layout in ReadingList::layoutBatch rows) with the
 // same row model and painted delegate; every fourth row carries a search excerpt with
 // two highlights, the others a summary. Aims: reset and first paint at most 100 ms, a
 // scroll frame at most 8 ms.
@@ -11,6 +11,7 @@
 #include "PeerRatio.h"
 #include "library/Entry.h"
 #include "model/Copy.h"
+#include "workspace/ReadingList.h"
 #include "workspace/ReadingListDelegate.h"
 #include "workspace/ReadingListModel.h"
 
@@ -59,7 +60,7 @@ struct ListBench
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setResizeMode(QListView::Adjust);
         view.setLayoutMode(QListView::Batched);
-        view.setBatchSize(200);
+        view.setBatchSize(ReadingList::layoutBatch);
         delegate.setCopy(Copy(Language::en));
         view.resize(300, 860);
         view.show();
@@ -78,9 +79,9 @@ void BM_ReadingListResetAndFirstPaint(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         // Two listings in turn, so every reset is a change. The view lays its rows out
-        // on its own timer after a reset; the first frame needs that layout (the first
-        // batch of 200 rows), so the turns of the event loop until a row stands at the
-        // top are part of what is timed.
+        // on its own timer after a reset; the first frame needs that layout (its first
+        // batch of rows), so the turns of the event loop until a row stands at the top
+        // are part of what is timed.
         bench.model.setEntries(listings[turn++ % 2]);
         for (int spin = 0; spin < 1000 && !bench.view.indexAt(QPoint(10, 10)).isValid(); ++spin)
             QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "library/SqliteStatement.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +16,16 @@ namespace nvl {
 namespace {
 
 using Candidate = SearchExcerpt::Candidate;
+
+// The first place of `needle` in `text` at or after `from`, or npos. memmem: the first
+// byte of a CJK character recurs every few bytes of CJK text.
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (from > text.size())
+        return std::string_view::npos;
+    const void *found = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return found ? std::size_t(static_cast<const char *>(found) - text.data()) : std::string_view::npos;
+}
 
 // Lines folded on first use: the body's lines are searched for the phrase and then for
 // the words, and are read only as far as the first line with a match.
@@ -204,6 +215,55 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
     const auto sketchable = [](const Candidate &candidate) { return !candidate.sketchRuns.isEmpty(); };
     m_sketchable = std::all_of(m_phrase.begin(), m_phrase.end(), sketchable)
         && std::all_of(m_terms.begin(), m_terms.end(), sketchable);
+    if (m_terms.empty())
+        m_bodyNeedle = bodyNeedleOf(m_phrase.front().key);
+}
+
+std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView key)
+{
+    for (const char32_t character : key.toUcs4()) {
+        BodyNeedle needle;
+        if (character >= 0x4E00 && character <= 0x9FFF)
+            needle.others = BodyNeedle::Others::compatibilityIdeographs;
+        else if (character >= 0xAC00 && character <= 0xD7A3)
+            needle.others = BodyNeedle::Others::conjoiningJamo;
+        else if (character >= 0x0E01 && character <= 0x0E7F)
+            needle.others = BodyNeedle::Others::none;
+        else
+            continue;
+        needle.character = QString::fromUcs4(&character, 1).toStdString();
+        return needle;
+    }
+    return std::nullopt;
+}
+
+bool SearchExcerpt::holdsOthers(std::string_view utf8, BodyNeedle::Others others)
+{
+    const auto byte = [utf8](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+    switch (others) {
+    case BodyNeedle::Others::none:
+        return false;
+    case BodyNeedle::Others::compatibilityIdeographs:
+        // U+F900 to U+FAFF (EF A4 80 to EF AB BF) and U+2F800 to U+2FA1F (F0 AF A0 80 to
+        // F0 AF A8 9F).
+        for (std::size_t at = utf8.find('\xef'); at != std::string_view::npos; at = utf8.find('\xef', at + 1)) {
+            if (at + 1 < utf8.size() && byte(at + 1) >= 0xA4 && byte(at + 1) <= 0xAB)
+                return true;
+        }
+        for (std::size_t at = utf8.find("\xf0\xaf"); at != std::string_view::npos; at = utf8.find("\xf0\xaf", at + 1)) {
+            if (at + 2 < utf8.size() && byte(at + 2) >= 0xA0 && byte(at + 2) <= 0xA8)
+                return true;
+        }
+        return false;
+    case BodyNeedle::Others::conjoiningJamo:
+        // U+1100 to U+11FF: E1 84 80 to E1 87 BF.
+        for (std::size_t at = utf8.find('\xe1'); at != std::string_view::npos; at = utf8.find('\xe1', at + 1)) {
+            if (at + 1 < utf8.size() && byte(at + 1) >= 0x84 && byte(at + 1) <= 0x87)
+                return true;
+        }
+        return false;
+    }
+    return true;
 }
 
 std::vector<Candidate> SearchExcerpt::candidates(const QStringList &terms)
@@ -238,8 +298,21 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             return found;
         return fieldSnippet(title, summary, category);
     }
+    // A piece without the needle's character or any of its others is passed by undecoded:
+    // it has no line with the word. The character is looked for from the first such
+    // piece to its next place, so that a word found early costs no look at the rest.
+    std::size_t needleAt = 0;
     BodyChunks pieces(body, pieceSize);
     while (const std::optional<std::string_view> piece = pieces.next()) {
+        if (m_bodyNeedle) {
+            const std::size_t pieceStart = std::size_t(piece->data() - body.data());
+            const std::size_t pieceEnd = pieceStart + piece->size();
+            if (needleAt != std::string_view::npos && needleAt < pieceStart)
+                needleAt = findBytes(body, m_bodyNeedle->character, pieceStart);
+            if ((needleAt == std::string_view::npos || needleAt >= pieceEnd)
+                && !holdsOthers(*piece, m_bodyNeedle->others))
+                continue;
+        }
         if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(*piece)))
             return found;
     }

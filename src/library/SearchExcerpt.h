@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,24 @@ public:
     // The length of `text` in UTF-8 as QString::toUtf8 writes it, without writing it.
     static qsizetype utf8Length(QStringView text);
 
+    // What a one-word search looks for in a body's UTF-8 before decoding any of it: the
+    // bytes of a character of the word's key that only itself and a few others (the
+    // `others`) can bring into a line's key. A CJK ideograph comes also from a
+    // compatibility ideograph, which decomposes to it; a Hangul syllable also from
+    // conjoining jamo, which compose to it; a Thai character from itself alone. A piece of
+    // the body with neither the character nor any of the others has no line with the word.
+    struct BodyNeedle
+    {
+        enum class Others { none, compatibilityIdeographs, conjoiningJamo };
+        std::string character; // UTF-8
+        Others others = Others::none;
+    };
+    // The needle of a key: its first CJK unified ideograph (U+4E00 to U+9FFF), Hangul
+    // syllable or Thai character (U+0E01 to U+0E7F); none when it has none.
+    static std::optional<BodyNeedle> bodyNeedleOf(QStringView key);
+    // Whether `utf8` holds any of the needle's others.
+    static bool holdsOthers(std::string_view utf8, BodyNeedle::Others others);
+
     struct Candidate
     {
         QString term;
@@ -90,6 +109,7 @@ private:
     std::vector<Candidate> m_phrase;
     std::vector<Candidate> m_terms; // empty for a one-word search
     bool m_sketchable = false; // every candidate has sketch runs
+    std::optional<BodyNeedle> m_bodyNeedle; // of the phrase, for a one-word search
 };
 
 } // namespace nvl

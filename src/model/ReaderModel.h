@@ -504,6 +504,8 @@ private:
     // watches; the next re-listing stops it and drops its result.
     std::unique_ptr<Clock::Timer> m_searchTask;
     std::stop_source m_listingStop;
+    // Stops the category look-up on its way when another replaces it.
+    std::stop_source m_categoriesStop;
     // An opening decided before a worker's result is known: the first journal entry at
     // start-up, or the first entry of the listing a language change started. Any other
     // opening replaces it.

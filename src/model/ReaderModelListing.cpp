@@ -12,20 +12,33 @@ namespace nvl {
 
 // --- Categories and listing -----------------------------------------------------------
 
+// The categories of the language and shelf are looked up by a worker too: until they
+// arrive the previous ones stay, and a look-up replaced meanwhile is dropped, so the
+// categories shown always belong to one language and shelf.
 void ReaderModel::refreshCategories()
 {
-    QStringList categories;
+    m_categoriesStop.request_stop();
+    m_categoriesStop = std::stop_source();
     const bool offered = m_database && m_selectedShelf != Shelf::all && !ListingQuery::isKeyListShelf(m_selectedShelf)
         && !isSitePageShelf(m_selectedShelf);
-    if (offered) {
-        try {
-            categories = m_database->categories(m_preferences.language, m_selectedShelf);
-        } catch (const std::exception &) {
-            // The category row is an aid; without it the whole shelf is still listed.
-            categories.clear();
-        }
+    if (!offered) {
+        assign(Field::categories, m_categories, QStringList());
+        return;
     }
-    assign(Field::categories, m_categories, std::move(categories));
+    runOnWorker<QStringList>(
+        this,
+        [database = m_database, language = m_preferences.language, shelf = m_selectedShelf] {
+            try {
+                return database->categories(language, shelf);
+            } catch (const std::exception &) {
+                // The category row is an aid; without it the whole shelf is still listed.
+                return QStringList();
+            }
+        },
+        [this, stop = m_categoriesStop.get_token()](QFuture<QStringList> found) {
+            if (!stop.stop_requested())
+                assign(Field::categories, m_categories, found.result());
+        });
 }
 
 // Every listing is computed on a worker thread over the values captured now, so the

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +47,26 @@ MenuCommands::MenuCommands(ReaderModel &model, const QString &applicationName, Q
     buildNavigationMenu();
     buildEditMenu();
     refresh();
+    holdBarHeight();
     connect(&m_model, &ReaderModel::changed, this, &MenuCommands::refresh);
+}
+
+// A title in another script can be a pixel taller than the Latin one (its glyphs come
+// from a fallback font): relabelling the bar for another language would then resize
+// everything below it, the web view's frame buffer and the reading list's layout
+// included. The bar keeps the height of its tallest script from the start.
+void MenuCommands::holdBarHeight()
+{
+    // One word of each script the interface speaks in.
+    static const QStringList samples {u"Edit"_s, u"编辑"_s, u"編集"_s, u"편집"_s, u"แก้ไข"_s, u"Sửa"_s};
+    const QFontMetrics metrics(m_menuBar.font());
+    int tallest = 0;
+    for (const QString &sample : samples)
+        tallest = std::max(tallest, metrics.size(Qt::TextShowMnemonic, sample).height());
+    int current = metrics.size(Qt::TextShowMnemonic, u"Edit"_s).height();
+    for (const QAction *title : m_menuBar.actions())
+        current = std::max(current, metrics.size(Qt::TextShowMnemonic, title->text()).height());
+    m_menuBar.setMinimumHeight(m_menuBar.sizeHint().height() + std::max(0, tallest - current));
 }
 
 QAction *MenuCommands::addCommand(QMenu *menu, const QString &name, const QKeySequence &shortcut)

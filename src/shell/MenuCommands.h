@@ -60,6 +60,7 @@ private:
     void buildApplicationMenu(const QString &applicationName);
     void buildNavigationMenu();
     void buildEditMenu();
+    void holdBarHeight();
     QAction *addCommand(QMenu *menu, const QString &name, const QKeySequence &shortcut);
     void addTextEditing(QMenu *menu, const QString &name, const QKeySequence &shortcut, const char *slot);
     void refresh();

@@ -8,13 +8,13 @@
 #include "model/ReaderModel.h"
 #include "platform/MailLink.h"
 #include "platform/ui/DesktopUrlOpener.h"
+#include "platform/ui/SeparatorLine.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
-#include "workspace/ReaderSidebarState.h"
 #include "reader/ReadingColors.h"
+#include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingListDelegate.h"
 #include "workspace/ReadingListModel.h"
-#include "platform/ui/SeparatorLine.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -187,9 +187,12 @@ void ReadingList::build()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
-    // Rows are laid out in batches so a long listing shows its first screen at once.
+    // Rows are laid out in batches so a long listing shows its first screen at once. A
+    // batch is one turn of the event loop: each row's wrapped title and summary are laid
+    // out to know its height, so a batch is kept small enough (a few screens of rows) not
+    // to hold the window while a new listing of a thousand rows is laid out.
     m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(200);
+    m_list->setBatchSize(ReadingList::layoutBatch);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->installEventFilter(this);
     m_body->addWidget(m_list);

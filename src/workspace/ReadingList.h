@@ -35,6 +35,8 @@ class ReadingList final : public QWidget
     Q_OBJECT
 
 public:
+    // How many rows the list lays out in one turn of the event loop.
+    static constexpr int layoutBatch = 50;
     // What the body shows.
     enum class Body { searching, list, noItems, noMatches };
     // Replaces the clipboard's content with a plain text.

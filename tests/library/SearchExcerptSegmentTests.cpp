@@ -146,7 +146,9 @@ private:
             u"i\u0307stanbul"_s, u"\u0130"_s, u"\u03C3"_s, u"\u03BF\u03B4\u03BF\u03C2"_s, u"\u03A3"_s, u"\uFB01ne"_s,
             u"\u212A"_s, u"读书"_s, u"方法"_s, u"อ่าน"_s, u"👍"_s, u"👍🏽"_s, u"&"_s, u"<p>"_s, u"a<b"_s, u"x>y"_s,
             u"fish&chips"_s, u"\u0001"_s, u"หนังสือ"_s, u"\u0E01\u0E38"_s, u"\u1E98"_s, u"w\u030A"_s, u"\uAC00"_s,
-            u"\u1100\u1161"_s, u"\u03C9"_s, u"\u304C"_s, u"\u304B\u3099"_s};
+            u"\u1100\u1161"_s, u"\u03C9"_s, u"\u304C"_s, u"\u304B\u3099"_s,
+            // what a compatibility ideograph decomposes to and jamo compose to
+            u"\u8C48"_s, u"\uAC01"_s, u"\u0E33"_s};
         return list;
     }
 
@@ -709,6 +711,119 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
         excerpts += expected.has_value();
     }
     EXPECT_GT(excerpts, 10000);
+}
+
+// What the pieces passed by undecoded rest on: a CJK unified ideograph, a Hangul syllable
+// or a Thai character in the key of a character other than itself comes only from the
+// needle's others, and none but a Hangul syllable is made by composing (none has a
+// canonical decomposition; that of U+0E33 is a compatibility one).
+TEST(SearchExcerptBodyNeedle, ComesIntoAKeyOnlyFromItselfOrItsOthers)
+{
+    int fromOthers = 0;
+    for (char32_t character = 1; character < 0x110000; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::string utf8 = text.toStdString();
+        for (const char32_t keyed : FoldedText::key(text).toUcs4()) {
+            const std::optional<SearchExcerpt::BodyNeedle> needle
+                = SearchExcerpt::bodyNeedleOf(QString::fromUcs4(&keyed, 1));
+            if (!needle || keyed == character)
+                continue;
+            ++fromOthers;
+            if (!SearchExcerpt::holdsOthers(utf8, needle->others)) {
+                ADD_FAILURE() << "U+" << std::hex << unsigned(character) << " keys to U+" << unsigned(keyed);
+                return;
+            }
+        }
+    }
+    // The compatibility ideographs.
+    EXPECT_GT(fromOthers, 800);
+    for (const auto &[first, last] : {std::pair {U'\u4E00', U'\u9FFF'}, std::pair {U'\u0E01', U'\u0E7F'}}) {
+        for (char32_t character = first; character <= last; ++character)
+            ASSERT_NE(QChar::decompositionTag(character), QChar::Canonical) << std::hex << unsigned(character);
+    }
+}
+
+TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
+{
+    using Others = SearchExcerpt::BodyNeedle::Others;
+    const struct
+    {
+        QString key;
+        std::optional<std::string> character;
+        Others others;
+    } cases[] = {
+        {u"读书"_s, "\xe8\xaf\xbb", Others::compatibilityIdeographs},
+        {u"ab\uAC01"_s, "\xea\xb0\x81", Others::conjoiningJamo},
+        {u"\u0E2B\u0E19\u0E31\u0E07"_s, "\xe0\xb8\xab", Others::none},
+        {u"\u304C\u4E2D"_s, "\xe4\xb8\xad", Others::compatibilityIdeographs}, // kana passed by
+        {u"vi\u1EC7t"_s, std::nullopt, Others::none},
+        {QString(), std::nullopt, Others::none},
+    };
+    for (const auto &needleCase : cases) {
+        SCOPED_TRACE(needleCase.key.toStdString());
+        const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(needleCase.key);
+        ASSERT_EQ(needle.has_value(), needleCase.character.has_value());
+        if (needle) {
+            EXPECT_EQ(needle->character, *needleCase.character);
+            EXPECT_EQ(needle->others, needleCase.others);
+        }
+    }
+    const struct
+    {
+        std::string utf8;
+        Others others;
+        bool holds;
+    } holdCases[] = {
+        {"\xef\xa4\x80", Others::compatibilityIdeographs, true}, // U+F900
+        {"a\xef\xab\xbf", Others::compatibilityIdeographs, true}, // U+FAFF
+        {"\xef\xbc\x8c\xef\xbf\xbd", Others::compatibilityIdeographs, false}, // a fullwidth comma, U+FFFD
+        {"\xf0\xaf\xa0\x80", Others::compatibilityIdeographs, true}, // U+2F800
+        {"\xf0\xaf\xa8\x9d", Others::compatibilityIdeographs, true}, // U+2FA1D
+        {"\xf0\xaf\xa9\x80\xef", Others::compatibilityIdeographs, false}, // past them; a cut sequence
+        {"\xe1\x84\x80", Others::conjoiningJamo, true}, // U+1100
+        {"\xe1\x87\xbf", Others::conjoiningJamo, true}, // U+11FF
+        {"\xe1\x88\x80\xe1", Others::conjoiningJamo, false}, // U+1200; a cut sequence
+        {"\xe1\x84\x80\xef\xa4\x80", Others::none, false},
+    };
+    for (const auto &holdCase : holdCases) {
+        EXPECT_EQ(SearchExcerpt::holdsOthers(holdCase.utf8, holdCase.others), holdCase.holds) << holdCase.utf8;
+    }
+}
+
+// Long bodies whose word lies in a late piece, or only in a compatibility ideograph or in
+// jamo, or nowhere: the excerpt from the UTF-8 pieces is that of the whole body.
+TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
+{
+    const QString filler = u"<p>\u4E00\u4E8C\u4E09 \uAC00\uAC02 \u0E01\u0E02 \u3002</p>"_s.repeated(40);
+    const struct
+    {
+        const char *name;
+        QString body;
+        QString word;
+        bool found;
+    } cases[] = {
+        {"a word late in the body", filler + u"<p>\u8BFB\u4E66</p>"_s + filler, u"\u8BFB\u4E66"_s, true},
+        {"a compatibility ideograph", filler + u"<p>x\uF900y</p>"_s, u"\u8C48"_s, true},
+        {"jamo composing to the word", filler + u"<p>\u1100\u1161\u11A8</p>"_s, u"\uAC01"_s, true},
+        {"a syllable and a jamo", filler + u"<p>\uAC00\u11A8</p>"_s, u"\uAC01"_s, true},
+        {"a Thai word late", filler + u"<p>\u0E2B\u0E19\u0E31\u0E07</p>"_s, u"\u0E2B\u0E19\u0E31\u0E07"_s, true},
+        {"a word split by a tag", filler + u"<p>\u8BFB<em>\u4E66</em></p>"_s, u"\u8BFB\u4E66"_s, true},
+        {"a word in no line", filler, u"\u8BFB\u4E66"_s, false},
+        {"a word in the title only", filler, u"\u6807"_s, true},
+    };
+    for (const auto &bodyCase : cases) {
+        SCOPED_TRACE(bodyCase.name);
+        const QString title = u"\u6807\u9898"_s;
+        const QByteArray utf8 = bodyCase.body.toUtf8();
+        const SearchExcerpt excerpt(bodyCase.word, {bodyCase.word});
+        const std::optional<SearchSnippet> expected = excerpt.snippet(bodyCase.body, title, QString(), QString());
+        EXPECT_EQ(expected.has_value(), bodyCase.found);
+        EXPECT_EQ(excerpt.snippetOfUtf8(
+                      std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
+            expected);
+    }
 }
 
 } // namespace

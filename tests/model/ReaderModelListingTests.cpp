@@ -493,6 +493,7 @@ TEST_F(ReaderModelListingTest, ChoosingTheCurrentShelfKeepsCategoryAndSitePage)
 {
     ReaderModel &model = startInEnglish();
     model.setShelf(Shelf::journal);
+    finishListing();
     EXPECT_TRUE(model.categories().contains(u"Method"_s));
     model.setCategory(u"Method"_s);
     finishListing();
@@ -508,6 +509,50 @@ TEST_F(ReaderModelListingTest, ChoosingTheCurrentShelfKeepsCategoryAndSitePage)
     EXPECT_EQ(model.selectedSitePage(), 0);
     model.setShelf(Shelf::all);
     EXPECT_TRUE(model.categories().isEmpty()) << "the all shelf offers no categories";
+}
+
+// A change of language or shelf returns with the previous categories still offered; the
+// new ones arrive from a worker, and a look-up replaced before it arrived is never shown,
+// so the categories offered always belong to one language and shelf.
+TEST_F(ReaderModelListingTest, CategoriesArriveFromAWorkerAndAReplacedLookUpIsDropped)
+{
+    ReaderModel &model = startInEnglish();
+    model.setShelf(Shelf::journal);
+    finishListing();
+    const QStringList english = model.database()->categories(Language::en, Shelf::journal);
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(model.categories(), english);
+
+    QList<QStringList> offered;
+    QObject::connect(&model, &ReaderModel::changed, [&offered, &model](ReaderModel::Field field) {
+        if (field == ReaderModel::Field::categories)
+            offered.append(model.categories());
+    });
+    // The look-ups replaced on the way would each show as a change of categories.
+    const QStringList chinese = model.database()->categories(Language::zh, Shelf::journal);
+    ASSERT_NE(chinese, english);
+    ASSERT_NE(model.database()->categories(Language::zh, Shelf::papers), english);
+    {
+        PoolGate gate;
+        model.setLanguage(Language::zh);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.categories(), english) << "looked up on the main thread";
+        model.setShelf(Shelf::papers);
+        model.setShelf(Shelf::journal);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.categories(), english);
+    }
+    finishListing();
+    EXPECT_EQ(offered, QList<QStringList> {chinese}) << "only the last look-up is shown";
+
+    {
+        PoolGate gate;
+        model.setShelf(Shelf::journal);
+        model.setShelf(Shelf::all);
+        EXPECT_TRUE(model.categories().isEmpty()) << "a shelf without categories clears them at once";
+    }
+    finishListing();
+    EXPECT_TRUE(model.categories().isEmpty()) << "the journal's look-up on its way is dropped";
 }
 
 TEST_F(ReaderModelListingTest, TheSavedShelfListsTheLanguagesKeysAndChineseChapters)

@@ -1,4 +1,3 @@
-#include "support/BuildTree.h"
 #include "ShellFixture.h"
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
@@ -6,6 +5,7 @@
 #include "shell/OpeningPlayer.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
+#include "support/BuildTree.h"
 #include "support/GuiScreenshots.h"
 #include "workspace/BrandMark.h"
 
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -128,6 +129,28 @@ TEST_F(ReaderWindowTest, MenusComeInOrderWithTheTextEditingItemsFirst)
 }
 
 // Every menu action: its shortcut and its title in three interface languages.
+// Relabelling the menu bar for another script must not change its height: everything
+// below it (the web view among it) would be laid out and drawn again.
+TEST_F(ReaderWindowTest, TheMenuBarKeepsItsHeightAcrossInterfaceLanguages)
+{
+    start();
+    waitForFirstEntry();
+    QMenuBar &bar = *window().menuBar();
+    const auto laidOut = [this, &bar] {
+        window().layout()->activate();
+        return bar.height();
+    };
+    const int first = laidOut();
+    ASSERT_GT(first, 0);
+    for (const Language language : {Language::zh, Language::th, Language::ja, Language::ko, Language::en}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        model().setLanguage(language);
+        waitForListing();
+        EXPECT_EQ(laidOut(), first);
+        EXPECT_GE(first, bar.sizeHint().height()) << "the titles fit the bar";
+    }
+}
+
 TEST_F(ReaderWindowTest, MenuActionsHaveTheirShortcutsAndTitles)
 {
     struct Row

@@ -150,3 +150,35 @@ TEST(SymbolIcons, SheetOfEverySymbol)
     painter.end();
     EXPECT_FALSE(nvl::testing::saveScreenshot(sheet, u"symbols"_s).isEmpty());
 }
+
+// Relabelling and recolouring ask for the same pictures again: a repeated request is the
+// picture drawn before, any other colour, size or density is drawn anew, and a caller
+// painting on its copy leaves the kept picture as it was.
+TEST(SymbolIcons, ARepeatedRequestIsThePictureDrawnBefore)
+{
+    const QColor tint(10, 132, 255);
+    const QPixmap first = SymbolIcons::pixmap(u"globe"_s, tint, QSize(20, 20));
+    EXPECT_EQ(SymbolIcons::pixmap(u"globe"_s, tint, QSize(20, 20)).cacheKey(), first.cacheKey());
+
+    struct Case
+    {
+        const char *name;
+        QColor color;
+        QSize size;
+        qreal ratio;
+    };
+    for (const Case &item : {Case {"another colour", QColor(Qt::red), QSize(20, 20), 1.0},
+             Case {"another size", tint, QSize(24, 24), 1.0}, Case {"another density", tint, QSize(20, 20), 2.0}}) {
+        SCOPED_TRACE(item.name);
+        const QPixmap other = SymbolIcons::pixmap(u"globe"_s, item.color, item.size, item.ratio);
+        EXPECT_NE(other.cacheKey(), first.cacheKey());
+        EXPECT_EQ(other.size(), item.size * item.ratio);
+        EXPECT_GT(countPixels(other.toImage(), item.color).tint, 20);
+    }
+
+    QPixmap painted = SymbolIcons::pixmap(u"globe"_s, tint, QSize(20, 20));
+    painted.fill(Qt::green);
+    const PixelCount kept = countPixels(SymbolIcons::pixmap(u"globe"_s, tint, QSize(20, 20)).toImage(), tint);
+    EXPECT_GT(kept.tint, 20);
+    EXPECT_EQ(kept.other, 0) << "the caller's painting reached the kept picture";
+}

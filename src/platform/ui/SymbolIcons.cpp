@@ -2,10 +2,13 @@
 
 #include "platform/Bundle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -136,9 +139,11 @@ QString SymbolIcons::path(const QString &name)
     return QFileInfo(file).isFile() ? file : QString();
 }
 
-QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size, qreal devicePixelRatio)
+namespace {
+
+QPixmap drawn(const QString &name, const QColor &color, QSize size, qreal devicePixelRatio)
 {
-    const QString file = path(name);
+    const QString file = SymbolIcons::path(name);
     if (file.isEmpty()) {
         qWarning("SymbolIcons: no symbol named \"%s\"", qUtf8Printable(name));
         return {};
@@ -156,11 +161,12 @@ QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size
     result.fill(Qt::transparent);
 
     // Keep the drawing's proportions, centred in the requested box.
-    QSizeF drawn = renderer.viewBoxF().size();
-    if (drawn.isEmpty())
-        drawn = renderer.defaultSize();
-    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((size.width() - drawn.width()) / 2.0, (size.height() - drawn.height()) / 2.0), drawn);
+    QSizeF fitted = renderer.viewBoxF().size();
+    if (fitted.isEmpty())
+        fitted = renderer.defaultSize();
+    fitted.scale(QSizeF(size), Qt::KeepAspectRatio);
+    const QRectF target(
+        QPointF((size.width() - fitted.width()) / 2.0, (size.height() - fitted.height()) / 2.0), fitted);
 
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -169,6 +175,36 @@ QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
     painter.end();
+    return result;
+}
+
+// The pictures are kept in the window's pixmap cache, which only the GUI thread uses.
+bool keepsPictures()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+// Relabelling or recolouring a window asks for the same few pictures again and again;
+// reading and drawing the SVG each time held the window for tens of milliseconds, so the
+// pictures drawn are kept (shared: a caller painting on its copy changes only that
+// copy). A name without a file is not kept: its warning shows each time.
+QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size, qreal devicePixelRatio)
+{
+    if (!keepsPictures())
+        return drawn(name, color, size, devicePixelRatio);
+    const QString key = u"nvl-symbol|%1|%2|%3x%4|%5"_s.arg(name, color.name(QColor::HexArgb))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = drawn(name, color, size, devicePixelRatio);
+    if (!result.isNull())
+        QPixmapCache::insert(key, result);
     return result;
 }
 
