@@ -46,9 +46,38 @@ MenuCommands::MenuCommands(ReaderModel &model, const QString &applicationName, Q
     buildApplicationMenu(applicationName);
     buildNavigationMenu();
     buildEditMenu();
-    refresh();
+    relabel();
+    updateStates();
     holdBarHeight();
-    connect(&m_model, &ReaderModel::changed, this, &MenuCommands::refresh);
+    connect(&m_model, &ReaderModel::changed, this, &MenuCommands::modelChanged);
+}
+
+// A language change assigns a dozen fields in one turn; relabelling the bar for each
+// would make it lay out its titles each time. Only the fields the menus read are
+// followed, and the titles only when the language is another.
+void MenuCommands::modelChanged(ReaderModel::Field field)
+{
+    using Field = ReaderModel::Field;
+    switch (field) {
+    case Field::preferences:
+        // The language and the saved entries live in the reading state.
+        if (m_labelled != m_model.language())
+            relabel();
+        else
+            updateSaveTitle();
+        break;
+    case Field::active:
+        updateSaveTitle();
+        updateStates();
+        break;
+    case Field::readerIsVisible:
+    case Field::bodyFind:
+    case Field::selectedShelf:
+        updateStates();
+        break;
+    default:
+        break;
+    }
 }
 
 // A title in another script can be a pixel taller than the Latin one (its glyphs come
@@ -156,7 +185,7 @@ void MenuCommands::addTextEditing(QMenu *menu, const QString &name, const QKeySe
     });
 }
 
-void MenuCommands::refresh()
+void MenuCommands::relabel()
 {
     const Language language = m_model.language();
     const Copy texts = m_model.copy();
@@ -183,10 +212,22 @@ void MenuCommands::refresh()
     m_actions[find]->setText(menuText(texts["findInArticle"_copy]));
     m_actions[findNext]->setText(menuText(texts["findNext"_copy]));
     m_actions[findPrevious]->setText(menuText(texts["findPrevious"_copy]));
-    m_actions[save]->setText(menuText(texts[m_model.isSaved() ? "removeSaved"_copy : "addSaved"_copy]));
     m_actions[sizeUp]->setText(u"A+"_s);
     m_actions[sizeDown]->setText(u"A\u2212"_s);
+    m_labelled = language;
+    ++m_relabels;
+    updateSaveTitle();
+}
 
+// The save item names what it does to the open entry.
+void MenuCommands::updateSaveTitle()
+{
+    const Copy texts = m_model.copy();
+    m_actions[save]->setText(menuText(texts[m_model.isSaved() ? "removeSaved"_copy : "addSaved"_copy]));
+}
+
+void MenuCommands::updateStates()
+{
     // Stepping through matches needs a find in an article that is on screen; shelves of
     // website pages show no article.
     const bool canStep = m_model.readerIsVisible() && m_model.bodyFind().request.has_value()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/ReaderModel.h"
 #include "shell/DesktopSection.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -12,11 +14,14 @@ class QMenuBar;
 
 namespace nvl {
 
-class ReaderModel;
-
 // The window's menus and shortcuts. The commands change nothing in the views: they
 // call the model or post the window notifications that the main view and the reading
 // workspace observe. Titles and enabled states follow the model.
+//
+// The titles are set again only when the interface language changes; the other model
+// changes update the enabled states and the save item's title, which follow the open
+// entry. Every change is applied when the model reports it, so an opened menu never
+// shows a stale state.
 //
 // Menus, in order: the application menu (titled with the bundle's display name: About,
 // check for updates, settings, Quit), "K.M." (the five sections and Back), Edit (the
@@ -52,6 +57,8 @@ public:
     MenuCommands(ReaderModel &model, const QString &applicationName, QMenuBar &menuBar);
 
     QAction *action(const QString &name) const { return m_actions.value(name); }
+    // How many times the titles were set, for tests.
+    int relabelCount() const { return m_relabels; }
 
 Q_SIGNALS:
     void aboutRequested();
@@ -63,12 +70,18 @@ private:
     void holdBarHeight();
     QAction *addCommand(QMenu *menu, const QString &name, const QKeySequence &shortcut);
     void addTextEditing(QMenu *menu, const QString &name, const QKeySequence &shortcut, const char *slot);
-    void refresh();
+    void modelChanged(ReaderModel::Field field);
+    void relabel();
+    void updateSaveTitle();
+    void updateStates();
 
     ReaderModel &m_model;
     QMenuBar &m_menuBar;
     QMenu *m_editMenu = nullptr;
     QHash<QString, QAction *> m_actions;
+    // The language the titles are in; none before the first relabelling.
+    std::optional<Language> m_labelled;
+    int m_relabels = 0;
 };
 
 } // namespace nvl

@@ -2,6 +2,7 @@
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
 #include "shell/DesktopAboutDialog.h"
+#include "shell/MenuCommands.h"
 #include "shell/OpeningPlayer.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
@@ -16,11 +17,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -200,6 +203,68 @@ TEST_F(ReaderWindowTest, MenuActionsHaveTheirShortcutsAndTitles)
             EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), row.shortcut) << row.action.toStdString();
         }
     }
+}
+
+TEST_F(ReaderWindowTest, MenusAreRelabelledOncePerLanguageChangeAndStatesFollowTheOtherFields)
+{
+    start();
+    waitForFirstEntry();
+    model().setLanguage(Language::en);
+    waitForListing();
+    view().openShelf(Shelf::journal);
+    waitForListing();
+    ASSERT_TRUE(model().active());
+    MenuCommands &commands = window().commands();
+    const auto editTitle = [this] { return window().menuBar()->findChild<QMenu *>(u"menu-edit"_s)->title(); };
+
+    // A language change with an article open assigns many fields in one turn; the
+    // titles are set once, and all of them are in the new language.
+    struct Row
+    {
+        Language language;
+        QString about, edit, search, save;
+    };
+    const Row rows[] = {
+        {Language::zh, u"关于"_s, u"编辑"_s, u"搜索"_s, u"收藏"_s},
+        {Language::th, u"เกี่ยวกับ"_s, u"แก้ไข"_s, u"ค้นหา"_s, u"บันทึก"_s},
+        {Language::en, u"About"_s, u"Edit"_s, u"Search"_s, u"Save"_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(raw(row.language).toStdString());
+        const int before = commands.relabelCount();
+        model().setLanguage(row.language);
+        EXPECT_EQ(commands.relabelCount(), before + 1);
+        waitForListing();
+        EXPECT_EQ(commands.relabelCount(), before + 1);
+        EXPECT_EQ(action(MenuCommands::about)->text(), row.about);
+        EXPECT_EQ(editTitle(), row.edit);
+        EXPECT_EQ(action(MenuCommands::search)->text(), row.search);
+        EXPECT_EQ(action(MenuCommands::save)->text(), row.save);
+    }
+    ASSERT_TRUE(model().active());
+
+    // Other changes update the states and the save title without touching the rest.
+    const int relabels = commands.relabelCount();
+    QSignalSpy aboutChanges(action(MenuCommands::about), &QAction::changed);
+    QSignalSpy findNextChanges(action(MenuCommands::findNext), &QAction::changed);
+    model().toggleSaved();
+    EXPECT_EQ(action(MenuCommands::save)->text(), u"Remove from Saved"_s);
+    model().adjustSize(1.0); // the reading state, not the language
+    model().openBodyFind(u"the"_s);
+    EXPECT_TRUE(action(MenuCommands::findNext)->isEnabled());
+    EXPECT_TRUE(action(MenuCommands::findPrevious)->isEnabled());
+    model().closeBodyFind();
+    EXPECT_FALSE(action(MenuCommands::findNext)->isEnabled());
+    view().push(DesktopRoute::collectionPage(Shelf::saved));
+    EXPECT_FALSE(action(MenuCommands::save)->isEnabled());
+    view().goBack();
+    EXPECT_TRUE(action(MenuCommands::save)->isEnabled());
+    model().toggleSaved();
+    EXPECT_EQ(action(MenuCommands::save)->text(), u"Save"_s);
+
+    EXPECT_EQ(commands.relabelCount(), relabels);
+    EXPECT_EQ(aboutChanges.count(), 0);
+    EXPECT_GE(findNextChanges.count(), 2);
 }
 
 TEST_F(ReaderWindowTest, EnabledStatesFollowTheReadingRouteTheFindAndTheShelf)
