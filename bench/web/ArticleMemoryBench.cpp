@@ -33,10 +33,7 @@
 #include "library/LibraryDatabase.h"
 #include "model/Copy.h"
 #include "model/ReaderModel.h"
-#include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/DesktopFilePanels.h"
-#include "platform/ui/DesktopUrlOpener.h"
 #include "reader/ArticleView.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
@@ -45,6 +42,7 @@
 #include "shell/NorvaleApp.h"
 #include "shell/ReaderWindow.h"
 #include "web/ArticleOpenBenchPackage.h"
+#include "web/OfflineServices.h"
 #include "web/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -204,28 +202,6 @@ const Library &library()
     return library;
 }
 
-// Nothing here reaches the website: every update, skill and feed read fails as offline.
-class OfflineTransport final : public nvl::UpdateTransport
-{
-public:
-    QCoro::Task<QByteArray> data(nvl::Url, qint64) override
-    {
-        throw std::runtime_error("offline");
-        co_return {};
-    }
-    QCoro::Task<QString> download(nvl::Url, qint64) override
-    {
-        throw std::runtime_error("offline");
-        co_return {};
-    }
-};
-
-QCoro::Task<QByteArray> offlineRead(nvl::Url, QString, qint64)
-{
-    throw std::runtime_error("offline");
-    co_return {};
-}
-
 // The program's window as main() composes it ("norvale --skip-opening"), over the
 // generated package as its library and a temporary support folder, shown.
 class Program
@@ -234,18 +210,9 @@ public:
     explicit Program(const Library &library)
         : m_defaults(m_folder.filePath(u"UserDefaults.json"_s))
     {
-        auto transport = std::make_shared<OfflineTransport>();
-        auto panels = std::make_shared<nvl::DesktopFilePanels>();
-        nvl::NorvaleApp::Services services {
-            .storage = {.directory = QUrl::fromLocalFile(m_folder.filePath(u"support"_s)),
-                .seed = QUrl::fromLocalFile(library.path())},
-            .updates = nvl::UpdateClient(transport),
-            .readerClient = nvl::ReaderCatalogClient(offlineRead),
-            .bundle = nvl::Bundle::info(),
-            .skillTransport = transport,
-            .urlOpener = std::make_shared<nvl::DesktopUrlOpener>(),
-            .filePanels = panels,
-        };
+        nvl::NorvaleApp::Services services
+            = nvl::bench::offlineServices(m_folder.filePath(u"support"_s), library.path());
+        std::shared_ptr<nvl::FilePanels> panels = services.filePanels;
         nvl::DesktopAudio &audio = nvl::DesktopAudio::shared();
         m_app = std::make_unique<nvl::NorvaleApp>(
             std::move(services), m_defaults, audio, nvl::NorvaleApp::desktopPages(panels, m_defaults, audio), true);

@@ -30,20 +30,16 @@
 #include "audio/DesktopAudio.h"
 #include "audio/DesktopMusicCatalog.h"
 #include "audio/SoundFilePlayer.h"
-#include "library/LibraryStorage.h"
 #include "model/ReaderModel.h"
-#include "platform/Bundle.h"
-#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
-#include "platform/ui/DesktopFilePanels.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "shell/MainReaderView.h"
 #include "shell/NorvaleApp.h"
 #include "shell/ReaderWindow.h"
+#include "web/OfflineServices.h"
 #include "web/SpinUntil.h"
-#include "website/UpdateTransport.h"
 #include "workspace/ReaderWorkspaceView.h"
 
 #include <QApplication>
@@ -139,34 +135,6 @@ private:
     double m_cpuAtBeat = 0;
 };
 
-// The website is out of reach: every fetch fails at once.
-class OfflineTransport final : public nvl::UpdateTransport
-{
-public:
-    QCoro::Task<QByteArray> data(nvl::Url, qint64) override
-    {
-        throw std::runtime_error("offline");
-        co_return {};
-    }
-    QCoro::Task<QString> download(nvl::Url, qint64) override
-    {
-        throw std::runtime_error("offline");
-        co_return {};
-    }
-};
-
-QCoro::Task<QByteArray> offlineRead(nvl::Url, QString, qint64)
-{
-    throw std::runtime_error("offline");
-    co_return {};
-}
-
-class NoUrlOpener final : public nvl::UrlOpener
-{
-public:
-    bool open(const nvl::Url &) override { return false; }
-};
-
 // Notes when a widget of which `belongs` holds has painted (a paint event delivered to
 // it, after which the paint pass ends with the next turn of the loop).
 class PaintWatch final : public QObject
@@ -212,18 +180,7 @@ public:
     {
         const QString seed = m_directory.filePath(u"Library.sqlite"_s);
         nvl::package::writePackage(seed, nvl::bench::generatedPackageContent());
-        const nvl::BundleInfo &bundle = nvl::Bundle::info();
-        auto transport = std::make_shared<OfflineTransport>();
-        nvl::NorvaleApp::Services services {
-            .storage = nvl::LibraryStorage {.directory = QUrl::fromLocalFile(m_directory.filePath(u"support/"_s)),
-                .seed = QUrl::fromLocalFile(seed)},
-            .updates = nvl::UpdateClient(transport),
-            .readerClient = nvl::ReaderCatalogClient(offlineRead),
-            .bundle = bundle,
-            .skillTransport = transport,
-            .urlOpener = std::make_shared<NoUrlOpener>(),
-            .filePanels = std::make_shared<nvl::DesktopFilePanels>(),
-        };
+        nvl::NorvaleApp::Services services = nvl::bench::offlineServices(m_directory.filePath(u"support/"_s), seed);
         nvl::MainReaderView::Pages pages = nvl::NorvaleApp::desktopPages(services.filePanels, m_defaults, m_audio);
         m_app = std::make_unique<nvl::NorvaleApp>(std::move(services), m_defaults, m_audio, std::move(pages), true);
         window().show();
