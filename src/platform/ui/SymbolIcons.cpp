@@ -185,6 +185,13 @@ bool keepsPictures()
     return application && QThread::currentThread() == application->thread();
 }
 
+// One key for a symbol in a colour and size, shared by the kept pictures and icons.
+QString symbolKey(const QString &name, const QColor &color, QSize size)
+{
+    return name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(size.width()) + u'x'
+        + QString::number(size.height());
+}
+
 } // namespace
 
 // Relabelling or recolouring a window asks for the same few pictures again and again;
@@ -195,10 +202,7 @@ QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, QSize size
 {
     if (!keepsPictures())
         return drawn(name, color, size, devicePixelRatio);
-    const QString key = u"nvl-symbol|%1|%2|%3x%4|%5"_s.arg(name, color.name(QColor::HexArgb))
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(devicePixelRatio);
+    const QString key = u"nvl-symbol|"_s + symbolKey(name, color, size) + u'|' + QString::number(devicePixelRatio);
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;
@@ -214,11 +218,14 @@ QIcon SymbolIcons::icon(const QString &name, const QColor &color, QSize size)
     // every step of its progress). A button that paints an icon files the icon's pixmap
     // in the application's pixmap cache under that pixmap's own key, so a new icon for
     // every rebuild left megabytes there; the same icon each time is filed once.
+    // Like the pictures, the icons are kept only by the GUI thread.
     static QHash<QString, QIcon> made;
-    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(size.width()) + u'x'
-        + QString::number(size.height());
-    if (const auto found = made.constFind(key); found != made.cend())
-        return *found;
+    const bool keeps = keepsPictures();
+    const QString key = symbolKey(name, color, size);
+    if (keeps) {
+        if (const auto found = made.constFind(key); found != made.cend())
+            return *found;
+    }
 
     const QPixmap normal = pixmap(name, color, size);
     if (normal.isNull())
@@ -228,6 +235,8 @@ QIcon SymbolIcons::icon(const QString &name, const QColor &color, QSize size)
     result.addPixmap(pixmap(name, color, size, 2.0));
     // A handful of symbols in a few colours and sizes; the bound only guards against a
     // caller that asks for ever new colours.
+    if (!keeps)
+        return result;
     if (made.size() >= maxKeptIcons)
         made.clear();
     made.insert(key, result);
