@@ -173,7 +173,9 @@ TEST_P(WindowAppearanceTest, TheWindowAndTheLandingMenusFollowTheScheme)
     ASSERT_NE(language, nullptr);
     expectReadableMenu(u"sidebar-language-menu"_s, language->menu(), *language);
 
-    // An entry row's menu on the landing page.
+    // An entry row's menu on the landing page, once the page has been built from the
+    // opened library (the library opening builds the page again).
+    ASSERT_TRUE(testing::spinUntil([&] { return model().database() != nullptr; }));
     const QList<LandingArticleRow *> rows = view().findChildren<LandingArticleRow *>();
     ASSERT_FALSE(rows.isEmpty());
     LandingArticleRow *row = rows.first();
