@@ -117,9 +117,13 @@ const QStringList &sectionsOf(const QString &id)
     return id == u"personal" ? personal : id == u"union" ? unionSite : asset;
 }
 
-// Over 4,096 UTF-16 units, within 4,096 characters: characters outside the BMP take two.
-QString longText(const QString &stem)
+// Over 4,096 UTF-16 units, within 4,096 characters. The first long text of a list is
+// 2,000 families, over 4,096 code points too, so that its characters must be segmented;
+// the others take their length from characters outside the BMP, two units each.
+QString longText(const QString &stem, int index, int every)
 {
+    if (index == every - 1)
+        return stem + family().repeated(2000);
     return stem + QString(u"\U00020000"_s).repeated(2100);
 }
 
@@ -137,7 +141,7 @@ QJsonArray countRows(std::mt19937 &random, const QString &kind, const Sizes &siz
         if (kind == u"languages" && index < languageLabels.size())
             label = languageLabels[index];
         if (sizes.longEvery && index % sizes.longEvery == sizes.longEvery - 1)
-            label = longText(label);
+            label = longText(label, index, sizes.longEvery);
         if (kind == u"events" || kind == u"sources")
             row.insert(u"name"_s, QString(kind.left(3) + u'_' + QString::number(index)));
         row.insert(u"label"_s, label);
@@ -176,7 +180,7 @@ QJsonObject site(std::mt19937 &random, const QString &id, const QString &host, c
         if (index == 0)
             path = u"/"_s;
         if (sizes.longEvery && index % sizes.longEvery == sizes.longEvery - 1)
-            path = longText(path);
+            path = longText(path, index, sizes.longEvery);
         pages.append(QJsonObject {{u"path"_s, path},
             {u"title"_s, QString(u"研究笔记 "_s + QString::number(index) + u" · Notes on method"_s)},
             {u"views"_s, viewsOf(random)}});

@@ -32,7 +32,8 @@ QByteArray typical(const SiteHosts &hosts, quint32 seed = 20260301);
 // The largest valid document: every list of every website at 10,000 rows except the
 // daily rows, which the 90-day period bounds, and 1,200 months of history per website
 // (so the period ends in 2119-12). Some paths and labels are longer than 4,096 UTF-16
-// units while within 4,096 characters, so that their characters are counted.
+// units while within 4,096 characters, so that their characters are counted, and a few
+// of them also hold more than 4,096 code points, so that they are segmented.
 QByteArray worst(const SiteHosts &hosts, quint32 seed = 20260301);
 
 // A change of a valid document: `rule` names the rule the document breaks first ("T5",

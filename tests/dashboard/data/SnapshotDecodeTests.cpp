@@ -106,9 +106,12 @@ TEST(SnapshotDecode, GeneratedDocumentsHaveTheirSizes)
         for (const auto *rows : {&site.sources, &site.countries, &site.devices, &site.languages, &site.events})
             EXPECT_EQ((*rows)->size(), 10'000);
         EXPECT_EQ(site.pages->size(), 10'000);
-        // Some paths need their characters counted: more UTF-16 units than the limit.
+        // Some paths need their characters counted: more UTF-16 units than the limit, and
+        // some of them more code points too.
         EXPECT_TRUE(std::any_of(site.pages->cbegin(), site.pages->cend(),
             [](const Snapshot::Site::Page &page) { return page.path.size() > 4096; }));
+        EXPECT_TRUE(std::any_of(site.languages->cbegin(), site.languages->cend(),
+            [](const DesktopDashboardCountRow &row) { return row.label.toUcs4().size() > 4096; }));
     }
     for (const Snapshot::History::Platform &platform : worst.monthlyHistory->sites)
         EXPECT_EQ(platform.months.size(), 1200);
