@@ -415,6 +415,14 @@ QList<Mutation> mutations(const SiteHosts &hosts)
     add("long row name", std::nullopt, set(u"sites/0/sources/0/name"_s, QString(5000, u'x')));
     add("label of 4,096 characters", std::nullopt, set(u"sites/2/events/0/label"_s, family().repeated(4096)));
     add("label of 4,097 characters", u"S10"_s, set(u"sites/2/events/0/label"_s, family().repeated(4097)));
+    add("label of 4,096 characters outside the BMP", std::nullopt,
+        set(u"sites/2/events/0/label"_s, QString(u"\U0001F600"_s).repeated(4096)));
+    add("label of 4,097 characters outside the BMP", u"S10"_s,
+        set(u"sites/2/events/0/label"_s, QString(u"\U0001F600"_s).repeated(4097)));
+    add("path of 4,096 letters and marks", std::nullopt,
+        set(u"sites/0/pages/0/path"_s, QString(u"e\u0301"_s).repeated(4096)));
+    add("path of 4,097 letters and marks", u"S9"_s,
+        set(u"sites/0/pages/0/path"_s, QString(u"e\u0301"_s).repeated(4097)));
     add("10,000 pages", std::nullopt, set(u"sites/1/pages"_s, rows(10'000, page)));
     add("10,001 pages", u"S9"_s, set(u"sites/1/pages"_s, rows(10'001, page)));
     add("10,000 countries", std::nullopt, set(u"sites/1/countries"_s, rows(10'000, count)));

@@ -131,11 +131,19 @@ int compareScalars(QStringView left, QStringView right)
     return left.size() == right.size() ? 0 : left.size() < right.size() ? -1 : 1;
 }
 
-// At most `limit` user-perceived characters. A text of no more UTF-16 units than that
-// cannot hold more characters, so only longer ones are counted, and only up to the limit.
+// At most `limit` user-perceived characters. A character holds at least one code point,
+// and a code point one or two UTF-16 units: a text of no more units, or of no more code
+// points, than the limit cannot hold more characters. Only longer texts are segmented,
+// and only up to the limit.
 bool withinCharacters(const QString &text, qsizetype limit)
 {
-    return text.size() <= limit || GraphemeClusters::afterCharacters(text, limit) == text.size();
+    if (text.size() <= limit)
+        return true;
+    const qsizetype trailingSurrogates
+        = std::count_if(text.cbegin(), text.cend(), [](QChar unit) { return unit.isLowSurrogate(); });
+    if (text.size() - trailingSurrogates <= limit)
+        return true;
+    return GraphemeClusters::afterCharacters(text, limit) == text.size();
 }
 
 bool inRange(const std::optional<qint64> &value)
