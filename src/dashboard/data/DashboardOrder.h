@@ -85,11 +85,24 @@ template<typename Rows, typename Count, typename Text> void sortByCount(Rows &ro
             return left.rank > right.rank;
         return codePointLess(left.text, right.text);
     });
-    Rows sorted;
-    sorted.reserve(rows.size());
-    for (const Key &key : keys)
-        sorted.push_back(std::move(rows[key.index]));
-    rows = std::move(sorted);
+    // Put the rows in their places in place, cycle by cycle: a new list of rows would be a
+    // second large allocation for every sort.
+    for (std::size_t place = 0; place < size; ++place) {
+        if (keys[place].index == place)
+            continue;
+        Row carried = std::move(rows[place]);
+        std::size_t at = place;
+        for (;;) {
+            const std::size_t from = keys[at].index;
+            keys[at].index = at;
+            if (from == place) {
+                rows[at] = std::move(carried);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
 }
 
 } // namespace nvl

@@ -16,7 +16,10 @@ namespace nvl {
 
 QList<DesktopDashboardReport::CountRow> DesktopDashboardReport::countRows(const QList<Site> &sites, CountList key)
 {
-    ReportGroups<CountRow, QString> merged;
+    qsizetype rowCount = 0;
+    for (const Site &site : sites)
+        rowCount += (site.*key).value_or(QList<CountRow>()).size();
+    ReportGroups<CountRow, QString> merged(rowCount);
     for (const Site &site : sites) {
         for (const CountRow &row : (site.*key).value_or(QList<CountRow>()))
             merged.add(identity(row), row, row.value);

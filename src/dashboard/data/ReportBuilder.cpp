@@ -84,9 +84,13 @@ DesktopDashboardReport DesktopDashboardReport::build(const QList<Site> &sites, c
     result.languageTotals = languageGroups(contentSites, u"all"_s);
 
     for (const Site &site : sites) {
-        for (const CountRow &row : countRows({site}, &Site::sources))
+        const QList<CountRow> sources = countRows({site}, &Site::sources);
+        result.sourceFlows.reserve(result.sourceFlows.size() + sources.size());
+        for (const CountRow &row : sources)
             result.sourceFlows.append({site.id, row.label, row.value});
-        for (const CountRow &row : countRows({site}, &Site::countries))
+        const QList<CountRow> countries = countRows({site}, &Site::countries);
+        result.countryFlows.reserve(result.countryFlows.size() + countries.size());
+        for (const CountRow &row : countries)
             result.countryFlows.append({site.id, row.label, row.value});
     }
     result.sources = countRows(sites, &Site::sources);

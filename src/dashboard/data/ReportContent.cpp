@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <tuple>
 
 // The report's content steps: the pages of a website's paths, their sections, and the rows
 // of the language matrix.
@@ -17,11 +16,47 @@ namespace nvl {
 
 namespace {
 
-// The language codes a path may begin with: languageOrder without its last code, "other".
-bool isPathLanguage(const QString &piece)
+// The language code of a path's first piece: one of languageOrder without its last code,
+// "other".
+std::optional<QString> pathLanguage(QStringView piece)
 {
     const QStringList &order = DesktopDashboardSnapshot::languageOrder();
-    return std::find(order.cbegin(), order.cend() - 1, piece) != order.cend() - 1;
+    for (qsizetype at = 0; at + 1 < order.size(); ++at) {
+        if (order.at(at) == piece)
+            return order.at(at);
+    }
+    return std::nullopt;
+}
+
+// Whether `path` is spelt exactly as the page of its language and key is: "/" or "/en/" for
+// a home page, "/blog/" or "/en/blog/" for a section.
+bool isCanonicalPath(QStringView path, const std::optional<QString> &language, QStringView key, bool cover)
+{
+    if (language) {
+        if (!path.startsWith(u'/') || !path.mid(1).startsWith(*language))
+            return false;
+        path = path.mid(1 + language->size());
+    }
+    if (cover)
+        return path == u"/";
+    return path.size() == key.size() + 2 && path.front() == u'/' && path.back() == u'/'
+        && path.mid(1, key.size()) == key;
+}
+
+// A cell of the language matrix: a website, its section (empty when the matrix is not
+// broken down by section) and a language.
+struct MatrixCell
+{
+    QString siteID;
+    QString section;
+    QString language;
+
+    bool operator==(const MatrixCell &) const = default;
+};
+
+size_t qHash(const MatrixCell &cell, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, cell.siteID, cell.section, cell.language);
 }
 
 } // namespace
@@ -29,27 +64,39 @@ bool isPathLanguage(const QString &piece)
 QList<DesktopDashboardReport::ContentPage> DesktopDashboardReport::contentPages(const Site &site)
 {
     const QHash<QString, QString> sectionTitles = publicSections().value(site.id);
-    ReportGroups<ContentPage, QString> merged;
-    for (const Site::Page &row : site.pages.value_or(QList<Site::Page>())) {
-        const QStringList pieces = row.path.split(u'/', Qt::SkipEmptyParts);
-        std::optional<QString> language;
-        if (!pieces.isEmpty() && isPathLanguage(pieces.constFirst()))
-            language = pieces.constFirst();
+    const QString &noLanguage = DesktopDashboardSnapshot::languageOrder().constLast();
+    const QList<Site::Page> rows = site.pages.value_or(QList<Site::Page>());
+    // Keyed by path: within one website that is the page's identity.
+    ReportGroups<ContentPage, QString> merged(rows.size());
+    for (const Site::Page &row : rows) {
+        // Only the first two pieces between slashes matter: a language, then a section key.
+        QStringView pieces[2];
+        qsizetype pieceCount = 0;
+        for (const QStringView piece : qTokenize(QStringView(row.path), u'/', Qt::SkipEmptyParts)) {
+            pieces[pieceCount++] = piece;
+            if (pieceCount == 2)
+                break;
+        }
+        const std::optional<QString> language = pieceCount > 0 ? pathLanguage(pieces[0]) : std::nullopt;
         const qsizetype keyAt = language ? 1 : 0;
-        const QString key = keyAt < pieces.size() ? pieces.at(keyAt) : coverSection;
-        std::optional<QString> title;
-        if (key == coverSection)
-            title = coverTitle;
-        else if (const auto found = sectionTitles.constFind(key); found != sectionTitles.cend())
-            title = *found;
-        const QString canonical
-            = (language ? u'/' + *language : QString()) + (key == coverSection ? u"/"_s : u'/' + key + u'/');
-        // Any other path, a longer one or one spelt differently included, goes to the bucket:
+        const QStringView key = keyAt < pieceCount ? pieces[keyAt] : QStringView(coverSection);
+        const bool cover = key == coverSection;
+
+        // Any other path, a longer one or one spelt differently included, goes to the bucket;
         // the row's own title is never shown.
-        ContentPage page = row.path == canonical && title
-            ? ContentPage {site.id, row.path, key, *title, language.value_or(u"other"_s), row.views}
-            : ContentPage {site.id, bucketPath, bucketSection, bucketTitle, u"other"_s, row.views};
-        merged.add(page.identity(), page, row.views);
+        std::optional<ContentPage> page;
+        if (isCanonicalPath(row.path, language, key, cover)) {
+            if (cover) {
+                page = ContentPage {
+                    site.id, row.path, coverSection, coverTitle, language.value_or(noLanguage), row.views};
+            } else if (const auto title = sectionTitles.constFind(key.toString()); title != sectionTitles.cend()) {
+                page = ContentPage {site.id, row.path, title.key(), *title, language.value_or(noLanguage), row.views};
+            }
+        }
+        if (page)
+            merged.add(row.path, *page, row.views);
+        else
+            merged.add(bucketPath, {site.id, bucketPath, bucketSection, bucketTitle, noLanguage, row.views}, row.views);
     }
 
     QList<ContentPage> pages;
@@ -64,7 +111,7 @@ QList<DesktopDashboardReport::ContentPage> DesktopDashboardReport::contentPages(
 
 QList<DesktopDashboardReport::ContentSection> DesktopDashboardReport::contentSections(const QList<ContentPage> &pages)
 {
-    ReportGroups<ContentPage, QString> grouped;
+    ReportGroups<ContentPage, QString> grouped(pages.size());
     for (const ContentPage &page : pages)
         grouped.add(page.siteID + u'/' + page.section, page, page.views);
 
@@ -85,7 +132,7 @@ QList<DesktopDashboardReport::LanguageRow> DesktopDashboardReport::languageMatri
 {
     // One content website is shown section by section; several, website by website.
     const bool bySection = contentSites.size() == 1;
-    ReportGroups<ContentPage, std::tuple<QString, QString, QString>> grouped;
+    ReportGroups<ContentPage, MatrixCell> grouped(pages.size());
     for (const ContentPage &page : pages)
         grouped.add({page.siteID, bySection ? page.section : QString(), page.language}, page, page.views);
 

@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +140,27 @@ TEST(DashboardOrder, SortsAQListAndAnEmptyList)
     nvl::sortByCount(
         none, [](const Row &row) { return row.count; }, [](const Row &row) { return row.text; });
     EXPECT_TRUE(none.empty());
+}
+
+TEST(DashboardOrder, GivesTheOrderOfAStableSortByTheSameRule)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Row> rows;
+        const int size = round * 37;
+        for (int tag = 0; tag < size; ++tag) {
+            const int draw = int(random() % 6);
+            rows.push_back({QString(QChar(u'a' + int(random() % 3))),
+                draw == 0 ? std::nullopt : std::optional<qint64>(draw % 3), tag});
+        }
+        std::vector<Row> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [](const Row &left, const Row &right) {
+            const qint64 leftRank = left.count.value_or(-1);
+            const qint64 rightRank = right.count.value_or(-1);
+            return leftRank != rightRank ? leftRank > rightRank : left.text < right.text;
+        });
+        EXPECT_EQ(sorted(rows), expected) << "round " << round;
+    }
 }
 
 TEST(DashboardOrder, BuildsEachRowsTextOnce)
