@@ -160,6 +160,7 @@ QWidget *NavigationList::buildHeading()
 {
     auto *heading = new QWidget(m_column);
     heading->setObjectName(u"navigation-list-heading"_s);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 24);
     m_headingTitle = plainLabel(LandingFonts::font(12, QFont::DemiBold), heading);
@@ -181,6 +182,7 @@ void NavigationList::setContent(Content content)
     if (m_content.sections.isEmpty()) {
         m_empty = buildEmptyView();
         m_layout->insertWidget(m_layout->count() - 1, m_empty);
+        m_empty->show();
     }
     plan();
     applyColors();
@@ -225,6 +227,7 @@ QWidget *NavigationList::buildEmptyView()
 {
     auto *empty = new QWidget(m_column);
     empty->setObjectName(u"navigation-empty"_s);
+    empty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 50, 0, 50);
     column->setSpacing(10);
@@ -272,8 +275,8 @@ void NavigationList::applyColors()
         m_resetButton->setPalette(button);
     }
     for (QWidget *item : std::as_const(m_items)) {
-        if (qobject_cast<QLabel *>(item))
-            setForeground(item, m_colors.secondary);
+        if (item->objectName() == u"navigation-group-heading"_s)
+            setForeground(item->findChild<QLabel *>(), m_colors.secondary);
         item->update();
     }
 }
@@ -308,13 +311,17 @@ void NavigationList::buildItem(const Item &item)
             QLocale().toString(qlonglong(item.section->linkCount())), m_colors, m_column);
         break;
     case Item::Kind::groupHeading: {
-        QLabel *label = plainLabel(LandingFonts::font(12, QFont::DemiBold), m_column);
-        label->setObjectName(u"navigation-group-heading"_s);
+        // The label measures its text only; the space around it is its holder's.
+        auto *holder = new QWidget(m_column);
+        holder->setObjectName(u"navigation-group-heading"_s);
+        auto *margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(0, 24, 0, 6);
+        QLabel *label = plainLabel(LandingFonts::font(12, QFont::DemiBold), holder);
         label->setWordWrap(true);
-        label->setContentsMargins(0, 24, 0, 6);
         label->setText(item.group->title);
         setForeground(label, m_colors.secondary);
-        widget = label;
+        margins->addWidget(label);
+        widget = holder;
         break;
     }
     case Item::Kind::link: {
@@ -366,7 +373,7 @@ QStringList NavigationList::groupHeadings() const
     QStringList found;
     for (QWidget *item : m_items) {
         if (item->objectName() == u"navigation-group-heading"_s)
-            found.append(static_cast<QLabel *>(item)->text());
+            found.append(item->findChild<QLabel *>()->text());
     }
     return found;
 }

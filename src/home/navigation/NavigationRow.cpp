@@ -79,8 +79,11 @@ int NavigationRow::heightForWidth(int width) const
 
 QSize NavigationRow::sizeHint() const
 {
-    const int width = std::max(this->width(), 400);
-    return QSize(width, heightForWidth(width));
+    // The height for the width last asked for: layouts ask for both, and a hint for
+    // another width would lay the texts out anew each time.
+    if (m_measuredWidth > 0)
+        return QSize(m_measuredWidth, m_measuredHeight);
+    return QSize(400, heightForWidth(400));
 }
 
 void NavigationRow::paintEvent(QPaintEvent *)
