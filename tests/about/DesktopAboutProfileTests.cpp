@@ -23,7 +23,8 @@ QJsonObject edition(const QString &mark)
         profile.insert(QLatin1StringView(key), QString(mark + u' ' + QLatin1StringView(key)));
     QJsonArray journeys;
     for (int index = 0; index < 4; ++index)
-        journeys.append(QJsonObject {{u"tag"_s, QString(mark + u" tag"_s)}, {u"title"_s, u"Journey"_s}, {u"body"_s, u"Body"_s}});
+        journeys.append(
+            QJsonObject {{u"tag"_s, QString(mark + u" tag"_s)}, {u"title"_s, u"Journey"_s}, {u"body"_s, u"Body"_s}});
     profile.insert(u"journeys"_s, journeys);
     QJsonArray methods;
     for (int index = 0; index < 5; ++index)
