@@ -203,6 +203,31 @@ int toInt32(const QJsonValue &value, const QString &path)
     return int(result);
 }
 
+qint64 toInteger64(const QJsonValue &value, const QString &path)
+{
+    if (!value.isDouble())
+        failExpected(value, path, QStringLiteral("an integer"));
+    // The parser keeps integer literals that fit 64 bits as integers; other numbers are
+    // doubles. −2^63 is refused as well as everything beyond ±2^63: the parser gives it
+    // for literals below it too (−2^63 − 1 among them), so it cannot be told apart.
+    const QVariant variant = value.toVariant();
+    qint64 result = 0;
+    if (variant.typeId() == QMetaType::LongLong) {
+        result = variant.toLongLong();
+    } else {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::trunc(number) != number)
+            throw JsonError(path, QStringLiteral("expected an integer, found a number with a fraction"));
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!(number > -limit && number < limit))
+            throw JsonError(path, QStringLiteral("integer is out of range"));
+        result = qint64(number);
+    }
+    if (result == std::numeric_limits<qint64>::min())
+        throw JsonError(path, QStringLiteral("integer is out of range"));
+    return result;
+}
+
 bool toBoolean(const QJsonValue &value, const QString &path)
 {
     if (!value.isBool())
@@ -303,6 +328,18 @@ std::optional<qint64> Object::optionalInteger(const QString &key) const
 int Object::int32(const QString &key) const
 {
     return toInt32(value(key), childPath(key));
+}
+
+qint64 Object::integer64(const QString &key) const
+{
+    return toInteger64(value(key), childPath(key));
+}
+
+std::optional<qint64> Object::optionalInteger64(const QString &key) const
+{
+    if (!has(key))
+        return std::nullopt;
+    return integer64(key);
 }
 
 double Object::number(const QString &key) const
