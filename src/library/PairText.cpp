@@ -60,6 +60,13 @@ const QString *PairTable::find(Language language, const QString &zh) const
     return text == texts->constEnd() ? nullptr : &text.value();
 }
 
+QString pairText(Language language, const QString &zh, const QString &en, const PairTable &(*table)())
+{
+    if (language == Language::zh || language == Language::en)
+        return pairText(language, zh, en, PairTable());
+    return pairText(language, zh, en, table());
+}
+
 QString pairText(Language language, const QString &zh, const QString &en, const PairTable &table)
 {
     switch (language) {

@@ -39,5 +39,8 @@ private:
 // text for en, and for the other five languages the table's translation of the
 // Chinese text, else the English text. The table's zh and en members are never read.
 QString pairText(Language language, const QString &zh, const QString &en, const PairTable &table);
+// The same rule over a table that is asked for only when a language other than zh
+// and en needs it, so that a table loaded on first use is not loaded for those two.
+QString pairText(Language language, const QString &zh, const QString &en, const PairTable &(*table)());
 
 } // namespace nvl

@@ -106,4 +106,24 @@ TEST(PairText, InsertedEntriesFollowTheSameRule)
     EXPECT_EQ(pairText(Language::zh, u"返回"_s, u"Back"_s, table), u"返回"_s);
 }
 
+int tableRequests = 0;
+
+const PairTable &countedTable()
+{
+    ++tableRequests;
+    static const PairTable table = PairTable::decode(sampleFile);
+    return table;
+}
+
+TEST(PairText, ATableLoadedOnFirstUseIsNotAskedForChineseOrEnglish)
+{
+    tableRequests = 0;
+    EXPECT_EQ(pairText(Language::zh, u"运营总览"_s, u"Overview"_s, &countedTable), u"运营总览"_s);
+    EXPECT_EQ(pairText(Language::en, u"运营总览"_s, u"Overview"_s, &countedTable), u"Overview"_s);
+    EXPECT_EQ(tableRequests, 0);
+    EXPECT_EQ(pairText(Language::ja, u"运营总览"_s, u"Overview"_s, &countedTable), u"運用の概要"_s);
+    EXPECT_EQ(pairText(Language::vi, u"运营总览"_s, u"Overview"_s, &countedTable), u"Overview"_s);
+    EXPECT_EQ(tableRequests, 2);
+}
+
 } // namespace
