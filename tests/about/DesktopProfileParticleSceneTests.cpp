@@ -36,15 +36,30 @@ protected:
         ReduceMotion::setOverride(std::nullopt);
     }
 
-    DesktopProfileParticleScene &showScene(int step, bool paused = false)
+    // The scene at the top of a shown window, or at the top of a tall page in a scroll area
+    // that is the window.
+    DesktopProfileParticleScene &showScene(int step, bool paused = false, bool inScrollArea = false)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(sceneSize);
-        auto *scene = new DesktopProfileParticleScene(step, paused, clock, window.get());
+        QWidget *holder = nullptr;
+        if (inScrollArea) {
+            auto area = std::make_unique<QScrollArea>();
+            holder = new QWidget;
+            holder->resize(620, 2000);
+            area->setWidget(holder);
+            area->resize(640, 300);
+            window = std::move(area);
+        } else {
+            window = std::make_unique<QWidget>();
+            window->resize(sceneSize);
+            holder = window.get();
+        }
+        auto *scene = new DesktopProfileParticleScene(step, paused, clock, holder);
         scene->setGeometry(QRect(QPoint(0, 0), sceneSize));
         window->show();
         return *scene;
     }
+
+    void scrollTo(int y) { static_cast<QScrollArea *>(window.get())->verticalScrollBar()->setValue(y); }
 
     // What the scene draws now, on the page's paper.
     static QImage frame(DesktopProfileParticleScene &scene)
@@ -123,22 +138,17 @@ TEST_F(DesktopProfileParticleSceneTest, SceneTimeStandsStillWhileStopped)
 
 TEST_F(DesktopProfileParticleSceneTest, NoTimerWhileOffScreen)
 {
-    QScrollArea area;
-    auto *content = new QWidget;
-    content->resize(600, 2000);
-    auto *scene = new DesktopProfileParticleScene(2, false, clock, content);
-    scene->setGeometry(QRect(QPoint(0, 1500), sceneSize));
-    area.setWidget(content);
-    area.resize(620, 300);
-    area.show();
-    EXPECT_FALSE(scene->isRunning());
-    EXPECT_EQ(clock.pendingTimers(), 0);
-    area.verticalScrollBar()->setValue(1400);
-    EXPECT_TRUE(scene->isRunning());
+    DesktopProfileParticleScene &scene = showScene(2, false, true);
+    EXPECT_TRUE(scene.isRunning());
     EXPECT_EQ(clock.pendingTimers(), 1);
-    area.verticalScrollBar()->setValue(0);
-    EXPECT_FALSE(scene->isRunning());
+    scrollTo(1000);
+    EXPECT_FALSE(scene.isRunning());
     EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(milliseconds(3000));
+    EXPECT_DOUBLE_EQ(scene.sceneTime(), 0);
+    scrollTo(100);
+    EXPECT_TRUE(scene.isRunning());
+    EXPECT_EQ(clock.pendingTimers(), 1);
 }
 
 TEST_F(DesktopProfileParticleSceneTest, AStepChangeMorphsFromWhatIsOnScreen)
@@ -178,15 +188,18 @@ TEST_F(DesktopProfileParticleSceneTest, AChangeWhileStoppedShowsTheNewFigureAtOn
         {"reduce motion", [](DesktopProfileParticleScene &) { ReduceMotion::setOverride(true); }},
         {"an inactive window",
             [](DesktopProfileParticleScene &) { ScenePhaseWatch::setOverride(ScenePhase::inactive); }},
+        {"scrolled off screen", [this](DesktopProfileParticleScene &) { scrollTo(1000); }},
     };
     for (const auto &stop : stops) {
         SCOPED_TRACE(stop.name);
         ReduceMotion::setOverride(std::nullopt);
         ScenePhaseWatch::setOverride(ScenePhase::active);
-        DesktopProfileParticleScene &scene = showScene(0);
+        DesktopProfileParticleScene &scene = showScene(0, false, true);
+        ASSERT_TRUE(scene.isRunning());
         clock.advance(milliseconds(1000));
         const double time = scene.sceneTime();
         stop.stop(scene);
+        EXPECT_FALSE(scene.isRunning());
         scene.setStep(3);
         EXPECT_FALSE(scene.transition().has_value());
         EXPECT_EQ(frame(scene), still(3, time));
