@@ -126,6 +126,10 @@ void markHeading(QWidget *widget)
     }();
     Q_UNUSED(installed);
     widget->setProperty(headingProperty, true);
+    // An interface made before the mark (while assistive technology listens) is made anew.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+        made && made->role() != QAccessible::Heading)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 // The page's rule: one point of rule ink, as wide as offered.
@@ -515,7 +519,7 @@ public:
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1);
         auto *arrow = new QLabel(this);
-        const int side = qRound(styleFont(TextStyle::caption, QFont::DemiBold).pointSizeF() * 1.2);
+        const int side = qRound(QFontMetricsF(styleFont(TextStyle::caption, QFont::DemiBold)).height());
         arrow->setPixmap(SymbolIcons::pixmap(u"arrow.up.right"_s, primaryInk, QSize(side, side), devicePixelRatioF()));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(arrow);
@@ -576,6 +580,9 @@ public:
         , m_column(column)
     {
         column->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return m_column->layout()->heightForWidth(columnWidth(width)); }
@@ -1037,6 +1044,24 @@ void DesktopProfileView::copyAddress()
         copy->updateGeometry();
         copy->update();
     }
+}
+
+QString DesktopProfileView::motionSymbol() const
+{
+    return m_toggle ? static_cast<MotionToggle *>(m_toggle)->symbol : QString();
+}
+
+QAbstractButton *DesktopProfileView::motionToggle() const
+{
+    return m_toggle;
+}
+
+std::pair<QString, QString> DesktopProfileView::copyLabel() const
+{
+    auto *copy = findChild<CopyButton *>(u"about-copy-email"_s);
+    if (!copy)
+        return {};
+    return {copy->text(), copy->symbol};
 }
 
 void DesktopProfileView::reportViewportHeight(qreal height)

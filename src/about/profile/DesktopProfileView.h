@@ -104,6 +104,11 @@ public:
     // Copies the contact address.
     void copyAddress();
 
+    // The motion toggle's symbol ("play" or "pause") and the copy button's text and symbol.
+    QString motionSymbol() const;
+    QAbstractButton *motionToggle() const;
+    std::pair<QString, QString> copyLabel() const;
+
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *chapter(Section section) const { return m_chapters.value(section); }
     DesktopProfileFilm *filmBlock() const { return m_film; }
