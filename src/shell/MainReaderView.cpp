@@ -449,6 +449,8 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
         DesktopProfileFilm::Services film = m_pages.film;
         if (!film.transport)
             film.transport = std::make_shared<WebsiteTransport>();
+        if (!film.makePlayer)
+            film.makePlayer = &MediaFilmPlayer::make;
         auto *about = new DesktopProfileView(m_model.language(),
             {.defaults = &m_appearance.defaults(),
                 .urlOpener = m_model.urlOpener(),

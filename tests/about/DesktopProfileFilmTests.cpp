@@ -23,6 +23,7 @@ namespace {
 class FakeFilmPlayer final : public FilmPlayer
 {
 public:
+    void setVideoSink(QVideoSink *to) override { sink = to; }
     void setSourceDevice(QIODevice *device) override { source = device ? device->readAll() : QByteArray(); }
     void play() override
     {
@@ -46,6 +47,7 @@ public:
         Q_EMIT statusChanged(status);
     }
 
+    QVideoSink *sink = nullptr;
     QByteArray source;
     bool playing = false;
     qint64 at = 0;

@@ -5,9 +5,14 @@
 #include "platform/Bundle.h"
 #include "platform/ui/ScenePhase.h"
 #include "platform/ui/SymbolIcons.h"
+#include "platform/ui/VideoSurface.h"
 #include "website/UpdateTransport.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QBuffer>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -37,6 +42,44 @@ QString formatTime(qint64 milliseconds)
     return u"%1:%2"_s.arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+// The loading badge: an indeterminate ring and the loading text, white on dark glass,
+// letting clicks through to the player.
+class LoadingBadge final : public QWidget
+{
+public:
+    explicit LoadingBadge(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"profile-film-loading"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString text;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = LandingFonts::font(13, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const qreal ring = 20;
+        const QSizeF badge(
+            14 + ring + 10 + metrics.horizontalAdvance(text) + 14, 14 + std::max(ring, metrics.height()) + 14);
+        const QRectF box(QPointF(width() / 2.0 - badge.width() / 2, height() / 2.0 - badge.height() / 2), badge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, qRound(0.72 * 255)));
+        painter.drawRoundedRect(box, 12, 12);
+        const QRectF ringBox = QRectF(box.left() + 14, box.center().y() - ring / 2, ring, ring).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255, 70), 2.5));
+        painter.drawEllipse(ringBox);
+        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ringBox, 90 * 16, -100 * 16);
+        painter.setFont(font);
+        painter.drawText(QRectF(box.left() + 14 + ring + 10, box.top(), badge.width(), box.height()), Qt::AlignVCenter, text);
+    }
+};
+
 } // namespace
 
 // Reads the film and hands the bytes (none on any failure) to the block that asked, if it
@@ -56,6 +99,93 @@ struct FilmFetch
             film->fetched(generation, std::move(bytes));
     }
 };
+
+MediaFilmPlayer::MediaFilmPlayer(QObject *parent)
+    : FilmPlayer(parent)
+    , m_player(new QMediaPlayer(this))
+{
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            report(Status::ready);
+        else if (status == QMediaPlayer::InvalidMedia)
+            report(Status::failed);
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError)
+            report(Status::failed);
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, &FilmPlayer::positionChanged);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &FilmPlayer::durationChanged);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+        [this](QMediaPlayer::PlaybackState state) { Q_EMIT playingChanged(state == QMediaPlayer::PlayingState); });
+}
+
+MediaFilmPlayer::~MediaFilmPlayer()
+{
+    m_player->stop();
+    m_player->setVideoOutput(nullptr);
+}
+
+std::unique_ptr<FilmPlayer> MediaFilmPlayer::make()
+{
+    return std::make_unique<MediaFilmPlayer>();
+}
+
+void MediaFilmPlayer::setVideoSink(QVideoSink *sink)
+{
+    m_player->setVideoSink(sink);
+}
+
+void MediaFilmPlayer::setSourceDevice(QIODevice *device)
+{
+    // The name only tells the backend what kind of file the bytes are.
+    m_player->setSourceDevice(device, QUrl(u"film.mp4"_s));
+}
+
+void MediaFilmPlayer::play()
+{
+    m_player->play();
+}
+
+void MediaFilmPlayer::pause()
+{
+    m_player->pause();
+}
+
+void MediaFilmPlayer::seek(qint64 milliseconds)
+{
+    m_player->setPosition(milliseconds);
+}
+
+bool MediaFilmPlayer::isPlaying() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+qint64 MediaFilmPlayer::position() const
+{
+    return m_player->position();
+}
+
+qint64 MediaFilmPlayer::duration() const
+{
+    return m_player->duration();
+}
+
+bool MediaFilmPlayer::hasAudioOutput() const
+{
+    return m_player->audioOutput() != nullptr;
+}
+
+void MediaFilmPlayer::report(Status status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(status);
+}
 
 QString raw(DesktopProfileFilm::PlaybackState state)
 {
@@ -81,6 +211,8 @@ DesktopProfileFilm::DesktopProfileFilm(
     , m_services(std::move(services))
     , m_clock(m_services.clock ? *m_services.clock : Clock::system())
     , m_phase(new ScenePhaseWatch(this))
+    , m_surface(new VideoSurface(this))
+    , m_badge(new LoadingBadge(this))
     , m_controls(new QWidget(this))
     , m_playPause(new QToolButton(m_controls))
     , m_seek(new QSlider(Qt::Horizontal, m_controls))
@@ -104,6 +236,10 @@ DesktopProfileFilm::DesktopProfileFilm(
     m_times->setFont(LandingFonts::font(12, QFont::Medium, LandingFonts::Design::monospaced));
     m_controls->setAutoFillBackground(false);
     m_controls->hide();
+    m_surface->setObjectName(u"profile-film-surface"_s);
+    m_surface->hide();
+    m_badge->hide();
+    static_cast<LoadingBadge *>(m_badge)->text = DesktopProfileTranslations::text(m_language, u"正在载入视频"_s, u"Loading video"_s);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (!m_player)
             return;
@@ -136,6 +272,9 @@ QString DesktopProfileFilm::bundlePosterPath()
 void DesktopProfileFilm::setLanguage(Language language)
 {
     m_language = language;
+    static_cast<LoadingBadge *>(m_badge)->text
+        = DesktopProfileTranslations::text(m_language, u"正在载入视频"_s, u"Loading video"_s);
+    m_badge->update();
     setAccessibleName(labelText());
     update();
 }
@@ -174,6 +313,7 @@ void DesktopProfileFilm::start()
     if (m_services.makePlayer)
         m_player = m_services.makePlayer();
     if (m_player) {
+        m_player->setVideoSink(m_surface->videoSink());
         connect(m_player.get(), &FilmPlayer::statusChanged, this, [this, generation](FilmPlayer::Status status) {
             if (generation != m_generation || !m_player)
                 return;
@@ -250,6 +390,7 @@ void DesktopProfileFilm::dropAttempt()
     m_timeout.reset();
     if (m_player) {
         m_player->pause();
+        m_player->setVideoSink(nullptr);
         m_player.release()->deleteLater();
     }
     if (m_buffer) {
@@ -268,7 +409,12 @@ void DesktopProfileFilm::setState(PlaybackState state)
     setObjectName(playerShown ? u"profile-film-player"_s : u"profile-film-play"_s);
     setCursor(playerShown ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setAccessibleName(playerShown ? QString() : labelText());
+    m_surface->setVisible(playerShown);
+    m_badge->setVisible(m_state == PlaybackState::loading);
     m_controls->setVisible(playerShown);
+    m_surface->raise();
+    m_badge->raise();
+    m_controls->raise();
     placeControls();
     updateControls();
     update();
@@ -311,9 +457,8 @@ void DesktopProfileFilm::paintEvent(QPaintEvent *)
     clip.addRoundedRect(area, cornerRadius, cornerRadius);
     painter.setClipPath(clip);
     painter.fillRect(area, Qt::black);
-    if (m_state == PlaybackState::loading || m_state == PlaybackState::ready)
-        paintPlayer(painter, area);
-    else
+    // While a player is shown its surface, badge and controls paint over the black.
+    if (m_state == PlaybackState::poster || m_state == PlaybackState::failed)
         paintPoster(painter, area);
 }
 
@@ -362,31 +507,6 @@ void DesktopProfileFilm::paintPoster(QPainter &painter, const QRectF &area)
         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, labelText());
 }
 
-void DesktopProfileFilm::paintPlayer(QPainter &painter, const QRectF &area)
-{
-    if (m_state != PlaybackState::loading)
-        return;
-    // The loading badge: an indeterminate ring and the loading text, white on dark glass.
-    const QString text = DesktopProfileTranslations::text(m_language, u"正在载入视频"_s, u"Loading video"_s);
-    const QFont font = LandingFonts::font(13, QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const qreal ring = 20;
-    const QSizeF badge(
-        14 + ring + 10 + metrics.horizontalAdvance(text) + 14, 14 + std::max(ring, metrics.height()) + 14);
-    const QRectF box(QPointF(area.center().x() - badge.width() / 2, area.center().y() - badge.height() / 2), badge);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, qRound(0.72 * 255)));
-    painter.drawRoundedRect(box, 12, 12);
-    const QRectF ringBox(box.left() + 14, box.center().y() - ring / 2, ring, ring);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 70), 2.5));
-    painter.drawEllipse(ringBox.adjusted(1.5, 1.5, -1.5, -1.5));
-    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ringBox.adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, -100 * 16);
-    painter.setFont(font);
-    painter.drawText(QRectF(ringBox.right() + 10, box.top(), badge.width(), box.height()), Qt::AlignVCenter, text);
-}
-
 void DesktopProfileFilm::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && filmRect().contains(event->position()))
@@ -427,6 +547,8 @@ void DesktopProfileFilm::resizeEvent(QResizeEvent *event)
 void DesktopProfileFilm::placeControls()
 {
     const QRect area = filmRect().toAlignedRect();
+    m_surface->setGeometry(area);
+    m_badge->setGeometry(area);
     const int height = m_controls->sizeHint().height();
     m_controls->setGeometry(area.left(), area.bottom() - height - 4, area.width(), height);
 }

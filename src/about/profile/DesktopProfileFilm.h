@@ -15,8 +15,10 @@
 class QBuffer;
 class QIODevice;
 class QLabel;
+class QMediaPlayer;
 class QSlider;
 class QToolButton;
+class QVideoSink;
 
 namespace nvl {
 
@@ -34,6 +36,8 @@ public:
 
     using QObject::QObject;
 
+    // Where the frames go; null sends them nowhere.
+    virtual void setVideoSink(QVideoSink *sink) = 0;
     virtual void setSourceDevice(QIODevice *device) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
@@ -49,6 +53,41 @@ Q_SIGNALS:
     void durationChanged(qint64 milliseconds);
     void playingChanged(bool playing);
 };
+
+// The film played by Qt Multimedia from memory. Qt's FFmpeg backend (the program's choice)
+// does not verify an https certificate, so the player never gets the address; the film
+// block reads the bytes over the website's transport and hands them over as a device.
+// Sound goes to an audio output only where the desktop has one: opening one without a
+// device crashes Qt's players, so elsewhere the picture plays silently.
+class MediaFilmPlayer final : public FilmPlayer
+{
+    Q_OBJECT
+
+public:
+    explicit MediaFilmPlayer(QObject *parent = nullptr);
+    ~MediaFilmPlayer() override;
+
+    static std::unique_ptr<FilmPlayer> make();
+
+    void setVideoSink(QVideoSink *sink) override;
+    void setSourceDevice(QIODevice *device) override;
+    void play() override;
+    void pause() override;
+    void seek(qint64 milliseconds) override;
+    bool isPlaying() const override;
+    qint64 position() const override;
+    qint64 duration() const override;
+    Status status() const override { return m_status; }
+    bool hasAudioOutput() const;
+
+private:
+    void report(Status status);
+
+    QMediaPlayer *m_player;
+    Status m_status = Status::loading;
+};
+
+class VideoSurface;
 
 // The about page's personal film: a poster with a play label until the reader presses it,
 // then the player with a loading badge, a time-out, failure detection and a retry. Nothing
@@ -91,6 +130,7 @@ public:
     const Url &url() const { return m_url; }
     PlaybackState state() const { return m_state; }
     FilmPlayer *player() const { return m_player.get(); }
+    VideoSurface *surface() const { return m_surface; }
     // Whether a read of the film is under way.
     bool fetching() const { return m_fetching; }
 
@@ -133,7 +173,6 @@ private:
     void updateControls();
     QRectF filmRect() const;
     void paintPoster(QPainter &painter, const QRectF &area);
-    void paintPlayer(QPainter &painter, const QRectF &area);
 
     Language m_language;
     Url m_url;
@@ -149,6 +188,8 @@ private:
     std::unique_ptr<FilmPlayer> m_player;
     QBuffer *m_buffer = nullptr;
     std::unique_ptr<Clock::Timer> m_timeout;
+    VideoSurface *m_surface;
+    QWidget *m_badge;
     QWidget *m_controls;
     QToolButton *m_playPause;
     QSlider *m_seek;
