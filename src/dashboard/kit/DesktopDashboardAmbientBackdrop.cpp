@@ -23,7 +23,8 @@ QColor withOpacity(QColor colour, double opacity)
 }
 
 // A glow of `colour` at `opacity` fading to the same colour fully transparent, so that
-// the fade does not darken towards black on its way out.
+// the fade does not darken towards black on its way out. Beyond its radius a glow adds
+// nothing, so only the square around its circle is filled.
 void paintGlow(
     QPainter &painter, const QSizeF &size, const QColor &colour, double opacity, QPointF unitCentre, double radius)
 {
@@ -31,39 +32,64 @@ void paintGlow(
     QRadialGradient glow(centre, radius);
     glow.setColorAt(0, withOpacity(colour, opacity));
     glow.setColorAt(1, withOpacity(colour, 0));
-    painter.fillRect(QRectF(QPointF(0, 0), size), glow);
+    const QRectF reach = QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)
+                             .intersected(QRectF(QPointF(0, 0), size));
+    painter.fillRect(reach.toAlignedRect(), glow);
 }
 
-// The grid, dots and trace, faded out downwards by the mask.
-void paintCanvas(QImage &canvas, const QSizeF &size, qreal devicePixelRatio)
+// The mask of the drawing: 0.65 of it at the top, none at the bottom.
+constexpr double maskTop = 0.65;
+
+double maskAt(double y, double height)
+{
+    return maskTop * std::clamp(1 - y / height, 0.0, 1.0);
+}
+
+// `colour` at `opacity`, faded by the mask from top to bottom.
+QBrush maskedBrush(const QColor &colour, double opacity, double height)
+{
+    QLinearGradient fade(QPointF(0, 0), QPointF(0, height));
+    fade.setColorAt(0, withOpacity(colour, opacity * maskTop));
+    fade.setColorAt(1, withOpacity(colour, 0));
+    return fade;
+}
+
+// The grid, dots and trace with the mask applied to each as it is drawn, which gives
+// the masked layer without drawing it apart (the figures are faint, so where two of them
+// overlap the difference is far below one step of a colour channel).
+void paintCanvas(QPainter &painter, const QSizeF &size)
 {
     const DesktopDashboardAmbientBackdrop::Shapes shapes = DesktopDashboardAmbientBackdrop::shapes(size);
-    QPainter painter(&canvas);
-    painter.scale(devicePixelRatio, devicePixelRatio);
+    const double h = size.height();
     painter.setRenderHint(QPainter::Antialiasing);
-
-    QPen gridPen(withOpacity(theme::line, 0.24), 0.5);
-    gridPen.setCapStyle(Qt::FlatCap);
-    painter.strokePath(shapes.grid, gridPen);
-
     painter.setPen(Qt::NoPen);
+
+    // Each line of the grid is a move and a line of the path: a half-point line is
+    // filled as a half-point rectangle around it, much faster than stroking the path.
+    constexpr double gridWidth = 0.5;
+    constexpr double gridOpacity = 0.24;
+    const QBrush verticalBrush = maskedBrush(theme::line, gridOpacity, h);
+    for (int i = 0; i + 1 < shapes.grid.elementCount(); i += 2) {
+        const QPointF from = shapes.grid.elementAt(i);
+        const QPointF to = shapes.grid.elementAt(i + 1);
+        if (from.x() == to.x()) {
+            painter.fillRect(QRectF(from.x() - gridWidth / 2, 0, gridWidth, h), verticalBrush);
+        } else {
+            painter.fillRect(QRectF(0, from.y() - gridWidth / 2, to.x(), gridWidth),
+                withOpacity(theme::line, gridOpacity * maskAt(from.y(), h)));
+        }
+    }
+
     for (const auto &dot : shapes.dots) {
-        painter.setBrush(withOpacity(theme::cyan, dot.opacity));
+        painter.setBrush(withOpacity(theme::cyan, dot.opacity * maskAt(dot.centre.y(), h)));
         painter.drawEllipse(dot.centre, dot.radius, dot.radius);
     }
 
-    QPen tracePen(withOpacity(theme::cyan, 0.12), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen tracePen(maskedBrush(theme::cyan, 0.12, h), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     tracePen.setMiterLimit(10);
     painter.setPen(tracePen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(shapes.trace);
-
-    // The mask keeps 0.65 of the drawing at the top and none of it at the bottom.
-    QLinearGradient mask(QPointF(0, 0), QPointF(0, size.height()));
-    mask.setColorAt(0, withOpacity(Qt::white, 0.65));
-    mask.setColorAt(1, withOpacity(Qt::white, 0));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(QRectF(QPointF(0, 0), size), mask);
 }
 
 } // namespace
@@ -108,22 +134,14 @@ QImage DesktopDashboardAmbientBackdrop::render(const QSize &size, qreal devicePi
 {
     if (size.width() <= 0 || size.height() <= 0 || !(devicePixelRatio > 0))
         return {};
-    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     const QSizeF area(size);
-    {
-        QPainter painter(&image);
-        painter.fillRect(QRectF(QPointF(0, 0), area), theme::background);
-        paintGlow(painter, area, theme::cyan, 0.10, QPointF(0.95, 0.08), 430);
-        paintGlow(painter, area, theme::violet, 0.09, QPointF(0.06, 0.62), 480);
-    }
-    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    paintCanvas(canvas, area, devicePixelRatio);
-    canvas.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
-    painter.drawImage(QPointF(0, 0), canvas);
+    painter.fillRect(QRectF(QPointF(0, 0), area), theme::background);
+    paintGlow(painter, area, theme::cyan, 0.10, QPointF(0.95, 0.08), 430);
+    paintGlow(painter, area, theme::violet, 0.09, QPointF(0.06, 0.62), 480);
+    paintCanvas(painter, area);
     return image;
 }
 
