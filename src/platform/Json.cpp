@@ -149,9 +149,10 @@ QJsonValue parse(const QByteArray &text)
         throw JsonError({},
             array.isEmpty() ? QStringLiteral("invalid JSON: empty text")
                             : QStringLiteral("invalid JSON: more than one value"));
-    const QJsonValue value = array.at(0);
-    requireFinite(value, {});
-    return value;
+    // No walk for non-finite numbers is needed here: Qt's parser refuses a literal that
+    // does not fit a double (1e400) as an illegal number, so a parsed value never holds
+    // one. On the largest documents that walk cost nearly as much as the parse.
+    return array.at(0);
 }
 
 QByteArray write(const QJsonValue &value)
@@ -296,9 +297,11 @@ QString Object::string(const QString &key) const
 
 std::optional<QString> Object::optionalString(const QString &key) const
 {
-    if (!has(key))
+    // One lookup, not has() and then the read: absent and null are both nothing.
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return string(key);
+    return toString(found, childPath(key));
 }
 
 bool Object::boolean(const QString &key) const
@@ -308,9 +311,10 @@ bool Object::boolean(const QString &key) const
 
 std::optional<bool> Object::optionalBoolean(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return boolean(key);
+    return toBoolean(found, childPath(key));
 }
 
 qint64 Object::integer(const QString &key) const
@@ -320,9 +324,10 @@ qint64 Object::integer(const QString &key) const
 
 std::optional<qint64> Object::optionalInteger(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return integer(key);
+    return toInteger(found, childPath(key));
 }
 
 int Object::int32(const QString &key) const
@@ -337,9 +342,10 @@ qint64 Object::integer64(const QString &key) const
 
 std::optional<qint64> Object::optionalInteger64(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return integer64(key);
+    return toInteger64(found, childPath(key));
 }
 
 double Object::number(const QString &key) const
@@ -354,9 +360,10 @@ QByteArray Object::bytes(const QString &key) const
 
 std::optional<double> Object::optionalNumber(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return number(key);
+    return toNumber(found, childPath(key));
 }
 
 Object Object::object(const QString &key) const
