@@ -179,6 +179,16 @@ struct DesktopDashboardSnapshot
 
     bool operator==(const DesktopDashboardSnapshot &) const = default;
 
+    // Reads a document and applies its validity test as a whole. Throws json::JsonError
+    // when the bytes are not a document of the layout (not JSON, not an object at the top,
+    // a required key missing or null, a value of another type, an integer that does not
+    // fit 64 bits), and InvalidSnapshot when "generatedAt" cannot be read or a rule fails.
+    // Nothing is logged, and no part of a refused document is ever returned.
+    static DesktopDashboardSnapshot decode(const QByteArray &bytes);
+
+    // The validity test: every rule holds.
+    bool isValid() const;
+
     // The three site ids, in the order websites are reported, charted and listed.
     static const QStringList &siteOrder();
     // The content-language columns: the seven interface languages, then "other".
