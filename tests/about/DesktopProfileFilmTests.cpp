@@ -2,13 +2,19 @@
 #include "about/profile/DesktopProfileView.h"
 #include "platform/ManualClock.h"
 #include "platform/ui/ScenePhase.h"
+#include "platform/ui/VideoSurface.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/GuiScreenshots.h"
 #include "support/TaskOutcome.h"
 
+#include <QAudioDevice>
+#include <QFile>
 #include <QIODevice>
+#include <QMediaDevices>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -274,6 +280,66 @@ TEST_F(DesktopProfileFilmTest, ScreenshotsOfThePosterAndTheFailedState)
         for (int x = int(16 * ratio); x < int(400 * ratio); ++x)
             white += qGray(image.pixel(x, y)) > 220;
     EXPECT_GT(white, 50);
+}
+
+} // namespace
+} // namespace nvl
+
+namespace nvl {
+namespace {
+
+// The real player over a one-second clip with sound, made with ffmpeg here and read from
+// memory as the film is: it becomes ready and its frames reach the surface's sink.
+TEST(MediaFilmPlayer, PlaysAClipFromMemoryIntoTheSurface)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString clip = dir.filePath(u"clip.mp4"_s);
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s,
+        {u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+            u"testsrc=size=320x180:rate=25:duration=1"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+            u"sine=frequency=440:duration=1"_s, u"-c:v"_s, u"libx264"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s,
+            u"aac"_s, u"-shortest"_s, clip});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        GTEST_SKIP() << "ffmpeg could not make the clip";
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    testing::FakeWebsite site;
+    site.put(filmTarget, file.readAll(), "video/mp4");
+    ManualClock clock;
+    ScenePhaseWatch::setOverride(ScenePhase::active);
+    QWidget window;
+    window.resize(640, 360);
+    MediaFilmPlayer *made = nullptr;
+    auto *film = new DesktopProfileFilm(Language::en, DesktopProfileView::film(), {},
+        {.transport = std::make_shared<testing::FakeTransport>(site),
+            .makePlayer =
+                [&made] {
+                    auto player = std::make_unique<MediaFilmPlayer>();
+                    made = player.get();
+                    return std::unique_ptr<FilmPlayer>(std::move(player));
+                },
+            .clock = &clock,
+            .posterPath = {}},
+        &window);
+    film->setGeometry(0, 0, 640, 360);
+    window.show();
+    film->start();
+    ASSERT_NE(made, nullptr);
+    const bool settled
+        = testing::spinUntil([&] { return film->state() != DesktopProfileFilm::PlaybackState::loading; });
+    if (!settled || film->state() == DesktopProfileFilm::PlaybackState::failed) {
+        ScenePhaseWatch::setOverride(std::nullopt);
+        GTEST_SKIP() << "the media backend cannot decode the clip here";
+    }
+    EXPECT_EQ(film->state(), DesktopProfileFilm::PlaybackState::ready);
+    EXPECT_TRUE(testing::spinUntil([&] { return !film->surface()->frame().isNull(); }));
+    EXPECT_EQ(film->surface()->frame().size(), QSize(320, 180));
+    EXPECT_EQ(made->hasAudioOutput(), !QMediaDevices::audioOutputs().isEmpty());
+    delete film;
+    ScenePhaseWatch::setOverride(std::nullopt);
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -20,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,14 +69,16 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, qRound(0.72 * 255)));
         painter.drawRoundedRect(box, 12, 12);
-        const QRectF ringBox = QRectF(box.left() + 14, box.center().y() - ring / 2, ring, ring).adjusted(1.5, 1.5, -1.5, -1.5);
+        const QRectF ringBox
+            = QRectF(box.left() + 14, box.center().y() - ring / 2, ring, ring).adjusted(1.5, 1.5, -1.5, -1.5);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(255, 255, 255, 70), 2.5));
         painter.drawEllipse(ringBox);
         painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ringBox, 90 * 16, -100 * 16);
         painter.setFont(font);
-        painter.drawText(QRectF(box.left() + 14 + ring + 10, box.top(), badge.width(), box.height()), Qt::AlignVCenter, text);
+        painter.drawText(
+            QRectF(box.left() + 14 + ring + 10, box.top(), badge.width(), box.height()), Qt::AlignVCenter, text);
     }
 };
 
@@ -239,7 +241,8 @@ DesktopProfileFilm::DesktopProfileFilm(
     m_surface->setObjectName(u"profile-film-surface"_s);
     m_surface->hide();
     m_badge->hide();
-    static_cast<LoadingBadge *>(m_badge)->text = DesktopProfileTranslations::text(m_language, u"正在载入视频"_s, u"Loading video"_s);
+    static_cast<LoadingBadge *>(m_badge)->text
+        = DesktopProfileTranslations::text(m_language, u"正在载入视频"_s, u"Loading video"_s);
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (!m_player)
             return;

@@ -1,5 +1,4 @@
 #include "shell/DesktopOpeningSurface.h"
-
 #include "shell/OpeningPlayer.h"
 
 #include <QPainter>
