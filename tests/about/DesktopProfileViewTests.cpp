@@ -213,6 +213,21 @@ TEST_F(DesktopProfileViewTest, TheFilmOverlineNamesItsNumberAndTheTranslatedTitl
     EXPECT_EQ(child(u"about-header-film"_s)->findChildren<QLabel *>().size(), 2);
 }
 
+// A chapter's texts wrap at the header's own width (at most 600) and get every line.
+TEST_F(DesktopProfileViewTest, WrappedChapterTextsGetTheirWholeHeight)
+{
+    for (Language language : {Language::en, Language::zh}) {
+        show(language, {1000, 860});
+        for (DesktopProfileView::Section section : DesktopProfileView::sections) {
+            const QString name = u"about-subtitle-"_s + DesktopProfileView::raw(section);
+            auto *subtitle = child<QLabel>(name);
+            ASSERT_NE(subtitle, nullptr) << name.toStdString();
+            EXPECT_LE(subtitle->width(), 600) << name.toStdString();
+            EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width())) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(DesktopProfileViewTest, CopyingOrARefusingOpenerShowsEmailCopiedWhichStays)
 {
     show(Language::en);

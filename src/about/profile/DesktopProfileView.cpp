@@ -918,9 +918,17 @@ QWidget *DesktopProfileView::buildChapter(Section section, QWidget *content)
 
 QWidget *DesktopProfileView::sectionHeader(Section section, const QString &title, const QString &subtitle)
 {
-    auto *block = new QWidget;
+    // The block sits in a row beside a stretch, so that its wrapped texts are measured at
+    // the width it gets (at most 600), not at the column's.
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto *block = new QWidget(row);
     block->setObjectName(u"about-header-"_s + raw(section));
     block->setMaximumWidth(600);
+    line->addWidget(block, 1);
+    line->addStretch(0);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(11);
@@ -938,7 +946,7 @@ QWidget *DesktopProfileView::sectionHeader(Section section, const QString &title
         lower->setObjectName(u"about-subtitle-"_s + raw(section));
         column->addWidget(lower);
     }
-    return block;
+    return row;
 }
 
 QWidget *DesktopProfileView::buildPending(Section section, const QString &name, const QString &line)
