@@ -121,6 +121,17 @@ QHash<QString, DesktopDashboardMapGeography::Region> DesktopDashboardMapGeograph
 
 QString DesktopDashboardMapGeography::key(QStringView text)
 {
+    QString key;
+    appendKey(text, key);
+    return key;
+}
+
+void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
+{
+    const auto keep = [&key](char32_t c) {
+        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x9FFF))
+            key.append(QChar(char16_t(c)));
+    };
     bool ascii = true;
     for (const QChar unit : text) {
         if (unit.unicode() >= 0x80) {
@@ -128,31 +139,27 @@ QString DesktopDashboardMapGeography::key(QStringView text)
             break;
         }
     }
-    QString key;
     if (ascii) {
         // NFKD and lower-casing leave ASCII as ASCII, letter for letter: the common case
         // of codes and English names skips the Unicode tables.
-        key.reserve(text.size());
         for (const QChar unit : text) {
             const char16_t c = unit.unicode();
-            if (c >= u'A' && c <= u'Z')
-                key.append(QChar(c + (u'a' - u'A')));
-            else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-                key.append(unit);
+            keep(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
         }
-        return key;
+        return;
     }
     // Lower-casing after the decomposition: "Ⅻ" decomposes to "XII" and only then
-    // becomes "xii". Full lower-casing, not case folding, so "ß" stays "ß" and is dropped.
-    const QString lowered = text.toString().normalized(QString::NormalizationForm_KD).toLower();
-    key.reserve(lowered.size());
-    for (const char32_t c : lowered.toUcs4()) {
-        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))
-            key.append(QChar(char16_t(c)));
-        else if (c >= 0x3400 && c <= 0x9FFF)
-            key.append(QChar(char16_t(c)));
+    // becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is dropped.
+    // Code point by code point: the one full lower-case mapping that is more than one
+    // code point (U+0130) is decomposed by NFKD already, so this equals QString::toLower().
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    const qsizetype length = decomposed.size();
+    for (qsizetype index = 0; index < length; ++index) {
+        char32_t c = decomposed[index].unicode();
+        if (QChar::isHighSurrogate(c) && index + 1 < length && decomposed[index + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), decomposed[++index].unicode());
+        keep(QChar::toLower(c));
     }
-    return key;
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

@@ -58,6 +58,8 @@ struct DesktopDashboardMapGeography
     // lower-casing, then only a–z, 0–9 and the ideographs U+3400…U+9FFF kept. So
     // "Côte d'Ivoire" gives "cotedivoire" and a full-width "ＵＳ" gives "us".
     static QString key(QStringView text);
+    // Appends key(text) to `key`: the report reuses one buffer for all its lookups.
+    static void appendKey(QStringView text, QString &key);
 
     // All land outlines in canvas points, each ring a closed subpath; filled odd-even, so
     // holes (lakes, enclaves) stay open. A ring whose first point is not [longitude,

@@ -49,6 +49,9 @@ struct DesktopDashboardMapReport
     // The rows without a point.
     qsizetype unlocated = 0;
 
+    // Rows are sorted by total, larger first, a row with a missing value (total −1) after
+    // every complete row; equal totals by `country` in the reader's name order, then by id
+    // in code-point order.
     DesktopDashboardMapReport() = default;
     // The report of the shared geography. With no sites, `regions` are the values of one
     // nameless website; with sites, `regions` is ignored.
@@ -59,9 +62,6 @@ struct DesktopDashboardMapReport
         const QList<DesktopDashboardWorldMapSite> &sites, const DesktopDashboardMapGeography &geography,
         const QHash<QString, DesktopDashboardMapGeography::Region> &byID);
 
-    // Larger totals first; a row with a missing value (total −1) after every complete row;
-    // equal totals by `country` in the reader's name order, then by id in code-point order.
-    static void sortRows(QList<Row> &rows);
     // The sum of the row's values; −1 when one is missing or the sum overflows; 0 without values.
     static qint64 total(const Row &row);
 

@@ -31,6 +31,9 @@ TEST(DesktopDashboardMapGeography, KeyNormalisesLikeTheTable)
         {u"〇鿿ꀀ"_s, u"鿿"_s},
         {u"𠀀中"_s, u"中"_s},
         {u"(not set)"_s, u"notset"_s},
+        // The one lower-case mapping of more than one code point, after decomposition.
+        {u"İSTANBUL"_s, u"istanbul"_s},
+        {u"ΣΑΣ Ω"_s, QString()},
         {u"  R2-D2 "_s, u"r2d2"_s},
         {QString(), QString()},
     };
