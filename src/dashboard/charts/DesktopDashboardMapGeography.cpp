@@ -128,10 +128,6 @@ QString DesktopDashboardMapGeography::key(QStringView text)
 
 void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
 {
-    const auto keep = [&key](char32_t c) {
-        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x9FFF))
-            key.append(QChar(char16_t(c)));
-    };
     bool ascii = true;
     for (const QChar unit : text) {
         if (unit.unicode() >= 0x80) {
@@ -139,27 +135,35 @@ void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
             break;
         }
     }
-    if (ascii) {
-        // NFKD and lower-casing leave ASCII as ASCII, letter for letter: the common case
-        // of codes and English names skips the Unicode tables.
-        for (const QChar unit : text) {
-            const char16_t c = unit.unicode();
-            keep(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-        }
-        return;
-    }
-    // Lower-casing after the decomposition: "Ⅻ" decomposes to "XII" and only then
-    // becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is dropped.
-    // Code point by code point: the one full lower-case mapping that is more than one
+    const QStringView source = ascii ? text : QStringView();
+    // NFKD and lower-casing leave ASCII as ASCII, letter for letter: the common case of
+    // codes and English names skips the Unicode tables.
+    // Otherwise lower-casing comes after the decomposition: "Ⅻ" decomposes to "XII" and
+    // only then becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is
+    // dropped. Code point by code point: the one full lower-case mapping of more than one
     // code point (U+0130) is decomposed by NFKD already, so this equals QString::toLower().
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    const qsizetype length = decomposed.size();
+    const QString decomposed = ascii ? QString() : text.toString().normalized(QString::NormalizationForm_KD);
+    const QStringView units = ascii ? source : QStringView(decomposed);
+
+    // A key is never longer than its decomposed text: write in place, then cut.
+    const qsizetype start = key.size();
+    key.resize(start + units.size());
+    char16_t *out = reinterpret_cast<char16_t *>(key.data()) + start;
+    const qsizetype length = units.size();
     for (qsizetype index = 0; index < length; ++index) {
-        char32_t c = decomposed[index].unicode();
-        if (QChar::isHighSurrogate(c) && index + 1 < length && decomposed[index + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), decomposed[++index].unicode());
-        keep(QChar::toLower(c));
+        char32_t c = units[index].unicode();
+        if (c < 0x80) {
+            if (c >= U'A' && c <= U'Z')
+                c += U'a' - U'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && index + 1 < length && units[index + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), units[++index].unicode());
+            c = QChar::toLower(c);
+        }
+        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x9FFF))
+            *out++ = char16_t(c);
     }
+    key.truncate(out - reinterpret_cast<char16_t *>(key.data()));
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

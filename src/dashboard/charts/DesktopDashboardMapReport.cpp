@@ -22,6 +22,12 @@ std::optional<qint64> add(std::optional<qint64> sum, std::optional<qint64> value
     return result;
 }
 
+bool sameText(const QString &left, const QString &right)
+{
+    // The dashboard hands one text over as both: no need to compare it with itself.
+    return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
+}
+
 // Finds region ids without making a text per lookup: the keys are written into two
 // buffers that live as long as the finder, and an id is copied out only for a new row.
 class RegionFinder
@@ -41,7 +47,7 @@ public:
         if (const auto alias = m_aliases.constFind(m_codeKey); alias != m_aliases.cend())
             return *alias;
         // The dashboard passes the name as the code too: one key serves both.
-        if (region.country == region.code)
+        if (sameText(region.country, region.code))
             return m_codeKey;
         m_countryKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
@@ -191,7 +197,6 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
 
     // Rows in the order they were first met, found by id through the hash.
     std::vector<PendingRow> pending;
-    pending.reserve(inputs);
     QHash<QString, qsizetype> rowIndex;
     rowIndex.reserve(inputs);
     RegionFinder finder(geography.aliases);
