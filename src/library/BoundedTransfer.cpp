@@ -60,7 +60,8 @@ BoundedTransfer::BoundedTransfer(
             if (QThread::currentThread() == m_timer.thread())
                 abortHopInFlight(m_stopped);
             else
-                QMetaObject::invokeMethod(&m_timer, [this] { abortHopInFlight(m_stopped); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &m_timer, [this] { abortHopInFlight(m_stopped); }, Qt::QueuedConnection);
         });
     }
 }
