@@ -239,6 +239,17 @@ TEST_F(DesktopProfileViewTest, CopyingOrARefusingOpenerShowsEmailCopiedWhichStay
     page->setLanguage(Language::zh);
     EXPECT_EQ(page->copyLabel(), std::pair(u"邮箱已复制"_s, u"checkmark"_s));
 
+    // The film's attempt goes through the new rendering too.
+    page->filmBlock()->start();
+    EXPECT_EQ(audioStops, 1);
+    ASSERT_EQ(page->filmBlock()->state(), DesktopProfileFilm::PlaybackState::failed);
+    DesktopProfileFilm *film = page->filmBlock();
+    page->setLanguage(Language::en);
+    EXPECT_EQ(page->filmBlock(), film);
+    EXPECT_EQ(film->state(), DesktopProfileFilm::PlaybackState::failed);
+    EXPECT_EQ(film->labelText(), u"The video is unavailable. Tap to try again."_s);
+    EXPECT_TRUE(film->isVisible());
+
     // A mail program that takes the address copies nothing; a refusal copies it.
     show(Language::en);
     copied.clear();
