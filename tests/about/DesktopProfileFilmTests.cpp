@@ -11,11 +11,14 @@
 #include <QAudioDevice>
 #include <QFile>
 #include <QIODevice>
+#include <QLabel>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QProcess>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -185,6 +188,33 @@ TEST_F(DesktopProfileFilmTest, ReadyCancelsTheTimeOutAndAnEarlierPlayersStatusCh
     EXPECT_EQ(film->state(), DesktopProfileFilm::PlaybackState::ready);
     current()->report(FilmPlayer::Status::failed);
     EXPECT_EQ(film->state(), DesktopProfileFilm::PlaybackState::failed);
+}
+
+TEST_F(DesktopProfileFilmTest, ThePlayerViewHasPlayPauseASeekSliderAndTheTimes)
+{
+    show();
+    film->start();
+    current()->report(FilmPlayer::Status::ready);
+    auto *slider = film->findChild<QSlider *>();
+    auto *toggle = film->findChild<QToolButton *>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_TRUE(film->surface()->isVisible());
+    EXPECT_FALSE(film->findChild<QWidget *>(u"profile-film-loading"_s)->isVisible());
+    // Seeking follows the handle as it is dragged.
+    Q_EMIT slider->sliderMoved(12000);
+    EXPECT_EQ(current()->at, 12000);
+    EXPECT_EQ(toggle->accessibleName(), u"Pause"_s);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(current()->playing);
+    EXPECT_EQ(toggle->accessibleName(), u"Play"_s);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(current()->playing);
+    EXPECT_EQ(film->state(), DesktopProfileFilm::PlaybackState::ready);
+    auto *times = film->findChild<QLabel *>();
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(times->text(), u"00:12 / 00:50"_s);
 }
 
 TEST_F(DesktopProfileFilmTest, LeavingReturnsToThePosterAndTheBackgroundOnlyPauses)
