@@ -5,8 +5,10 @@
 #include "platform/ui/VideoSurface.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
+#include "support/FakeWebsiteServer.h"
 #include "support/GuiScreenshots.h"
 #include "support/TaskOutcome.h"
+#include "website/WebsiteTransport.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -318,8 +320,9 @@ TEST_F(DesktopProfileFilmTest, ScreenshotsOfThePosterAndTheFailedState)
 namespace nvl {
 namespace {
 
-// The real player over a one-second clip with sound, made with ffmpeg here and read from
-// memory as the film is: it becomes ready and its frames reach the surface's sink.
+// The real player over a one-second clip with sound, made with ffmpeg here, served by the
+// fake website over TLS and read by the real transport, as the program reads the film: it
+// becomes ready and its frames reach the surface's sink.
 TEST(MediaFilmPlayer, PlaysAClipFromMemoryIntoTheSurface)
 {
     QTemporaryDir dir;
@@ -338,13 +341,15 @@ TEST(MediaFilmPlayer, PlaysAClipFromMemoryIntoTheSurface)
 
     testing::FakeWebsite site;
     site.put(filmTarget, file.readAll(), "video/mp4");
+    testing::FakeWebsiteServer server {site};
+    const testing::FakeWebsiteServer::ApplicationDefaults defaults = server.installAsApplicationDefaults();
     ManualClock clock;
     ScenePhaseWatch::setOverride(ScenePhase::active);
     QWidget window;
     window.resize(640, 360);
     MediaFilmPlayer *made = nullptr;
     auto *film = new DesktopProfileFilm(Language::en, DesktopProfileView::film(), {},
-        {.transport = std::make_shared<testing::FakeTransport>(site),
+        {.transport = std::make_shared<WebsiteTransport>(WebsiteTransport::Timeouts {}, dir.filePath(u"downloads"_s)),
             .makePlayer =
                 [&made] {
                     auto player = std::make_unique<MediaFilmPlayer>();
@@ -368,6 +373,7 @@ TEST(MediaFilmPlayer, PlaysAClipFromMemoryIntoTheSurface)
     EXPECT_TRUE(testing::spinUntil([&] { return !film->surface()->frame().isNull(); }));
     EXPECT_EQ(film->surface()->frame().size(), QSize(320, 180));
     EXPECT_EQ(made->hasAudioOutput(), !QMediaDevices::audioOutputs().isEmpty());
+    EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {filmTarget});
     delete film;
     ScenePhaseWatch::setOverride(std::nullopt);
 }
