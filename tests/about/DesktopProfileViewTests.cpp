@@ -406,6 +406,54 @@ TEST_F(DesktopProfileViewTest, TheNameIsSixtyTwoAtTheDefaultAndNeverAboveEightyE
     EXPECT_EQ(previous, 88);
 }
 
+TEST_F(DesktopProfileViewTest, TheNameShrinksToHalfBeforeItIsCutShort)
+{
+    const qreal size = 62;
+    EXPECT_EQ(DesktopProfileView::nameScale(2000, size), 1);
+    // Find the width at which the name just fits, then narrow the room.
+    qreal natural = 2000;
+    while (DesktopProfileView::nameScale(natural - 1, size) == 1)
+        --natural;
+    EXPECT_GT(natural, 200);
+    EXPECT_NEAR(DesktopProfileView::nameScale(natural * 0.75, size), 0.75, 0.01);
+    EXPECT_NEAR(DesktopProfileView::nameScale(natural * 0.5, size), 0.5, 0.01);
+    EXPECT_EQ(DesktopProfileView::nameScale(natural * 0.3, size), 0.5);
+    EXPECT_EQ(DesktopProfileView::initialsShare, 0.47);
+
+    // On the page: a wide hero keeps the name whole at 62.
+    show(Language::en);
+    EXPECT_GE(child(u"about-title"_s)->width(), natural);
+}
+
+TEST_F(DesktopProfileViewTest, WithoutAPortraitTheSymbolFillsTheSlotUnderTheSameMasks)
+{
+    const QSize slot(320, 350);
+    for (const std::optional<QImage> &portrait :
+        {std::optional<QImage>(), std::optional<QImage>(QImage(640, 700, QImage::Format_RGB32))}) {
+        if (portrait)
+            const_cast<QImage &>(*portrait).fill(Qt::white);
+        const QImage masked = DesktopProfileView::maskedPortrait(portrait, slot);
+        ASSERT_EQ(masked.size(), slot);
+        // (Nearly) clear at every edge, where the masks fade it out.
+        for (const QPoint edge : {QPoint(0, 175), QPoint(319, 175), QPoint(160, 0), QPoint(160, 349)})
+            EXPECT_LT(qAlpha(masked.pixel(edge)), 16)
+                << edge.x() << "," << edge.y() << (portrait ? " portrait" : " symbol");
+        // Drawn inside between the fades: the picture whole, the symbol in its muted ink.
+        int drawn = 0;
+        int full = 0;
+        for (int y = 40; y < 290; y += 5) {
+            for (int x = 40; x < 280; x += 5) {
+                drawn += qAlpha(masked.pixel(x, y)) > 100;
+                full += qAlpha(masked.pixel(x, y)) == 255;
+            }
+        }
+        EXPECT_GT(drawn, 20) << (portrait ? "portrait" : "symbol");
+        if (portrait) {
+            EXPECT_GT(full, 1000);
+        }
+    }
+}
+
 TEST_F(DesktopProfileViewTest, OnlyTheNameIsReadAsOneHeading)
 {
     show(Language::en);

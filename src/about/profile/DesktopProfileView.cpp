@@ -202,26 +202,24 @@ public:
         setFixedHeight(qCeil(2 * QFontMetricsF(font(1)).height() - 3));
     }
 
-    QFont font(qreal scale, qreal factor = 1) const
+    // The caption's font at `scale`, for the name or (with `factor`) the initials.
+    static QFont captionFont(qreal size, qreal scale, qreal factor = 1)
     {
         return LandingFonts::font(
-            m_size * factor * scale, QFont::Black, LandingFonts::Design::standard, -0.062 * m_size * scale);
+            size * factor * scale, QFont::Black, LandingFonts::Design::standard, -0.062 * size * scale);
     }
-    qreal naturalWidth(qreal scale) const
+    // The width of the longer line at `scale`.
+    static qreal naturalWidth(qreal size, qreal scale)
     {
-        const qreal first = QFontMetricsF(font(scale)).horizontalAdvance(u"ORLEN"_s);
-        const qreal second = QFontMetricsF(font(scale)).horizontalAdvance(u"BRAMEL"_s) + 8 * scale
-            + QFontMetricsF(font(scale, 0.47)).horizontalAdvance(u"K.M."_s);
+        const qreal first = QFontMetricsF(captionFont(size, scale)).horizontalAdvance(u"ORLEN"_s);
+        const qreal second = QFontMetricsF(captionFont(size, scale)).horizontalAdvance(u"BRAMEL"_s) + 8 * scale
+            + QFontMetricsF(captionFont(size, scale, DesktopProfileView::initialsShare)).horizontalAdvance(u"K.M."_s);
         return std::max(first, second);
     }
+    QFont font(qreal scale, qreal factor = 1) const { return captionFont(m_size, scale, factor); }
+    qreal naturalWidth(qreal scale) const { return naturalWidth(m_size, scale); }
     // The scale drawn at the present width: 1 down to 0.5.
-    qreal scale() const
-    {
-        const qreal natural = naturalWidth(1);
-        if (natural <= width())
-            return 1;
-        return std::clamp(width() / natural, 0.5, 1.0);
-    }
+    qreal scale() const { return DesktopProfileView::nameScale(width(), m_size); }
     bool elided() const { return naturalWidth(scale()) > width() + 0.5; }
     qreal nameSize() const { return m_size; }
 
@@ -233,7 +231,7 @@ protected:
         painter.setPen(primaryInk);
         const qreal s = scale();
         const QFontMetricsF big(font(s));
-        const QFontMetricsF small(font(s, 0.47));
+        const QFontMetricsF small(font(s, DesktopProfileView::initialsShare));
         const qreal fullHeight = 2 * QFontMetricsF(font(1)).height() - 3;
         const qreal drawnHeight = 2 * big.height() - 3 * s;
         const qreal top = (fullHeight - drawnHeight) / 2;
@@ -244,7 +242,7 @@ protected:
         painter.drawText(QPointF(0, baseline), second);
         const qreal initialsX = big.horizontalAdvance(second) + 8 * s;
         if (second == u"BRAMEL"_s && initialsX < width()) {
-            painter.setFont(font(s, 0.47));
+            painter.setFont(font(s, DesktopProfileView::initialsShare));
             painter.drawText(
                 QPointF(initialsX, baseline), small.elidedText(u"K.M."_s, Qt::ElideRight, width() - initialsX));
         }
@@ -692,6 +690,22 @@ const Url &DesktopProfileView::film()
 QString DesktopProfileView::defaultContactAddress()
 {
     return QString::fromUtf8(NVL_CONTACT_EMAIL);
+}
+
+qreal DesktopProfileView::nameScale(qreal width, qreal nameSize)
+{
+    const qreal natural = NameCaption::naturalWidth(nameSize, 1);
+    if (natural <= width)
+        return 1;
+    return std::clamp(width / natural, 0.5, 1.0);
+}
+
+QImage DesktopProfileView::maskedPortrait(const std::optional<QImage> &portrait, QSize size, qreal devicePixelRatio)
+{
+    const QImage source = portrait
+        ? *portrait
+        : SymbolIcons::pixmap(u"person.crop.rectangle"_s, secondaryInk, QSize(640, 700), 1).toImage();
+    return PortraitSlot::masked(source, size, devicePixelRatio);
 }
 
 qreal DesktopProfileView::nameSize()

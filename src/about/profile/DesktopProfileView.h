@@ -6,6 +6,7 @@
 #include "platform/Url.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -81,6 +82,14 @@ public:
     static QString defaultContactAddress();
     // The text size's name size of the hero: 62 at the default, at most 88.
     static qreal nameSize();
+
+    // The scale the name caption is drawn at in `width`: 1 when it fits, down to 0.5, below
+    // which it is cut short. The initials are 0.47 of the name's size.
+    static qreal nameScale(qreal width, qreal nameSize);
+    static constexpr qreal initialsShare = 0.47;
+    // The portrait (or, without one, the "person.crop.rectangle" symbol) filled into `size`,
+    // top-aligned, faded at the top, the bottom and the sides.
+    static QImage maskedPortrait(const std::optional<QImage> &portrait, QSize size, qreal devicePixelRatio = 1);
 
     Language language() const { return m_language; }
     // Renders the page anew in `language`, keeping its state (scroll place, copied flag,
