@@ -192,8 +192,19 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
     const QList<DesktopDashboardWorldMapSite> sources
         = sites.isEmpty() ? QList {DesktopDashboardWorldMapSite {{}, {}, {}, regions}} : sites;
     qsizetype inputs = 0;
-    for (const DesktopDashboardWorldMapSite &site : sources)
-        inputs += site.regions.size();
+    // Values are kept by website id: two sites of one id share their values, under the
+    // first one's name.
+    QList<qsizetype> siteOf(sources.size());
+    for (qsizetype index = 0; index < sources.size(); ++index) {
+        inputs += sources[index].regions.size();
+        siteOf[index] = index;
+        for (qsizetype earlier = 0; earlier < index; ++earlier) {
+            if (sources[earlier].id == sources[index].id) {
+                siteOf[index] = earlier;
+                break;
+            }
+        }
+    }
 
     // Rows in the order they were first met, found by id through the hash.
     std::vector<PendingRow> pending;
@@ -212,7 +223,7 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
                 pending.push_back({id, region.country, {}, 0});
                 found = rowIndex.insert(pending.back().id, qsizetype(pending.size()) - 1);
             }
-            addValue(pending[*found], siteIndex, value);
+            addValue(pending[*found], siteOf[siteIndex], value);
         }
     }
 
