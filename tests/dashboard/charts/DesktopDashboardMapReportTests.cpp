@@ -212,7 +212,8 @@ TEST(DesktopDashboardMapReport, AllZeroOrMissingIsNotPlayable)
 
 TEST(DesktopDashboardMapReport, ManyUnknownNamesOfAnyScript)
 {
-    QList<Region> regions {named(QString(), 1), named(u"にほん"_s, 1), named(u"(not set)"_s, 3)};
+    // A text without a key is dropped however often it comes.
+    QList<Region> regions {named(QString(), 1), named(u"にほん"_s, 1), named(u"(not set)"_s, 3), named(u"にほん"_s, 2)};
     for (int index = 0; index < 10000; ++index)
         regions.append(named(u"Unknown place %1 ü"_s.arg(index), index % 7));
     const Report report = reportOf(regions);
