@@ -713,6 +713,72 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
     EXPECT_GT(excerpts, 10000);
 }
 
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnDecomposedVietnameseAndKana)
+{
+    BodyGenerator generator(1219, true);
+    int excerpts = 0;
+    for (int round = 0; round < 12000; ++round) {
+        const QString body = generator.body(12);
+        const QString title = generator.field();
+        const QStringList words = generator.words();
+        const QByteArray utf8 = body.toUtf8();
+        const std::optional<SearchSnippet> expected = plainSnippet(body, title, QString(), QString(), words);
+        const std::optional<SearchSnippet> found
+            = SearchExcerpt(words.join(u' '), words)
+                  .snippetOfUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(),
+                      QString(), std::size_t(generator.number(8)));
+        if (found != expected) {
+            ADD_FAILURE() << "body \"" << escaped(body).toStdString() << "\", title \"" << escaped(title).toStdString()
+                          << "\", words \"" << escaped(words.join(u'|')).toStdString() << "\": expected "
+                          << describe(expected) << ", found " << describe(found);
+            return;
+        }
+        excerpts += expected.has_value();
+    }
+    EXPECT_GT(excerpts, 3000);
+}
+
+// The sketch of a piece in UTF-8: tags removed, white space as spaces, each character as
+// its key when every character is unit-keyed or every one plain; none otherwise.
+TEST(SearchExcerptUtf8Sketch, KeysEachCharacterOrGivesUp)
+{
+    const struct
+    {
+        const char *name;
+        QString piece;
+        std::optional<QString> sketch;
+    } cases[] = {
+        {"capitals keyed", u"<p>S\u00C1CH \u0110\u1ECCC</p>"_s, u"s\u00E1ch \u0111\u1ECDc"_s},
+        {"text joined across a tag", u"s<em>\u00E1</em>ch"_s, u"s\u00E1ch"_s},
+        {"white space", u"a\u00A0b\u3000c\r\nd<br>e"_s, u"a b c  de"_s},
+        {"entities as written", u"fish&amp;chips &lt;"_s, u"fish&amp;chips &lt;"_s},
+        {"a long s keys to s", u"\u017Fach"_s, u"sach"_s},
+        {"ideographs, syllables and kana", u"\u8BFB\u4E66 \uAC00 \u304C"_s, u"\u8BFB\u4E66 \uAC00 \u304C"_s},
+        {"Thai marks in order: plain", u"A \u0E01\u0E38\u0E48"_s, u"a \u0E01\u0E38\u0E48"_s},
+        {"Thai marks out of order", u"\u0E01\u0E48\u0E38"_s, std::nullopt},
+        {"a capital beside a Thai mark", u"\u0110 \u0E01\u0E38"_s, std::nullopt},
+        {"a combining mark", u"sa\u0301ch"_s, std::nullopt},
+        {"a character past the BMP", u"a\U0001F44D"_s, std::nullopt},
+        {"a singleton keyed", u"\u2126\u212A"_s, u"\u03C9k"_s},
+        {"a tag inside a tag", u"a<em <b>c"_s, std::nullopt},
+        {"a tag never closed", u"a<em c"_s, std::nullopt},
+        {"nothing", QString(), QString()},
+    };
+    for (const auto &sketchCase : cases) {
+        SCOPED_TRACE(sketchCase.name);
+        std::string sketch = "left over";
+        const bool made = SearchExcerpt::sketchOfUtf8(sketchCase.piece.toStdString(), sketch);
+        ASSERT_EQ(made, sketchCase.sketch.has_value());
+        if (made) {
+            EXPECT_EQ(QString::fromStdString(sketch), *sketchCase.sketch);
+        }
+    }
+    // Malformed UTF-8 is left to the decoded lines.
+    std::string sketch;
+    for (const std::string malformed : {"a\xff", "\xc3", "\xe1\xba", "\xc0\xaf", "\xed\xa0\x80"})
+        EXPECT_FALSE(SearchExcerpt::sketchOfUtf8(malformed, sketch)) << malformed;
+}
+
 // What the pieces passed by undecoded rest on: a CJK unified ideograph, a Hangul syllable
 // or a Thai character in the key of a character other than itself comes only from the
 // needle's others, and none but a Hangul syllable is made by composing (none has a
