@@ -1,8 +1,6 @@
 #include "library/SearchExcerpt.h"
 
 #include "library/BodyLines.h"
-#include "library/CharacterKeys.h"
-#include "library/ReaderMatches.h"
 #include "library/SqliteStatement.h"
 
 #include <algorithm>
@@ -200,177 +198,6 @@ QStringList decomposedRunsOf(const QString &key)
     return runs;
 }
 
-// What the UTF-8 sketch of a piece needs to know of a character: its key when the
-// character is a user-perceived character of its own with a one-unit key
-// (FoldedText::unitByUnitKey), whether it is plain (CharacterKey::plain; ASCII is) and
-// its combining class, and whether it is white space as a line has it.
-struct SketchCharacter
-{
-    enum Flag : unsigned char { unitKeyed = 1, plain = 2, whiteSpace = 4 };
-    char16_t key = 0; // when unitKeyed
-    unsigned char flags = 0;
-    unsigned char combiningClass = 0;
-};
-
-// White space as BodyLines collapses it (QChar::isSpace).
-bool isLineWhiteSpace(char32_t c)
-{
-    return c <= 0xFFFF && QChar::isSpace(c);
-}
-
-SketchCharacter sketchCharacterOf(char32_t character)
-{
-    SketchCharacter known;
-    const char16_t unit = char16_t(character);
-    char16_t key = 0;
-    if (FoldedText::unitByUnitKey(QStringView(&unit, 1), &key)) {
-        known.key = key;
-        known.flags |= SketchCharacter::unitKeyed;
-    }
-    const detail::CharacterKey &characterKey = detail::characterKey(character);
-    if (character < 0x80 || characterKey.plain)
-        known.flags |= SketchCharacter::plain;
-    known.combiningClass = character < 0x80 ? 0 : characterKey.combiningClass;
-    if (isLineWhiteSpace(character))
-        known.flags |= SketchCharacter::whiteSpace;
-    return known;
-}
-
-// The characters below U+2000 (Latin with its diacritics, Greek, Cyrillic, Thai) and
-// from U+3000 to U+30FF (CJK punctuation and kana) in a table; every character of most
-// bodies is looked up here.
-inline constexpr char32_t sketchTableLatinEnd = 0x2000;
-inline constexpr char32_t sketchTableKanaFirst = 0x3000;
-inline constexpr char32_t sketchTableKanaEnd = 0x3100;
-
-const SketchCharacter *sketchTable()
-{
-    static const std::vector<SketchCharacter> table = [] {
-        std::vector<SketchCharacter> characters(sketchTableLatinEnd + (sketchTableKanaEnd - sketchTableKanaFirst));
-        for (char32_t character = 0; character < sketchTableLatinEnd; ++character)
-            characters[character] = sketchCharacterOf(character);
-        for (char32_t character = sketchTableKanaFirst; character < sketchTableKanaEnd; ++character)
-            characters[sketchTableLatinEnd + (character - sketchTableKanaFirst)] = sketchCharacterOf(character);
-        return characters;
-    }();
-    return table.data();
-}
-
-char *appendUtf8(char *out, char16_t unit)
-{
-    if (unit < 0x80) {
-        *out++ = char(unit);
-    } else if (unit < 0x800) {
-        *out++ = char(0xC0 | (unit >> 6));
-        *out++ = char(0x80 | (unit & 0x3F));
-    } else {
-        *out++ = char(0xE0 | (unit >> 12));
-        *out++ = char(0x80 | ((unit >> 6) & 0x3F));
-        *out++ = char(0x80 | (unit & 0x3F));
-    }
-    return out;
-}
-
-} // namespace
-
-// Every character of most pieces of Latin, Thai and kana text is looked up in the table;
-// ideographs and Hangul syllables are copied as they stand.
-bool SearchExcerpt::sketchOfUtf8(std::string_view piece, std::string &sketch)
-{
-    const SketchCharacter *const table = sketchTable();
-    // A character's key takes at most three bytes, one for every byte of a character past
-    // the ASCII it is not.
-    sketch.resize(piece.size() * 3 / 2 + 16);
-    char *out = sketch.data();
-    const auto byte = [piece](std::size_t at) { return static_cast<unsigned char>(piece[at]); };
-    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    bool allUnitKeyed = true;
-    bool allPlain = true;
-    unsigned char lastClass = 0;
-    const std::size_t size = piece.size();
-    for (std::size_t index = 0; index < size;) {
-        const unsigned char lead = byte(index);
-        if (lead < 0x80) {
-            if (lead == '<') {
-                const std::size_t close = piece.find('>', index + 1);
-                if (close == std::string_view::npos
-                    || std::memchr(piece.data() + index + 1, '<', close - index - 1) != nullptr)
-                    return false;
-                index = close + 1;
-                continue;
-            }
-            const SketchCharacter &known = table[lead];
-            allUnitKeyed = allUnitKeyed && (known.flags & SketchCharacter::unitKeyed);
-            *out++ = (known.flags & SketchCharacter::whiteSpace) ? ' '
-                : (lead >= 'A' && lead <= 'Z')                   ? char(lead + ('a' - 'A'))
-                                                                 : char(lead);
-            lastClass = 0;
-            ++index;
-            continue;
-        }
-        char32_t character = 0;
-        std::size_t length = 0;
-        if (lead >= 0xC2 && lead <= 0xDF && index + 1 < size && continuation(byte(index + 1))) {
-            character = (char32_t(lead & 0x1F) << 6) | (byte(index + 1) & 0x3F);
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0 && index + 2 < size && continuation(byte(index + 1))
-            && continuation(byte(index + 2))) {
-            character
-                = (char32_t(lead & 0x0F) << 12) | (char32_t(byte(index + 1) & 0x3F) << 6) | (byte(index + 2) & 0x3F);
-            if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF))
-                return false;
-            length = 3;
-            // Ideographs and Hangul syllables are plain, unit-keyed to themselves and of
-            // class 0 (checked against the table by the tests of the matching).
-            if (detail::isInPlainRange(character)) {
-                std::memcpy(out, piece.data() + index, 3);
-                out += 3;
-                lastClass = 0;
-                index += 3;
-                continue;
-            }
-        } else {
-            return false;
-        }
-        SketchCharacter known;
-        if (character < sketchTableLatinEnd)
-            known = table[character];
-        else if (character >= sketchTableKanaFirst && character < sketchTableKanaEnd)
-            known = table[sketchTableLatinEnd + (character - sketchTableKanaFirst)];
-        else
-            known = sketchCharacterOf(character);
-        const bool unitKeyed = known.flags & SketchCharacter::unitKeyed;
-        const bool plain = (known.flags & SketchCharacter::plain)
-            && (known.combiningClass == 0 || lastClass <= known.combiningClass);
-        allUnitKeyed = allUnitKeyed && unitKeyed;
-        allPlain = allPlain && plain;
-        if (!allUnitKeyed && !allPlain)
-            return false;
-        lastClass = known.combiningClass;
-        if (known.flags & SketchCharacter::whiteSpace) {
-            *out++ = ' ';
-        } else if (unitKeyed) {
-            out = appendUtf8(out, known.key);
-        } else {
-            std::memcpy(out, piece.data() + index, length);
-            out += length;
-        }
-        index += length;
-    }
-    sketch.resize(std::size_t(out - sketch.data()));
-    return true;
-}
-
-namespace {
-
-bool mayOccurInUtf8(std::string_view sketch, const std::vector<Candidate> &candidates)
-{
-    return std::any_of(candidates.begin(), candidates.end(), [sketch](const Candidate &candidate) {
-        return std::all_of(candidate.sketchRunsUtf8.begin(), candidate.sketchRunsUtf8.end(),
-            [sketch](const std::string &run) { return findBytes(sketch, run, 0) != std::string_view::npos; });
-    });
-}
-
 bool mayOccurIn(QStringView sketch, const std::vector<Candidate> &candidates, QStringList Candidate::*runs)
 {
     return std::any_of(candidates.begin(), candidates.end(), [sketch, runs](const Candidate &candidate) {
@@ -447,10 +274,7 @@ std::vector<Candidate> SearchExcerpt::candidates(const QStringList &terms)
         QString key = FoldedText::key(term);
         QStringList runs = sketchRunsOf(key);
         QStringList decomposedRuns = decomposedRunsOf(key);
-        std::vector<std::string> runsUtf8;
-        for (const QString &run : runs)
-            runsUtf8.push_back(run.toStdString());
-        result.push_back({term, std::move(key), std::move(runs), std::move(decomposedRuns), std::move(runsUtf8)});
+        result.push_back({term, std::move(key), std::move(runs), std::move(decomposedRuns)});
     }
     return result;
 }
@@ -466,47 +290,17 @@ std::optional<SearchSnippet> SearchExcerpt::snippet(
 std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body, const QString &title,
     const QString &summary, const QString &category, std::size_t pieceSize) const
 {
-    // A piece whose sketch (sketchOfUtf8) rules out every candidate has no line with one,
-    // and is passed by undecoded.
-    thread_local std::string sketch;
-    const auto ruledOut = [this](std::string_view piece, const std::vector<Candidate> &candidates) {
-        return m_sketchable && sketchOfUtf8(piece, sketch) && !mayOccurInUtf8(sketch, candidates);
-    };
-    // With more than one word, the phrase anywhere in the body comes before any word:
-    // unless every piece rules the phrase out, the whole body is read; when all do, the
-    // excerpt is that of the first line with a word, in the first piece with such a line.
+    // With one word the body's excerpt is that of its first line with the word, which
+    // lies in the first piece that has such a line. With more, the phrase anywhere in
+    // the body comes before any word: the whole body is read.
     if (!m_terms.empty()) {
-        if (m_sketchable) {
-            thread_local std::vector<std::pair<std::string_view, bool>> pieces; // with whether a word may occur
-            pieces.clear();
-            bool phraseRuledOut = true;
-            BodyChunks chunks(body, pieceSize);
-            while (const std::optional<std::string_view> piece = chunks.next()) {
-                if (!ruledOut(*piece, m_phrase)) {
-                    phraseRuledOut = false;
-                    break;
-                }
-                pieces.emplace_back(*piece, mayOccurInUtf8(sketch, m_terms));
-            }
-            if (phraseRuledOut) {
-                for (const auto &[piece, wordMayOccur] : pieces) {
-                    if (!wordMayOccur)
-                        continue;
-                    if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(piece)))
-                        return found;
-                }
-                return fieldSnippet(title, summary, category);
-            }
-        }
         if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(body)))
             return found;
         return fieldSnippet(title, summary, category);
     }
-    // With one word the body's excerpt is that of its first line with the word, which
-    // lies in the first piece that has such a line. A piece without the needle's
-    // character or any of its others is passed by undecoded: it has no line with the
-    // word. The character is looked for from the first such piece to its next place, so
-    // that a word found early costs no look at the rest.
+    // A piece without the needle's character or any of its others is passed by undecoded:
+    // it has no line with the word. The character is looked for from the first such
+    // piece to its next place, so that a word found early costs no look at the rest.
     std::size_t needleAt = 0;
     BodyChunks pieces(body, pieceSize);
     while (const std::optional<std::string_view> piece = pieces.next()) {
@@ -519,8 +313,6 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
                 && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;
         }
-        if (ruledOut(*piece, m_phrase))
-            continue;
         if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(*piece)))
             return found;
     }
@@ -641,7 +433,7 @@ qsizetype SearchExcerpt::utf8Length(QStringView text)
 
 SearchSnippet SearchExcerpt::excerpt(const QString &line, TextRange firstMatch, const QString &term)
 {
-    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term), {}, {}, {}});
+    return excerptOf(FoldedText(line), firstMatch, {term, FoldedText::key(term), {}, {}});
 }
 
 } // namespace nvl

@@ -48,10 +48,7 @@ public:
 
     // The same excerpt for a body in UTF-8 as stored (decoded as SqliteStatement::decoded
     // does). A one-word search decodes and reads the body piece by piece (BodyChunks) and
-    // stops at the first piece with the word: most of a long body is never decoded. A
-    // piece whose UTF-8 sketch (sketchOfUtf8) rules every candidate out is passed by
-    // undecoded; with more words, when every piece rules the phrase out, only the pieces
-    // that may hold a word are decoded, up to the first line with one.
+    // stops at the first piece with the word: most of a long body is never decoded.
     // `pieceSize` is BodyChunks' minimum piece size.
     std::optional<SearchSnippet> snippetOfUtf8(std::string_view body, const QString &title, const QString &summary,
         const QString &category, std::size_t pieceSize = BodyChunks::defaultMinimumSize) const;
@@ -99,21 +96,7 @@ public:
         // segment's decomposed key (BodyLines::segmentDecomposedKey), when it has one,
         // holds every run.
         QStringList decomposedRuns;
-        std::vector<std::string> sketchRunsUtf8; // sketchRuns in UTF-8
     };
-
-    // The sketch of a piece of a body (BodyChunks) in UTF-8, made without decoding it: the
-    // piece's text with every tag removed (the text on either side joined), white space
-    // as spaces and each character replaced by its key. When every character of the piece
-    // is unit-keyed (FoldedText::unitByUnitKey), or every one is plain with its marks in
-    // canonical order (BodyLines::segmentIsPlain), the key of each of the piece's lines is
-    // its line with each character keyed, so a run of a key that holds no white space,
-    // "<", ">" or "&" occurs in a line's key only if it occurs in the sketch: entities,
-    // left as written, decode to those three characters only, and joining lines and the
-    // text around line breaks removes no run. False for any other piece, and for one with
-    // a "<" not closed before the next "<" or never closed, or with UTF-8 that is malformed
-    // or past the BMP, which are left to the decoded lines.
-    static bool sketchOfUtf8(std::string_view piece, std::string &sketch);
 
 private:
     static std::vector<Candidate> candidates(const QStringList &terms);
