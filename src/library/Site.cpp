@@ -119,6 +119,16 @@ QString dashboardHost()
     return QString::fromUtf8(NVL_DASHBOARD_HOST);
 }
 
+QString assetWebsiteHost()
+{
+    return QString::fromUtf8(NVL_PARTNER_ASSET_HOST);
+}
+
+QString unionWebsiteHost()
+{
+    return QString::fromUtf8(NVL_PARTNER_UNION_HOST);
+}
+
 bool setWebsiteHostBeforeFirstUse(const QString &host)
 {
     const std::lock_guard lock(hostMutex);

@@ -16,6 +16,9 @@ const Url &website();
 QString websiteHost();
 // The organisation dashboard host (a build setting).
 QString dashboardHost();
+// The hosts of the organisation's asset and union websites (build settings), as written.
+QString assetWebsiteHost();
+QString unionWebsiteHost();
 
 // Tests (and only tests) may choose the host before anything has used the origin.
 // Returns false, changing nothing, once the origin exists.

@@ -3,6 +3,7 @@
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
 #include "home/collections/DesktopCollectionView.h"
+#include "home/navigation/DesktopNavigationView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
@@ -441,6 +442,8 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
         });
         return music;
     }
+    if (route == DesktopRoute::featurePage(DesktopFeature::navigation))
+        return new DesktopNavigationView(m_model, m_appearance, m_stack);
     if (route.kind == DesktopRoute::Kind::collection) {
         // Both pages keep their display style in the view's user defaults.
         return new DesktopCollectionView(

@@ -138,8 +138,7 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
     EXPECT_EQ(view().route(), reading);
     EXPECT_EQ(model().selectedShelf(), Shelf::services);
 
-    for (DesktopFeature feature :
-        {DesktopFeature::about, DesktopFeature::navigation, DesktopFeature::dashboard}) {
+    for (DesktopFeature feature : {DesktopFeature::about, DesktopFeature::dashboard}) {
         view().openFeature(feature);
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
@@ -155,7 +154,6 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
         {about, u"About page"_s},
-        {DesktopRoute::featurePage(DesktopFeature::navigation), u"Link directory"_s},
         {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
     };
     for (const auto &[route, name] : routes) {
