@@ -332,12 +332,11 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             if (needleAt != std::string_view::npos && needleAt < pieceStart)
                 needleAt = findBytes(body, m_bodyNeedle->character, pieceStart);
             const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
-            const bool others = holdsOthers(*piece, m_bodyNeedle->others);
-            if (!needleInPiece && !others)
+            if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;
             // Without others, a piece with the word holds each pair of its characters of
             // the needle's kinds, or the first of the two right before a tag.
-            if (!others) {
+            if (!m_bodyPairs.empty() && needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others)) {
                 bool pairsHeld = true;
                 for (std::size_t pair = 0; pairsHeld && pair < m_bodyPairs.size(); ++pair) {
                     pairsHeld = findBytes(*piece, m_bodyPairs[pair], 0) != std::string_view::npos
