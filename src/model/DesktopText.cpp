@@ -1,6 +1,9 @@
 #include "model/DesktopText.h"
 
+#include "library/PairText.h"
+
 #include <QStringView>
+#include <iterator>
 
 namespace nvl::DesktopText {
 
@@ -12,6 +15,8 @@ struct Row
     // ja, ko, th, vi, id: the order of the languages after zh and en.
     QStringView texts[5];
 };
+
+constexpr Language otherLanguages[] = {Language::ja, Language::ko, Language::th, Language::vi, Language::id};
 
 constexpr Row rows[] = {
     {u"阅读外观", {u"外観", u"읽기 화면", u"รูปแบบการอ่าน", u"Giao diện đọc", u"Tampilan baca"}},
@@ -74,28 +79,24 @@ constexpr Row rows[] = {
             u"Bảng điều khiển chưa được xây dựng", u"Dasbor belum dibuat"}},
 };
 
+const PairTable &table()
+{
+    static const PairTable built = [] {
+        PairTable texts;
+        for (const Row &row : rows) {
+            for (std::size_t column = 0; column < std::size(otherLanguages); ++column)
+                texts.insert(otherLanguages[column], row.zh.toString(), row.texts[column].toString());
+        }
+        return texts;
+    }();
+    return built;
+}
+
 } // namespace
 
 QString get(Language language, const QString &zh, const QString &en)
 {
-    switch (language) {
-    case Language::zh:
-        return zh;
-    case Language::en:
-        return en;
-    case Language::ja:
-    case Language::ko:
-    case Language::th:
-    case Language::vi:
-    case Language::id:
-        break;
-    }
-    const int column = static_cast<int>(language) - static_cast<int>(Language::ja);
-    for (const Row &row : rows) {
-        if (row.zh == zh)
-            return row.texts[column].toString();
-    }
-    return en;
+    return pairText(language, zh, en, table());
 }
 
 } // namespace nvl::DesktopText

@@ -149,9 +149,10 @@ QJsonValue parse(const QByteArray &text)
         throw JsonError({},
             array.isEmpty() ? QStringLiteral("invalid JSON: empty text")
                             : QStringLiteral("invalid JSON: more than one value"));
-    const QJsonValue value = array.at(0);
-    requireFinite(value, {});
-    return value;
+    // No walk for non-finite numbers is needed here: Qt's parser refuses a literal that
+    // does not fit a double (1e400) as an illegal number, so a parsed value never holds
+    // one. On the largest documents that walk cost nearly as much as the parse.
+    return array.at(0);
 }
 
 QByteArray write(const QJsonValue &value)
@@ -201,6 +202,31 @@ int toInt32(const QJsonValue &value, const QString &path)
     if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
         throw JsonError(path, QStringLiteral("integer is out of range"));
     return int(result);
+}
+
+qint64 toInteger64(const QJsonValue &value, const QString &path)
+{
+    if (!value.isDouble())
+        failExpected(value, path, QStringLiteral("an integer"));
+    // The parser keeps integer literals that fit 64 bits as integers; other numbers are
+    // doubles. −2^63 is refused as well as everything beyond ±2^63: the parser gives it
+    // for literals below it too (−2^63 − 1 among them), so it cannot be told apart.
+    const QVariant variant = value.toVariant();
+    qint64 result = 0;
+    if (variant.typeId() == QMetaType::LongLong) {
+        result = variant.toLongLong();
+    } else {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::trunc(number) != number)
+            throw JsonError(path, QStringLiteral("expected an integer, found a number with a fraction"));
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!(number > -limit && number < limit))
+            throw JsonError(path, QStringLiteral("integer is out of range"));
+        result = qint64(number);
+    }
+    if (result == std::numeric_limits<qint64>::min())
+        throw JsonError(path, QStringLiteral("integer is out of range"));
+    return result;
 }
 
 bool toBoolean(const QJsonValue &value, const QString &path)
@@ -271,9 +297,11 @@ QString Object::string(const QString &key) const
 
 std::optional<QString> Object::optionalString(const QString &key) const
 {
-    if (!has(key))
+    // One lookup, not has() and then the read: absent and null are both nothing.
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return string(key);
+    return toString(found, childPath(key));
 }
 
 bool Object::boolean(const QString &key) const
@@ -283,9 +311,10 @@ bool Object::boolean(const QString &key) const
 
 std::optional<bool> Object::optionalBoolean(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return boolean(key);
+    return toBoolean(found, childPath(key));
 }
 
 qint64 Object::integer(const QString &key) const
@@ -295,14 +324,28 @@ qint64 Object::integer(const QString &key) const
 
 std::optional<qint64> Object::optionalInteger(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return integer(key);
+    return toInteger(found, childPath(key));
 }
 
 int Object::int32(const QString &key) const
 {
     return toInt32(value(key), childPath(key));
+}
+
+qint64 Object::integer64(const QString &key) const
+{
+    return toInteger64(value(key), childPath(key));
+}
+
+std::optional<qint64> Object::optionalInteger64(const QString &key) const
+{
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
+        return std::nullopt;
+    return toInteger64(found, childPath(key));
 }
 
 double Object::number(const QString &key) const
@@ -317,9 +360,10 @@ QByteArray Object::bytes(const QString &key) const
 
 std::optional<double> Object::optionalNumber(const QString &key) const
 {
-    if (!has(key))
+    const QJsonValue found = m_object.value(key);
+    if (isAbsent(found))
         return std::nullopt;
-    return number(key);
+    return toNumber(found, childPath(key));
 }
 
 Object Object::object(const QString &key) const

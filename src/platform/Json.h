@@ -65,6 +65,10 @@ public:
     qint64 integer(const QString &key) const;
     std::optional<qint64> optionalInteger(const QString &key) const;
     int int32(const QString &key) const;
+    // Integers over the whole signed 64-bit range, for documents whose own rules judge
+    // the range afterwards (so that 2^60 is read, and refused by those rules).
+    qint64 integer64(const QString &key) const;
+    std::optional<qint64> optionalInteger64(const QString &key) const;
 
     double number(const QString &key) const;
     std::optional<double> optionalNumber(const QString &key) const;
@@ -117,6 +121,9 @@ private:
 QString toString(const QJsonValue &value, const QString &path);
 qint64 toInteger(const QJsonValue &value, const QString &path);
 int toInt32(const QJsonValue &value, const QString &path);
+// Any integral number that fits a signed 64-bit integer: integer literals as the parser
+// kept them, and integral doubles below 2^63 in magnitude.
+qint64 toInteger64(const QJsonValue &value, const QString &path);
 bool toBoolean(const QJsonValue &value, const QString &path);
 double toNumber(const QJsonValue &value, const QString &path);
 // Byte strings are standard Base64 with its padding (QByteArray alone would also

@@ -1,8 +1,10 @@
 #include "shell/MainReaderView.h"
 
+#include "about/reflections/DesktopReflectionView.h"
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
 #include "home/collections/DesktopCollectionView.h"
+#include "home/navigation/DesktopNavigationView.h"
 #include "home/landing/DesktopLandingView.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
@@ -421,7 +423,8 @@ void MainReaderView::showLayers()
 void MainReaderView::showReflectionsLayer(bool needed)
 {
     if (needed && !m_reflections) {
-        m_reflections = pendingPage(reflectionsRoute);
+        m_reflections = new DesktopReflectionView(
+            m_model, [this](const Entry &entry) { openEntry(entry); }, m_appearance, m_stack);
         static_cast<LayerStack *>(m_stack)->addLayer(m_reflections);
     } else if (!needed && m_reflections) {
         delete m_reflections;
@@ -441,6 +444,8 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
         });
         return music;
     }
+    if (route == DesktopRoute::featurePage(DesktopFeature::navigation))
+        return new DesktopNavigationView(m_model, m_appearance, m_stack);
     if (route.kind == DesktopRoute::Kind::collection) {
         // Both pages keep their display style in the view's user defaults.
         return new DesktopCollectionView(

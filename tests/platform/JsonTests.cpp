@@ -170,6 +170,56 @@ TEST(JsonObject, ReadsIntegersOnlyWhenExactAndInRange)
     }
 }
 
+TEST(JsonObject, ReadsSixtyFourBitIntegersOverTheWholeRange)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<qint64> expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"3", 3},
+        {"-1", -1},
+        {"-0", 0},
+        {"0.0", 0},
+        {"2.0", 2},
+        {"1e18", 1'000'000'000'000'000'000},
+        {"9007199254740993", 9007199254740993}, // 2^53 + 1, kept as an integer literal
+        {"1152921504606846976", qint64(1) << 60},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775807", std::numeric_limits<qint64>::min() + 1},
+        {"9223372036854775808", std::nullopt}, // 2^63
+        // The parser gives -2^63 for this literal and for every one below it alike.
+        {"-9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"1e19", std::nullopt},
+        {"1.5", std::nullopt},
+        {"-0.5", std::nullopt},
+        {"\"1\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Object object = Object(parse("{\"v\":" + QByteArray(c.text) + '}'));
+        if (c.expected) {
+            EXPECT_EQ(object.integer64(u"v"_s), *c.expected);
+            EXPECT_EQ(object.optionalInteger64(u"v"_s), c.expected);
+        } else if (QByteArray(c.text) == "null") {
+            EXPECT_THROW(object.integer64(u"v"_s), JsonError);
+            EXPECT_EQ(object.optionalInteger64(u"v"_s), std::nullopt);
+        } else {
+            EXPECT_THROW(object.integer64(u"v"_s), JsonError);
+            EXPECT_THROW(object.optionalInteger64(u"v"_s), JsonError);
+        }
+    }
+    EXPECT_EQ(errorOf([] { Object(parse(R"({"v":1.5})")).integer64(u"v"_s); }),
+        "v: expected an integer, found a number with a fraction");
+    EXPECT_EQ(
+        errorOf([] { Object(parse(R"({"v":9223372036854775808})")).integer64(u"v"_s); }), "v: integer is out of range");
+    EXPECT_EQ(errorOf([] { Object(parse(R"({})")).integer64(u"v"_s); }), "v: required value is missing");
+}
+
 TEST(JsonObject, ReadsInt32OnlyWithinIntRange)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+#include <vector>
 
 using nvl::ReduceMotion;
 
@@ -64,4 +65,21 @@ TEST_F(ReduceMotionTest, OverrideWinsAndCanBeLifted)
     qunsetenv("NVL_REDUCE_MOTION");
     ReduceMotion::setOverride(true);
     EXPECT_TRUE(ReduceMotion::isOn());
+}
+
+TEST_F(ReduceMotionTest, OverrideAnnouncesEachChangeOfTheAnswer)
+{
+    std::vector<bool> heard;
+    const QMetaObject::Connection connection
+        = QObject::connect(&ReduceMotion::notice(), &ReduceMotion::changed, [&heard](bool on) { heard.push_back(on); });
+    ReduceMotion::setOverride(true);
+    ReduceMotion::setOverride(true);
+    ReduceMotion::setOverride(false);
+    ReduceMotion::setOverride(std::nullopt);
+    qputenv("NVL_REDUCE_MOTION", QByteArray("1"));
+    ReduceMotion::setOverride(std::nullopt);
+    ReduceMotion::setOverride(false);
+    QObject::disconnect(connection);
+    EXPECT_EQ(heard, (std::vector<bool> {true, false, false}))
+        << "on, off, then off over an environment that says on; no notice where the answer stayed";
 }

@@ -1,11 +1,10 @@
 #include "home/landing/LandingEmblem.h"
 
+#include "platform/ui/OnScreenWatch.h"
 #include "platform/ui/ReduceMotion.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTransform>
 #include <cmath>
 #include <numbers>
@@ -122,14 +121,21 @@ LandingEmblem::LandingEmblem(const QString &kind, const QColor &color, Clock &cl
     , m_color(color)
     , m_clock(clock)
     , m_frameTime(clock.now())
+    , m_onScreen(new OnScreenWatch(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Purely decorative: nothing for assistive technology to read.
     setAccessibleName(QString());
     setFocusPolicy(Qt::NoFocus);
+    connect(m_onScreen, &OnScreenWatch::onScreenChanged, this, &LandingEmblem::refreshAnimation);
+    connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, &LandingEmblem::refreshAnimation);
 }
 
-LandingEmblem::~LandingEmblem() = default;
+LandingEmblem::~LandingEmblem()
+{
+    // An emblem that is a window is hidden after this destructor, which the watch would report.
+    delete m_onScreen;
+}
 
 void LandingEmblem::setColor(const QColor &color)
 {
@@ -139,9 +145,14 @@ void LandingEmblem::setColor(const QColor &color)
     update();
 }
 
+bool LandingEmblem::isInViewport() const
+{
+    return m_onScreen->isOnScreen();
+}
+
 bool LandingEmblem::animates() const
 {
-    return isEnabled() && m_inViewport && isActiveWindow() && !ReduceMotion::isOn();
+    return isEnabled() && isInViewport() && isActiveWindow() && !ReduceMotion::isOn();
 }
 
 void LandingEmblem::refreshAnimation()
@@ -214,92 +225,6 @@ void LandingEmblem::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange)
         refreshAnimation();
-}
-
-void LandingEmblem::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    watchScrollArea();
-    checkViewport();
-}
-
-void LandingEmblem::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_inViewport = false;
-    refreshAnimation();
-}
-
-void LandingEmblem::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    checkViewport();
-}
-
-void LandingEmblem::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    checkViewport();
-}
-
-bool LandingEmblem::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        checkViewport();
-    return QObject::eventFilter(watched, event);
-}
-
-// Scrolling moves the scroll view's content, not the emblem, and a layout change
-// can move any widget between the two: watch the scroll bars and every ancestor up
-// to the viewport.
-void LandingEmblem::watchScrollArea()
-{
-    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
-        if (widget)
-            widget->removeEventFilter(this);
-    }
-    m_watched.clear();
-    if (m_scrollArea) {
-        m_scrollArea->horizontalScrollBar()->disconnect(this);
-        m_scrollArea->verticalScrollBar()->disconnect(this);
-    }
-    m_scrollArea = nullptr;
-
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        ancestor->installEventFilter(this);
-        m_watched.append(ancestor);
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(ancestor->parentWidget());
-            area && area->viewport() == ancestor) {
-            m_scrollArea = area;
-            break;
-        }
-    }
-    if (!m_scrollArea) {
-        for (const QPointer<QWidget> &widget : std::as_const(m_watched))
-            widget->removeEventFilter(this);
-        m_watched.clear();
-        return;
-    }
-    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &LandingEmblem::checkViewport);
-    connect(m_scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, &LandingEmblem::checkViewport);
-}
-
-void LandingEmblem::checkViewport()
-{
-    bool inside = false;
-    if (isVisible()) {
-        if (!m_scrollArea) {
-            inside = true;
-        } else {
-            QWidget *viewport = m_scrollArea->viewport();
-            const QRect frame(mapTo(viewport, QPoint(0, 0)), size());
-            inside = frame.intersects(QRect(QPoint(0, 0), viewport->size()));
-        }
-    }
-    if (inside == m_inViewport)
-        return;
-    m_inViewport = inside;
-    refreshAnimation();
 }
 
 void LandingEmblem::showFrame()

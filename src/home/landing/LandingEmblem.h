@@ -6,16 +6,16 @@
 #include <QDateTime>
 #include <QList>
 #include <QPainterPath>
-#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 #include <chrono>
 #include <memory>
 
-class QAbstractScrollArea;
 class QPainter;
 
 namespace nvl {
+
+class OnScreenWatch;
 
 // One mark of an emblem picture: a path filled or stroked in the emblem's colour.
 struct EmblemMark
@@ -58,10 +58,10 @@ public:
 
     // The four conditions together; the frames run exactly while this holds.
     bool animates() const;
-    bool isInViewport() const { return m_inViewport; }
+    bool isInViewport() const;
     // The time the picture shown was drawn for.
     QDateTime frameTime() const { return m_frameTime; }
-    // Reads the conditions again (reduce motion has no change notification).
+    // Reads the conditions again; their changes call it.
     void refreshAnimation();
 
     // The phase of the picture at `time`: 0.12 per second since 1 January 2001 UTC,
@@ -79,24 +79,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watchScrollArea();
-    void checkViewport();
     void showFrame();
 
     QString m_kind;
     QColor m_color;
     Clock &m_clock;
     QDateTime m_frameTime;
-    bool m_inViewport = false;
-    QPointer<QAbstractScrollArea> m_scrollArea;
-    QList<QPointer<QWidget>> m_watched;
+    OnScreenWatch *m_onScreen;
     std::unique_ptr<Clock::Timer> m_nextFrame;
 };
 

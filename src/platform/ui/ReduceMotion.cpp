@@ -23,7 +23,18 @@ bool ReduceMotion::isOn()
 
 void ReduceMotion::setOverride(std::optional<bool> value)
 {
+    const bool before = isOn();
     overrideValue() = value;
+    const bool after = isOn();
+    if (after != before)
+        Q_EMIT notice().changed(after);
+}
+
+ReduceMotion &ReduceMotion::notice()
+{
+    // Never destroyed: receivers may disconnect from it while the program ends.
+    static ReduceMotion *const object = new ReduceMotion;
+    return *object;
 }
 
 } // namespace nvl

@@ -1,0 +1,144 @@
+#include "about/profile/DesktopProfileParticleScene.h"
+
+#include "platform/ui/OnScreenWatch.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/ScenePhase.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace nvl {
+
+using Field = DesktopProfileParticleField;
+
+DesktopProfileParticleScene::DesktopProfileParticleScene(int step, bool paused, Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_step(step)
+    , m_paused(paused)
+    , m_clock(clock)
+    , m_phase(new ScenePhaseWatch(this))
+    , m_onScreen(new OnScreenWatch(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(QString());
+    setFocusPolicy(Qt::NoFocus);
+    connect(m_phase, &ScenePhaseWatch::phaseChanged, this, &DesktopProfileParticleScene::conditionsChanged);
+    connect(m_onScreen, &OnScreenWatch::onScreenChanged, this, &DesktopProfileParticleScene::conditionsChanged);
+    connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this](bool on) {
+        if (on)
+            dropTransition();
+        conditionsChanged();
+    });
+    conditionsChanged();
+}
+
+DesktopProfileParticleScene::~DesktopProfileParticleScene()
+{
+    // The window hides while it is destroyed, after this destructor: the watches must not
+    // report to a scene that is gone.
+    delete m_onScreen;
+    delete m_phase;
+}
+
+void DesktopProfileParticleScene::setStep(int step)
+{
+    if (step == m_step)
+        return;
+    const int old = std::exchange(m_step, step);
+    if (!isRunning()) {
+        m_transition.reset();
+    } else {
+        // The cloud flows from what is on screen now, also when a morph is under way.
+        const double now = sceneTime();
+        const Field::Figure &shown = Field::figure(old);
+        m_transition = Field::Transition {now, m_transition ? m_transition->positions(now, shown) : shown};
+    }
+    update();
+}
+
+void DesktopProfileParticleScene::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    if (paused)
+        dropTransition();
+    conditionsChanged();
+}
+
+bool DesktopProfileParticleScene::isRunning() const
+{
+    return m_mounted && m_onScreen->isOnScreen() && !m_paused && !ReduceMotion::isOn() && m_phase->isActive();
+}
+
+double DesktopProfileParticleScene::sceneTime() const
+{
+    return elapsed(m_clock.monotonic());
+}
+
+double DesktopProfileParticleScene::elapsed(std::chrono::milliseconds now) const
+{
+    if (!m_activeSince)
+        return m_accumulated;
+    return std::max(0.0, m_accumulated + std::chrono::duration<double>(now - *m_activeSince).count());
+}
+
+void DesktopProfileParticleScene::conditionsChanged()
+{
+    const bool running = isRunning();
+    if (running == m_running)
+        return;
+    m_running = running;
+    const std::chrono::milliseconds now = m_clock.monotonic();
+    if (running) {
+        m_activeSince = now;
+        nextFrame();
+    } else {
+        m_accumulated = elapsed(now);
+        m_activeSince.reset();
+        m_frame.reset();
+    }
+    update();
+}
+
+void DesktopProfileParticleScene::dropTransition()
+{
+    if (!m_transition)
+        return;
+    m_transition.reset();
+    update();
+}
+
+void DesktopProfileParticleScene::nextFrame()
+{
+    update();
+    m_frame = m_clock.singleShot(frameInterval, [this] { nextFrame(); });
+}
+
+void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
+{
+    const double time = sceneTime();
+    // A finished morph is over for good.
+    if (m_transition && m_transition->progress(time) >= 1)
+        m_transition.reset();
+    const bool morphs = m_transition && !m_paused && !ReduceMotion::isOn();
+    QPainter painter(this);
+    Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
+}
+
+void DesktopProfileParticleScene::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_mounted = true;
+    conditionsChanged();
+}
+
+void DesktopProfileParticleScene::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_mounted = false;
+    conditionsChanged();
+}
+
+} // namespace nvl

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "about/profile/DesktopProfileParticleField.h"
+#include "platform/Clock.h"
+
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace nvl {
+
+class OnScreenWatch;
+class ScenePhaseWatch;
+
+// The Approach chapter's turning cloud of dots, which flows into another figure when the
+// active method changes. It runs only while it is on screen, its window is active, and
+// neither the page's pause nor reduce motion stops it; while it stands still its scene
+// time stands still too, so it turns on from the same angle. Frames come through the clock
+// at most 30 times a second and only while it runs. Decoration only: it takes no clicks and
+// has nothing to say to assistive technology.
+class DesktopProfileParticleScene final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // 1/30 s, rounded up so that the rate stays at or under 30 frames a second.
+    static constexpr std::chrono::milliseconds frameInterval {34};
+
+    // `clock` times the frames and the scene time and must outlive the scene.
+    DesktopProfileParticleScene(int step, bool paused, Clock &clock = Clock::system(), QWidget *parent = nullptr);
+    ~DesktopProfileParticleScene() override;
+
+    int step() const { return m_step; }
+    // Shows the figure of `step`: a morph from what is on screen while the scene runs, the
+    // new figure at once while it stands still.
+    void setStep(int step);
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+
+    // On the page, on screen, not paused, no reduce motion, and the window active.
+    bool isRunning() const;
+    // Seconds of scene time now.
+    double sceneTime() const;
+    // The morph under way, if any.
+    const std::optional<DesktopProfileParticleField::Transition> &transition() const { return m_transition; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void conditionsChanged();
+    void dropTransition();
+    void nextFrame();
+    double elapsed(std::chrono::milliseconds now) const;
+
+    int m_step;
+    bool m_paused;
+    Clock &m_clock;
+    ScenePhaseWatch *m_phase;
+    OnScreenWatch *m_onScreen;
+    bool m_mounted = false;
+    bool m_running = false;
+    // Scene time gathered in earlier running periods, and the start of the present one.
+    double m_accumulated = 0;
+    std::optional<std::chrono::milliseconds> m_activeSince;
+    std::optional<DesktopProfileParticleField::Transition> m_transition;
+    std::unique_ptr<Clock::Timer> m_frame;
+};
+
+} // namespace nvl

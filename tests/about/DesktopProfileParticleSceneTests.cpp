@@ -1,0 +1,261 @@
+#include "about/profile/DesktopProfileParticleScene.h"
+#include "platform/ManualClock.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/ScenePhase.h"
+#include "support/GuiContrast.h"
+#include "support/GuiScreenshots.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using std::chrono::milliseconds;
+
+namespace nvl {
+namespace {
+
+using Field = DesktopProfileParticleField;
+
+const QColor paper(7, 7, 7);
+const QSize sceneSize(600, 162);
+
+class DesktopProfileParticleSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ScenePhaseWatch::setOverride(ScenePhase::active); }
+    void TearDown() override
+    {
+        window.reset();
+        ScenePhaseWatch::setOverride(std::nullopt);
+        ReduceMotion::setOverride(std::nullopt);
+    }
+
+    // The scene at the top of a shown window, or at the top of a tall page in a scroll area
+    // that is the window.
+    DesktopProfileParticleScene &showScene(int step, bool paused = false, bool inScrollArea = false)
+    {
+        QWidget *holder = nullptr;
+        if (inScrollArea) {
+            auto area = std::make_unique<QScrollArea>();
+            holder = new QWidget;
+            holder->resize(620, 2000);
+            area->setWidget(holder);
+            area->resize(640, 300);
+            window = std::move(area);
+        } else {
+            window = std::make_unique<QWidget>();
+            window->resize(sceneSize);
+            holder = window.get();
+        }
+        auto *scene = new DesktopProfileParticleScene(step, paused, clock, holder);
+        scene->setGeometry(QRect(QPoint(0, 0), sceneSize));
+        window->show();
+        return *scene;
+    }
+
+    void scrollTo(int y) { static_cast<QScrollArea *>(window.get())->verticalScrollBar()->setValue(y); }
+
+    // What the scene draws now, on the page's paper.
+    static QImage frame(DesktopProfileParticleScene &scene)
+    {
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(paper);
+        scene.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // The figure of `step` at `time` with no morph, drawn as the scene draws it.
+    static QImage still(int step, double time)
+    {
+        QImage image(sceneSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(paper);
+        QPainter painter(&image);
+        Field::draw(painter, QSizeF(sceneSize), time, Field::figure(step), std::nullopt);
+        return image;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(DesktopProfileParticleSceneTest, TurnsWithTheClockWhileRunning)
+{
+    DesktopProfileParticleScene &scene = showScene(0);
+    ASSERT_TRUE(scene.isRunning());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    EXPECT_DOUBLE_EQ(scene.sceneTime(), 0);
+    EXPECT_EQ(frame(scene), still(0, 0));
+    clock.advance(milliseconds(1500));
+    EXPECT_DOUBLE_EQ(scene.sceneTime(), 1.5);
+    EXPECT_EQ(frame(scene), still(0, 1.5));
+    EXPECT_NE(frame(scene), still(0, 0));
+    // One frame timer at a time.
+    EXPECT_EQ(clock.pendingTimers(), 1);
+}
+
+TEST_F(DesktopProfileParticleSceneTest, SceneTimeStandsStillWhileStopped)
+{
+    DesktopProfileParticleScene &scene = showScene(1);
+    clock.advance(milliseconds(2000));
+    const QImage before = frame(scene);
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> stop;
+        std::function<void()> resume;
+    } stops[] = {
+        {"paused", [&] { scene.setPaused(true); }, [&] { scene.setPaused(false); }},
+        {"reduce motion", [] { ReduceMotion::setOverride(true); }, [] { ReduceMotion::setOverride(false); }},
+        {"an inactive window", [] { ScenePhaseWatch::setOverride(ScenePhase::inactive); },
+            [] { ScenePhaseWatch::setOverride(ScenePhase::active); }},
+        {"hidden", [&] { scene.hide(); }, [&] { scene.show(); }},
+    };
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const double time = scene.sceneTime();
+        stop.stop();
+        EXPECT_FALSE(scene.isRunning());
+        EXPECT_EQ(clock.pendingTimers(), 0);
+        clock.advance(milliseconds(5000));
+        EXPECT_DOUBLE_EQ(scene.sceneTime(), time);
+        stop.resume();
+        EXPECT_TRUE(scene.isRunning());
+        EXPECT_EQ(clock.pendingTimers(), 1);
+        // The rotation goes on from the angle where it stopped.
+        EXPECT_DOUBLE_EQ(scene.sceneTime(), time);
+        EXPECT_EQ(frame(scene), before);
+    }
+    clock.advance(milliseconds(500));
+    EXPECT_DOUBLE_EQ(scene.sceneTime(), 2.5);
+}
+
+TEST_F(DesktopProfileParticleSceneTest, NoTimerWhileOffScreen)
+{
+    DesktopProfileParticleScene &scene = showScene(2, false, true);
+    EXPECT_TRUE(scene.isRunning());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    scrollTo(1000);
+    EXPECT_FALSE(scene.isRunning());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(milliseconds(3000));
+    EXPECT_DOUBLE_EQ(scene.sceneTime(), 0);
+    scrollTo(100);
+    EXPECT_TRUE(scene.isRunning());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+}
+
+TEST_F(DesktopProfileParticleSceneTest, AStepChangeMorphsFromWhatIsOnScreen)
+{
+    DesktopProfileParticleScene &scene = showScene(0);
+    clock.advance(milliseconds(3000));
+    scene.setStep(4);
+    ASSERT_TRUE(scene.transition().has_value());
+    EXPECT_DOUBLE_EQ(scene.transition()->start, 3);
+    EXPECT_EQ(scene.transition()->source, Field::figure(0));
+    // At the change nothing moves yet.
+    EXPECT_EQ(frame(scene), still(0, 3));
+
+    // Halfway there a second change starts from the positions on screen.
+    clock.advance(milliseconds(460));
+    const QImage before = frame(scene);
+    EXPECT_NE(before, still(0, 3.46));
+    EXPECT_NE(before, still(4, 3.46));
+    scene.setStep(2);
+    EXPECT_EQ(frame(scene), before);
+    EXPECT_DOUBLE_EQ(scene.transition()->start, 3.46);
+
+    // Once 0.92 s have passed the new figure stands alone.
+    clock.advance(milliseconds(1000));
+    EXPECT_EQ(frame(scene), still(2, 4.46));
+    EXPECT_FALSE(scene.transition().has_value());
+}
+
+TEST_F(DesktopProfileParticleSceneTest, AChangeWhileStoppedShowsTheNewFigureAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DesktopProfileParticleScene &)> stop;
+    } stops[] = {
+        {"paused", [](DesktopProfileParticleScene &scene) { scene.setPaused(true); }},
+        {"reduce motion", [](DesktopProfileParticleScene &) { ReduceMotion::setOverride(true); }},
+        {"an inactive window",
+            [](DesktopProfileParticleScene &) { ScenePhaseWatch::setOverride(ScenePhase::inactive); }},
+        {"scrolled off screen", [this](DesktopProfileParticleScene &) { scrollTo(1000); }},
+    };
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        ReduceMotion::setOverride(std::nullopt);
+        ScenePhaseWatch::setOverride(ScenePhase::active);
+        DesktopProfileParticleScene &scene = showScene(0, false, true);
+        ASSERT_TRUE(scene.isRunning());
+        clock.advance(milliseconds(1000));
+        const double time = scene.sceneTime();
+        stop.stop(scene);
+        EXPECT_FALSE(scene.isRunning());
+        scene.setStep(3);
+        EXPECT_FALSE(scene.transition().has_value());
+        EXPECT_EQ(frame(scene), still(3, time));
+    }
+}
+
+TEST_F(DesktopProfileParticleSceneTest, PausingOrReduceMotionDropsAMorph)
+{
+    for (const bool byPause : {true, false}) {
+        SCOPED_TRACE(byPause ? "paused" : "reduce motion");
+        ReduceMotion::setOverride(std::nullopt);
+        DesktopProfileParticleScene &scene = showScene(0);
+        clock.advance(milliseconds(1000));
+        scene.setStep(1);
+        clock.advance(milliseconds(300));
+        ASSERT_TRUE(scene.transition().has_value());
+        if (byPause)
+            scene.setPaused(true);
+        else
+            ReduceMotion::setOverride(true);
+        EXPECT_FALSE(scene.transition().has_value());
+        EXPECT_EQ(frame(scene), still(1, 1.3));
+    }
+}
+
+// The five figures as the Approach chapter shows them, 600 × 162 on the page's paper, for
+// a person to look at. Each panel holds its whole figure, bright against the paper.
+TEST_F(DesktopProfileParticleSceneTest, ScreenshotOfTheFiveFigures)
+{
+    window = std::make_unique<QWidget>();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, paper);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (int step = 0; step < Field::figureCount; ++step) {
+        auto *scene = new DesktopProfileParticleScene(step, false, clock);
+        scene->setFixedSize(sceneSize);
+        column->addWidget(scene);
+    }
+    window->show();
+    clock.advance(milliseconds(4000));
+    const QImage image = window->grab().toImage();
+    testing::saveScreenshot(image, u"about-particle-figures"_s);
+    ASSERT_EQ(image.size(), QSize(600, 5 * 162 + 4 * 8));
+    for (int step = 0; step < Field::figureCount; ++step) {
+        SCOPED_TRACE(step);
+        const QRect panel(0, step * (162 + 8), 600, 162);
+        EXPECT_GT(testing::highestContrast(image, panel, paper), 7);
+        // The cloud stays in the middle of its panel: nothing near the left and right ends.
+        EXPECT_LT(testing::highestContrast(image, QRect(panel.left(), panel.top(), 150, 162), paper), 1.01);
+        EXPECT_LT(testing::highestContrast(image, QRect(panel.right() - 150, panel.top(), 150, 162), paper), 1.01);
+    }
+}
+
+} // namespace
+} // namespace nvl
