@@ -63,6 +63,11 @@ const QString &DesktopDashboardSnapshotStore::filePath() const
     return m_worker->filePath;
 }
 
+QThread *DesktopDashboardSnapshotStore::workerThread() const
+{
+    return m_worker->store ? m_worker->store->thread() : nullptr;
+}
+
 QCoro::Task<QVariantMap> DesktopDashboardSnapshotStore::values()
 {
     Worker *worker = m_worker.get();
