@@ -97,8 +97,7 @@ private:
         }
         // Only the HTTPS ports of the hosts served here are tunnelled; anything else would
         // need a name lookup or a connection elsewhere, which tests never make.
-        const std::optional<Tunnel> tunnel
-            = head->method == "CONNECT" ? m_server->tunnel(head->target) : std::nullopt;
+        const std::optional<Tunnel> tunnel = head->method == "CONNECT" ? m_server->tunnel(head->target) : std::nullopt;
         if (!tunnel) {
             refuse(403);
             return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QList>
 #include <QString>
 #include <QStringList>
 

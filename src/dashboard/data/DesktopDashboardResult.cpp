@@ -41,17 +41,23 @@ public:
 
     QCoro::Task<std::optional<DesktopDashboardSnapshot>> decode(QByteArray bytes) override
     {
-        co_return co_await QtConcurrent::run(
+        co_return co_await decodeLater(std::move(bytes));
+    }
+
+private:
+    QFuture<std::optional<DesktopDashboardSnapshot>> decodeLater(QByteArray bytes) const
+    {
+        return QtConcurrent::run(
             [decode = m_decode, bytes = std::move(bytes)]() -> std::optional<DesktopDashboardSnapshot> {
                 try {
                     return decode(bytes);
-                } catch (const DesktopDashboardSnapshot::InvalidSnapshot &) {
+                } catch (const std::exception &) {
+                    // Any refusal of the strict reader or of the validity test: no snapshot.
                     return std::nullopt;
                 }
             });
     }
 
-private:
     std::function<DesktopDashboardSnapshot(const QByteArray &)> m_decode;
 };
 

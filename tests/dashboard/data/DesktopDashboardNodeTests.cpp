@@ -48,8 +48,10 @@ TEST(DesktopDashboardNode, EndpointsDifferOnlyInTheirHostAndUseHttps)
     const std::optional<Url> beijing = dashboardNode::endpoint(Node::beijing);
     const std::optional<Url> hongKong = dashboardNode::endpoint(Node::hongKong);
     ASSERT_TRUE(beijing && hongKong);
-    EXPECT_EQ(beijing->text(), u"https://"_s + dashboardHost() + u"/tools/pellar-platform-dashboard/public-analytics.json"_s);
-    EXPECT_EQ(hongKong->text(), u"https://"_s + websiteHost() + u"/tools/pellar-platform-dashboard/public-analytics.json"_s);
+    EXPECT_EQ(
+        beijing->text(), u"https://"_s + dashboardHost() + u"/tools/pellar-platform-dashboard/public-analytics.json"_s);
+    EXPECT_EQ(
+        hongKong->text(), u"https://"_s + websiteHost() + u"/tools/pellar-platform-dashboard/public-analytics.json"_s);
     EXPECT_EQ(dashboardNode::host(Node::hongKong), websiteHost());
     EXPECT_EQ(dashboardNode::host(Node::beijing), dashboardHost());
     for (const Url &url : {*beijing, *hongKong}) {
