@@ -1,5 +1,6 @@
 #include "shell/MainReaderView.h"
 
+#include "about/reflections/DesktopReflectionView.h"
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
 #include "home/collections/DesktopCollectionView.h"
@@ -422,7 +423,8 @@ void MainReaderView::showLayers()
 void MainReaderView::showReflectionsLayer(bool needed)
 {
     if (needed && !m_reflections) {
-        m_reflections = pendingPage(reflectionsRoute);
+        m_reflections = new DesktopReflectionView(
+            m_model, [this](const Entry &entry) { openEntry(entry); }, m_appearance, m_stack);
         static_cast<LayerStack *>(m_stack)->addLayer(m_reflections);
     } else if (!needed && m_reflections) {
         delete m_reflections;

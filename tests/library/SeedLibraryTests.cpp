@@ -6,6 +6,7 @@
 #include "library/Shelf.h"
 #include "library/Site.h"
 #include "platform/Json.h"
+#include "platform/Patterns.h"
 #include "platform/Sha256.h"
 #include "support/BuildTree.h"
 
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -256,10 +258,58 @@ TEST(SeedLibrary, ReflectionsAreKeyedWithTheirFragment)
         SCOPED_TRACE(raw(language).toStdString());
         const QList<QStringList> rows = seed.query(
             u"SELECT id, url FROM entries WHERE locale=? AND section='meditation' ORDER BY id"_s, {raw(language)});
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[0][0], u"/meditation/return-to-work/#morning"_s);
-        EXPECT_EQ(rows[1][0], u"/meditation/stillness/#beginning"_s);
-        EXPECT_EQ(rows[1][1], website().text() + u'/' + raw(language) + u"/meditation/stillness/#beginning"_s);
+        ASSERT_GE(rows.size(), 12);
+        const QString prefix = website().text() + u'/' + raw(language);
+        for (const QStringList &row : rows) {
+            EXPECT_TRUE(row[1].endsWith(row[0].mid(row[0].indexOf(u'#')))) << "the url carries the key's fragment";
+            EXPECT_TRUE(row[1].startsWith(prefix)) << row[1].toStdString();
+        }
+        const QStringList kept {u"/meditation/return-to-work/#morning"_s, u"/meditation/stillness/#beginning"_s};
+        for (const QString &path : kept)
+            EXPECT_TRUE(std::any_of(rows.cbegin(), rows.cend(), [&path](const QStringList &row) {
+                return row[0] == path;
+            })) << path.toStdString();
+        EXPECT_TRUE(std::any_of(rows.cbegin(), rows.cend(), [&prefix](const QStringList &row) {
+            return row[0] == u"/meditation/stillness/#beginning"_s
+                && row[1] == prefix + u"/meditation/stillness/#beginning"_s;
+        }));
+    }
+}
+
+// The reflections page has a featured reflection, themes of the meditation order and
+// one beyond it, a sub-themed category and a reflection without summary in every language.
+TEST(SeedLibrary, EveryLanguageHasTheReflectionsThePageShows)
+{
+    const SeedRows seed;
+    for (Language language : allLanguages) {
+        SCOPED_TRACE(raw(language).toStdString());
+        const QList<QStringList> rows
+            = seed.query(u"SELECT id, url, category, summary FROM entries WHERE locale=? AND section='meditation'"_s,
+                {raw(language)});
+        EXPECT_GE(rows.size(), 12);
+        int featured = 0;
+        int subThemed = 0;
+        int withoutSummary = 0;
+        int hexKeys = 0;
+        QSet<QString> themes;
+        for (const QStringList &row : rows) {
+            featured += row[0] == u"/meditation/#072062ac"_s && row[1].endsWith(u"/meditation/#072062ac"_s);
+            subThemed += row[2].contains(u" · "_s);
+            withoutSummary += row[3].isEmpty();
+            const QString key = row[0].mid(QStringLiteral("/meditation/#").size());
+            hexKeys += row[0].startsWith(u"/meditation/#"_s) && key.size() == 8 && patterns::isLowerHex(key, 8);
+            themes.insert(row[2].section(u" · "_s, 0, 0));
+        }
+        EXPECT_EQ(featured, 1);
+        EXPECT_EQ(subThemed, 1);
+        EXPECT_EQ(withoutSummary, 1);
+        EXPECT_GE(hexKeys, 10);
+        const QStringList ordered = categoryOrder(Shelf::meditation, language);
+        const qsizetype inOrder = std::count_if(
+            themes.cbegin(), themes.cend(), [&ordered](const QString &theme) { return ordered.contains(theme); });
+        EXPECT_GE(inOrder, 4);
+        EXPECT_LE(inOrder, 5);
+        EXPECT_EQ(themes.size() - inOrder, 1) << "one theme beyond the category order";
     }
 }
 

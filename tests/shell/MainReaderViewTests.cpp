@@ -166,7 +166,7 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
     view().push(reflections);
     EXPECT_EQ(view().routePage(), nullptr);
     ASSERT_NE(view().reflectionsLayer(), nullptr);
-    EXPECT_EQ(view().reflectionsLayer()->objectName(), u"pending-feature-meditation"_s);
+    EXPECT_EQ(view().reflectionsLayer()->objectName(), u"desktop-reflection"_s);
 }
 
 TEST_F(MainReaderViewTest, TheMusicFeatureShowsTheMusicPageInTheInterfaceLanguage)
@@ -260,6 +260,30 @@ TEST_F(MainReaderViewTest, ReflectionsStayAliveWhileInTheHistory)
     EXPECT_TRUE(layer.isNull());
     EXPECT_EQ(view().reflectionsLayer(), nullptr);
     EXPECT_EQ(view().section(), DesktopSection::explore);
+}
+
+TEST_F(MainReaderViewTest, TheExploreCardOpensTheReflectionPageWhichOutlivesAVisitToAbout)
+{
+    view().selectSection(DesktopSection::explore);
+    QAbstractButton *card = nullptr;
+    ASSERT_TRUE(testing::spinUntil([this, &card] {
+        card = view().landingLayer()->findChild<QAbstractButton *>(u"explore-reflections"_s);
+        return card && card->isVisible();
+    })) << "the explore page shows its reflections card";
+    card->click();
+    ASSERT_TRUE(testing::spinUntil([this] { return view().route() == reflections; }));
+    QPointer<QWidget> layer = view().reflectionsLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->objectName(), u"desktop-reflection"_s);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(view().findChild<QWidget *>(u"pending-feature-meditation"_s), nullptr);
+
+    view().openFeature(DesktopFeature::about);
+    view().goBack();
+    EXPECT_EQ(view().route(), reflections);
+    EXPECT_EQ(view().reflectionsLayer(), layer.data()) << "the same page object";
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(view().findChild<QWidget *>(u"pending-feature-meditation"_s), nullptr);
 }
 
 TEST_F(MainReaderViewTest, BackFromTheReflectionsDropsThem)

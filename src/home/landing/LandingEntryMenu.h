@@ -2,6 +2,8 @@
 
 #include "library/Entry.h"
 
+#include <QString>
+
 class QMenu;
 class QWidget;
 
@@ -20,6 +22,9 @@ class LandingEntryMenu
 public:
     // A new menu owned by `parent`; every action reaches `actions`, which must outlive it.
     static QMenu *create(const LandingActions &actions, const Entry &entry, QWidget *parent);
+    // Adds the share submenu, titled `title`, to `menu`: copy the link, send it by e-mail.
+    // Pages with menus of their own share an entry through it.
+    static QMenu *addShareMenu(const LandingActions &actions, const Entry &entry, const QString &title, QMenu *menu);
 };
 
 } // namespace nvl

@@ -446,6 +446,10 @@ void DesktopNavigationView::applyColors()
     own.setColor(QPalette::Text, m_colors.primary);
     own.setColor(QPalette::Base, m_colors.background);
     own.setColor(QPalette::PlaceholderText, m_colors.secondary);
+    // Scroll bars and the reset button stand a little off the page in either scheme.
+    own.setColor(QPalette::Button,
+        m_appearance.scheme() == ColorScheme::dark ? m_colors.background.lighter(135) : QColor(0xf2, 0xf2, 0xf4));
+    own.setColor(QPalette::ButtonText, m_colors.primary);
     setPalette(own);
 
     setForeground(m_caption, m_colors.secondary);

@@ -12,7 +12,6 @@ namespace nvl::shelltest {
 namespace {
 
 const DesktopRoute about = DesktopRoute::featurePage(DesktopFeature::about);
-const DesktopRoute reflections = DesktopRoute::featurePage(DesktopFeature::meditation);
 const DesktopRoute dashboard = DesktopRoute::featurePage(DesktopFeature::dashboard);
 
 class PendingPageTest : public MainViewFixture
@@ -20,11 +19,11 @@ class PendingPageTest : public MainViewFixture
 protected:
     void SetUp() override { start(); }
 
-    // The panel the route shows: the reflections page is a layer of its own.
+    // The panel the route shows.
     QLabel *pendingLabel(const DesktopRoute &route)
     {
         view().push(route);
-        QWidget *page = route == reflections ? view().reflectionsLayer() : view().routePage();
+        QWidget *page = view().routePage();
         if (!page || page->objectName() != PendingPage::objectNameFor(route.name()))
             return nullptr;
         return page->findChild<QLabel *>(u"pending-label"_s);
@@ -42,7 +41,6 @@ struct Case
 
 const Case cases[] = {
     {about, u"About page — not built yet"_s, u"关于页面尚未完成"_s, u"หน้าเกี่ยวกับยังไม่พร้อมใช้งาน"_s},
-    {reflections, u"Reflections page — not built yet"_s, u"随想页面尚未完成"_s, u"หน้าข้อคิดยังไม่พร้อมใช้งาน"_s},
     {dashboard, u"Dashboard — not built yet"_s, u"数据看板尚未完成"_s, u"แดชบอร์ดยังไม่พร้อมใช้งาน"_s},
 };
 

@@ -1,0 +1,127 @@
+#include "dashboard/kit/DashboardAccessibility.h"
+
+#include "dashboard/kit/DesktopDashboardMetricTile.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QVariant>
+
+namespace nvl {
+
+namespace {
+
+constexpr char kindProperty[] = "nvlDashboardAccessibleKind";
+
+// Nothing to read: no text, no children, reported invisible.
+class DecorativeAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DecorativeAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::NoRole)
+    {
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
+class HeadingAccessible final : public QAccessibleWidget
+{
+public:
+    explicit HeadingAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Heading)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget()))
+                return label->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// One element: the title as its name, the value as its value, its parts not read.
+class TileAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TileAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto *tile = static_cast<const DesktopDashboardMetricTile *>(widget());
+        switch (kind) {
+        case QAccessible::Name:
+            return tile->title();
+        case QAccessible::Value:
+            return tile->value();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface *kitAccessible(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1StringView(DesktopDashboardMetricTile::staticMetaObject.className()))
+        return new TileAccessible(widget);
+    const QVariant kind = object->property(kindProperty);
+    if (!kind.isValid())
+        return nullptr;
+    switch (static_cast<DashboardAccessibleKind>(kind.toInt())) {
+    case DashboardAccessibleKind::decorative:
+        return new DecorativeAccessible(widget);
+    case DashboardAccessibleKind::heading:
+        return new HeadingAccessible(widget);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setDashboardAccessibleKind(QWidget *widget, DashboardAccessibleKind kind)
+{
+    installDashboardAccessibility();
+    widget->setProperty(kindProperty, static_cast<int>(kind));
+    // A widget may have been given its interface already (a label setting its text asks
+    // for one while accessibility is active): that one is dropped, and the next query
+    // builds the kit's.
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<DecorativeAccessible *>(existing) && !dynamic_cast<HeadingAccessible *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    if (kind == DashboardAccessibleKind::decorative) {
+        widget->setAccessibleName(QString());
+        widget->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void installDashboardAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(kitAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace nvl
