@@ -128,22 +128,23 @@ QString DesktopDashboardMapGeography::key(QStringView text)
 
 void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
 {
-    bool ascii = true;
+    // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
+    // among combining marks (class 0): NFKD leaves a text of only those units as it is, and
+    // the common case of codes, English and Chinese names skips the Unicode tables.
+    bool plain = true;
     for (const QChar unit : text) {
-        if (unit.unicode() >= 0x80) {
-            ascii = false;
+        const char16_t c = unit.unicode();
+        if (c >= 0x80 && (c < 0x3400 || c > 0x9FFF)) {
+            plain = false;
             break;
         }
     }
-    const QStringView source = ascii ? text : QStringView();
-    // NFKD and lower-casing leave ASCII as ASCII, letter for letter: the common case of
-    // codes and English names skips the Unicode tables.
     // Otherwise lower-casing comes after the decomposition: "Ⅻ" decomposes to "XII" and
     // only then becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is
     // dropped. Code point by code point: the one full lower-case mapping of more than one
     // code point (U+0130) is decomposed by NFKD already, so this equals QString::toLower().
-    const QString decomposed = ascii ? QString() : text.toString().normalized(QString::NormalizationForm_KD);
-    const QStringView units = ascii ? source : QStringView(decomposed);
+    const QString decomposed = plain ? QString() : text.toString().normalized(QString::NormalizationForm_KD);
+    const QStringView units = plain ? text : QStringView(decomposed);
 
     // A key is never longer than its decomposed text: write in place, then cut.
     const qsizetype start = key.size();
@@ -155,7 +156,8 @@ void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
         if (c < 0x80) {
             if (c >= U'A' && c <= U'Z')
                 c += U'a' - U'A';
-        } else {
+        } else if (c < 0x3400 || c > 0x9FFF) {
+            // The ideographs have no lower case; anything else may.
             if (QChar::isHighSurrogate(c) && index + 1 < length && units[index + 1].isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), units[++index].unicode());
             c = QChar::toLower(c);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <vector>
 
 namespace nvl {
 
@@ -27,6 +28,63 @@ bool sameText(const QString &left, const QString &right)
     // The dashboard hands one text over as both: no need to compare it with itself.
     return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
 }
+
+// Open addressing over entries kept elsewhere: a slot holds a text's hash and the index of
+// its entry; the caller compares the texts. One allocation for the whole join, where a
+// QHash<QString, …> allocates as it grows and copies each key it holds.
+class FlatIndex
+{
+public:
+    explicit FlatIndex(qsizetype count)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(count) * 2)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot {});
+    }
+
+    // FNV-1a over the UTF-16 units, folded: the texts are short, and a seeded qHash costs
+    // more than the probe it serves.
+    static size_t hashOf(QStringView text)
+    {
+        quint64 hash = 0xcbf29ce484222325ULL;
+        for (const QChar unit : text)
+            hash = (hash ^ unit.unicode()) * 0x100000001b3ULL;
+        return size_t(hash ^ (hash >> 29));
+    }
+
+    // The entry of a text of `hash` that `equal(entry)` accepts, else −1.
+    template<typename Equal> qsizetype find(size_t hash, Equal equal) const
+    {
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot &at = m_slots[slot];
+            if (at.entry < 0)
+                return -1;
+            if (at.hash == hash && equal(at.entry))
+                return at.entry;
+        }
+    }
+
+    // Adds an entry whose text find() has just missed.
+    void insert(size_t hash, qsizetype entry)
+    {
+        size_t slot = hash & m_mask;
+        while (m_slots[slot].entry >= 0)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = {hash, entry};
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        qsizetype entry = -1;
+    };
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 // Finds region ids without making a text per lookup: the keys are written into two
 // buffers that live as long as the finder, and an id is copied out only for a new row.
@@ -159,8 +217,10 @@ std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
         row.total = totalOf(row);
         order.push_back(&row);
     }
-    std::stable_sort(order.begin(), order.end(),
-        [](const PendingRow *left, const PendingRow *right) { return left->total > right->total; });
+    // The rows lie in the order they were met: their addresses keep that order among equals.
+    std::sort(order.begin(), order.end(), [](const PendingRow *left, const PendingRow *right) {
+        return left->total != right->total ? left->total > right->total : left < right;
+    });
     // The collator is looked up only when two rows share a total.
     const QCollator *collator = nullptr;
     for (auto run = order.begin(); run != order.end();) {
@@ -206,35 +266,49 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
         }
     }
 
-    // Rows in the order they were first met, found by id through the hash.
+    // Rows in the order they were first met, found by id.
     std::vector<PendingRow> pending;
-    QHash<QString, qsizetype> rowIndex;
-    rowIndex.reserve(inputs);
+    // Most regions are named by all websites: about one row per site's list.
+    pending.reserve(size_t(inputs / std::max<qsizetype>(1, sources.size()) + 1));
+    FlatIndex rowIndex(inputs);
     RegionFinder finder(geography.aliases);
     // The websites mostly name the same countries with the same texts: a text seen before
-    // (as both code and name) finds its row in one lookup. −1 marks a text without a key.
-    QHash<QString, qsizetype> rowOfText;
-    rowOfText.reserve(inputs);
+    // (as both code and name) finds its row in one lookup. Row −1 marks a text without a key.
+    struct SeenText
+    {
+        QStringView text;
+        qsizetype row;
+    };
+    std::vector<SeenText> seenTexts;
+    seenTexts.reserve(size_t(inputs));
+    FlatIndex rowOfText(inputs);
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
             const bool oneText = sameText(region.country, region.code);
+            const size_t textHash = oneText ? FlatIndex::hashOf(region.code) : 0;
             qsizetype row = -1;
-            if (const auto seen = oneText ? rowOfText.constFind(region.code) : rowOfText.cend();
-                seen != rowOfText.cend()) {
-                row = *seen;
+            if (const qsizetype seen = oneText
+                    ? rowOfText.find(textHash, [&](qsizetype entry) { return seenTexts[entry].text == region.code; })
+                    : -1;
+                seen >= 0) {
+                row = seenTexts[seen].row;
             } else {
                 const QString &id = finder.find(region);
                 if (!id.isEmpty()) {
-                    auto found = rowIndex.constFind(id);
-                    if (found == rowIndex.cend()) {
+                    const size_t idHash = FlatIndex::hashOf(id);
+                    row = rowIndex.find(idHash, [&](qsizetype entry) { return pending[entry].id == id; });
+                    if (row < 0) {
                         // Shares the finder's buffer until its next key, which then gets a new one.
                         pending.push_back({id, region.country, {}, 0});
-                        found = rowIndex.insert(pending.back().id, qsizetype(pending.size()) - 1);
+                        row = qsizetype(pending.size()) - 1;
+                        rowIndex.insert(idHash, row);
                     }
-                    row = *found;
                 }
-                if (oneText)
-                    rowOfText.insert(region.code, row);
+                if (oneText) {
+                    // The sources outlive the join: their texts serve as keys as they stand.
+                    seenTexts.push_back({region.code, row});
+                    rowOfText.insert(textHash, qsizetype(seenTexts.size()) - 1);
+                }
             }
             if (row < 0)
                 continue;
@@ -245,6 +319,7 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
 
     std::optional<qint64> largest;
     rows.reserve(qsizetype(pending.size()));
+    playable.reserve(qsizetype(pending.size()));
     for (PendingRow *entry : sorted(pending)) {
         Row row;
         row.id = std::move(entry->id);

@@ -57,6 +57,52 @@ QStringList ids(const QList<Report::Row> &rows)
     return result;
 }
 
+// The key rule spelled out plainly: NFKD, lower case, then only a–z, 0–9 and U+3400…U+9FFF.
+QString plainKey(const QString &text)
+{
+    QString key;
+    for (const char32_t c : text.normalized(QString::NormalizationForm_KD).toLower().toUcs4()) {
+        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x9FFF))
+            key.append(QChar(char16_t(c)));
+    }
+    return key;
+}
+
+TEST(DesktopDashboardMapGeography, KeysOfPlainAndDecomposedTextsFollowOneRule)
+{
+    // ASCII and ideograph-only texts skip the decomposition; each neighbour of that range
+    // and each compatibility form must still give what the full rule gives.
+    const QList<std::pair<QString, QString>> cases = {
+        {u"United States"_s, u"unitedstates"_s},
+        {u"GB-ENG"_s, u"gbeng"_s},
+        {u"日本"_s, u"日本"_s},
+        {u"Hong Kong 香港 SAR"_s, u"hongkong香港sar"_s},
+        {u"\u3400 and \u9FFF"_s, u"\u3400and\u9FFF"_s},
+        {u"ＪＡＰＡＮ"_s, u"japan"_s},
+        {u"ﬁji"_s, u"fiji"_s},
+        {u"İstanbul"_s, u"istanbul"_s},
+        {u"Ⅻ"_s, u"xii"_s},
+        {u"①②"_s, u"12"_s},
+        {u"Côte d’Ivoire"_s, u"cotedivoire"_s},
+        {u"日本\u3000国"_s, u"日本国"_s},
+        {u"\uF900"_s, u"\u8C48"_s}, // a compatibility ideograph
+        {u"㍿"_s, u"株式会社"_s},
+        {u"\u2F00"_s, u"\u4E00"_s}, // a Kangxi radical
+        {u"한국"_s, u""_s},
+        {u"Straße"_s, u"strae"_s},
+        {u"𝐀𝟏"_s, u"a1"_s},
+        {u"\u4DBF\u4DC0\u9FFF\uA000"_s, u"\u4DBF\u4DC0\u9FFF"_s},
+        {u""_s, u""_s},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(Geography::key(text), plainKey(text)) << qPrintable(text);
+        EXPECT_EQ(Geography::key(text), expected) << qPrintable(text);
+        QString appended = u"x"_s;
+        Geography::appendKey(text, appended);
+        EXPECT_EQ(appended, u"x"_s + expected) << qPrintable(text);
+    }
+}
+
 TEST(DesktopDashboardMapReport, EmptyInputsGiveAnEmptyReport)
 {
     const Report report = reportOf({});
