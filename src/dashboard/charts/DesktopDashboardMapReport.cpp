@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace nvl {
@@ -44,13 +45,24 @@ public:
         m_slots.assign(capacity, Slot {});
     }
 
-    // FNV-1a over the UTF-16 units, folded: the texts are short, and a seeded qHash costs
-    // more than the probe it serves.
+    // Four UTF-16 units per multiply, folded: the texts are short, and a seeded qHash
+    // costs more than the probe it serves.
     static size_t hashOf(QStringView text)
     {
-        quint64 hash = 0xcbf29ce484222325ULL;
-        for (const QChar unit : text)
-            hash = (hash ^ unit.unicode()) * 0x100000001b3ULL;
+        const char *bytes = reinterpret_cast<const char *>(text.utf16());
+        qsizetype left = text.size() * qsizetype(sizeof(char16_t));
+        quint64 hash = 0xcbf29ce484222325ULL ^ quint64(left);
+        for (; left >= 8; left -= 8, bytes += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes, 8);
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
+            hash ^= hash >> 32;
+        }
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes, size_t(left));
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
+        }
         return size_t(hash ^ (hash >> 29));
     }
 
