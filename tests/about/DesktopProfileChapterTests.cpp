@@ -196,6 +196,8 @@ TEST_F(DesktopProfileChapterTest, TheExperienceCaptionShowsTheSelectedJourneyOnl
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(chapter->captionTitles()[i]->isVisible(), i == 2) << "title " << i;
     EXPECT_EQ(chapter->panel()->visual()->height(), visualHeight) << "all titles set the caption's size";
+    for (QLabel *title : chapter->captionTitles())
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "not cut: " << title->text().toStdString();
     EXPECT_EQ(chapter->findChildren<QLabel *>(u"about-experience-current"_s).size(), 1);
     EXPECT_EQ(chapter->findChild<QLabel *>(u"about-experience-current"_s)->text(), u"Journey <b>2</b>"_s);
     EXPECT_EQ(chapter->findChild<QLabel *>(u"about-experience-current"_s)->textFormat(), Qt::PlainText);

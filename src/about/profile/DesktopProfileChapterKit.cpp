@@ -31,11 +31,17 @@ QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wr
     result->setTextFormat(Qt::PlainText);
     result->setWordWrap(wrap);
     result->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    palette.setColor(QPalette::Text, ink);
-    result->setPalette(palette);
+    setInk(result, ink);
     return result;
+}
+
+void setInk(QWidget *widget, const QColor &ink)
+{
+    // Text inside a button takes the button text role.
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, ink);
+    widget->setPalette(palette);
 }
 
 QString chapterNumber(int number)

@@ -67,11 +67,8 @@ private:
         QPalette rule = m_rule->palette();
         rule.setColor(QPalette::Window, isChecked() ? QColor(Qt::white) : Kit::ruleInk);
         m_rule->setPalette(rule);
-        for (QLabel *text : {m_number, m_title}) {
-            QPalette palette = text->palette();
-            palette.setColor(QPalette::WindowText, ink);
-            text->setPalette(palette);
-        }
+        for (QLabel *text : {m_number, m_title})
+            Kit::setInk(text, ink);
     }
 
     QWidget *m_rule;

@@ -106,7 +106,7 @@ QWidget *DesktopProfileExperienceChapter::buildVisual()
         QSizePolicy policy = title->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         title->setSizePolicy(policy);
-        stack->addWidget(title, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+        stack->addWidget(title, 0, 0, Qt::AlignTop);
         m_captionTitles.append(title);
     }
     caption->addLayout(stack, 1);
