@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
@@ -60,14 +61,23 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        QRadialGradient glow(QRectF(rect()).center(), 135);
-        glow.setColorAt(0, QColor(255, 255, 255, 15));
-        glow.setColorAt(1, QColor(255, 255, 255, 0));
-        painter.fillRect(rect(), glow);
+        // Drawn once per size: the stage repaints on every scroll step while it is pinned.
+        const qreal ratio = devicePixelRatioF();
+        if (m_glow.size() != size() * ratio || m_glow.devicePixelRatio() != ratio) {
+            m_glow = QPixmap(size() * ratio);
+            m_glow.setDevicePixelRatio(ratio);
+            m_glow.fill(Qt::transparent);
+            QPainter layer(&m_glow);
+            QRadialGradient glow(QRectF(rect()).center(), 135);
+            glow.setColorAt(0, QColor(255, 255, 255, 15));
+            glow.setColorAt(1, QColor(255, 255, 255, 0));
+            layer.fillRect(rect(), glow);
+        }
+        QPainter(this).drawPixmap(0, 0, m_glow);
     }
 
 private:
+    QPixmap m_glow;
     DesktopProfileParticleScene *m_scene;
     QLabel *m_caption;
 };

@@ -78,14 +78,27 @@ DesktopProfileJourneyDiagram::Shapes DesktopProfileJourneyDiagram::shapes(qreal 
 
 void DesktopProfileJourneyDiagram::draw(QPainter &painter, const Shapes &shapes)
 {
+    drawDots(painter, shapes.dots);
+    drawStops(painter, shapes);
+}
+
+void DesktopProfileJourneyDiagram::drawDots(QPainter &painter, const QList<QPointF> &dots)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     // The dots never overlap, so one ellipse at a time draws the same picture as one path
     // of them, without the slow fill of a path of many circles.
     painter.setBrush(white(0.1));
-    for (const QPointF &dot : shapes.dots)
+    for (const QPointF &dot : dots)
         painter.drawEllipse(QRectF(dot, QSizeF(1, 1)));
+    painter.restore();
+}
+
+void DesktopProfileJourneyDiagram::drawStops(QPainter &painter, const Shapes &shapes)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
 
     for (qsizetype i = 0; i < shapes.stops.size(); ++i) {
         const Stop &stop = shapes.stops[i];
@@ -140,8 +153,20 @@ void DesktopProfileJourneyDiagram::setCount(int count)
 
 void DesktopProfileJourneyDiagram::paintEvent(QPaintEvent *)
 {
+    const Shapes now = shapes();
+    // The grid only changes with the size, and the diagram repaints on every scroll step
+    // while it is pinned: its dots are drawn once into a layer.
+    const qreal ratio = devicePixelRatioF();
+    if (m_dots.size() != size() * ratio || m_dots.devicePixelRatio() != ratio) {
+        m_dots = QPixmap(size() * ratio);
+        m_dots.setDevicePixelRatio(ratio);
+        m_dots.fill(Qt::transparent);
+        QPainter layer(&m_dots);
+        drawDots(layer, now.dots);
+    }
     QPainter painter(this);
-    draw(painter, shapes());
+    painter.drawPixmap(0, 0, m_dots);
+    drawStops(painter, now);
 }
 
 } // namespace nvl

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -53,6 +54,9 @@ public:
 
     static Shapes shapes(qreal progress, int count, QSizeF size);
     static void draw(QPainter &painter, const Shapes &shapes);
+    // The two layers of `draw`: the dot grid, and the stops, connectors and bar over it.
+    static void drawDots(QPainter &painter, const QList<QPointF> &dots);
+    static void drawStops(QPainter &painter, const Shapes &shapes);
 
     DesktopProfileJourneyDiagram(qreal progress, int count, QWidget *parent = nullptr);
 
@@ -69,6 +73,7 @@ protected:
 private:
     qreal m_progress;
     int m_count;
+    QPixmap m_dots;
 };
 
 } // namespace nvl
