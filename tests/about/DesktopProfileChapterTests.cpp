@@ -342,3 +342,29 @@ TEST_F(DesktopProfileChapterTest, EmptyOneAndFortyRowsLayOut)
 
 } // namespace
 } // namespace nvl
+
+namespace nvl {
+namespace {
+
+TEST_F(DesktopProfileChapterTest, ThePanelReportsOnlyWhenSomethingMoved)
+{
+    auto *chapter = new DesktopProfileApproachChapter(profileWith(0, 5), nullptr, true);
+    ChapterHost host(chapter, QSize(700, 800));
+    chapter->attach(&host.scroll);
+    host.show();
+    DesktopProfilePinnedPanel *panel = chapter->panel();
+    int reports = 0;
+    QObject::connect(panel, &DesktopProfilePinnedPanel::metricsChanged, [&] { ++reports; });
+    panel->refresh();
+    chapter->update();
+    EXPECT_EQ(reports, 0) << "nothing moved";
+    host.bar().setValue(host.bar().value() + 1);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(panel->metrics(), panel->measure());
+    EXPECT_EQ(panel->metrics().frames.size(), 5);
+    EXPECT_EQ(panel->metrics().viewport, 800);
+    EXPECT_DOUBLE_EQ(panel->metrics().focus, Geometry::focusLine(800, panel->visualHeight(), true));
+}
+
+} // namespace
+} // namespace nvl
