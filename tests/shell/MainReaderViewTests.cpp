@@ -138,7 +138,7 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
     EXPECT_EQ(view().route(), reading);
     EXPECT_EQ(model().selectedShelf(), Shelf::services);
 
-    for (DesktopFeature feature : {DesktopFeature::about, DesktopFeature::dashboard}) {
+    for (DesktopFeature feature : {DesktopFeature::dashboard}) {
         view().openFeature(feature);
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
@@ -153,7 +153,6 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
 TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
-        {about, u"About page"_s},
         {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
     };
     for (const auto &[route, name] : routes) {
