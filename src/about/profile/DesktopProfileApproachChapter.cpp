@@ -103,7 +103,7 @@ DesktopProfileApproachChapter::DesktopProfileApproachChapter(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(21);
     if (header)
-        column->addWidget(header, 0, Qt::AlignLeft);
+        column->addWidget(header);
     if (m_profile.methods.isEmpty())
         return;
     m_panel = new DesktopProfilePinnedPanel(buildVisual(), defaultVisualHeight, this);

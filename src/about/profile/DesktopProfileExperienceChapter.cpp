@@ -56,7 +56,7 @@ DesktopProfileExperienceChapter::DesktopProfileExperienceChapter(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(21);
     if (header)
-        column->addWidget(header, 0, Qt::AlignLeft);
+        column->addWidget(header);
     if (!m_profile.journeys.isEmpty()) {
         m_panel = new DesktopProfilePinnedPanel(buildVisual(), defaultVisualHeight, this);
         m_panel->setObjectName(u"about-experience-panel"_s);
