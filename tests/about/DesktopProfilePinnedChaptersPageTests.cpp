@@ -11,8 +11,10 @@
 #include "platform/ui/TextSize.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -63,6 +65,9 @@ protected:
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The chapters measure their pinned visuals once shown; the page then takes their height.
+        QWidget *holder = page->scrollArea()->widget();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return holder->height() == holder->heightForWidth(holder->width()); }));
         return *page;
     }
 
@@ -117,6 +122,9 @@ TEST_F(DesktopProfilePinnedChaptersPageTest, ScrollingThePageKeepsEachVisualPinn
     };
     for (const auto &chapter : chapters) {
         ASSERT_TRUE(chapter.panel->pins());
+        // Once the visual is measured the page grows with the panel: no row is squeezed.
+        for (int i = 0; i < chapter.count; ++i)
+            EXPECT_GE(chapter.panel->row(i)->height(), chapter.panel->row(i)->minimumSizeHint().height()) << i;
         const int top = chapter.panel->mapTo(view.scrollArea()->widget(), QPoint()).y();
         std::set<int> seen;
         int pinned = 0;
@@ -153,6 +161,36 @@ TEST_F(DesktopProfilePinnedChaptersPageTest, TheMotionPreferenceStopsTheSceneAnd
     defaults->set(DesktopProfileView::motionKey, false);
     EXPECT_FALSE(approach->scene()->isPaused());
     EXPECT_NEAR(experience->diagram()->progress(), 1.5, 0.01);
+}
+
+TEST_F(DesktopProfilePinnedChaptersPageTest, ScreenshotsOfBothChaptersPinnedInThePage)
+{
+    for (const auto &[language, code] : {std::pair {Language::en, "en"}, {Language::th, "th"}, {Language::zh, "zh"}}) {
+        DesktopProfileView &view = show(language, {1100, 820});
+        auto *experience = view.findChild<DesktopProfileExperienceChapter *>();
+        auto *approach = view.findChild<DesktopProfileApproachChapter *>();
+        ASSERT_NE(experience, nullptr);
+        const struct
+        {
+            const char *name;
+            DesktopProfilePinnedPanel *panel;
+            std::function<void()> jump;
+        } chapters[] = {
+            {"experience", experience->panel(), [&] { experience->jump(2); }},
+            {"approach", approach->panel(), [&] { approach->jump(3); }},
+        };
+        for (const auto &chapter : chapters) {
+            chapter.jump();
+            const QImage image = view.grab().toImage();
+            const QString name = u"about-page-%1-pinned-%2"_s.arg(QLatin1String(chapter.name), QLatin1String(code));
+            testing::saveScreenshot(image, name);
+            const QRect visual(chapter.panel->visual()->mapTo(&view, QPoint()), chapter.panel->visual()->size());
+            EXPECT_EQ(visual.top(), view.scrollArea()->mapTo(&view, QPoint()).y()) << name.toStdString();
+            // The pinned visual's selector and drawing read on the page's paper.
+            EXPECT_GE(testing::highestContrast(image, visual.intersected(image.rect()), QColor(7, 7, 7)), 15)
+                << name.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -74,6 +74,12 @@ protected:
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The pinned chapters measure their visuals once shown; the page then takes their height.
+        if (QScrollArea *scroll = page->scrollArea()) {
+            QWidget *holder = scroll->widget();
+            EXPECT_TRUE(
+                testing::spinUntil([&] { return holder->height() == holder->heightForWidth(holder->width()); }));
+        }
         return *page;
     }
 

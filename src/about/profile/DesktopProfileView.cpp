@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -583,6 +584,9 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        // The column is no layout's child: its height changes (a chapter measuring its
+        // pinned visual, say) reach the scroll area only through this holder.
+        column->installEventFilter(this);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return m_column->layout()->heightForWidth(columnWidth(width)); }
@@ -593,6 +597,15 @@ public:
     static int columnWidth(int width) { return std::min(width, DesktopProfileView::maximumColumnWidth); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The scroll area sizes this holder by its height for width when it lays out.
+        if (watched == m_column && event->type() == QEvent::LayoutRequest) {
+            if (auto *area = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+                QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
