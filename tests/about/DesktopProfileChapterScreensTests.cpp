@@ -128,6 +128,17 @@ TEST_F(DesktopProfileChapterScreensTest, BothChaptersPinnedAndUnpinnedInEveryScr
                     // The selected chapter's title reads white on paper, the others in the
                     // secondary ink.
                     for (int step : {index, (index + 1) % chapter.count}) {
+                        // The selected button's rule is white, the others' the faint rule ink (under the
+                        // focused button's dotted ring, a little brighter).
+                        const QPoint rule = page.inView(chapter.selector->button(step)).topLeft() + QPoint(4, 0);
+                        if (image.rect().contains(rule)) {
+                            const int level = image.pixelColor(rule).red();
+                            if (step == index)
+                                EXPECT_GE(level, 240) << name.toStdString() << ", step " << step;
+                            else
+                                EXPECT_TRUE(level > 30 && level < 100)
+                                    << name.toStdString() << ", step " << step << ": " << level;
+                        }
                         QLabel *label = chapter.selector->button(step)->findChildren<QLabel *>().last();
                         const QRect title = page.inView(label).intersected(image.rect());
                         if (!title.isEmpty()) {

@@ -33,6 +33,8 @@ public:
         column->setSpacing(6);
         m_rule = new QWidget(this);
         m_rule->setFixedHeight(1);
+        // Filled with its own window colour, not the button colour it would inherit.
+        m_rule->setBackgroundRole(QPalette::Window);
         m_rule->setAutoFillBackground(true);
         column->addWidget(m_rule);
         m_number = Kit::label(Kit::chapterNumber(index + 1),
