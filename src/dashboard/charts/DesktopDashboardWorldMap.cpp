@@ -55,7 +55,9 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
     result->setTextFormat(Qt::PlainText);
     result->setFont(font);
     QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, color);
+    // Inside a button a label draws in the button's text role.
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, color);
     result->setPalette(palette);
     return result;
 }
@@ -357,6 +359,7 @@ void DesktopDashboardWorldMap::build()
     auto *countries = label(u"pending-dashboard-world-countries"_s, systemFont(12), DesktopDashboardTheme::muted, this);
     countries->setObjectName(u"pending-dashboard-world-countries"_s);
     countries->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    countries->setWordWrap(true);
 
     if (m_wide) {
         auto *row = new QHBoxLayout;
