@@ -474,6 +474,25 @@ TEST(WorldMapShipped, LandWhereTheWorldHasIt)
     EXPECT_EQ(qAlpha(image.pixel(-160 + 186, 99 + 10)), 0);
 }
 
+TEST(WorldMapTexts, EveryTextHasItsFiveTranslations)
+{
+    const QList<std::pair<QString, QString>> texts {{u"世界访客网络"_s, u"Global visitor network"_s},
+        {u"GA4 国家／地区汇总 · 非实时访问轨迹"_s, u"GA4 by country or region · Non-realtime snapshot"_s},
+        {u"暂停地区回放"_s, u"Pause region playback"_s}, {u"播放地区回放"_s, u"Play regions"_s},
+        {u"个已定位地区"_s, u"located regions"_s},
+        {u"光环面积表示国家／地区活跃用户分项；连线表示与平台的统计关系"_s,
+            u"Ring area indicates active users by region. Lines connect report regions to their sites."_s},
+        {u"暂无国家／地区数据"_s, u"No country or region data"_s}};
+    for (const auto language : {DesktopDashboardLanguage::ja, DesktopDashboardLanguage::ko,
+             DesktopDashboardLanguage::th, DesktopDashboardLanguage::vi, DesktopDashboardLanguage::id}) {
+        for (const auto &[zh, en] : texts) {
+            const QString text = language.text(zh, en);
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_NE(text, en) << qPrintable(language.code()) << " " << qPrintable(en);
+        }
+    }
+}
+
 // The card in a window, as a reader sees it.
 class WorldMapScreens : public WorldMap, public ::testing::WithParamInterface<std::tuple<QString, bool>>
 {
