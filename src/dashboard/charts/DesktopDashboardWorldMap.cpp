@@ -688,7 +688,7 @@ void DesktopDashboardWorldMapCanvas::drawFlowLines(
         path.cubicTo(QPointF(point.x() + 0.15 * (t.x() - point.x()) + o, point.y() - 0.42 * e),
             QPointF(t.x() + o, 12 + 0.34 * e), t);
         const double width = std::sqrt(ratio(*value.value, maximum)) * 1.5 + 0.55;
-        const double emphasis = m_map->emphasis(row, value.siteID);
+        const double emphasis = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
         const QColor color = dashboardSiteColor(value.siteID);
         QPen glow(faded(color, 0.055 * emphasis), width + 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         glow.setMiterLimit(10);
@@ -721,7 +721,7 @@ void DesktopDashboardWorldMapCanvas::drawPoint(
     for (const auto &value : row.values) {
         if (!isPositive(value))
             continue;
-        const double e = m_map->emphasis(row, value.siteID);
+        const double e = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
         const double r = std::sqrt(ratio(*value.value, maximum) * 90 + 5);
         const QColor color = dashboardSiteColor(value.siteID);
         painter.setPen(Qt::NoPen);
@@ -734,11 +734,11 @@ void DesktopDashboardWorldMapCanvas::drawPoint(
         painter.drawEllipse(center, r, r);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(DesktopDashboardTheme::ink, m_map->emphasis(row, std::nullopt)));
+    painter.setBrush(faded(DesktopDashboardTheme::ink, m_uniformEmphasis.value_or(m_map->emphasis(row, std::nullopt))));
     painter.drawEllipse(center, 1.45, 1.45);
 
     const auto &tagged = m_map->selectedCountry() ? m_map->selectedCountry() : m_map->presentedCountry();
-    if (!tagged || *tagged != row.id)
+    if (m_uniformEmphasis || !tagged || *tagged != row.id)
         return;
     const QString text = tagText(row);
     QFont font;
@@ -775,18 +775,88 @@ void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool
     } else {
         drawBase(painter, layout, *m_geography, ids);
     }
+    const auto &report = m_map->report();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Every row but at most one drawn at one emphasis: those come from cached layers, the
+    // one row is drawn over them.
+    std::optional<double> uniform;
+    std::optional<QString> highlighted;
+    if (m_map->selectedCountry()) {
+        uniform = 0.16;
+        highlighted = m_map->selectedCountry();
+    } else if (!m_map->selectedSite()) {
+        uniform = m_map->presentedCountry() ? 0.43 : 1.0;
+        highlighted = m_map->presentedCountry();
+    }
+    if (!cached || !uniform) {
+        drawOverlay(painter, layout, OverlayPart::everything);
+        return;
+    }
+    const Layers &layers = this->layers(layout, ratio, *uniform);
+    painter.drawImage(QPointF(0, 0), layers.lines);
+    const Row *row = nullptr;
+    for (const Row &candidate : report.playable) {
+        if (highlighted && candidate.id == *highlighted && isLocated(candidate)) {
+            row = &candidate;
+            break;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (row)
+        drawFlowLines(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    painter.drawImage(QPointF(0, 0), layers.rings);
+    if (row)
+        drawPoint(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    painter.restore();
+}
+
+void DesktopDashboardWorldMapCanvas::drawOverlay(
+    QPainter &painter, const DesktopDashboardMapLayout &layout, OverlayPart part) const
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto &report = m_map->report();
-    for (const Row &row : report.playable) {
-        if (isLocated(row))
-            drawFlowLines(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+    if (part != OverlayPart::rings) {
+        for (const Row &row : report.playable) {
+            if (isLocated(row))
+                drawFlowLines(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+        }
     }
-    for (const Row &row : report.playable) {
-        if (isLocated(row))
-            drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+    if (part != OverlayPart::lines) {
+        for (const Row &row : report.playable) {
+            if (isLocated(row))
+                drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+        }
     }
     painter.restore();
+}
+
+const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::layers(
+    const DesktopDashboardMapLayout &layout, qreal ratio, double emphasis)
+{
+    const LayerKey key {QSize(int(layout.width), int(layout.height)), ratio, siteIDs(), m_map->report().playable,
+        m_map->report().maximum};
+    if (!(key == m_layerKey)) {
+        m_layers.clear();
+        m_layerKey = key;
+    }
+    auto found = m_layers.find(emphasis);
+    if (found != m_layers.end())
+        return found->second;
+    Layers made;
+    const QSize pixels = (QSizeF(layout.width, layout.height) * ratio).toSize();
+    m_uniformEmphasis = emphasis;
+    for (auto [image, part] :
+        {std::pair {&made.lines, OverlayPart::lines}, std::pair {&made.rings, OverlayPart::rings}}) {
+        *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        QPainter layer(image);
+        drawOverlay(layer, layout, part);
+    }
+    m_uniformEmphasis.reset();
+    return m_layers.emplace(emphasis, std::move(made)).first->second;
 }
 
 void DesktopDashboardWorldMapCanvas::paintEvent(QPaintEvent *)

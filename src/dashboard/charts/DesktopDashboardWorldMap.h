@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -158,7 +159,11 @@ public:
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
-    void invalidateBase() { m_base = QImage(); }
+    void invalidateBase()
+    {
+        m_base = QImage();
+        m_layers.clear();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -175,10 +180,35 @@ private:
 
     QStringList siteIDs() const;
 
+    enum class OverlayPart { everything, lines, rings };
+    // Flow lines and rings of every playable row, in their order.
+    void drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout, OverlayPart part) const;
+    // The flow lines and the rings of every row at one emphasis, cached per size, pixel
+    // ratio, site ids and rows.
+    struct Layers
+    {
+        QImage lines;
+        QImage rings;
+    };
+    struct LayerKey
+    {
+        QSize size;
+        qreal ratio = 0;
+        QStringList siteIDs;
+        QList<DesktopDashboardMapReport::Row> rows;
+        double maximum = 0;
+        friend bool operator==(const LayerKey &, const LayerKey &) = default;
+    };
+    const Layers &layers(const DesktopDashboardMapLayout &layout, qreal ratio, double emphasis);
+
     DesktopDashboardWorldMap *m_map;
     const DesktopDashboardMapGeography *m_geography;
     QImage m_base;
     BaseKey m_baseKey;
+    std::map<double, Layers> m_layers;
+    LayerKey m_layerKey;
+    // While a layer is drawn: the one emphasis of every row, and no tag.
+    std::optional<double> m_uniformEmphasis;
 };
 
 } // namespace nvl

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -385,7 +386,9 @@ TEST_F(WorldMap, WithoutSitesRingsButNoMarkers)
 
 TEST_F(WorldMap, CachedBaseEqualsAFreshDrawing)
 {
-    auto map = make();
+    // Nothing playable: the canvas is the base layers alone.
+    QList<Map::Site> sites {{u"asset"_s, u"Asset"_s, u"a"_s, {}}, {u"union"_s, u"Union"_s, u"u"_s, {}}};
+    auto map = make(sites);
     for (qreal ratio : {1.0, 2.0}) {
         const QImage cached = draw(*map, {797, 391}, ratio, true);
         const QImage again = draw(*map, {797, 391}, ratio, true);
@@ -393,6 +396,53 @@ TEST_F(WorldMap, CachedBaseEqualsAFreshDrawing)
         EXPECT_EQ(cached, fresh) << ratio;
         EXPECT_EQ(again, fresh) << ratio;
     }
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage &first, const QImage &second)
+{
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y);
+            const QRgb b = second.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return largest;
+}
+
+TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
+{
+    auto map = make();
+    const auto differences = [&] {
+        std::pair<int, int> result;
+        for (qreal ratio : {1.0, 2.0}) {
+            const int difference
+                = largestDifference(draw(*map, {797, 391}, ratio, true), draw(*map, {797, 391}, ratio, false));
+            (ratio == 1 ? result.first : result.second) = difference;
+        }
+        return result;
+    };
+    // Nothing chosen: the layers hold every row as drawn; only the rounding of two
+    // composited layers differs.
+    auto [plain, plain2] = differences();
+    EXPECT_LE(plain, 3);
+    EXPECT_LE(plain2, 3);
+    // Playing, and a country chosen: the highlighted row is drawn over its own faded copy
+    // in the layers, and its lines over the other rows' lines (still under every ring).
+    map->togglePlayback();
+    clock.advance(1800ms);
+    auto [playing, playing2] = differences();
+    EXPECT_LE(playing, 36);
+    EXPECT_LE(playing2, 36);
+    map->choose(row(*map, u"DE"_s));
+    auto [chosen, chosen2] = differences();
+    EXPECT_LE(chosen, 36);
+    EXPECT_LE(chosen2, 36);
+    std::cout << "largest differences: " << plain << " " << playing << " " << chosen << " (ratio 2: " << plain2 << " "
+              << playing2 << " " << chosen2 << ")\n";
 }
 
 TEST_F(WorldMap, TagStaysInsideTheEdges)
