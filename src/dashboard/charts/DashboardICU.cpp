@@ -1,6 +1,10 @@
 #include "dashboard/charts/DashboardICU.h"
 
 #include <array>
+#include <memory>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/uloc.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +25,23 @@ std::optional<QString> DashboardICU::regionName(const QString &code, DesktopDash
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0 || length > int32_t(name.size()))
         return std::nullopt;
     return QString(reinterpret_cast<const QChar *>(name.data()), length);
+}
+
+QString DashboardICU::utcDate(qint64 msecsSinceEpoch, const char *skeleton, DesktopDashboardLanguage language)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(language.localeIdentifier().toUtf8().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    const icu::UnicodeString pattern
+        = U_SUCCESS(status) ? generator->getBestPattern(skeleton, status) : icu::UnicodeString();
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status))
+        return QString();
+    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+    icu::UnicodeString text;
+    format.format(UDate(msecsSinceEpoch), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 QString displayName(const DesktopDashboardMapReport::Row &row, DesktopDashboardLanguage language)
