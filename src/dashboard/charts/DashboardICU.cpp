@@ -1,7 +1,9 @@
 #include "dashboard/charts/DashboardICU.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -29,18 +31,24 @@ std::optional<QString> DashboardICU::regionName(const QString &code, DesktopDash
 
 QString DashboardICU::utcDate(qint64 msecsSinceEpoch, const char *skeleton, DesktopDashboardLanguage language)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(language.localeIdentifier().toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    const icu::UnicodeString pattern
-        = U_SUCCESS(status) ? generator->getBestPattern(skeleton, status) : icu::UnicodeString();
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return QString();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+    // A chart repaints its labels at every pointer move: one formatter per locale and skeleton.
+    thread_local std::map<std::pair<QString, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    std::unique_ptr<icu::SimpleDateFormat> &format = formats[{language.localeIdentifier(), skeleton}];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(language.localeIdentifier().toUtf8().constData());
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        const icu::UnicodeString pattern
+            = U_SUCCESS(status) ? generator->getBestPattern(skeleton, status) : icu::UnicodeString();
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            return QString();
+        made->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+        format = std::move(made);
+    }
     icu::UnicodeString text;
-    format.format(UDate(msecsSinceEpoch), text);
+    format->format(UDate(msecsSinceEpoch), text);
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
