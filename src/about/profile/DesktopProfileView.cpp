@@ -1,6 +1,7 @@
 #include "about/profile/DesktopProfileView.h"
 
 #include "about/profile/DesktopProfileApproachChapter.h"
+#include "about/profile/DesktopProfileChapterKit.h"
 #include "about/profile/DesktopProfileExperienceChapter.h"
 #include "about/profile/DesktopProfileRoleLine.h"
 #include "about/profile/DesktopProfileTranslations.h"
@@ -45,51 +46,21 @@ namespace nvl {
 
 namespace {
 
-// The page's one palette, whatever the window's appearance.
-const QColor paper(7, 7, 7);
-const QColor primaryInk(245, 245, 243);
-const QColor secondaryInk(255, 255, 255, qRound(0.68 * 255));
-const QColor ruleInk(255, 255, 255, qRound(0.16 * 255));
+// The page's one palette and type, shared with its pinned chapters.
+using DesktopProfileChapterKit::accessibilitySize;
+using DesktopProfileChapterKit::label;
+using DesktopProfileChapterKit::paper;
+using DesktopProfileChapterKit::primaryInk;
+using DesktopProfileChapterKit::ruleInk;
+using DesktopProfileChapterKit::secondaryInk;
+using DesktopProfileChapterKit::styleFont;
 
 constexpr int pad = DesktopProfileView::horizontalPadding;
-
-bool accessibilitySize()
-{
-    return isAccessibilitySize(TextSizeSetting::current());
-}
-
-// A style's font at the present text size.
-QFont styleFont(TextStyle style, QFont::Weight weight, LandingFonts::Design design = LandingFonts::Design::standard,
-    qreal spacing = 0)
-{
-    const qreal size = TextStyles::spec(style).pointSize * textScale(style, TextSizeSetting::current());
-    return LandingFonts::font(size, weight, design, spacing);
-}
 
 // The page's fixed text sizes grow with the body text.
 QFont pointFont(qreal points, QFont::Weight weight, qreal spacing = 0)
 {
-    return LandingFonts::font(scaledMetric(points, TextStyle::body, TextSizeSetting::current()), weight,
-        LandingFonts::Design::standard, spacing);
-}
-
-void paint(QWidget *widget, const QColor &ink)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, ink);
-    widget->setPalette(palette);
-}
-
-QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent)
-{
-    auto *result = new QLabel(text, parent);
-    result->setFont(font);
-    result->setTextFormat(Qt::PlainText);
-    result->setWordWrap(wrap);
-    result->setAttribute(Qt::WA_TransparentForMouseEvents);
-    paint(result, ink);
-    return result;
+    return DesktopProfileChapterKit::pointFont(points, weight, LandingFonts::Design::standard, spacing);
 }
 
 // Read as a heading, named by its accessible name or its text.
