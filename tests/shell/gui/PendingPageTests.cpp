@@ -11,7 +11,6 @@ namespace nvl::shelltest {
 
 namespace {
 
-const DesktopRoute about = DesktopRoute::featurePage(DesktopFeature::about);
 const DesktopRoute dashboard = DesktopRoute::featurePage(DesktopFeature::dashboard);
 
 class PendingPageTest : public MainViewFixture
@@ -40,7 +39,6 @@ struct Case
 };
 
 const Case cases[] = {
-    {about, u"About page — not built yet"_s, u"关于页面尚未完成"_s, u"หน้าเกี่ยวกับยังไม่พร้อมใช้งาน"_s},
     {dashboard, u"Dashboard — not built yet"_s, u"数据看板尚未完成"_s, u"แดชบอร์ดยังไม่พร้อมใช้งาน"_s},
 };
 
