@@ -399,6 +399,51 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
     return Lowering::characterByCharacter;
 }
 
+// The longest run of a term's bytes that any text holding the term must hold too, its
+// ASCII capitals aside, at least two bytes long; empty when there is none. Composing and
+// lower-casing make an ASCII letter or digit only of that letter, its capital, or two
+// characters past ASCII: İ (U+0130), which lower-cases to "i" and a combining dot above,
+// and the Kelvin sign (U+212A), which composes to "K". Between two ASCII letters of the
+// result lies nothing of the text, since an ASCII letter is a starter that neither takes
+// a mark of its own (it would no longer be ASCII) nor moves. So a run of lower-case
+// ASCII letters and digits of the term, cut at each "k" and without an "i" that ends it
+// (its dot could follow), stands in the text, its capitals aside. Decoding keeps every
+// ASCII byte of malformed text, so this holds of any text.
+std::string_view requiredAsciiRun(std::string_view term)
+{
+    std::string_view longest;
+    std::size_t index = 0;
+    while (index < term.size()) {
+        const auto inRun = [](char c) { return (c >= 'a' && c <= 'z' && c != 'k') || (c >= '0' && c <= '9'); };
+        if (!inRun(term[index])) {
+            ++index;
+            continue;
+        }
+        const std::size_t start = index;
+        while (index < term.size() && inRun(term[index]))
+            ++index;
+        std::size_t end = index;
+        // An "i" that ends the run may be İ's, unless an ASCII character follows it in the
+        // term: the dot would stand between them.
+        const bool followedByAscii = index < term.size() && static_cast<unsigned char>(term[index]) < 0x80;
+        if (!followedByAscii && term[end - 1] == 'i')
+            --end;
+        if (end - start > longest.size())
+            longest = term.substr(start, end - start);
+    }
+    return longest.size() >= 2 ? longest : std::string_view();
+}
+
+// Whether the text cannot hold every term, judged on its ASCII bytes alone: one pass over
+// them instead of composing and lower-casing a text that lacks a word.
+bool lacksATerm(std::string_view text, std::span<const std::string_view> terms)
+{
+    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const std::string_view run = requiredAsciiRun(term);
+        return !run.empty() && !loweredContains(text, run);
+    });
+}
+
 std::string_view textArgument(sqlite3_value *value)
 {
     // The pointer first: asking for the text may convert the value and change its length.
@@ -442,6 +487,8 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
+    if (lacksATerm(text, terms))
+        return false;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;
     return containsAllTermsGenerally(text, terms);

@@ -419,5 +419,66 @@ TEST(ReaderMatchesPlainPath, TakesAsPlainOnlyCharactersThatThePlainKeysSayAre)
     }
 }
 
+// Rows that lack a word's run of ASCII letters are turned down on their ASCII bytes
+// alone. That rests on this: composing and lower-casing a character past ASCII makes an
+// ASCII letter or digit only of İ (an "i" with a dot after it) and the Kelvin sign.
+TEST(ReaderMatchesQuickReject, OnlyDottedCapitalIAndTheKelvinSignBecomeAsciiLettersOrDigits)
+{
+    std::vector<char32_t> becomingAscii;
+    for (char32_t character = 0x80; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString converted = QString::fromUcs4(&character, 1).normalized(QString::NormalizationForm_C).toLower();
+        const bool asciiLetterOrDigit = std::any_of(converted.begin(), converted.end(), [](QChar unit) {
+            return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+        });
+        if (asciiLetterOrDigit)
+            becomingAscii.push_back(character);
+    }
+    EXPECT_EQ(becomingAscii, (std::vector<char32_t> {0x130, 0x212A}));
+    EXPECT_EQ(QString(QChar(0x130)).toLower(), u"i\u0307"_s);
+    EXPECT_EQ(QString(QChar(0x212A)).normalized(QString::NormalizationForm_C).toLower(), u"k"_s);
+}
+
+TEST(ReaderMatchesQuickReject, TurnsDownNoRowThatHoldsEveryTerm)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"composed Vietnamese", "Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t", {"vi\xe1\xbb\x87t", "ti\xe1\xba\xbfng"}, true},
+        {"decomposed Vietnamese", "Tie\xcc\x82\xcc\x81ng Vie\xcc\xa3\xcc\x82t", {"ti\xe1\xba\xbfng", "vi\xe1\xbb\x87t"},
+            true},
+        {"capitals of a Vietnamese word", "NGHI\xc3\x8aN C\xe1\xbb\xa8U", {"nghi\xc3\xaan", "c\xe1\xbb\xa9u"}, true},
+        {"a word missing from Vietnamese text", "Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t", {"nghi\xc3\xaan"}, false},
+        {"one of two words missing", "nghi\xc3\xaan c\xe1\xbb\xa9u", {"nghi\xc3\xaan", "trong"}, false},
+        {"the Kelvin sign in a word",
+            "\xe2\x84\xaa"
+            "ey \xc3\xa9t\xc3\xa9",
+            {"key"}, true},
+        {"the Kelvin sign inside a word",
+            "ma\xe2\x84\xaa"
+            "er \xc3\xa9t\xc3\xa9",
+            {"maker"}, true},
+        {"dotted capital I ending a run", "\xc3\xa9 SAB\xc4\xb0H", {"sabi\xcc\x87h"}, true},
+        {"dotted capital I starting a word", "\xc3\xa9 \xc4\xb0stanbul", {"i\xcc\x87stanbul"}, true},
+        {"the Angstrom sign", "\xe2\x84\xabngstr\xc3\xb6m", {"\xc3\xa5ngstr\xc3\xb6m"}, true},
+        {"fullwidth letters stay fullwidth", "\xef\xbd\x8e\xef\xbd\x87\xef\xbd\x88 \xc3\xa9", {"ngh"}, false},
+        {"markup splitting a word", "ng<b>h</b>i\xc3\xaan", {"nghi\xc3\xaan"}, false},
+        {"a stray byte before a word", "\xc3nghi\xc3\xaan", {"nghi\xc3\xaan"}, true},
+        {"a cut sequence before a word", "\xe0\xb8nghi\xc3\xaan", {"nghi\xc3\xaan"}, true},
+        {"digits of a word", "\xc3\xa9 2026", {"2026"}, true},
+        {"digits missing", "\xc3\xa9 2025", {"2026"}, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
 } // namespace
 } // namespace nvl
