@@ -126,6 +126,13 @@ const QStringList &SymbolIcons::namesInUse()
         // The explore page's reflections card.
         u"leaf"_s,
         u"arrow.right"_s,
+        // The dashboard screen.
+        u"circle.fill"_s,
+        u"chart.xyaxis.line"_s,
+        u"rectangle.split.2x2"_s,
+        u"person.2"_s,
+        u"laptopcomputer.and.iphone"_s,
+        u"globe.asia.australia"_s,
     };
     return names;
 }
