@@ -1,8 +1,8 @@
 #include "library/Shelf.h"
 
+#include "library/LocalizedOrder.h"
 #include "library/Site.h"
 
-#include <QCollator>
 #include <QUrl>
 #include <algorithm>
 
@@ -143,13 +143,7 @@ QList<SitePage> sitePagesOf(Shelf shelf)
 
 QStringList sortedLikeFileNames(QStringList names)
 {
-    // Qt's collator in the C locale compares UTF-16 units and ignores numeric mode, so a
-    // system without a language setting would put "item 10" before "Item 2". English
-    // collation is the neutral (root) order there.
-    const QLocale current;
-    QCollator collator(current.language() == QLocale::C ? QLocale(QLocale::English) : current);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = localizedCollator();
     // Names the collator holds equal ("Work" and "work") still get one fixed order, whatever
     // order the set handed them over in.
     std::sort(names.begin(), names.end(), [&collator](const QString &left, const QString &right) {

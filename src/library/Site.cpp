@@ -119,6 +119,20 @@ QString dashboardHost()
     return QString::fromUtf8(NVL_DASHBOARD_HOST);
 }
 
+QString countryLookupHost()
+{
+    return QString::fromUtf8(NVL_COUNTRY_LOOKUP_HOST);
+}
+
+bool isBareHost(const QString &host)
+{
+    if (!isPlainHost(host))
+        return false;
+    const QUrl parsed(u"https://"_s + host, QUrl::StrictMode);
+    return parsed.isValid() && parsed.host(QUrl::FullyEncoded) == host && parsed.port() == -1
+        && parsed.userInfo().isEmpty() && parsed.path().isEmpty() && !parsed.hasQuery() && !parsed.hasFragment();
+}
+
 QString assetWebsiteHost()
 {
     return QString::fromUtf8(NVL_PARTNER_ASSET_HOST);

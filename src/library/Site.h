@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace nvl {
@@ -14,8 +13,14 @@ namespace nvl {
 // Built once on first use from the build setting; an invalid host stops the program.
 const Url &website();
 QString websiteHost();
-// The organisation dashboard host (a build setting).
+// The organisation dashboard host (a build setting), as written. It also serves the
+// analytics snapshot.
 QString dashboardHost();
+// The host of the IP-to-country lookup service (a build setting), as written.
+QString countryLookupHost();
+// A bare host name: not empty, and "https://" + host parses to exactly that host (lower
+// case, no scheme, port, path, query, fragment or user information of its own).
+bool isBareHost(const QString &host);
 // The hosts of the organisation's asset and union websites (build settings), as written.
 QString assetWebsiteHost();
 QString unionWebsiteHost();

@@ -1,6 +1,6 @@
 #include "website/WebsiteTransport.h"
 
-#include "library/OfficialRedirects.h"
+#include "library/BoundedTransfer.h"
 #include "library/Site.h"
 #include "library/TransferError.h"
 #include "platform/AtomicFile.h"
@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -36,106 +34,9 @@ namespace {
 // up a body far ahead of the code that counts its bytes.
 constexpr qint64 replyBufferBytes = 1 << 20;
 
-// Marks every hop of one transfer, so that its deadline reaches whichever hop is running.
-constexpr auto transferTagAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-std::atomic<quint64> lastTransferTag = 0;
-
-// A cookie jar that keeps nothing and offers nothing.
-class NoCookies final : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-    bool insertCookie(const QNetworkCookie &) override { return false; }
-    bool updateCookie(const QNetworkCookie &) override { return false; }
-};
-
-TransferError cancelled()
-{
-    return TransferError(QNetworkReply::OperationCanceledError, u"The request was cancelled."_s);
-}
-
-// One GET on the session with its whole-transfer deadline. Owns the final reply; the
-// session may delete it first (a session deletes its replies when it goes away).
-class Transfer
-{
-public:
-    Transfer(QNetworkAccessManager *session, std::chrono::milliseconds deadline)
-        : m_session(session)
-        , m_tag(++lastTransferTag)
-        , m_deadline(deadline)
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { expire(); });
-        m_timer.start(deadline);
-    }
-    ~Transfer() { delete m_reply.data(); }
-    Q_DISABLE_COPY_MOVE(Transfer)
-
-    // Sends the request, follows the redirects the policy allows and waits for the head.
-    // Qt holds at most `readBufferBytes` of the body ahead of the reader.
-    QCoro::Task<> open(QNetworkRequest request, qint64 readBufferBytes)
-    {
-        request.setAttribute(transferTagAttribute, m_tag);
-        std::unique_ptr<QNetworkReply> reply
-            = co_await OfficialRedirects::get(m_session, std::move(request), readBufferBytes);
-        m_reply = reply.release();
-    }
-
-    // The reply; throws when it is gone with its session.
-    QNetworkReply &reply() const
-    {
-        if (!m_reply)
-            throw cancelled();
-        return *m_reply;
-    }
-
-    // The failure of the transfer itself, when there is one.
-    void throwIfFailed() const
-    {
-        if (m_expired)
-            throw TransferError(QNetworkReply::TimeoutError,
-                u"The transfer did not end within %1 seconds."_s.arg(m_deadline.count() / 1000.0));
-        if (reply().error() != QNetworkReply::NoError)
-            throw TransferError(reply().error(), reply().errorString());
-    }
-
-    // Stops the transfer after a refusal; nothing more is read.
-    void stop() const
-    {
-        if (m_reply && !m_reply->isFinished())
-            m_reply->abort();
-    }
-
-private:
-    // A transfer whose last reply has already ended met its deadline, even when its
-    // bytes are still being read.
-    void expire()
-    {
-        if (!m_session)
-            return;
-        const QList<QNetworkReply *> replies = m_session->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-        for (QNetworkReply *reply : replies) {
-            if (reply->request().attribute(transferTagAttribute).toULongLong() == m_tag && !reply->isFinished()) {
-                m_expired = true;
-                reply->abort();
-            }
-        }
-    }
-
-    QPointer<QNetworkAccessManager> m_session;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;
-    quint64 m_tag;
-    std::chrono::milliseconds m_deadline;
-    bool m_expired = false;
-};
-
 // The response rule of both operations: an HTTP response from an official final
 // address with status 200.
-void check(const Transfer &transfer)
+void check(const BoundedTransfer &transfer)
 {
     const QNetworkReply &reply = transfer.reply();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -147,18 +48,6 @@ void check(const Transfer &transfer)
         throw UpdateError::invalid();
     if (status.toInt() != 200)
         throw UpdateError::http(status.toInt());
-}
-
-// Waits for more of the body; false once the reply has finished and everything it
-// received has been read.
-QCoro::Task<bool> waitForBody(const Transfer &transfer)
-{
-    while (transfer.reply().bytesAvailable() == 0) {
-        if (transfer.reply().isFinished())
-            co_return false;
-        co_await ReplyActivity(&transfer.reply());
-    }
-    co_return true;
 }
 
 const QString downloadPrefix = u"norvale-download-"_s;
@@ -221,7 +110,7 @@ WebsiteTransport::WebsiteTransport(Timeouts timeouts, QString downloadFolder, QO
     } catch (const FileError &) {
         // A download reports it, when there is one.
     }
-    m_session->setCookieJar(new NoCookies(m_session));
+    m_session->setCookieJar(new RefusingCookieJar(m_session));
     m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_session->setTransferTimeout(int(m_timeouts.stall.count()));
     // No cache is set and no authenticationRequired handler is connected: a request
@@ -259,30 +148,23 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
         throw UpdateError::invalid();
     // Nothing of the transport is used after the first suspension but the session,
     // which the transfer watches.
-    Transfer transfer(m_session, m_timeouts.deadline);
+    BoundedTransfer transfer(m_session, m_timeouts.deadline);
     // One byte more than the limit, so that a body over it shows.
     co_await transfer.open(request(url), std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
     check(transfer);
 
     // The declared length counts the bytes on the wire (encoded ones when the body is
     // compressed); the decoded bytes are counted while they are read.
-    const QVariant declared = transfer.reply().header(QNetworkRequest::ContentLengthHeader);
-    if (declared.isValid() && declared.toLongLong() > limit) {
+    if (transfer.declaresMoreThan(limit)) {
         transfer.stop();
         throw UpdateError::invalid();
     }
 
-    QByteArray body;
-    while (co_await waitForBody(transfer)) {
-        const qint64 available = transfer.reply().bytesAvailable();
-        if (available > limit - body.size()) {
-            transfer.stop();
-            throw UpdateError::invalid();
-        }
-        body += transfer.reply().read(available);
-    }
+    std::optional<QByteArray> body = co_await transfer.readBody(limit);
+    if (!body)
+        throw UpdateError::invalid();
     transfer.throwIfFailed();
-    co_return body;
+    co_return std::move(*body);
 }
 
 QCoro::Task<QString> WebsiteTransport::download(Url url, qint64 bytes)
@@ -291,14 +173,14 @@ QCoro::Task<QString> WebsiteTransport::download(Url url, qint64 bytes)
         throw UpdateError::invalid();
     const QString folder = m_downloadFolder;
     claimDownloadFolder(folder);
-    Transfer transfer(m_session, m_timeouts.deadline);
+    BoundedTransfer transfer(m_session, m_timeouts.deadline);
     co_await transfer.open(request(url), replyBufferBytes);
     check(transfer);
 
     // Removed by its destructor on every failure below.
     const std::unique_ptr<QTemporaryFile> file = createDownloadFile(folder);
     qint64 written = 0;
-    while (co_await waitForBody(transfer)) {
+    while (co_await transfer.waitForBody()) {
         const qint64 available = transfer.reply().bytesAvailable();
         // The size is known in advance: a body that runs past it has already failed,
         // and is not written on until the disk is full.

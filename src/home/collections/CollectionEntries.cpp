@@ -3,10 +3,9 @@
 #include "home/EntryDateOrder.h"
 #include "library/FoldedText.h"
 #include "library/LibraryDatabase.h"
+#include "library/LocalizedOrder.h"
 #include "model/Copy.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -108,13 +107,7 @@ QList<Entry> filtered(
 
 void sortByTitle(QList<Entry> &entries)
 {
-    // Qt's collator in the C locale compares UTF-16 units and ignores numeric mode, so a
-    // system without a language setting would put "Part 10" before "Part 2". English
-    // collation is the neutral (root) order there.
-    const QLocale current;
-    QCollator collator(current.language() == QLocale::C ? QLocale(QLocale::English) : current);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = localizedCollator();
     std::stable_sort(entries.begin(), entries.end(),
         [&collator](const Entry &a, const Entry &b) { return collator.compare(a.title, b.title) < 0; });
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dashboard/data/DesktopDashboardResult.h"
+
+#include <QString>
+#include <memory>
+
+namespace nvl {
+
+// The dashboard's stored state in a UserDefaults file of its own, "DashboardSnapshot.json"
+// beside the standard "UserDefaults.json": a store rewrites its whole file on every change,
+// and the ordinary settings must not rewrite a multi-megabyte snapshot each time.
+//
+// The store is opened, read, encoded and written on a worker thread of its own, one
+// operation after the other: encoding a 16 MiB snapshot as the store's JSON takes far
+// longer than the window may wait. A missing, corrupt or cut file starts empty.
+class DesktopDashboardSnapshotStore final : public DesktopDashboardStore
+{
+public:
+    explicit DesktopDashboardSnapshotStore(QString filePath);
+    // Waits for the operation that runs.
+    ~DesktopDashboardSnapshotStore() override;
+    Q_DISABLE_COPY_MOVE(DesktopDashboardSnapshotStore)
+
+    // The one store of the process, over standardFilePath().
+    static DesktopDashboardSnapshotStore &standard();
+    static QString standardFilePath();
+
+    const QString &filePath() const;
+
+    QCoro::Task<QVariantMap> values() override;
+    QCoro::Task<> change(QVariantMap values, QStringList removed) override;
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+};
+
+} // namespace nvl
