@@ -8,7 +8,7 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
-#include "dashboard/pages/DashboardFormats.h"
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
@@ -726,17 +726,17 @@ QList<DashboardWorldSite> DesktopDashboardContentView::worldSites()
 
 QString DesktopDashboardContentView::number(std::optional<qint64> value) const
 {
-    return DashboardFormats::number(value, m_language);
+    return DashboardICU::number(value, m_language);
 }
 
 QString DesktopDashboardContentView::percentage(std::optional<double> value) const
 {
-    return DashboardFormats::percentage(value, m_language);
+    return DashboardICU::percentage(value, m_language);
 }
 
 QString DesktopDashboardContentView::decimal(std::optional<double> value, const QString &unit) const
 {
-    return DashboardFormats::decimal(value, unit, m_language);
+    return DashboardICU::decimal(value, unit, m_language);
 }
 
 // --- Showing the state -------------------------------------------------------------------
@@ -789,7 +789,7 @@ void DesktopDashboardContentView::applyStatus()
     const QString node = text(m_language,
         m_result->node == DesktopDashboardNode::beijing ? DashboardTexts::beijing : DashboardTexts::hongKong);
     m_region->setText(node + u" · "_s + text(m_language, DashboardTexts::updated) + u' '
-        + DashboardFormats::dateTime(snapshot.generatedAt, snapshot.timeZone, m_language) + u" · "_s
+        + DashboardICU::dateTime(snapshot.generatedAt, snapshot.timeZone, m_language) + u" · "_s
         + snapshot.timeZone);
 
     QStringList flags;

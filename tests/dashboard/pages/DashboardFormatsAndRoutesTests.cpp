@@ -1,4 +1,4 @@
-#include "dashboard/pages/DashboardFormats.h"
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/pages/DashboardRoutes.h"
 #include "dashboard/pages/DashboardTexts.h"
 
@@ -22,7 +22,7 @@ struct NumberCase
 };
 
 // ICU 72's locale data.
-TEST(DashboardFormats, FormatNumbersInTheLanguagesLocale)
+TEST(DashboardICUFormats, FormatNumbersInTheLanguagesLocale)
 {
     const NumberCase cases[] {
         {"en", Language::en, u"12,345"_s, u"45.7%"_s, u"1,234.57"_s},
@@ -31,33 +31,33 @@ TEST(DashboardFormats, FormatNumbersInTheLanguagesLocale)
     };
     for (const NumberCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DashboardFormats::number(12345, c.language), c.number);
-        EXPECT_EQ(DashboardFormats::percentage(0.4567, c.language), c.percentage);
-        EXPECT_EQ(DashboardFormats::decimal(1234.567, {}, c.language), c.decimal);
+        EXPECT_EQ(DashboardICU::number(12345, c.language), c.number);
+        EXPECT_EQ(DashboardICU::percentage(0.4567, c.language), c.percentage);
+        EXPECT_EQ(DashboardICU::decimal(1234.567, {}, c.language), c.decimal);
     }
 }
 
-TEST(DashboardFormats, KeepTheFractionDigitsTheirFormatsAskFor)
+TEST(DashboardICUFormats, KeepTheFractionDigitsTheirFormatsAskFor)
 {
     const Language en = Language::en;
-    EXPECT_EQ(DashboardFormats::percentage(1, en), u"100.0%"_s);
-    EXPECT_EQ(DashboardFormats::percentage(0, en), u"0.0%"_s);
-    EXPECT_EQ(DashboardFormats::decimal(3.14159, {}, en), u"3.14"_s);
-    EXPECT_EQ(DashboardFormats::decimal(2.5, {}, en), u"2.5"_s);
-    EXPECT_EQ(DashboardFormats::decimal(2.0, {}, en), u"2"_s);
-    EXPECT_EQ(DashboardFormats::decimal(2.0, u"s"_s, en), u"2 s"_s);
-    EXPECT_EQ(DashboardFormats::number(-1234567, en), u"-1,234,567"_s);
-    EXPECT_EQ(DashboardFormats::number(0, en), u"0"_s);
+    EXPECT_EQ(DashboardICU::percentage(1, en), u"100.0%"_s);
+    EXPECT_EQ(DashboardICU::percentage(0, en), u"0.0%"_s);
+    EXPECT_EQ(DashboardICU::decimal(3.14159, {}, en), u"3.14"_s);
+    EXPECT_EQ(DashboardICU::decimal(2.5, {}, en), u"2.5"_s);
+    EXPECT_EQ(DashboardICU::decimal(2.0, {}, en), u"2"_s);
+    EXPECT_EQ(DashboardICU::decimal(2.0, u"s"_s, en), u"2 s"_s);
+    EXPECT_EQ(DashboardICU::number(-1234567, en), u"-1,234,567"_s);
+    EXPECT_EQ(DashboardICU::number(0, en), u"0"_s);
 }
 
-TEST(DashboardFormats, GiveTheDashForAMissingValueWithoutAUnit)
+TEST(DashboardICUFormats, GiveTheDashForAMissingValueWithoutAUnit)
 {
     for (Language language : {Language::en, Language::zh, Language::vi}) {
         SCOPED_TRACE(language.code().toStdString());
-        EXPECT_EQ(DashboardFormats::number(std::nullopt, language), u"—"_s);
-        EXPECT_EQ(DashboardFormats::percentage(std::nullopt, language), u"—"_s);
-        EXPECT_EQ(DashboardFormats::decimal(std::nullopt, {}, language), u"—"_s);
-        EXPECT_EQ(DashboardFormats::decimal(std::nullopt, u"s"_s, language), u"—"_s);
+        EXPECT_EQ(DashboardICU::number(std::nullopt, language), u"—"_s);
+        EXPECT_EQ(DashboardICU::percentage(std::nullopt, language), u"—"_s);
+        EXPECT_EQ(DashboardICU::decimal(std::nullopt, {}, language), u"—"_s);
+        EXPECT_EQ(DashboardICU::decimal(std::nullopt, u"s"_s, language), u"—"_s);
     }
 }
 
@@ -66,24 +66,24 @@ QDateTime generatedAt()
     return QDateTime(QDate(2025, 3, 31), QTime(2, 0), Qt::UTC);
 }
 
-TEST(DashboardFormats, FormatTheSnapshotTimeInItsZoneAndTheGregorianCalendar)
+TEST(DashboardICUFormats, FormatTheSnapshotTimeInItsZoneAndTheGregorianCalendar)
 {
     const QString shanghai = u"Asia/Shanghai"_s;
     // ICU 72 puts a narrow no-break space before the day period.
-    EXPECT_EQ(DashboardFormats::dateTime(generatedAt(), shanghai, Language::en), u"Mar 31, 2025, 10:00\u202FAM"_s);
-    EXPECT_EQ(DashboardFormats::dateTime(generatedAt(), shanghai, Language::zh), u"2025年3月31日 10:00"_s);
-    const QString thai = DashboardFormats::dateTime(generatedAt(), shanghai, Language::th);
+    EXPECT_EQ(DashboardICU::dateTime(generatedAt(), shanghai, Language::en), u"Mar 31, 2025, 10:00\u202FAM"_s);
+    EXPECT_EQ(DashboardICU::dateTime(generatedAt(), shanghai, Language::zh), u"2025年3月31日 10:00"_s);
+    const QString thai = DashboardICU::dateTime(generatedAt(), shanghai, Language::th);
     EXPECT_TRUE(thai.contains(u"2025"_s)) << thai.toStdString();
     // The Buddhist year of 2025 is 2568.
     EXPECT_FALSE(thai.contains(u"2568"_s)) << thai.toStdString();
     EXPECT_TRUE(thai.contains(u"10:00"_s)) << thai.toStdString();
 }
 
-TEST(DashboardFormats, FormatInGmtForAZoneIcuDoesNotKnow)
+TEST(DashboardICUFormats, FormatInGmtForAZoneIcuDoesNotKnow)
 {
-    EXPECT_EQ(DashboardFormats::dateTime(generatedAt(), u"Mars/Base"_s, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
-    EXPECT_EQ(DashboardFormats::dateTime(generatedAt(), {}, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
-    EXPECT_EQ(DashboardFormats::dateTime(generatedAt(), u"<b>x</b>"_s, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
+    EXPECT_EQ(DashboardICU::dateTime(generatedAt(), u"Mars/Base"_s, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
+    EXPECT_EQ(DashboardICU::dateTime(generatedAt(), {}, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
+    EXPECT_EQ(DashboardICU::dateTime(generatedAt(), u"<b>x</b>"_s, Language::en), u"Mar 31, 2025, 2:00\u202FAM"_s);
 }
 
 TEST(DashboardRoutes, ReadEveryRawValueBackAndNothingElse)
