@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/pages/DesktopDashboardLoader.h"
 #include "home/landing/DesktopLandingView.h"
 #include "library/Entry.h"
 #include "library/Shelf.h"
@@ -49,6 +50,9 @@ public:
     struct Pages
     {
         PageFactory reading;
+        // Where the dashboard page gets its snapshot; the page loads anew each time its
+        // route is pushed.
+        DesktopDashboardLoader dashboard {};
         // The clock of the automatic update checks; the system's when null.
         Clock *clock = nullptr;
         // The opening video's bundle folder, clock and player; the program's own by default.
