@@ -143,7 +143,8 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
         ASSERT_NE(view().routePage(), nullptr);
-        EXPECT_EQ(view().routePage()->objectName(), u"pending-"_s + route.name());
+        EXPECT_EQ(view().routePage()->objectName(),
+            feature == DesktopFeature::dashboard ? u"dashboard"_s : u"pending-"_s + route.name());
         EXPECT_TRUE(view().routePage()->isVisible());
         EXPECT_FALSE(view().landingLayer()->isVisible());
         EXPECT_FALSE(view().landingLayer()->isEnabled());
@@ -154,7 +155,6 @@ TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
 {
     const QList<std::pair<DesktopRoute, QString>> routes {
         {about, u"About page"_s},
-        {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
     };
     for (const auto &[route, name] : routes) {
         view().push(route);

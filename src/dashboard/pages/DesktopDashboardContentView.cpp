@@ -346,12 +346,13 @@ QWidget *DesktopDashboardContentView::buildInitialPanel()
     m_initial->setMinimumHeight(270);
     auto *layout = new QVBoxLayout(m_initial);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setAlignment(Qt::AlignCenter);
+    // Centred in height only: the panel's texts take the column's width to wrap in.
+    layout->setAlignment(Qt::AlignVCenter);
 
     m_initialLoading = new QWidget(m_initial);
     auto *loading = new QVBoxLayout(m_initialLoading);
     loading->setSpacing(18);
-    loading->setAlignment(Qt::AlignCenter);
+    loading->setAlignment(Qt::AlignVCenter);
     auto *mark = new DesktopDashboardNeuralMark(Clock::system(), m_initialLoading);
     mark->setFixedSize(130, 130);
     loading->addWidget(mark, 0, Qt::AlignHCenter);
@@ -368,7 +369,7 @@ QWidget *DesktopDashboardContentView::buildInitialPanel()
     m_initialFailure = new QWidget(m_initial);
     auto *failure = new QVBoxLayout(m_initialFailure);
     failure->setSpacing(18);
-    failure->setAlignment(Qt::AlignCenter);
+    failure->setAlignment(Qt::AlignVCenter);
     failure->addWidget(symbolLabel(u"chart.xyaxis.line"_s, theme::cyan, 34, m_initialFailure), 0, Qt::AlignHCenter);
     m_initialFailureText = dashboardLabel({}, dashboardFont(TextStyle::headline, QFont::DemiBold), theme::ink,
         m_initialFailure);
@@ -504,6 +505,10 @@ void DesktopDashboardContentView::rebuildPage()
     // The page bodies, and the world page's map, arrive with their own builders.
     layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
+    // Shown now, not on the layout's later round, so that the scroll back to the controls
+    // measures the new page.
+    for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        part->setVisible(true);
 }
 
 QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)

@@ -486,6 +486,8 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
         SCOPED_TRACE(raw(page).toStdString());
         view->setPage(page);
         EXPECT_EQ(pageParts(), parts);
+        for (const QString &part : parts)
+            EXPECT_TRUE(visible(part)) << part.toStdString();
     }
 }
 
