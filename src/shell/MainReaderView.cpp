@@ -1,6 +1,8 @@
 #include "shell/MainReaderView.h"
 
+#include "about/profile/DesktopProfileView.h"
 #include "about/reflections/DesktopReflectionView.h"
+#include "home/landing/LandingActions.h"
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
 #include "dashboard/pages/DesktopDashboardView.h"
@@ -19,6 +21,7 @@
 #include "shell/MainViewEvents.h"
 #include "shell/PendingPage.h"
 #include "shell/WindowPalette.h"
+#include "website/WebsiteTransport.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -444,6 +447,27 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
                 music->setLanguage(m_model.language());
         });
         return music;
+    }
+    if (route == DesktopRoute::featurePage(DesktopFeature::about)) {
+        DesktopProfileFilm::Services film = m_pages.film;
+        if (!film.transport)
+            film.transport = std::make_shared<WebsiteTransport>();
+        if (!film.makePlayer)
+            film.makePlayer = &MediaFilmPlayer::make;
+        auto *about = new DesktopProfileView(m_model.language(),
+            {.defaults = &m_appearance.defaults(),
+                .urlOpener = m_model.urlOpener(),
+                .copyText = LandingActions::clipboardText(),
+                .stopAudio = [this] { m_audio.stop(); },
+                .film = std::move(film),
+                .contactAddress = {},
+                .editions = nullptr},
+            m_stack);
+        connect(&m_model, &ReaderModel::changed, about, [this, about](ReaderModel::Field field) {
+            if (field == ReaderModel::Field::preferences)
+                about->setLanguage(m_model.language());
+        });
+        return about;
     }
     if (route == DesktopRoute::featurePage(DesktopFeature::navigation))
         return new DesktopNavigationView(m_model, m_appearance, m_stack);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "about/profile/DesktopProfileFilm.h"
 #include "dashboard/pages/DesktopDashboardLoader.h"
 #include "home/landing/DesktopLandingView.h"
 #include "library/Entry.h"
@@ -57,6 +58,8 @@ public:
         Clock *clock = nullptr;
         // The opening video's bundle folder, clock and player; the program's own by default.
         OpeningSurroundings opening {};
+        // The about page's film: its transport (the website's when null), player and clock.
+        DesktopProfileFilm::Services film {};
     };
 
     // Below this content width the sidebar goes and the top bar is compact.

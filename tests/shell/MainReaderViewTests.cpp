@@ -138,7 +138,7 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
     EXPECT_EQ(view().route(), reading);
     EXPECT_EQ(model().selectedShelf(), Shelf::services);
 
-    for (DesktopFeature feature : {DesktopFeature::about, DesktopFeature::dashboard}) {
+    for (DesktopFeature feature : {DesktopFeature::dashboard}) {
         view().openFeature(feature);
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
@@ -151,18 +151,9 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
     }
 }
 
-TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
+// Every feature page is built now; the reflections route is a layer over the landing page.
+TEST_F(MainReaderViewTest, TheReflectionsRouteShowsItsLayer)
 {
-    const QList<std::pair<DesktopRoute, QString>> routes {
-        {about, u"About page"_s},
-    };
-    for (const auto &[route, name] : routes) {
-        view().push(route);
-        QWidget *page = view().routePage();
-        ASSERT_NE(page, nullptr) << route.name().toStdString();
-        EXPECT_EQ(page->objectName(), u"pending-"_s + route.name());
-        EXPECT_EQ(page->findChild<QLabel *>()->text(), name + u" — not built yet"_s);
-    }
     view().push(reflections);
     EXPECT_EQ(view().routePage(), nullptr);
     ASSERT_NE(view().reflectionsLayer(), nullptr);

@@ -192,27 +192,54 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
     const QList<DesktopDashboardWorldMapSite> sources
         = sites.isEmpty() ? QList {DesktopDashboardWorldMapSite {{}, {}, {}, regions}} : sites;
     qsizetype inputs = 0;
-    for (const DesktopDashboardWorldMapSite &site : sources)
-        inputs += site.regions.size();
+    // Values are kept by website id: two sites of one id share their values, under the
+    // first one's name.
+    QList<qsizetype> siteOf(sources.size());
+    for (qsizetype index = 0; index < sources.size(); ++index) {
+        inputs += sources[index].regions.size();
+        siteOf[index] = index;
+        for (qsizetype earlier = 0; earlier < index; ++earlier) {
+            if (sources[earlier].id == sources[index].id) {
+                siteOf[index] = earlier;
+                break;
+            }
+        }
+    }
 
     // Rows in the order they were first met, found by id through the hash.
     std::vector<PendingRow> pending;
     QHash<QString, qsizetype> rowIndex;
     rowIndex.reserve(inputs);
     RegionFinder finder(geography.aliases);
+    // The websites mostly name the same countries with the same texts: a text seen before
+    // (as both code and name) finds its row in one lookup. −1 marks a text without a key.
+    QHash<QString, qsizetype> rowOfText;
+    rowOfText.reserve(inputs);
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
-            const QString &id = finder.find(region);
-            if (id.isEmpty())
+            const bool oneText = sameText(region.country, region.code);
+            qsizetype row = -1;
+            if (const auto seen = oneText ? rowOfText.constFind(region.code) : rowOfText.cend();
+                seen != rowOfText.cend()) {
+                row = *seen;
+            } else {
+                const QString &id = finder.find(region);
+                if (!id.isEmpty()) {
+                    auto found = rowIndex.constFind(id);
+                    if (found == rowIndex.cend()) {
+                        // Shares the finder's buffer until its next key, which then gets a new one.
+                        pending.push_back({id, region.country, {}, 0});
+                        found = rowIndex.insert(pending.back().id, qsizetype(pending.size()) - 1);
+                    }
+                    row = *found;
+                }
+                if (oneText)
+                    rowOfText.insert(region.code, row);
+            }
+            if (row < 0)
                 continue;
             const std::optional<qint64> value = region.value && *region.value >= 0 ? region.value : std::nullopt;
-            auto found = rowIndex.constFind(id);
-            if (found == rowIndex.cend()) {
-                // Shares the finder's buffer until its next key, which then gets a new one.
-                pending.push_back({id, region.country, {}, 0});
-                found = rowIndex.insert(pending.back().id, qsizetype(pending.size()) - 1);
-            }
-            addValue(pending[*found], siteIndex, value);
+            addValue(pending[row], siteOf[siteIndex], value);
         }
     }
 

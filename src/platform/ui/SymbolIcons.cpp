@@ -126,6 +126,11 @@ const QStringList &SymbolIcons::namesInUse()
         // The explore page's reflections card.
         u"leaf"_s,
         u"arrow.right"_s,
+        // The about page's motion toggle, explore button and film.
+        u"pause"_s,
+        u"arrow.down"_s,
+        u"play.circle.fill"_s,
+        u"arrow.clockwise.circle.fill"_s,
         // The dashboard screen.
         u"circle.fill"_s,
         u"chart.xyaxis.line"_s,

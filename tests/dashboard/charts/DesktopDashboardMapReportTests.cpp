@@ -97,6 +97,19 @@ TEST(DesktopDashboardMapReport, JoinsNamesAliasesAndSites)
     EXPECT_EQ(report.maximum, 10);
 }
 
+TEST(DesktopDashboardMapReport, SitesOfOneIdShareTheirValues)
+{
+    const Report report = reportOf({},
+        {
+            Site {u"asset"_s, u"Asset"_s, {}, {named(u"Japan"_s, 3)}},
+            Site {u"union"_s, u"Union"_s, {}, {named(u"Japan"_s, 1)}},
+            Site {u"asset"_s, u"Asset again"_s, {}, {named(u"Japan"_s, 4), named(u"Zambia"_s, 2)}},
+        });
+    ASSERT_EQ(report.rows.size(), 2);
+    EXPECT_EQ(report.rows[0].values, (QList<Report::Value> {{u"asset"_s, u"Asset"_s, 7}, {u"union"_s, u"Union"_s, 1}}));
+    EXPECT_EQ(report.rows[1].values, (QList<Report::Value> {{u"asset"_s, u"Asset"_s, 2}}));
+}
+
 TEST(DesktopDashboardMapReport, CodeIsLookedUpBeforeName)
 {
     const Report report = reportOf({Region {u"Somewhere"_s, u"SG"_s, 2}, Region {u"Singapore"_s, u"Nowhere Land"_s, 3},
@@ -199,7 +212,8 @@ TEST(DesktopDashboardMapReport, AllZeroOrMissingIsNotPlayable)
 
 TEST(DesktopDashboardMapReport, ManyUnknownNamesOfAnyScript)
 {
-    QList<Region> regions {named(QString(), 1), named(u"にほん"_s, 1), named(u"(not set)"_s, 3)};
+    // A text without a key is dropped however often it comes.
+    QList<Region> regions {named(QString(), 1), named(u"にほん"_s, 1), named(u"(not set)"_s, 3), named(u"にほん"_s, 2)};
     for (int index = 0; index < 10000; ++index)
         regions.append(named(u"Unknown place %1 ü"_s.arg(index), index % 7));
     const Report report = reportOf(regions);

@@ -11,7 +11,9 @@ namespace nvl::shelltest {
 
 namespace {
 
-const DesktopRoute about = DesktopRoute::featurePage(DesktopFeature::about);
+// The window of these tests is composed without a dashboard loader: its dashboard is a page
+// without a factory, which shows its pending panel.
+const DesktopRoute dashboard = DesktopRoute::featurePage(DesktopFeature::dashboard);
 
 class PendingPageTest : public MainViewFixture
 {
@@ -39,7 +41,7 @@ struct Case
 };
 
 const Case cases[] = {
-    {about, u"About page — not built yet"_s, u"关于页面尚未完成"_s, u"หน้าเกี่ยวกับยังไม่พร้อมใช้งาน"_s},
+    {dashboard, u"Dashboard — not built yet"_s, u"数据看板尚未完成"_s, u"แดชบอร์ดยังไม่พร้อมใช้งาน"_s},
 };
 
 TEST_F(PendingPageTest, EveryUnbuiltPageNamesItselfInTheInterfaceLanguage)
@@ -93,11 +95,11 @@ TEST_F(PendingPageTest, ScreenshotsInThaiAndChineseLightAndDark)
     for (AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
         m_appearance.setSetting(setting);
         for (Language language : {Language::th, Language::zh}) {
-            const QString name = u"pending-about-"_s + raw(language)
+            const QString name = u"pending-dashboard-"_s + raw(language)
                 + (setting == AppearanceSetting::dark ? u"-dark"_s : u"-light"_s);
             SCOPED_TRACE(name.toStdString());
             model().setLanguage(language);
-            QLabel *label = pendingLabel(about);
+            QLabel *label = pendingLabel(dashboard);
             ASSERT_NE(label, nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "cut";
