@@ -697,10 +697,11 @@ const DesktopDashboardReport *DesktopDashboardContentView::report()
         .contentSite = m_contentSite,
         .section = m_contentSection};
     if (!m_report || inputs != m_reportInputs) {
-        m_report = m_reportBuilder(m_result->snapshot, m_site, m_contentLanguage, m_contentSite, m_contentSection);
+        m_report = std::make_shared<const DesktopDashboardReport>(
+            m_reportBuilder(m_result->snapshot, m_site, m_contentLanguage, m_contentSite, m_contentSection));
         m_reportInputs = inputs;
     }
-    return &*m_report;
+    return m_report.get();
 }
 
 const DesktopDashboardReport *DesktopDashboardContentView::qualityReport()
@@ -708,12 +709,19 @@ const DesktopDashboardReport *DesktopDashboardContentView::qualityReport()
     if (!m_result)
         return nullptr;
     // The strip's quality flags follow the site only, never the content filters.
-    const ReportInputs inputs {.result = m_resultGeneration, .site = m_site, .language = {}, .contentSite = {}, .section = {}};
-    if (!m_qualityReport || inputs != m_qualityInputs) {
-        m_qualityReport = m_reportBuilder(m_result->snapshot, m_site, u"all"_s, std::nullopt, std::nullopt);
-        m_qualityInputs = inputs;
+    const ReportInputs inputs {.result = m_resultGeneration, .site = m_site, .language = u"all"_s, .contentSite = {}, .section = {}};
+    if (m_qualityReport && inputs == m_qualityInputs)
+        return m_qualityReport.get();
+    if (inputs == ReportInputs {m_resultGeneration, m_site, m_contentLanguage, m_contentSite, m_contentSection}) {
+        // Without content filters the page's report is this one.
+        report();
+        m_qualityReport = m_report;
+    } else {
+        m_qualityReport = std::make_shared<const DesktopDashboardReport>(
+            m_reportBuilder(m_result->snapshot, m_site, u"all"_s, std::nullopt, std::nullopt));
     }
-    return &*m_qualityReport;
+    m_qualityInputs = inputs;
+    return m_qualityReport.get();
 }
 
 void DesktopDashboardContentView::setReportBuilder(ReportBuilder builder)

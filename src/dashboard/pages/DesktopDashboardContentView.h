@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -173,9 +174,10 @@ private:
     int m_resultGeneration = 0;
     ReportBuilder m_reportBuilder;
     ReportInputs m_reportInputs;
-    std::optional<DesktopDashboardReport> m_report;
+    // Shared: without content filters the strip's report is the page's.
+    std::shared_ptr<const DesktopDashboardReport> m_report;
     ReportInputs m_qualityInputs;
-    std::optional<DesktopDashboardReport> m_qualityReport;
+    std::shared_ptr<const DesktopDashboardReport> m_qualityReport;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;
