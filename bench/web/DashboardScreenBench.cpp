@@ -25,10 +25,10 @@ nvl::snapshots::SiteHosts hosts()
 
 void BM_DashboardScreenFirstOverview(benchmark::State &state)
 {
-    const nvl::DesktopDashboardResult result {.snapshot = nvl::DesktopDashboardSnapshot::decode(nvl::snapshots::typical(hosts()))};
-    const nvl::DesktopDashboardLoader loader = [result](std::stop_token) -> QCoro::Task<nvl::DesktopDashboardResult> {
-        co_return result;
-    };
+    const nvl::DesktopDashboardResult result {
+        .snapshot = nvl::DesktopDashboardSnapshot::decode(nvl::snapshots::typical(hosts()))};
+    const nvl::DesktopDashboardLoader loader
+        = [result](std::stop_token) -> QCoro::Task<nvl::DesktopDashboardResult> { co_return result; };
     auto paintOnce = [&] {
         nvl::DesktopDashboardContentView view(nvl::DesktopDashboardLanguage::en, loader);
         view.setAttribute(Qt::WA_DontShowOnScreen);
@@ -37,8 +37,8 @@ void BM_DashboardScreenFirstOverview(benchmark::State &state)
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&image);
-        const bool overview = view.result().has_value()
-            && view.findChild<QWidget *>(u"pending-dashboard-overview"_s) != nullptr;
+        const bool overview
+            = view.result().has_value() && view.findChild<QWidget *>(u"pending-dashboard-overview"_s) != nullptr;
         return std::pair {overview, image};
     };
     const auto [overview, check] = paintOnce();
@@ -54,6 +54,6 @@ BENCHMARK(BM_DashboardScreenFirstOverview)->Unit(benchmark::kMillisecond)->UseRe
 
 [[maybe_unused]] const bool limits
     = nvl::bench::registerTimeLimit("BM_DashboardScreenFirstOverview/min_time:2.000/real_time", 0.100,
-          "Dashboard screen: typical result to the first painted overview 1320x860 (at most 100 ms)");
+        "Dashboard screen: typical result to the first painted overview 1320x860 (at most 100 ms)");
 
 } // namespace

@@ -67,8 +67,7 @@ QString fromIcu(const icu::UnicodeString &text)
 
 // Runs `format` on a formatter for `language`; ICU answers U_USING_DEFAULT_WARNING on
 // success, so only U_FAILURE counts.
-template <typename Format>
-QString formatted(DesktopDashboardLanguage language, Format format)
+template<typename Format> QString formatted(DesktopDashboardLanguage language, Format format)
 {
     UErrorCode status = U_ZERO_ERROR;
     const auto formatter = icu::number::NumberFormatter::withLocale(localeOf(language));

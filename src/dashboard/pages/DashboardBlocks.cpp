@@ -118,8 +118,8 @@ void DashboardHudButton::paintEvent(QPaintEvent *)
     painter.drawEllipse(circle);
     const QSize iconSize(17, 17);
     const QPixmap icon = SymbolIcons::pixmap(m_symbol, theme::cyan, iconSize, devicePixelRatioF());
-    painter.drawPixmap(QRectF(QPointF((diameter - 17) / 2.0, (diameter - 17) / 2.0), QSizeF(iconSize)), icon,
-        QRectF(icon.rect()));
+    painter.drawPixmap(
+        QRectF(QPointF((diameter - 17) / 2.0, (diameter - 17) / 2.0), QSizeF(iconSize)), icon, QRectF(icon.rect()));
     if (hasFocus()) {
         painter.setPen(QPen(theme::cyan, 1.5));
         painter.setBrush(Qt::NoBrush);
@@ -216,8 +216,8 @@ QFont DashboardPageButton::labelFont() const
 int DashboardPageButton::titleHeight(int width) const
 {
     const QFontMetrics metrics(dashboardFont(TextStyle::caption2, QFont::DemiBold));
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(1, width - 6), 10000),
-        Qt::AlignHCenter | Qt::TextWordWrap, text());
+    const QRect bounds
+        = metrics.boundingRect(QRect(0, 0, std::max(1, width - 6), 10000), Qt::AlignHCenter | Qt::TextWordWrap, text());
     const int lines = std::max(1, int(std::ceil(bounds.height() / qreal(metrics.lineSpacing()))));
     return metrics.lineSpacing() * (m_unlimitedLines ? lines : std::min(lines, 2));
 }
@@ -252,8 +252,8 @@ void DashboardPageButton::paintEvent(QPaintEvent *)
     const int textHeight = titleHeight(width());
     painter.setFont(labelFont());
     painter.setPen(content);
-    painter.drawText(QRect(3, textTop, width() - 6, textHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-        text());
+    painter.drawText(
+        QRect(3, textTop, width() - 6, textHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
     if (selected) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme::cyan);
@@ -268,8 +268,8 @@ void DashboardPageButton::paintEvent(QPaintEvent *)
 
 // --- Shared blocks -----------------------------------------------------------------------
 
-QWidget *dashboardPanel(const QString &index, const QString &title, const QString &subtitle, QWidget *content,
-    QWidget *parent)
+QWidget *dashboardPanel(
+    const QString &index, const QString &title, const QString &subtitle, QWidget *content, QWidget *parent)
 {
     auto *card = new DashboardCard(20, theme::surface, withOpacity(theme::line, 0.85), parent);
     auto *layout = new QVBoxLayout(card);

@@ -76,8 +76,8 @@ class DashboardPageButton final : public QAbstractButton
     Q_OBJECT
 
 public:
-    DashboardPageButton(const QString &symbol, const QString &title, const QString &id, bool unlimitedLines,
-        QWidget *parent = nullptr);
+    DashboardPageButton(
+        const QString &symbol, const QString &title, const QString &id, bool unlimitedLines, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -28,7 +28,8 @@ inline constexpr DashboardText observatory {u"数据观测舱", u"Data observato
 inline constexpr DashboardText refresh {u"刷新", u"Refresh"};
 inline constexpr DashboardText title {u"平台运营概览", u"Platform overview"};
 inline constexpr DashboardText subtitle {u"跨平台的数据视野", u"A connected view of your platforms"};
-inline constexpr DashboardText summary {u"访问、内容与用户，一处看清。", u"Traffic, content, and audience in one view."};
+inline constexpr DashboardText summary {
+    u"访问、内容与用户，一处看清。", u"Traffic, content, and audience in one view."};
 inline constexpr DashboardText source {u"GA4 统计快照 · 非实时", u"GA4 snapshot · Not real-time"};
 inline constexpr DashboardText methodology {u"口径说明", u"Methodology"};
 inline constexpr DashboardText beijing {u"北京", u"Beijing"};
@@ -51,9 +52,10 @@ inline constexpr DashboardText content {u"内容表现", u"Content"};
 inline constexpr DashboardText audience {u"访客与来源", u"Audience & sources"};
 inline constexpr DashboardText terminals {u"终端数据", u"Platforms & devices"};
 inline constexpr DashboardText world {u"世界地图", u"World map"};
-inline constexpr DashboardText footerSource {
-    u"Google Analytics Data API 只读聚合 · 非实时", u"Google Analytics Data API · Read-only aggregates · Not real-time"};
-inline constexpr DashboardText footerUsers {u"各平台用户数合计未跨平台去重", u"Combined users are not deduplicated across platforms."};
+inline constexpr DashboardText footerSource {u"Google Analytics Data API 只读聚合 · 非实时",
+    u"Google Analytics Data API · Read-only aggregates · Not real-time"};
+inline constexpr DashboardText footerUsers {
+    u"各平台用户数合计未跨平台去重", u"Combined users are not deduplicated across platforms."};
 
 // The parts still being built.
 inline constexpr DashboardText notBuilt {u"尚未完成", u"not built yet"};

@@ -1,5 +1,6 @@
 #include "dashboard/pages/DesktopDashboardContentView.h"
 
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardCancelled.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
@@ -8,7 +9,6 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
-#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
@@ -131,18 +131,18 @@ DesktopDashboardContentView::DesktopDashboardContentView(
     , m_site(u"all"_s)
     , m_contentLanguage(u"all"_s)
     , m_comparison(u"engagementRate"_s)
-    , m_reportBuilder([](const DesktopDashboardSnapshot &snapshot, const QString &siteID, const QString &contentLanguage,
-                          const std::optional<QString> &contentSiteID, const std::optional<QString> &section) {
-        return nvl::report(snapshot, siteID, contentLanguage, contentSiteID, section);
-    })
+    , m_reportBuilder(
+          [](const DesktopDashboardSnapshot &snapshot, const QString &siteID, const QString &contentLanguage,
+              const std::optional<QString> &contentSiteID, const std::optional<QString> &section) {
+              return nvl::report(snapshot, siteID, contentLanguage, contentSiteID, section);
+          })
 {
     // The dashboard is dark whatever the window's appearance.
     setPalette(darkPalette(palette()));
     setAutoFillBackground(true);
     setDashboardReduceMotion(this, ReduceMotion::isOn());
-    connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this](bool on) {
-        setDashboardReduceMotion(this, on);
-    });
+    connect(
+        &ReduceMotion::notice(), &ReduceMotion::changed, this, [this](bool on) { setDashboardReduceMotion(this, on); });
 
     m_backdrop = new DesktopDashboardAmbientBackdrop(this);
     auto *outer = new QVBoxLayout(this);
@@ -250,8 +250,7 @@ QWidget *DesktopDashboardContentView::buildMasthead()
     QFont mono = dashboardFont(10, QFont::Medium);
     mono.setFamilies({u"DejaVu Sans Mono"_s, u"Noto Sans Mono"_s});
     mono.setStyleHint(QFont::Monospace);
-    eyebrowLayout->addWidget(
-        dashboardLabel(u"K.M. / PLATFORM OPERATIONS"_s, spaced(mono, 1.8), theme::cyan, eyebrow));
+    eyebrowLayout->addWidget(dashboardLabel(u"K.M. / PLATFORM OPERATIONS"_s, spaced(mono, 1.8), theme::cyan, eyebrow));
     eyebrowLayout->addStretch(1);
     layout->addWidget(eyebrow);
 
@@ -310,8 +309,7 @@ QWidget *DesktopDashboardContentView::buildStatusStrip()
     sourceRow->addWidget(m_methodology);
     layout->addLayout(sourceRow);
 
-    m_period = dashboardLabel(
-        {}, digits(dashboardFont(TextStyle::subheadline, QFont::Medium)), theme::ink, m_status);
+    m_period = dashboardLabel({}, digits(dashboardFont(TextStyle::subheadline, QFont::Medium)), theme::ink, m_status);
     m_period->setObjectName(u"dashboard-period"_s);
     layout->addWidget(m_period);
     m_region = dashboardLabel({}, digits(dashboardFont(TextStyle::caption2, QFont::Normal)), theme::muted, m_status);
@@ -371,8 +369,8 @@ QWidget *DesktopDashboardContentView::buildInitialPanel()
     failure->setSpacing(18);
     failure->setAlignment(Qt::AlignVCenter);
     failure->addWidget(symbolLabel(u"chart.xyaxis.line"_s, theme::cyan, 34, m_initialFailure), 0, Qt::AlignHCenter);
-    m_initialFailureText = dashboardLabel({}, dashboardFont(TextStyle::headline, QFont::DemiBold), theme::ink,
-        m_initialFailure);
+    m_initialFailureText
+        = dashboardLabel({}, dashboardFont(TextStyle::headline, QFont::DemiBold), theme::ink, m_initialFailure);
     m_initialFailureText->setWordWrap(true);
     m_initialFailureText->setAlignment(Qt::AlignCenter);
     failure->addWidget(m_initialFailureText);
@@ -709,7 +707,8 @@ const DesktopDashboardReport *DesktopDashboardContentView::qualityReport()
     if (!m_result)
         return nullptr;
     // The strip's quality flags follow the site only, never the content filters.
-    const ReportInputs inputs {.result = m_resultGeneration, .site = m_site, .language = u"all"_s, .contentSite = {}, .section = {}};
+    const ReportInputs inputs {
+        .result = m_resultGeneration, .site = m_site, .language = u"all"_s, .contentSite = {}, .section = {}};
     if (m_qualityReport && inputs == m_qualityInputs)
         return m_qualityReport.get();
     if (inputs == ReportInputs {m_resultGeneration, m_site, m_contentLanguage, m_contentSite, m_contentSection}) {
@@ -788,8 +787,7 @@ void DesktopDashboardContentView::applyTexts()
     m_initialLoadingText->setText(text(m_language, DashboardTexts::syncing));
     m_initialFailureText->setText(text(m_language, DashboardTexts::unavailable));
     m_initialRefresh->setText(text(m_language, DashboardTexts::refresh));
-    m_initial->setAccessibleName(
-        text(m_language, m_isLoading ? DashboardTexts::syncing : DashboardTexts::unavailable));
+    m_initial->setAccessibleName(text(m_language, m_isLoading ? DashboardTexts::syncing : DashboardTexts::unavailable));
 }
 
 void DesktopDashboardContentView::applyStatus()
@@ -802,8 +800,7 @@ void DesktopDashboardContentView::applyStatus()
     const QString node = text(m_language,
         m_result->node == DesktopDashboardNode::beijing ? DashboardTexts::beijing : DashboardTexts::hongKong);
     m_region->setText(node + u" · "_s + text(m_language, DashboardTexts::updated) + u' '
-        + DashboardICU::dateTime(snapshot.generatedAt, snapshot.timeZone, m_language) + u" · "_s
-        + snapshot.timeZone);
+        + DashboardICU::dateTime(snapshot.generatedAt, snapshot.timeZone, m_language) + u" · "_s + snapshot.timeZone);
 
     QStringList flags;
     for (const QString &flag : qualityReport()->qualityFlags) {

@@ -116,8 +116,8 @@ TEST(DashboardTexts, HaveATranslationForEveryLanguageBesidesChineseAndEnglish)
     for (const DashboardText &pair : DashboardTexts::all()) {
         for (Language language : {Language::ja, Language::ko, Language::th, Language::vi, Language::id}) {
             const QString translated = language.text(QString::fromUtf16(pair.zh), missing);
-            EXPECT_NE(translated, missing) << language.code().toStdString() << " lacks "
-                                           << QString::fromUtf16(pair.zh).toStdString();
+            EXPECT_NE(translated, missing)
+                << language.code().toStdString() << " lacks " << QString::fromUtf16(pair.zh).toStdString();
             EXPECT_FALSE(translated.trimmed().isEmpty()) << QString::fromUtf16(pair.zh).toStdString();
         }
     }

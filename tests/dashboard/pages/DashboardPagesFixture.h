@@ -25,15 +25,16 @@ inline snapshots::SiteHosts snapshotHosts()
 // valid-min decoded: sites listed personal, asset, union.
 inline const DesktopDashboardSnapshot &validMinSnapshot()
 {
-    static const DesktopDashboardSnapshot snapshot = DesktopDashboardSnapshot::decode(snapshots::validMin(snapshotHosts()));
+    static const DesktopDashboardSnapshot snapshot
+        = DesktopDashboardSnapshot::decode(snapshots::validMin(snapshotHosts()));
     return snapshot;
 }
 
-inline DesktopDashboardResult resultOf(
-    DesktopDashboardSnapshot snapshot, bool cached = false, bool fallback = false,
+inline DesktopDashboardResult resultOf(DesktopDashboardSnapshot snapshot, bool cached = false, bool fallback = false,
     DesktopDashboardNode node = DesktopDashboardNode::hongKong)
 {
-    return DesktopDashboardResult {.snapshot = std::move(snapshot), .node = node, .cached = cached, .fallback = fallback};
+    return DesktopDashboardResult {
+        .snapshot = std::move(snapshot), .node = node, .cached = cached, .fallback = fallback};
 }
 
 // One load the fake loader has been asked for, settled by the test.

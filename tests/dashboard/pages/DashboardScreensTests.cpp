@@ -98,8 +98,8 @@ TEST_F(DashboardScreens, LoadingFailureAndReady)
 TEST_F(DashboardScreens, ThaiAndChineseAtTheDefaultAndTheMinimumWidth)
 {
     fake.immediate = resultOf(typicalSnapshot(), false, true, DesktopDashboardNode::beijing);
-    for (const auto &[language, code] : {std::pair {DesktopDashboardLanguage::th, "th"},
-             std::pair {DesktopDashboardLanguage::zh, "zh"}}) {
+    for (const auto &[language, code] :
+        {std::pair {DesktopDashboardLanguage::th, "th"}, std::pair {DesktopDashboardLanguage::zh, "zh"}}) {
         for (const QSize size : {QSize(1320, 860), QSize(700, 560)}) {
             const QString name = u"dashboard-ready-"_s + QLatin1String(code) + u'-' + QString::number(size.width());
             SCOPED_TRACE(name.toStdString());

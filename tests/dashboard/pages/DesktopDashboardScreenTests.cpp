@@ -1,9 +1,9 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardWorldSites.h"
-#include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/pages/DesktopDashboardView.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/ReduceMotion.h"
@@ -67,10 +67,7 @@ protected:
         return shown;
     }
 
-    template<typename T = QWidget> T *child(const QString &name = {}) const
-    {
-        return view->findChild<T *>(name);
-    }
+    template<typename T = QWidget> T *child(const QString &name = {}) const { return view->findChild<T *>(name); }
 
     bool visible(const QString &name) const
     {
@@ -275,13 +272,13 @@ TEST_F(DashboardScreen, ShowsTheQualityLineOnlyForRaisedFlagsInOrder)
         SCOPED_TRACE(c.line.toStdString());
         fake.immediate = resultOf(validMinSnapshot());
         view = std::make_unique<View>(DesktopDashboardLanguage::en, fake.loader());
-        view->setReportBuilder([flags = c.flags](const DesktopDashboardSnapshot &snapshot, const QString &site,
-                                   const QString &language, const std::optional<QString> &contentSite,
-                                   const std::optional<QString> &section) {
-            DesktopDashboardReport built = report(snapshot, site, language, contentSite, section);
-            built.qualityFlags = flags;
-            return built;
-        });
+        view->setReportBuilder(
+            [flags = c.flags](const DesktopDashboardSnapshot &snapshot, const QString &site, const QString &language,
+                const std::optional<QString> &contentSite, const std::optional<QString> &section) {
+                DesktopDashboardReport built = report(snapshot, site, language, contentSite, section);
+                built.qualityFlags = flags;
+                return built;
+            });
         view->resize(1320, 860);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -437,8 +434,8 @@ TEST_F(DashboardScreen, APageChangeKeepsTheSiteAndTheFilters)
     view->setContentFilters(u"ja"_s, u"asset"_s, u"blog"_s);
     auto *world = child<DashboardPageButton>(u"dashboard-view-world"_s);
     QTest::mouseClick(world, Qt::LeftButton);
-    EXPECT_EQ(view->page(), DashboardPage::world) << world->width() << "x" << world->height() << " at "
-                                                  << world->mapTo(view.get(), QPoint()).x();
+    EXPECT_EQ(view->page(), DashboardPage::world)
+        << world->width() << "x" << world->height() << " at " << world->mapTo(view.get(), QPoint()).x();
     EXPECT_EQ(view->site(), u"asset"_s);
     EXPECT_EQ(view->contentLanguage(), u"ja"_s);
     EXPECT_EQ(view->contentSite(), u"asset"_s);
@@ -496,12 +493,12 @@ TEST_F(DashboardScreen, BuildsTheReportOncePerChangeOfItsInputs)
     int builds = 0;
     fake.immediate = resultOf(validMinSnapshot());
     view = std::make_unique<View>(DesktopDashboardLanguage::en, fake.loader());
-    view->setReportBuilder([&builds](const DesktopDashboardSnapshot &snapshot, const QString &site,
-                               const QString &language, const std::optional<QString> &contentSite,
-                               const std::optional<QString> &section) {
-        ++builds;
-        return report(snapshot, site, language, contentSite, section);
-    });
+    view->setReportBuilder(
+        [&builds](const DesktopDashboardSnapshot &snapshot, const QString &site, const QString &language,
+            const std::optional<QString> &contentSite, const std::optional<QString> &section) {
+            ++builds;
+            return report(snapshot, site, language, contentSite, section);
+        });
     view->resize(1320, 860);
     view->show();
     ASSERT_TRUE(view->result().has_value());
