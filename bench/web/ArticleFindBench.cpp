@@ -6,7 +6,14 @@
 // of matches; every run checks that before it times anything.
 //
 // "First" alternates between two words, so that each timed find is a new query that
-// replaces the previous one on both sides; "next" steps through the matches of one word.
+// replaces the previous one on both sides; "next" steps through the matches of one word,
+// one step every stepInterval at most, as fast as a reader steps holding the key down.
+// Without that pause each step waited on the page's frames of the steps before it: every
+// step scrolls, the window composites each new frame of the page on the main thread (a
+// copy of the whole window image and a software composite, about 10 to 15 ms on a busy
+// machine), and a step taken at once queued behind them (median 1.4 ms, but a tail of 30
+// to 110 ms, a mean of 17.5 ms), while one step every 33 ms or slower answers in about
+// 2 ms.
 // Runs in the nvl_web_bench program (see ArticleOpenBench.cpp for how); these benchmarks
 // alone with --benchmark_filter=Find --benchmark_repetitions=5.
 
@@ -43,6 +50,19 @@ constexpr int height = 900;
 constexpr qsizetype articleCharacters = 100000;
 // The two words every "first" run alternates between; "next" steps through the first.
 const std::array<QString, 2> words {u"lantern"_s, u"harbour"_s};
+// The keyboard's auto-repeat: about 30 steps a second.
+constexpr int stepInterval = 33;
+
+// Lets the loop turn for stepInterval with the clock stopped: what the previous step
+// queued (the page's new frame and its composite in the window) is done before the next.
+void pauseBetweenSteps(benchmark::State &state)
+{
+    state.PauseTiming();
+    QEventLoop loop;
+    QTimer::singleShot(stepInterval, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    state.ResumeTiming();
+}
 
 // English prose with links and emphasis, a heading every ten paragraphs, and each of the
 // two words in every third paragraph, until the text holds `characters` characters.
@@ -242,6 +262,7 @@ void BM_ReaderFindNext(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        pauseBetweenSteps(state);
         const std::optional<nvl::ArticleFindResult> answer
             = page.find(words.front(), nvl::ArticleFindRequest::Action::next);
         if (!answer || answer->index == 0) {
@@ -260,6 +281,7 @@ void BM_FindTextNext(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        pauseBetweenSteps(state);
         const std::optional<QWebEngineFindTextResult> result = page.findText(words.front());
         if (!result || result->activeMatch() == 0) {
             state.SkipWithError("findText gave no next match");

@@ -13,7 +13,10 @@
 // are reported beside it.
 //
 // What held the memory, measured here (Xvfb, software compositing): glibc's free pages
-// between blocks still in use (handed back once each page is ready), and the bitmaps of
+// between blocks still in use (handed back when a page is ready and the process has grown
+// by 24 MB since they last went back: about once every 34 opens here, 334 MiB after 500
+// opens against 310 MiB when they went back after every page, and 415 MiB when they never
+// did), and the bitmaps of
 // each document's scroll bars, which the renderer shares with this process (a track of
 // about 44 KB and a thumb of 12 to 16 KB per article, mapped from /dev/shm) and which the
 // engine keeps for as long as the web page that showed them lives (the reader view gives

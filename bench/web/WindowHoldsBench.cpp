@@ -9,7 +9,7 @@
 //   discover section) until a widget of the updates page has painted. Goal: at most
 //   100 ms.
 // BM_LanguageSwitchHold: the longest hold while the interface language changes between
-//   English and German, until the model has listed the new language, reopened its entry
+//   English and Chinese, until the model has listed the new language, reopened its entry
 //   and the window has settled. Argument 0: the landing page shows the updates section;
 //   1: the reading page shows an article. Goal: at most 50 ms.
 // BM_AppearanceSwitchHold: the same for a switch between the light and dark appearance.
@@ -19,7 +19,11 @@
 //
 // Each hold counter (hold_ms) is the median over the iterations, hold_max_ms the
 // longest; hold_cpu_ms is the main thread's processor time in its longest gap, which a
-// busy machine does not inflate. Runs in the nvl_web_bench program (see
+// busy machine does not inflate, and hold_faults the pages the main thread faulted in
+// during that gap (each one costs tens of microseconds on a virtual machine: the window's
+// flush copies its whole image, about 1,100 pages at the default size, and once those
+// copies came from pages the allocator had handed back, they held the window for 20 ms
+// and more). Runs in the nvl_web_bench program (see
 // ArticleOpenBench.cpp for how); these benchmarks alone with
 // --benchmark_filter='Updates|Switch|ArticleOpenHold'.
 
@@ -55,6 +59,7 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +77,14 @@ constexpr int settleMs = 250;
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Pages the main thread has faulted in so far (minor faults: no disk read).
+long threadFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 double threadMilliseconds()
@@ -105,6 +118,7 @@ public:
         m_longestCpu = 0;
         m_sinceBeat.start();
         m_cpuAtBeat = threadMilliseconds();
+        m_faultsAtBeat = threadFaults();
         m_timer.start();
     }
 
@@ -117,11 +131,17 @@ public:
 
     double longest() const { return m_longest; }
     double longestCpu() const { return m_longestCpu; }
+    long longestFaults() const { return m_longestFaults; }
 
 private:
     void beat()
     {
-        m_longest = std::max(m_longest, milliseconds(m_sinceBeat));
+        const double gap = milliseconds(m_sinceBeat);
+        const long faults = threadFaults();
+        if (gap >= m_longest)
+            m_longestFaults = faults - m_faultsAtBeat;
+        m_faultsAtBeat = faults;
+        m_longest = std::max(m_longest, gap);
         m_sinceBeat.start();
         const double cpu = threadMilliseconds();
         m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtBeat);
@@ -133,6 +153,8 @@ private:
     double m_longest = 0;
     double m_longestCpu = 0;
     double m_cpuAtBeat = 0;
+    long m_longestFaults = 0;
+    long m_faultsAtBeat = 0;
 };
 
 // Notes when a widget of which `belongs` holds has painted (a paint event delivered to
@@ -265,11 +287,13 @@ struct Holds
 {
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> faults;
 
     void add(const Heartbeat &heartbeat)
     {
         wall.push_back(heartbeat.longest());
         cpu.push_back(heartbeat.longestCpu());
+        faults.push_back(double(heartbeat.longestFaults()));
     }
 
     void report(benchmark::State &state) const
@@ -279,6 +303,7 @@ struct Holds
         state.counters["hold_ms"] = nvl::bench::median(wall);
         state.counters["hold_max_ms"] = *std::max_element(wall.begin(), wall.end());
         state.counters["hold_cpu_ms"] = nvl::bench::median(cpu);
+        state.counters["hold_faults"] = nvl::bench::median(faults);
     }
 };
 

@@ -254,6 +254,36 @@ QString BodyLines::segmentLine() const
     bool pendingSpace = false;
     bool hasEntity = false;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
+#if defined(__SSE2__)
+        // Runs without white space or "&" eight units at a time: a line is mostly those.
+        // Units up to a space, U+0085, U+00A0, U+1680, U+2000 to U+205F and U+3000 are
+        // looked at one by one, all of Unicode's white space among them.
+        if (index + 8 <= m_sketchLength) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i lowUnits = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x20)), zero);
+            const __m128i generalPunctuation = _mm_cmpeq_epi16(
+                _mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(0x2000)), _mm_set1_epi16(0x5F)), zero);
+            const __m128i singles = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'&')),
+                                                     _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x85))),
+                _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(0xA0)),
+                    _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x1680)),
+                        _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x3000)))));
+            const unsigned special
+                = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles)));
+            const qsizetype ordinary = special == 0 ? 8 : qsizetype(__builtin_ctz(special) / 2);
+            if (ordinary != 0) {
+                if (pendingSpace)
+                    out[length++] = u' ';
+                pendingSpace = false;
+                // `length` stays at or before `index`, so the eight units fit.
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length), chunk);
+                length += ordinary;
+                index += ordinary - 1;
+                continue;
+            }
+        }
+#endif
         const char16_t c = text[index];
         if (isWhiteSpace(c)) {
             pendingSpace = length != 0;

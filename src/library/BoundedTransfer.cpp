@@ -117,12 +117,18 @@ bool BoundedTransfer::declaresMoreThan(qint64 limit) const
 
 QCoro::Task<bool> BoundedTransfer::waitForBody() const
 {
-    while (reply().bytesAvailable() == 0) {
-        if (reply().isFinished())
+    for (;;) {
+        QNetworkReply &current = reply();
+        // An aborted reply is closed: what it still counts as available can no longer be
+        // read, and waiting for it would never end.
+        if (!current.isOpen())
             co_return false;
-        co_await ReplyActivity(&reply());
+        if (current.bytesAvailable() > 0)
+            co_return true;
+        if (current.isFinished())
+            co_return false;
+        co_await ReplyActivity(&current);
     }
-    co_return true;
 }
 
 QCoro::Task<std::optional<QByteArray>> BoundedTransfer::readBody(qint64 limit) const

@@ -59,6 +59,27 @@ const std::array<char16_t, unitKeysKnown> &unitKeys()
     return keys;
 }
 
+// Whether each unit of the same table stands alone as FoldedText::ofPlain asks it: every
+// letter of a plain line with a match is looked up here. Vietnamese moves between four
+// blocks of the key table from one letter to the next.
+const std::array<bool, unitKeysKnown> &unitsStandingAlone()
+{
+    static const std::array<bool, unitKeysKnown> alone = [] {
+        std::array<bool, unitKeysKnown> table {};
+        const auto standsAlone = [](char16_t unit) {
+            if (unit < 0x80)
+                return unit != u'\r' && unit != u'\n';
+            return detail::characterKey(unit).standsAlone;
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = standsAlone(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(unitKeyIndex(unit))] = standsAlone(unit);
+        return table;
+    }();
+    return alone;
+}
+
 // Every line with a match is keyed here, in one pass that writes the key as it checks
 // the text: most units are looked up in the table of the first blocks.
 std::optional<QString> unitByUnitKeyOf(const QString &text)
@@ -235,9 +256,10 @@ FoldedText FoldedText::ofPlain(QString text)
     const qsizetype size = text.size();
     const char16_t *const units = reinterpret_cast<const char16_t *>(text.constData());
     KeysAtHand keys;
-    const auto standsAlone = [&keys](char16_t unit) {
-        if (unit < 0x80)
-            return unit != u'\r' && unit != u'\n';
+    const std::array<bool, unitKeysKnown> &aloneKnown = unitsStandingAlone();
+    const auto standsAlone = [&keys, &aloneKnown](char16_t unit) {
+        if (const qsizetype known = unitKeyIndex(unit); known >= 0)
+            return aloneKnown[std::size_t(known)];
         return !QChar::isSurrogate(unit) && keys(unit).standsAlone;
     };
     bool everyUnitAlone = true;

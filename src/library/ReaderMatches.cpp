@@ -278,6 +278,34 @@ const std::array<PlainKind, plainKindsKnown> &plainKinds()
     return kinds;
 }
 
+// The length of the well-formed character at `index` of text whose byte there is past
+// ASCII, when it lies below U+2000 and its kind is lowerCased; 0 otherwise (it is then
+// read the general way).
+inline std::size_t lowerCasedLatinLength(
+    std::string_view text, std::size_t index, const std::array<PlainKind, plainKindsKnown> &kinds)
+{
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char lead = byte(index);
+    const std::size_t left = text.size() - index;
+    char32_t character = 0;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continuation(byte(index + 1))) {
+        character = (char32_t(lead & 0x1F) << 6) | (byte(index + 1) & 0x3F);
+        length = 2;
+    } else if ((lead == 0xE0 || lead == 0xE1) && left >= 3 && continuation(byte(index + 1))
+        && continuation(byte(index + 2))) {
+        character = (char32_t(lead & 0x0F) << 12) | (char32_t(byte(index + 1) & 0x3F) << 6) | (byte(index + 2) & 0x3F);
+        if (character < 0x800) // an overlong form
+            return 0;
+        length = 3;
+    } else {
+        return 0;
+    }
+    static_assert(latinKnown == 0x2000);
+    return kinds[character] == PlainKind::lowerCased ? length : 0;
+}
+
 // Whether every character is ASCII or composed alone (CharacterKey::composedAlone), and
 // marks stand in canonical order (NFC would reorder them otherwise): such text is in
 // NFC. When every character is also lower-cased, only its ASCII capitals change;
@@ -301,6 +329,14 @@ Lowering lowerIfPlain(std::string_view text, std::string &lowered)
     for (std::size_t index = 0; index < text.size();) {
         if (static_cast<unsigned char>(text[index]) < 0x80) {
             index = afterAscii(text, index + 1);
+            lastClass = 0;
+            continue;
+        }
+        // Most letters with diacritics, Vietnamese above all, and Thai take two bytes or
+        // three led by E0 or E1 (below U+2000): those that are lower-cased already are
+        // passed by on their kind alone.
+        if (const std::size_t length = lowerCasedLatinLength(text, index, kinds); length != 0) {
+            index += length;
             lastClass = 0;
             continue;
         }

@@ -217,6 +217,12 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
         && std::all_of(m_terms.begin(), m_terms.end(), sketchable);
     if (m_terms.empty())
         m_bodyNeedle = bodyNeedleOf(m_phrase.front().key);
+    if (m_bodyNeedle) {
+        m_bodyPairs = bodyPairsOf(m_phrase.front().key);
+        // Every character of those kinds takes three bytes.
+        for (const std::string &pair : m_bodyPairs)
+            m_bodyPairStarts.push_back(pair.substr(0, 3) + '<');
+    }
 }
 
 std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView key)
@@ -235,6 +241,22 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
         return needle;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> SearchExcerpt::bodyPairsOf(QStringView key)
+{
+    const auto needleKind = [](char32_t character) {
+        return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xAC00 && character <= 0xD7A3)
+            || (character >= 0x0E01 && character <= 0x0E7F);
+    };
+    const QList<uint> characters = key.toUcs4();
+    std::vector<std::string> pairs;
+    for (qsizetype index = 0; index + 1 < characters.size(); ++index) {
+        if (needleKind(characters.at(index)) && needleKind(characters.at(index + 1)))
+            pairs.push_back(
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()) + index, 2).toStdString());
+    }
+    return pairs;
 }
 
 bool SearchExcerpt::holdsOthers(std::string_view utf8, BodyNeedle::Others others)
@@ -309,9 +331,20 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             const std::size_t pieceEnd = pieceStart + piece->size();
             if (needleAt != std::string_view::npos && needleAt < pieceStart)
                 needleAt = findBytes(body, m_bodyNeedle->character, pieceStart);
-            if ((needleAt == std::string_view::npos || needleAt >= pieceEnd)
-                && !holdsOthers(*piece, m_bodyNeedle->others))
+            const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
+            if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;
+            // Without others, a piece with the word holds each pair of its characters of
+            // the needle's kinds, or the first of the two right before a tag.
+            if (!m_bodyPairs.empty() && needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others)) {
+                bool pairsHeld = true;
+                for (std::size_t pair = 0; pairsHeld && pair < m_bodyPairs.size(); ++pair) {
+                    pairsHeld = findBytes(*piece, m_bodyPairs[pair], 0) != std::string_view::npos
+                        || findBytes(*piece, m_bodyPairStarts[pair], 0) != std::string_view::npos;
+                }
+                if (!pairsHeld)
+                    continue;
+            }
         }
         if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(*piece)))
             return found;

@@ -81,6 +81,12 @@ public:
     static std::optional<BodyNeedle> bodyNeedleOf(QStringView key);
     // Whether `utf8` holds any of the needle's others.
     static bool holdsOthers(std::string_view utf8, BodyNeedle::Others others);
+    // The pairs of characters of a key that follow each other and are each of a kind a
+    // needle can be of (in UTF-8, each pair's two characters one after the other). In a
+    // piece of a body without the needle's others, each such character of a line's key
+    // comes from itself alone and nothing comes between the two but tags: a piece with
+    // the word holds each pair, or its first character right before a "<".
+    static std::vector<std::string> bodyPairsOf(QStringView key);
 
     struct Candidate
     {
@@ -110,6 +116,8 @@ private:
     std::vector<Candidate> m_terms; // empty for a one-word search
     bool m_sketchable = false; // every candidate has sketch runs
     std::optional<BodyNeedle> m_bodyNeedle; // of the phrase, for a one-word search
+    std::vector<std::string> m_bodyPairs; // bodyPairsOf the phrase, with the needle
+    std::vector<std::string> m_bodyPairStarts; // the first character of each pair and "<"
 };
 
 } // namespace nvl

@@ -18,6 +18,7 @@
 #include "reader/pdf/DesktopPDFExport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -29,6 +30,8 @@
 #include <cmath>
 #include <limits>
 #include <malloc.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,15 +46,49 @@ QString schemeName()
     return QString::fromLatin1(ReaderScheme::name);
 }
 
-// Hands the allocator's free pages back to the system. Every page passes short-lived
-// buffers of a few hundred kilobytes through the heap (its bytes, its images, the web
-// engine's copies of them), and a reader view made and dismantled with its profile frees
-// megabytes more; glibc keeps what was freed inside its arenas, between blocks still in
-// use, so without this the process grows with every article opened although the memory
-// in use stays flat.
+// The process's anonymous resident memory in bytes (resident less file-backed and shared
+// pages), or nothing when the system does not say.
+std::optional<qint64> anonymousResident()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    if (fields.size() < 3)
+        return std::nullopt;
+    bool residentRead = false;
+    bool sharedRead = false;
+    const qint64 resident = fields.at(1).toLongLong(&residentRead);
+    const qint64 shared = fields.at(2).toLongLong(&sharedRead);
+    if (!residentRead || !sharedRead)
+        return std::nullopt;
+    static const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    return (resident - shared) * pageSize;
+}
+
+// Hands the allocator's free pages back to the system once the process has grown by
+// heapReleaseStep since they last went back. Every page passes short-lived buffers of a
+// few hundred kilobytes through the heap (its bytes, its images, the web engine's copies
+// of them), and a reader view made and dismantled with its profile frees megabytes more;
+// glibc keeps what was freed inside its arenas, between blocks still in use, where it
+// stays resident.
+//
+// Not after every page: the window's flush copies its whole image twice, and those copies
+// reuse the same free blocks of the heap turn after turn. Handed back, they come back as
+// fresh pages, about 2,200 of them at the default window size, each one faulted in by the
+// main thread on the next flush; after every article opened (or relabelled for another
+// language) that held the window for tens of milliseconds.
+constexpr qint64 heapReleaseStep = 24 * 1024 * 1024;
+
 void releaseFreeHeap()
 {
+    // The anonymous memory right after the last release; the heap is the process's.
+    static std::optional<qint64> afterRelease;
+    const std::optional<qint64> now = anonymousResident();
+    if (afterRelease && now && *now - *afterRelease < heapReleaseStep)
+        return;
     malloc_trim(0);
+    afterRelease = anonymousResident();
 }
 
 bool isScheme(const QUrl &url, QStringView host)

@@ -792,6 +792,24 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
     }
 }
 
+TEST(SearchExcerptBodyNeedle, PairsAreOfCharactersOfTheNeedlesKindsThatFollowEachOther)
+{
+    const struct
+    {
+        QString key;
+        std::vector<std::string> pairs;
+    } cases[] = {
+        {u"\u8BFB\u4E66\u4E2D"_s, {"\xe8\xaf\xbb\xe4\xb9\xa6", "\xe4\xb9\xa6\xe4\xb8\xad"}},
+        {u"\u8BFB\u304C\u4E66"_s, {}}, // kana between
+        {u"\uAC00\uAC01"_s, {"\xea\xb0\x80\xea\xb0\x81"}},
+        {u"\u0E2B\u0E19"_s, {"\xe0\xb8\xab\xe0\xb8\x99"}},
+        {u"a\u8BFB b\u4E66"_s, {}},
+        {u"\u8BFB"_s, {}},
+    };
+    for (const auto &pairCase : cases)
+        EXPECT_EQ(SearchExcerpt::bodyPairsOf(pairCase.key), pairCase.pairs) << pairCase.key.toStdString();
+}
+
 // Long bodies whose word lies in a late piece, or only in a compatibility ideograph or in
 // jamo, or nowhere: the excerpt from the UTF-8 pieces is that of the whole body.
 TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
@@ -810,6 +828,15 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         {"a syllable and a jamo", filler + u"<p>\uAC00\u11A8</p>"_s, u"\uAC01"_s, true},
         {"a Thai word late", filler + u"<p>\u0E2B\u0E19\u0E31\u0E07</p>"_s, u"\u0E2B\u0E19\u0E31\u0E07"_s, true},
         {"a word split by a tag", filler + u"<p>\u8BFB<em>\u4E66</em></p>"_s, u"\u8BFB\u4E66"_s, true},
+        {"a word split by two tags", filler + u"<p>\u8BFB<em><b>\u4E66</b></em></p>"_s, u"\u8BFB\u4E66"_s, true},
+        {"a pair apart, then the word",
+            filler + u"<p>\u8BFB \u4E66 \u8BFBx\u4E66 \u8BFB&amp;\u4E66</p>"_s + filler + u"<p>\u8BFB\u4E66</p>"_s,
+            u"\u8BFB\u4E66"_s, true},
+        {"a pair apart only", filler + u"<p>\u8BFB \u4E66</p>"_s, u"\u8BFB\u4E66"_s, false},
+        {"a Thai word split by a tag", filler + u"<p>\u0E2B\u0E19\u0E31<em>\u0E07</em></p>"_s,
+            u"\u0E2B\u0E19\u0E31\u0E07"_s, true},
+        {"a pair whose second syllable comes from jamo", filler + u"<p>\uAC00\u1100\u1161\u11A8</p>"_s,
+            u"\uAC00\uAC01"_s, true},
         {"a word in no line", filler, u"\u8BFB\u4E66"_s, false},
         {"a word in the title only", filler, u"\u6807"_s, true},
     };

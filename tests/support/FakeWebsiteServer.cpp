@@ -95,16 +95,18 @@ private:
             refuse(400);
             return;
         }
-        // Only the website's HTTPS port is tunnelled; anything else would need a
-        // name lookup or a connection elsewhere, which tests never make.
-        if (head->method != "CONNECT" || head->target != websiteHost().toUtf8() + ":443") {
+        // Only the HTTPS ports of the hosts served here are tunnelled; anything else would
+        // need a name lookup or a connection elsewhere, which tests never make.
+        const std::optional<Tunnel> tunnel = head->method == "CONNECT" ? m_server->tunnel(head->target) : std::nullopt;
+        if (!tunnel) {
             refuse(403);
             return;
         }
+        m_site = tunnel->site;
         m_socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
         m_socket->flush();
         m_phase = Phase::handshake;
-        m_socket->setSslConfiguration(m_server->m_serverTls);
+        m_socket->setSslConfiguration(tunnel->tls);
         m_socket->startServerEncryption();
     }
 
@@ -135,7 +137,7 @@ private:
 
         const bool clientCloses = head->version == "HTTP/1.0"
             || head->headers.value("connection").compare("close", Qt::CaseInsensitive) == 0;
-        respond(m_server->m_site.deliver({head->method, head->target, head->headers}), clientCloses);
+        respond(m_site->deliver({head->method, head->target, head->headers}), clientCloses);
         return m_phase == Phase::requests;
     }
 
@@ -168,6 +170,7 @@ private:
     QSslSocket *m_socket;
     Phase m_phase = Phase::proxy;
     QByteArray m_buffer;
+    FakeWebsite *m_site = nullptr; // the tunnelled host's
 };
 
 FakeWebsiteServer::ApplicationDefaults::ApplicationDefaults(QNetworkProxy previousProxy, QSslConfiguration previousTls)
@@ -193,16 +196,22 @@ FakeWebsiteServer::ApplicationDefaults::~ApplicationDefaults()
 FakeWebsiteServer::FakeWebsiteServer(FakeWebsite &site, QObject *parent)
     : QObject(parent)
     , m_site(site)
-    , m_certificates(TestCertificates::generate(websiteHost()))
+    , m_certificates(TestCertificates::generate(websiteHost(), {dashboardHost(), countryLookupHost()}))
     , m_listener(new Listener([this](qintptr descriptor) { accept(descriptor); }, this))
 {
-    m_serverTls = QSslConfiguration::defaultConfiguration();
-    m_serverTls.setLocalCertificate(m_certificates.server);
-    m_serverTls.setPrivateKey(m_certificates.serverKey);
-    m_serverTls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_serverTls.setProtocol(QSsl::TlsV1_2OrLater);
-    // HTTP/1.1 only: the server speaks no HTTP/2, so the client must not pick it.
-    m_serverTls.setAllowedNextProtocols({QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
+    const auto serverTls = [](const QSslCertificate &certificate, const QSslKey &key) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificate);
+        tls.setPrivateKey(key);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        // HTTP/1.1 only: the server speaks no HTTP/2, so the client must not pick it.
+        tls.setAllowedNextProtocols({QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
+        return tls;
+    };
+    m_serverTls = serverTls(m_certificates.server, m_certificates.serverKey);
+    m_dashboardTls = serverTls(m_certificates.others[0].certificate, m_certificates.others[0].key);
+    m_countryLookupTls = serverTls(m_certificates.others[1].certificate, m_certificates.others[1].key);
 
     if (!m_listener->listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error(
@@ -244,6 +253,17 @@ FakeWebsiteServer::ApplicationDefaults FakeWebsiteServer::installAsApplicationDe
 int FakeWebsiteServer::openConnections() const
 {
     return int(m_connections.size());
+}
+
+std::optional<FakeWebsiteServer::Tunnel> FakeWebsiteServer::tunnel(const QByteArray &target)
+{
+    if (target == websiteHost().toUtf8() + ":443")
+        return Tunnel {&m_site, m_serverTls};
+    if (target == dashboardHost().toUtf8() + ":443")
+        return Tunnel {&m_dashboardSite, m_dashboardTls};
+    if (target == countryLookupHost().toUtf8() + ":443")
+        return Tunnel {&m_countryLookupSite, m_countryLookupTls};
+    return std::nullopt;
 }
 
 void FakeWebsiteServer::accept(qintptr descriptor)

@@ -19,7 +19,10 @@ namespace nvl::testing {
 // only "CONNECT <website host>:443", then speaks TLS on the tunnel itself with a
 // certificate for the website host issued by a certificate authority made for this
 // server, and answers HTTP/1.1 requests (keep-alive, Content-Length framing) from a
-// FakeWebsite with its faults. Every other proxy request (CONNECT to another host or
+// FakeWebsite with its faults. It also tunnels "CONNECT <dashboard host>:443" and
+// "CONNECT <country lookup host>:443" to sites of their own (dashboardSite(),
+// countryLookupSite()), each with its own certificate from the same authority, so a
+// test can tell which host was asked. Every other proxy request (CONNECT to another host or
 // port, plain http GETs) gets 403; nothing is resolved or forwarded, so nothing leaves
 // the machine. Only HTTP/1.1 is offered in the TLS handshake (ALPN "http/1.1").
 //
@@ -68,15 +71,31 @@ public:
     // Connections currently open (stalled ones included).
     int openConnections() const;
 
+    // The sites of the dashboard data host and of the country lookup host, empty at first.
+    FakeWebsite &dashboardSite() { return m_dashboardSite; }
+    FakeWebsite &countryLookupSite() { return m_countryLookupSite; }
+
 private:
     class Connection;
 
     void accept(qintptr descriptor);
     void recordProxyRequest(const QByteArray &line) { m_proxyRequests.append(line); }
 
+    // The site and TLS configuration of a CONNECT target ("host:443"), or nothing.
+    struct Tunnel
+    {
+        FakeWebsite *site;
+        QSslConfiguration tls;
+    };
+    std::optional<Tunnel> tunnel(const QByteArray &target);
+
     FakeWebsite &m_site;
+    FakeWebsite m_dashboardSite;
+    FakeWebsite m_countryLookupSite;
     TestCertificates m_certificates;
     QSslConfiguration m_serverTls;
+    QSslConfiguration m_dashboardTls;
+    QSslConfiguration m_countryLookupTls;
     QTcpServer *m_listener = nullptr;
     QList<QByteArray> m_proxyRequests;
     QSet<Connection *> m_connections;

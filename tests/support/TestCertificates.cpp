@@ -167,14 +167,21 @@ QSslKey toQt(EVP_PKEY *key)
 
 } // namespace
 
-TestCertificates TestCertificates::generate(const QString &host)
+TestCertificates TestCertificates::generate(const QString &host, const QStringList &otherHosts)
 {
     const std::string hostName = host.toStdString();
     const KeyPointer authorityKey = makeKey();
     const CertificatePointer authority = makeAuthority(authorityKey.get());
     const KeyPointer serverKey = makeKey();
     const CertificatePointer server = makeServer(serverKey.get(), authority.get(), authorityKey.get(), hostName);
-    return {toQt(authority.get()), toQt(server.get()), toQt(serverKey.get())};
+    QList<Issued> others;
+    for (const QString &other : otherHosts) {
+        const KeyPointer key = makeKey();
+        const CertificatePointer certificate
+            = makeServer(key.get(), authority.get(), authorityKey.get(), other.toStdString());
+        others.append({other, toQt(certificate.get()), toQt(key.get())});
+    }
+    return {toQt(authority.get()), toQt(server.get()), toQt(serverKey.get()), others};
 }
 
 } // namespace nvl::testing

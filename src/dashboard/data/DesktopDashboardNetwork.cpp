@@ -52,7 +52,7 @@ QNetworkRequest plainGet(const Url &url)
 {
     // No header fields of our own: Qt's usual ones only.
     QNetworkRequest request(url.url());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The session has no cache to load from; AlwaysNetwork would add a "Cache-Control".
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

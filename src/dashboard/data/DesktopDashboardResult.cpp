@@ -34,16 +34,31 @@ public:
 class BackgroundDecoder final : public DesktopDashboardDecoder
 {
 public:
+    explicit BackgroundDecoder(std::function<DesktopDashboardSnapshot(const QByteArray &)> decode)
+        : m_decode(std::move(decode))
+    {
+    }
+
     QCoro::Task<std::optional<DesktopDashboardSnapshot>> decode(QByteArray bytes) override
     {
-        co_return co_await QtConcurrent::run([bytes = std::move(bytes)]() -> std::optional<DesktopDashboardSnapshot> {
-            try {
-                return DesktopDashboardSnapshot::decode(bytes);
-            } catch (const DesktopDashboardSnapshot::InvalidSnapshot &) {
-                return std::nullopt;
-            }
-        });
+        co_return co_await decodeLater(std::move(bytes));
     }
+
+private:
+    QFuture<std::optional<DesktopDashboardSnapshot>> decodeLater(QByteArray bytes) const
+    {
+        return QtConcurrent::run(
+            [decode = m_decode, bytes = std::move(bytes)]() -> std::optional<DesktopDashboardSnapshot> {
+                try {
+                    return decode(bytes);
+                } catch (const std::exception &) {
+                    // Any refusal of the strict reader or of the validity test: no snapshot.
+                    return std::nullopt;
+                }
+            });
+    }
+
+    std::function<DesktopDashboardSnapshot(const QByteArray &)> m_decode;
 };
 
 void throwIfStopped(const std::stop_token &stop)
@@ -104,8 +119,14 @@ DesktopDashboardFetcher &DesktopDashboardFetcher::network()
 
 DesktopDashboardDecoder &DesktopDashboardDecoder::background()
 {
-    static BackgroundDecoder decoder;
+    static BackgroundDecoder decoder(&DesktopDashboardSnapshot::decode);
     return decoder;
+}
+
+std::unique_ptr<DesktopDashboardDecoder> DesktopDashboardDecoder::onWorker(
+    std::function<DesktopDashboardSnapshot(const QByteArray &)> decode)
+{
+    return std::make_unique<BackgroundDecoder>(std::move(decode));
 }
 
 QCoro::Task<DesktopDashboardResult> DesktopDashboardResult::load(std::stop_token stop)

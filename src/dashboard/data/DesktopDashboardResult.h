@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stop_token>
@@ -43,6 +45,9 @@ public:
     // DesktopDashboardSnapshot::decode on a worker thread: a large snapshot takes longer
     // to parse than the window may wait.
     static DesktopDashboardDecoder &background();
+    // `decode` on a worker thread (an InvalidSnapshot it throws gives nothing).
+    static std::unique_ptr<DesktopDashboardDecoder> onWorker(
+        std::function<DesktopDashboardSnapshot(const QByteArray &)> decode);
 };
 
 // The dashboard's stored state: the keys "dashboardLastSnapshot", "dashboardPreferredNode",

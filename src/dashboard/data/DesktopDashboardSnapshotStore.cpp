@@ -31,6 +31,34 @@ struct DesktopDashboardSnapshotStore::Worker
         return *store;
     }
 
+    // The four keys as stored.
+    QFuture<QVariantMap> values()
+    {
+        return QtConcurrent::run(&pool, [this] {
+            const UserDefaults &stored = defaults();
+            QVariantMap result;
+            const QString keys[] = {DesktopDashboardResult::lastSnapshotKey, DesktopDashboardResult::preferredNodeKey,
+                DesktopDashboardResult::olderCacheKey, DesktopDashboardResult::olderCacheNodeKey};
+            for (const QString &key : keys) {
+                if (stored.contains(key))
+                    result.insert(key, stored.value(key));
+            }
+            return result;
+        });
+    }
+
+    QFuture<void> change(QVariantMap values, QStringList removed)
+    {
+        return QtConcurrent::run(&pool, [this, values = std::move(values), removed = std::move(removed)] {
+            UserDefaults &stored = defaults();
+            // Each change rewrites the file; a removal of an absent key writes nothing.
+            for (const QString &key : removed)
+                stored.remove(key);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                stored.set(it.key(), it.value());
+        });
+    }
+
     const QString filePath;
     QThreadPool pool;
     std::unique_ptr<UserDefaults> store;
@@ -63,33 +91,19 @@ const QString &DesktopDashboardSnapshotStore::filePath() const
     return m_worker->filePath;
 }
 
+QThread *DesktopDashboardSnapshotStore::workerThread() const
+{
+    return m_worker->store ? m_worker->store->thread() : nullptr;
+}
+
 QCoro::Task<QVariantMap> DesktopDashboardSnapshotStore::values()
 {
-    Worker *worker = m_worker.get();
-    co_return co_await QtConcurrent::run(&worker->pool, [worker] {
-        const UserDefaults &defaults = worker->defaults();
-        QVariantMap stored;
-        const QString keys[] = {DesktopDashboardResult::lastSnapshotKey, DesktopDashboardResult::preferredNodeKey,
-            DesktopDashboardResult::olderCacheKey, DesktopDashboardResult::olderCacheNodeKey};
-        for (const QString &key : keys) {
-            if (defaults.contains(key))
-                stored.insert(key, defaults.value(key));
-        }
-        return stored;
-    });
+    co_return co_await m_worker->values();
 }
 
 QCoro::Task<> DesktopDashboardSnapshotStore::change(QVariantMap values, QStringList removed)
 {
-    Worker *worker = m_worker.get();
-    co_await QtConcurrent::run(&worker->pool, [worker, values = std::move(values), removed = std::move(removed)] {
-        UserDefaults &defaults = worker->defaults();
-        // Each change rewrites the file; a removal of an absent key writes nothing.
-        for (const QString &key : removed)
-            defaults.remove(key);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            defaults.set(it.key(), it.value());
-    });
+    co_await m_worker->change(std::move(values), std::move(removed));
 }
 
 } // namespace nvl

@@ -3,6 +3,8 @@
 #include "dashboard/data/DesktopDashboardResult.h"
 
 #include <QString>
+
+class QThread;
 #include <memory>
 
 namespace nvl {
@@ -27,6 +29,8 @@ public:
     static QString standardFilePath();
 
     const QString &filePath() const;
+    // The thread the store lives and works on, once the first operation has opened it.
+    QThread *workerThread() const;
 
     QCoro::Task<QVariantMap> values() override;
     QCoro::Task<> change(QVariantMap values, QStringList removed) override;
