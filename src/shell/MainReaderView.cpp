@@ -5,6 +5,7 @@
 #include "home/landing/LandingActions.h"
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
+#include "dashboard/pages/DesktopDashboardView.h"
 #include "home/collections/DesktopCollectionView.h"
 #include "home/navigation/DesktopNavigationView.h"
 #include "home/landing/DesktopLandingView.h"
@@ -470,6 +471,14 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
     }
     if (route == DesktopRoute::featurePage(DesktopFeature::navigation))
         return new DesktopNavigationView(m_model, m_appearance, m_stack);
+    if (route == DesktopRoute::featurePage(DesktopFeature::dashboard) && m_pages.dashboard) {
+        auto *dashboard = new DesktopDashboardView(m_model.language(), m_pages.dashboard, m_stack);
+        connect(&m_model, &ReaderModel::changed, dashboard, [this, dashboard](ReaderModel::Field field) {
+            if (field == ReaderModel::Field::preferences)
+                dashboard->setLanguage(m_model.language());
+        });
+        return dashboard;
+    }
     if (route.kind == DesktopRoute::Kind::collection) {
         // Both pages keep their display style in the view's user defaults.
         return new DesktopCollectionView(

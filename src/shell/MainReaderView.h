@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/profile/DesktopProfileFilm.h"
+#include "dashboard/pages/DesktopDashboardLoader.h"
 #include "home/landing/DesktopLandingView.h"
 #include "library/Entry.h"
 #include "library/Shelf.h"
@@ -50,6 +51,9 @@ public:
     struct Pages
     {
         PageFactory reading;
+        // Where the dashboard page gets its snapshot; the page loads anew each time its
+        // route is pushed.
+        DesktopDashboardLoader dashboard {};
         // The clock of the automatic update checks; the system's when null.
         Clock *clock = nullptr;
         // The opening video's bundle folder, clock and player; the program's own by default.

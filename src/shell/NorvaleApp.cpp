@@ -1,5 +1,6 @@
 #include "shell/NorvaleApp.h"
 
+#include "dashboard/data/DesktopDashboardResult.h"
 #include "model/ReaderModel.h"
 #include "platform/ui/DesktopFilePanels.h"
 #include "platform/ui/DesktopUrlOpener.h"
@@ -46,6 +47,8 @@ MainReaderView::Pages NorvaleApp::desktopPages(
                        ReaderModel &model, Appearance &appearance, QWidget *parent) -> QWidget * {
             return new ReaderWorkspaceView(model, *panels, appearance, defaults, audio, parent);
         },
+        // The data nodes over the network, and the stored copy when neither answers.
+        .dashboard = [](std::stop_token stop) { return DesktopDashboardResult::load(stop); },
     };
 }
 

@@ -143,25 +143,17 @@ TEST_F(MainReaderViewTest, FeatureActionsOpenPagesOrTheWorkspace)
         const DesktopRoute route = DesktopRoute::featurePage(feature);
         EXPECT_EQ(view().route(), route);
         ASSERT_NE(view().routePage(), nullptr);
-        EXPECT_EQ(view().routePage()->objectName(), u"pending-"_s + route.name());
+        EXPECT_EQ(view().routePage()->objectName(),
+            feature == DesktopFeature::dashboard ? u"dashboard"_s : u"pending-"_s + route.name());
         EXPECT_TRUE(view().routePage()->isVisible());
         EXPECT_FALSE(view().landingLayer()->isVisible());
         EXPECT_FALSE(view().landingLayer()->isEnabled());
     }
 }
 
-TEST_F(MainReaderViewTest, EveryUnbuiltRouteShowsItsPendingPanel)
+// Every feature page is built now; the reflections route is a layer over the landing page.
+TEST_F(MainReaderViewTest, TheReflectionsRouteShowsItsLayer)
 {
-    const QList<std::pair<DesktopRoute, QString>> routes {
-        {DesktopRoute::featurePage(DesktopFeature::dashboard), u"Dashboard"_s},
-    };
-    for (const auto &[route, name] : routes) {
-        view().push(route);
-        QWidget *page = view().routePage();
-        ASSERT_NE(page, nullptr) << route.name().toStdString();
-        EXPECT_EQ(page->objectName(), u"pending-"_s + route.name());
-        EXPECT_EQ(page->findChild<QLabel *>()->text(), name + u" — not built yet"_s);
-    }
     view().push(reflections);
     EXPECT_EQ(view().routePage(), nullptr);
     ASSERT_NE(view().reflectionsLayer(), nullptr);

@@ -5,7 +5,10 @@
 // window shown.
 
 #include "audio/DesktopAudio.h"
+#include "dashboard/SnapshotDocuments.h"
+#include "dashboard/data/DesktopDashboardResult.h"
 #include "library/LibraryDatabase.h"
+#include "library/Site.h"
 #include "model/ReaderModel.h"
 #include "platform/Bundle.h"
 #include "platform/ManualClock.h"
@@ -102,10 +105,21 @@ protected:
 
     NorvaleApp &start(NorvaleApp::Services composed, MainReaderView::Pages pages)
     {
+        // No window test reaches a network: the dashboard gets the fixture's snapshot.
+        pages.dashboard = fakeDashboardLoader();
         m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, audio(), std::move(pages), m_skipOpening);
         m_app->window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
         return *m_app;
+    }
+
+    // The dashboard's loader in window tests: valid-min from the Hong Kong node, at once.
+    static DesktopDashboardLoader fakeDashboardLoader()
+    {
+        return [](std::stop_token) -> QCoro::Task<DesktopDashboardResult> {
+            const snapshots::SiteHosts hosts {assetWebsiteHost(), unionWebsiteHost(), websiteHost()};
+            co_return DesktopDashboardResult {.snapshot = DesktopDashboardSnapshot::decode(snapshots::validMin(hosts))};
+        };
     }
 
     // Waits until the model has opened the entry it reopens at start.

@@ -4,10 +4,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/uloc.h>
+#include <unicode/unistr.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,5 +71,100 @@ QString displayName(const DesktopDashboardMapReport::Row &row, DesktopDashboardL
         return language.text(u"未知"_s, u"Unknown"_s);
     return row.country;
 }
+
+// --- Numbers and dates ---------------------------------------------------------------
+
+namespace DashboardICU {
+
+namespace {
+
+const QString missing = u"—"_s;
+
+icu::Locale localeOf(DesktopDashboardLanguage language)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(language.localeIdentifier().toStdString(), status);
+    return U_FAILURE(status) ? icu::Locale::getEnglish() : locale;
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// Runs `format` on a formatter for `language`; ICU answers U_USING_DEFAULT_WARNING on
+// success, so only U_FAILURE counts.
+template<typename Format> QString formatted(DesktopDashboardLanguage language, Format format)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatter = icu::number::NumberFormatter::withLocale(localeOf(language));
+    const icu::UnicodeString text = format(formatter, status);
+    return U_FAILURE(status) ? missing : fromIcu(text);
+}
+
+} // namespace
+
+QString number(std::optional<qint64> value, DesktopDashboardLanguage language)
+{
+    if (!value)
+        return missing;
+    return formatted(language, [&](const icu::number::LocalizedNumberFormatter &formatter, UErrorCode &status) {
+        return formatter.formatInt(*value, status).toString(status);
+    });
+}
+
+QString percentage(std::optional<double> value, DesktopDashboardLanguage language)
+{
+    if (!value)
+        return missing;
+    return formatted(language, [&](const icu::number::LocalizedNumberFormatter &formatter, UErrorCode &status) {
+        return formatter.unit(icu::MeasureUnit::getPercent())
+            .scale(icu::number::Scale::powerOfTen(2))
+            .precision(icu::number::Precision::fixedFraction(1))
+            .formatDouble(*value, status)
+            .toString(status);
+    });
+}
+
+QString decimal(std::optional<double> value, const QString &unit, DesktopDashboardLanguage language)
+{
+    if (!value)
+        return missing;
+    const QString text
+        = formatted(language, [&](const icu::number::LocalizedNumberFormatter &formatter, UErrorCode &status) {
+              return formatter.precision(icu::number::Precision::minMaxFraction(0, 2))
+                  .formatDouble(*value, status)
+                  .toString(status);
+          });
+    return unit.isEmpty() ? text : text + u' ' + unit;
+}
+
+QString dateTime(const QDateTime &moment, const QString &zone, DesktopDashboardLanguage language)
+{
+    if (!moment.isValid())
+        return missing;
+    const icu::Locale locale = localeOf(language);
+    const icu::UnicodeString zoneName(reinterpret_cast<const char16_t *>(zone.utf16()), int32_t(zone.size()));
+    std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(zoneName));
+    // ICU answers an unknown name with its "Etc/Unknown" zone rather than nothing.
+    icu::UnicodeString id;
+    icu::UnicodeString unknown;
+    icu::TimeZone::getUnknown().getID(unknown);
+    if (!timeZone || timeZone->getID(id) == unknown)
+        timeZone.reset(icu::TimeZone::getGMT()->clone());
+
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(*timeZone, locale, status);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
+    if (U_FAILURE(status) || !format)
+        return missing;
+    format->adoptCalendar(calendar.release());
+    icu::UnicodeString text;
+    format->format(::UDate(moment.toMSecsSinceEpoch()), text);
+    return fromIcu(text);
+}
+
+} // namespace DashboardICU
 
 } // namespace nvl

@@ -131,6 +131,13 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.down"_s,
         u"play.circle.fill"_s,
         u"arrow.clockwise.circle.fill"_s,
+        // The dashboard screen.
+        u"circle.fill"_s,
+        u"chart.xyaxis.line"_s,
+        u"rectangle.split.2x2"_s,
+        u"person.2"_s,
+        u"laptopcomputer.and.iphone"_s,
+        u"globe.asia.australia"_s,
     };
     return names;
 }

@@ -11,6 +11,8 @@ namespace nvl::shelltest {
 
 namespace {
 
+// The window of these tests is composed without a dashboard loader: its dashboard is a page
+// without a factory, which shows its pending panel.
 const DesktopRoute dashboard = DesktopRoute::featurePage(DesktopFeature::dashboard);
 
 class PendingPageTest : public MainViewFixture

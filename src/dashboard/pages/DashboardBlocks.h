@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dashboard/data/DesktopDashboardLanguage.h"
+#include "platform/ui/TextStyles.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+
+namespace nvl {
+
+class FittedText;
+
+// The dashboard's fonts: the interface's families at a size in device-independent pixels,
+// or at a text style's size grown with the chosen text size.
+QFont dashboardFont(qreal pixels, QFont::Weight weight);
+QFont dashboardFont(TextStyle style, QFont::Weight weight);
+// A label in the dashboard's palette: plain text (snapshot texts never become markup),
+// `font`, `colour`.
+QLabel *dashboardLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
+
+// The round icon button of the navigation bar and the sheets: a 44 × 44 circle of
+// `surface` with a `line` border inside its edge and the symbol in cyan. Only the circle
+// takes clicks.
+class DashboardHudButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int diameter = 44;
+
+    DashboardHudButton(const QString &symbol, const QString &label, const QString &id, QWidget *parent = nullptr);
+
+    const QString &symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return {diameter, diameter}; }
+
+protected:
+    bool hitButton(const QPoint &pos) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_symbol;
+};
+
+// A site chip of the site rail: a checkable rounded button with an optional dot, cyan
+// while checked, at least 44 high, its title on one line at full width.
+class DashboardChip final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    DashboardChip(const QString &title, const QString &id, std::optional<QColor> dot, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont labelFont() const;
+
+    std::optional<QColor> m_dot;
+};
+
+// A button of the page rail: the page's symbol, its title in up to two lines (no limit at
+// accessibility sizes) and a cyan bar under the selected one.
+class DashboardPageButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    DashboardPageButton(
+        const QString &symbol, const QString &title, const QString &id, bool unlimitedLines, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont labelFont() const;
+    int titleHeight(int width) const;
+
+    QString m_symbol;
+    bool m_unlimitedLines;
+};
+
+// The shared section card: a section header over `content`, on `surface` with a `line`
+// border, rounded 20.
+QWidget *dashboardPanel(
+    const QString &index, const QString &title, const QString &subtitle, QWidget *content, QWidget *parent = nullptr);
+// The shared metric block: a muted label over a value that shrinks to 0.65 before it is
+// cut (two lines at accessibility sizes), on `raised` at 0.65, at least 76 high.
+QWidget *dashboardMetric(const QString &label, const QString &value, const QString &id, QWidget *parent = nullptr);
+// The compact label and value pair.
+QWidget *dashboardInlineMetric(const QString &label, const QString &value, QWidget *parent = nullptr);
+// An explanatory line: 13 px, `muted`, wrapping.
+QLabel *dashboardNote(const QString &text, QWidget *parent = nullptr);
+// What a part still being built shows: its name and "not built yet", named
+// "pending-dashboard-" + `raw`.
+QWidget *dashboardPendingPanel(
+    const QString &raw, const QString &name, DesktopDashboardLanguage language, QWidget *parent = nullptr);
+
+} // namespace nvl

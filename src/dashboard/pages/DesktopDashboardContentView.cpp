@@ -1,0 +1,895 @@
+#include "dashboard/pages/DesktopDashboardContentView.h"
+
+#include "dashboard/charts/DashboardICU.h"
+#include "dashboard/data/DashboardLabels.h"
+#include "dashboard/data/DesktopDashboardCancelled.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardReduceMotion.h"
+#include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
+#include "dashboard/kit/DesktopDashboardNeuralMark.h"
+#include "dashboard/kit/DesktopDashboardSignalDivider.h"
+#include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardStatusStrip.h"
+#include "dashboard/pages/DashboardTexts.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/SymbolIcons.h"
+#include "platform/ui/TextSize.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+namespace theme = DesktopDashboardTheme;
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
+// A plain fill behind a bar of the screen.
+class DashboardFill final : public QWidget
+{
+public:
+    DashboardFill(QColor colour, QWidget *parent)
+        : QWidget(parent)
+        , m_colour(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+QPalette darkPalette(QPalette palette)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, theme::background);
+        palette.setColor(group, QPalette::Base, theme::surface);
+        palette.setColor(group, QPalette::AlternateBase, theme::raised);
+        palette.setColor(group, QPalette::WindowText, theme::ink);
+        palette.setColor(group, QPalette::Text, theme::ink);
+        palette.setColor(group, QPalette::Button, theme::surface);
+        palette.setColor(group, QPalette::ButtonText, theme::ink);
+        palette.setColor(group, QPalette::Highlight, theme::cyan);
+        palette.setColor(group, QPalette::HighlightedText, theme::background);
+        palette.setColor(group, QPalette::Light, theme::raised);
+        palette.setColor(group, QPalette::Midlight, theme::line);
+        palette.setColor(group, QPalette::Mid, theme::line);
+        palette.setColor(group, QPalette::Dark, theme::background);
+        palette.setColor(group, QPalette::Shadow, theme::background);
+        palette.setColor(group, QPalette::ToolTipBase, theme::raised);
+        palette.setColor(group, QPalette::ToolTipText, theme::ink);
+        palette.setColor(group, QPalette::PlaceholderText, theme::muted);
+        palette.setColor(group, QPalette::Link, theme::cyan);
+    }
+    return palette;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel *symbolLabel(const QString &name, const QColor &colour, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(SymbolIcons::pixmap(name, colour, QSize(size, size), parent ? parent->devicePixelRatioF() : 1));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QFont spaced(QFont font, qreal spacing)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+// Noto Sans draws its digits at one width already: the figures line up without a font feature.
+QFont digits(QFont font)
+{
+    return font;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        delete item;
+    }
+}
+
+} // namespace
+
+DesktopDashboardContentView::DesktopDashboardContentView(
+    DesktopDashboardLanguage language, DesktopDashboardLoader loader, QWidget *parent)
+    : QWidget(parent)
+    , m_language(language)
+    , m_loader(std::move(loader))
+    , m_site(u"all"_s)
+    , m_contentLanguage(u"all"_s)
+    , m_comparison(u"engagementRate"_s)
+    , m_reportBuilder(
+          [](const DesktopDashboardSnapshot &snapshot, const QString &siteID, const QString &contentLanguage,
+              const std::optional<QString> &contentSiteID, const std::optional<QString> &section) {
+              return nvl::report(snapshot, siteID, contentLanguage, contentSiteID, section);
+          })
+{
+    // The dashboard is dark whatever the window's appearance.
+    setPalette(darkPalette(palette()));
+    setAutoFillBackground(true);
+    setDashboardReduceMotion(this, ReduceMotion::isOn());
+    connect(
+        &ReduceMotion::notice(), &ReduceMotion::changed, this, [this](bool on) { setDashboardReduceMotion(this, on); });
+
+    m_backdrop = new DesktopDashboardAmbientBackdrop(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildNavigationBar());
+    outer->addWidget(new DesktopDashboardSignalDivider(this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"dashboard-scroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    outer->addWidget(m_scroll, 1);
+
+    // The column, at most 1140 wide with its margins, centred in the scroll area.
+    auto *host = new QWidget;
+    host->setAutoFillBackground(false);
+    auto *hostLayout = new QHBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->setSpacing(0);
+    m_column = new QWidget(host);
+    m_column->setMaximumWidth(maximumColumnWidth);
+    hostLayout->addStretch(1);
+    hostLayout->addWidget(m_column, 1000);
+    hostLayout->addStretch(1);
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setSpacing(20);
+    m_columnLayout->setContentsMargins(20, 0, 20, 32);
+    m_columnLayout->addWidget(buildMasthead());
+    m_columnLayout->addWidget(buildStatusStrip());
+    m_placeholder = new QWidget(m_column);
+    m_placeholder->installEventFilter(this);
+    m_columnLayout->addWidget(m_placeholder);
+    m_pageArea = new QWidget(m_column);
+    m_pageArea->setObjectName(u"dashboard-page-area"_s);
+    auto *pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(20);
+    m_columnLayout->addWidget(m_pageArea);
+    m_columnLayout->addWidget(buildInitialPanel());
+    m_columnLayout->addStretch(1);
+    m_scroll->setWidget(host);
+
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeControls(); });
+    m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_scrollAnimation->setDuration(scrollBackMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+
+    applyWidth();
+    applyState();
+}
+
+DesktopDashboardContentView::~DesktopDashboardContentView()
+{
+    // A load still running stops; its late outcome finds the screen gone and touches nothing.
+    m_stop.request_stop();
+}
+
+// --- Building ----------------------------------------------------------------------------
+
+QWidget *DesktopDashboardContentView::buildNavigationBar()
+{
+    auto *bar = new DashboardFill(withOpacity(theme::background, 0.97), this);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(20, 7, 20, 7);
+    layout->setSpacing(12);
+    QLabel *brand = dashboardLabel(u"K.M."_s, spaced(dashboardFont(18, QFont::Black), -1), theme::ink, bar);
+    brand->setFixedSize(44, 44);
+    brand->setAlignment(Qt::AlignCenter);
+    layout->addWidget(brand);
+    m_observatory = dashboardLabel({}, spaced(dashboardFont(12, QFont::DemiBold), 1.2), theme::secondary, bar);
+    m_observatory->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_observatory, 1);
+    m_refreshButton = new DashboardHudButton(u"arrow.clockwise"_s, {}, u"dashboard-refresh"_s, bar);
+    connect(m_refreshButton, &QAbstractButton::clicked, this, &DesktopDashboardContentView::refresh);
+    layout->addWidget(m_refreshButton);
+    return bar;
+}
+
+double DesktopDashboardContentView::mastheadSize() const
+{
+    return scaledMetric(32, TextStyle::largeTitle, TextSizeSetting::current());
+}
+
+QWidget *DesktopDashboardContentView::buildMasthead()
+{
+    auto *masthead = new QWidget(m_column);
+    auto *layout = new QVBoxLayout(masthead);
+    layout->setContentsMargins(0, 25, 0, 2);
+    layout->setSpacing(10);
+
+    auto *eyebrow = new QWidget(masthead);
+    eyebrow->setAccessibleName({});
+    auto *eyebrowLayout = new QHBoxLayout(eyebrow);
+    eyebrowLayout->setContentsMargins(0, 0, 0, 0);
+    eyebrowLayout->setSpacing(8);
+    auto *bar = new DashboardFill(theme::cyan, eyebrow);
+    bar->setFixedSize(16, 2);
+    eyebrowLayout->addWidget(bar);
+    QFont mono = dashboardFont(10, QFont::Medium);
+    mono.setFamilies({u"DejaVu Sans Mono"_s, u"Noto Sans Mono"_s});
+    mono.setStyleHint(QFont::Monospace);
+    eyebrowLayout->addWidget(dashboardLabel(u"K.M. / PLATFORM OPERATIONS"_s, spaced(mono, 1.8), theme::cyan, eyebrow));
+    eyebrowLayout->addStretch(1);
+    layout->addWidget(eyebrow);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(8);
+    m_title = dashboardLabel({}, spaced(dashboardFont(mastheadSize(), QFont::Bold), -1.5), theme::ink, masthead);
+    m_title->setObjectName(u"dashboard-title"_s);
+    m_title->setWordWrap(true);
+    titles->addWidget(m_title);
+    m_subtitle = dashboardLabel({}, dashboardFont(14, QFont::Medium), theme::secondary, masthead);
+    m_subtitle->setWordWrap(true);
+    titles->addWidget(m_subtitle);
+    titleRow->addLayout(titles, 1);
+    // At accessibility sizes the title needs the room the mark would take.
+    if (!isAccessibilitySize(TextSizeSetting::current())) {
+        m_mastheadMark = new DesktopDashboardNeuralMark(Clock::system(), masthead);
+        m_mastheadMark->setFixedSize(92, 104);
+        titleRow->addWidget(m_mastheadMark);
+    }
+    layout->addLayout(titleRow);
+    m_summary = dashboardLabel({}, dashboardFont(12, QFont::Normal), theme::muted, masthead);
+    m_summary->setWordWrap(true);
+    layout->addWidget(m_summary);
+    return masthead;
+}
+
+QWidget *DesktopDashboardContentView::buildStatusStrip()
+{
+    m_status = new DashboardStatusStrip(m_column);
+    auto *layout = new QVBoxLayout(m_status);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(9);
+
+    auto *sourceRow = new QHBoxLayout;
+    sourceRow->setSpacing(10);
+    auto *source = new QWidget(m_status);
+    source->setObjectName(u"dashboard-source"_s);
+    auto *sourceLayout = new QHBoxLayout(source);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->setSpacing(6);
+    sourceLayout->addWidget(symbolLabel(u"circle.fill"_s, theme::cyan, 8, source));
+    m_sourceText = dashboardLabel({}, dashboardFont(11, QFont::Medium), theme::cyan, source);
+    sourceLayout->addWidget(m_sourceText);
+    sourceRow->addWidget(source);
+    sourceRow->addStretch(1);
+    m_methodology = new QPushButton(m_status);
+    m_methodology->setObjectName(u"dashboard-methodology"_s);
+    m_methodology->setFlat(true);
+    m_methodology->setFont(dashboardFont(12, QFont::Medium));
+    m_methodology->setMinimumSize(44, 44);
+    m_methodology->setCursor(Qt::PointingHandCursor);
+    setTextColour(m_methodology, theme::secondary);
+    connect(m_methodology, &QPushButton::clicked, this, [this] { setDetail(Detail::methodology); });
+    sourceRow->addWidget(m_methodology);
+    layout->addLayout(sourceRow);
+
+    m_period = dashboardLabel({}, digits(dashboardFont(TextStyle::subheadline, QFont::Medium)), theme::ink, m_status);
+    m_period->setObjectName(u"dashboard-period"_s);
+    layout->addWidget(m_period);
+    m_region = dashboardLabel({}, digits(dashboardFont(TextStyle::caption2, QFont::Normal)), theme::muted, m_status);
+    m_region->setObjectName(u"dashboard-region"_s);
+    m_region->setWordWrap(true);
+    layout->addWidget(m_region);
+    m_quality = dashboardNote({}, m_status);
+    m_quality->setObjectName(u"dashboard-quality"_s);
+    layout->addWidget(m_quality);
+
+    m_statusRow = new QWidget(m_status);
+    m_statusRow->setObjectName(u"dashboard-status-row"_s);
+    auto *rowLayout = new QHBoxLayout(m_statusRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(7);
+    m_statusSpinner = new DashboardSpinner(12, m_statusRow);
+    rowLayout->addWidget(m_statusSpinner);
+    m_statusIcon = new QLabel(m_statusRow);
+    m_statusIcon->setFixedSize(11, 11);
+    rowLayout->addWidget(m_statusIcon);
+    m_statusText = dashboardLabel({}, dashboardFont(12, QFont::Normal), theme::amber, m_statusRow);
+    m_statusText->setObjectName(u"dashboard-status-text"_s);
+    rowLayout->addWidget(m_statusText);
+    rowLayout->addStretch(1);
+    layout->addWidget(m_statusRow);
+    return m_status;
+}
+
+QWidget *DesktopDashboardContentView::buildInitialPanel()
+{
+    m_initial = new QWidget(m_column);
+    m_initial->setMinimumHeight(270);
+    auto *layout = new QVBoxLayout(m_initial);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Centred in height only: the panel's texts take the column's width to wrap in.
+    layout->setAlignment(Qt::AlignVCenter);
+
+    m_initialLoading = new QWidget(m_initial);
+    auto *loading = new QVBoxLayout(m_initialLoading);
+    loading->setSpacing(18);
+    loading->setAlignment(Qt::AlignVCenter);
+    auto *mark = new DesktopDashboardNeuralMark(Clock::system(), m_initialLoading);
+    mark->setFixedSize(130, 130);
+    loading->addWidget(mark, 0, Qt::AlignHCenter);
+    auto *progress = new QHBoxLayout;
+    progress->setSpacing(8);
+    progress->addStretch(1);
+    progress->addWidget(new DashboardSpinner(16, m_initialLoading));
+    m_initialLoadingText = dashboardLabel({}, dashboardFont(13, QFont::Normal), theme::secondary, m_initialLoading);
+    progress->addWidget(m_initialLoadingText);
+    progress->addStretch(1);
+    loading->addLayout(progress);
+    layout->addWidget(m_initialLoading);
+
+    m_initialFailure = new QWidget(m_initial);
+    auto *failure = new QVBoxLayout(m_initialFailure);
+    failure->setSpacing(18);
+    failure->setAlignment(Qt::AlignVCenter);
+    failure->addWidget(symbolLabel(u"chart.xyaxis.line"_s, theme::cyan, 34, m_initialFailure), 0, Qt::AlignHCenter);
+    m_initialFailureText
+        = dashboardLabel({}, dashboardFont(TextStyle::headline, QFont::DemiBold), theme::ink, m_initialFailure);
+    m_initialFailureText->setWordWrap(true);
+    m_initialFailureText->setAlignment(Qt::AlignCenter);
+    failure->addWidget(m_initialFailureText);
+    m_initialRefresh = new QPushButton(m_initialFailure);
+    m_initialRefresh->setObjectName(u"dashboard-load-error-refresh"_s);
+    m_initialRefresh->setMinimumHeight(44);
+    m_initialRefresh->setMinimumWidth(120);
+    m_initialRefresh->setCursor(Qt::PointingHandCursor);
+    connect(m_initialRefresh, &QPushButton::clicked, this, &DesktopDashboardContentView::refresh);
+    failure->addWidget(m_initialRefresh, 0, Qt::AlignHCenter);
+    layout->addWidget(m_initialFailure);
+    return m_initial;
+}
+
+void DesktopDashboardContentView::buildControls()
+{
+    delete m_controls;
+    m_controls = nullptr;
+    if (!m_result)
+        return;
+    // The controls float in the viewport over a placeholder of their height: a scroll area
+    // has no pinned headers of its own.
+    m_controls = new DashboardFill(withOpacity(theme::background, 0.98), m_scroll->viewport());
+    m_controls->setObjectName(u"dashboard-controls"_s);
+    auto *layout = new QVBoxLayout(m_controls);
+    layout->setContentsMargins(0, 10, 0, 12);
+    layout->setSpacing(11);
+    layout->addWidget(buildSiteRail());
+    layout->addWidget(buildPageRail());
+    auto *divider = new DesktopDashboardSignalDivider(m_controls);
+    divider->setObjectName(u"dashboard-controls-divider"_s);
+    m_controls->show();
+    placeControls();
+}
+
+QWidget *DesktopDashboardContentView::buildSiteRail()
+{
+    auto *rail = new QScrollArea(m_controls);
+    rail->setObjectName(u"dashboard-filters"_s);
+    rail->setFrameShape(QFrame::NoFrame);
+    rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rail->setWidgetResizable(true);
+    rail->viewport()->setAutoFillBackground(false);
+    auto *chips = new QWidget;
+    chips->setAutoFillBackground(false);
+    auto *layout = new QHBoxLayout(chips);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    auto addChip = [&](const QString &title, const QString &id, std::optional<QColor> dot) {
+        auto *chip = new DashboardChip(title, u"dashboard-site-"_s + id, dot, chips);
+        chip->setChecked(m_site == id);
+        connect(chip, &QAbstractButton::clicked, this, [this, id] { selectSite(id); });
+        layout->addWidget(chip, 0, Qt::AlignVCenter);
+    };
+    addChip(text(m_language, DashboardTexts::allPlatforms), u"all"_s, std::nullopt);
+    for (const DesktopDashboardSnapshot::Site &site : m_result->snapshot.sites)
+        addChip(dashboardSiteName(site.id, m_language), site.id, theme::siteColor(site.id));
+    layout->addStretch(1);
+    rail->setWidget(chips);
+    rail->setFixedHeight(chips->sizeHint().height());
+    return rail;
+}
+
+QWidget *DesktopDashboardContentView::buildPageRail()
+{
+    const bool accessibility = isAccessibilitySize(TextSizeSetting::current());
+    auto *buttons = new QWidget;
+    buttons->setAutoFillBackground(false);
+    auto *layout = new QHBoxLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(accessibility ? 8 : 3);
+    int height = 0;
+    for (Page page : allDashboardPages) {
+        auto *button = new DashboardPageButton(
+            symbol(page), title(page, m_language), u"dashboard-view-"_s + raw(page), accessibility, buttons);
+        button->setChecked(m_page == page);
+        if (accessibility)
+            button->setFixedWidth(148);
+        connect(button, &QAbstractButton::clicked, this, [this, page] { setPage(page); });
+        layout->addWidget(button, accessibility ? 0 : 1, Qt::AlignTop);
+        height = std::max(height, button->sizeHint().height());
+    }
+    QWidget *rail = buttons;
+    if (accessibility) {
+        // Five 148-wide buttons scroll sideways rather than squeeze.
+        auto *scroller = new QScrollArea(m_controls);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setWidgetResizable(true);
+        scroller->viewport()->setAutoFillBackground(false);
+        layout->addStretch(1);
+        scroller->setWidget(buttons);
+        scroller->setFixedHeight(height);
+        rail = scroller;
+    } else {
+        buttons->setParent(m_controls);
+        buttons->setFixedHeight(height);
+    }
+    rail->setObjectName(u"dashboard-view-rail"_s);
+    rail->setAccessibleName(text(m_language, DashboardTexts::switchView));
+    return rail;
+}
+
+void DesktopDashboardContentView::rebuildPage()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_pageArea->layout());
+    clearLayout(layout);
+    if (!m_result)
+        return;
+    const DesktopDashboardReport *built = report();
+    Q_UNUSED(built);
+    auto pending = [&](const QString &name, const DashboardText &label) {
+        layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
+    };
+    switch (m_page) {
+    case Page::overview:
+        pending(u"kpis"_s, DashboardTexts::keyFigures);
+        pending(u"brief"_s, DashboardTexts::dataBrief);
+        break;
+    case Page::content:
+        pending(u"content-filter"_s, DashboardTexts::contentFilter);
+        break;
+    case Page::audience:
+    case Page::terminals:
+    case Page::world:
+        break;
+    }
+    // The page bodies, and the world page's map, arrive with their own builders.
+    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    layout->addWidget(buildFooter(m_pageArea));
+    // Shown now, not on the layout's later round, so that the scroll back to the controls
+    // measures the new page.
+    for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        part->setVisible(true);
+}
+
+QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)
+{
+    auto *footer = new QWidget(parent);
+    footer->setObjectName(u"dashboard-footer"_s);
+    auto *layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    layout->addWidget(new DesktopDashboardSignalDivider(footer));
+    layout->addSpacing(5);
+    for (const DashboardText &pair : {DashboardTexts::footerSource, DashboardTexts::footerUsers}) {
+        QLabel *line = dashboardLabel(text(m_language, pair), dashboardFont(11, QFont::Normal), theme::muted, footer);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
+    return footer;
+}
+
+// --- Load task ---------------------------------------------------------------------------
+
+void DesktopDashboardContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startLoad();
+    }
+}
+
+void DesktopDashboardContentView::refresh()
+{
+    ++m_refreshID;
+    startLoad();
+}
+
+void DesktopDashboardContentView::startLoad()
+{
+    m_stop.request_stop();
+    m_stop = std::stop_source();
+    runLoad(m_refreshID, m_stop.get_token());
+}
+
+QCoro::Task<> DesktopDashboardContentView::runLoad(int id, std::stop_token stop)
+{
+    QPointer<DesktopDashboardContentView> self(this);
+    m_isLoading = true;
+    m_refreshFailed = false;
+    applyState();
+    bool failed = false;
+    std::optional<DesktopDashboardResult> loaded;
+    try {
+        loaded = co_await m_loader(stop);
+    } catch (const DesktopDashboardCancelled &) {
+        // A cancelled run changes nothing: a newer run or the screen's end stopped it.
+        co_return;
+    } catch (...) {
+        // No error text is shown; the remedy is the refresh button.
+        failed = true;
+    }
+    if (!self || stop.stop_requested() || id != m_refreshID)
+        co_return;
+    if (failed) {
+        m_refreshFailed = true;
+    } else {
+        m_result = std::move(loaded);
+        ++m_resultGeneration;
+    }
+    m_isLoading = false;
+    applyState();
+    Q_EMIT loadFinished();
+}
+
+// --- State -------------------------------------------------------------------------------
+
+QString DesktopDashboardContentView::statusWord() const
+{
+    if (m_isLoading)
+        return u"loading"_s;
+    if ((m_result && m_result->cached) || m_refreshFailed)
+        return u"cached"_s;
+    if (m_result && m_result->fallback)
+        return u"fallback"_s;
+    return u"ready"_s;
+}
+
+void DesktopDashboardContentView::setLanguage(DesktopDashboardLanguage language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    applyTexts();
+    applyStatus();
+    buildControls();
+    rebuildPage();
+    if (m_sheet)
+        m_sheet->setWindowTitle(m_detail ? title(*m_detail, m_language) : QString());
+}
+
+void DesktopDashboardContentView::selectSite(const QString &id)
+{
+    m_site = id;
+    m_contentLanguage = u"all"_s;
+    m_contentSite.reset();
+    m_contentSection.reset();
+    m_highlightedSource.reset();
+    if (m_controls) {
+        for (auto *chip : m_controls->findChildren<DashboardChip *>())
+            chip->setChecked(chip->objectName() == u"dashboard-site-"_s + id);
+    }
+    applyStatus();
+    rebuildPage();
+}
+
+void DesktopDashboardContentView::setPage(Page page)
+{
+    if (page == m_page)
+        return;
+    m_page = page;
+    if (m_controls) {
+        for (auto *button : m_controls->findChildren<DashboardPageButton *>())
+            button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
+    }
+    rebuildPage();
+    scrollToControls();
+}
+
+void DesktopDashboardContentView::setContentFilters(
+    const QString &language, std::optional<QString> site, std::optional<QString> section)
+{
+    m_contentLanguage = language;
+    m_contentSite = std::move(site);
+    m_contentSection = std::move(section);
+    rebuildPage();
+}
+
+void DesktopDashboardContentView::setHighlightedSource(std::optional<QString> source)
+{
+    m_highlightedSource = std::move(source);
+}
+
+void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
+{
+    if (detail == m_detail)
+        return;
+    m_detail = detail;
+    if (m_sheet) {
+        QDialog *open = m_sheet;
+        m_sheet = nullptr;
+        open->disconnect(this);
+        open->close();
+        open->deleteLater();
+    }
+    if (!m_detail)
+        return;
+    // The sheet of Part detail: window-modal, fixed in size, dark like the screen.
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(u"dashboard-sheet"_s);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedSize(720, 620);
+    sheet->setPalette(darkPalette(sheet->palette()));
+    sheet->setAutoFillBackground(true);
+    sheet->setWindowTitle(title(*m_detail, m_language));
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(dashboardPendingPanel(raw(*m_detail), title(*m_detail, m_language), m_language, sheet));
+    layout->addStretch(1);
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet == sheet) {
+            m_sheet = nullptr;
+            m_detail.reset();
+            sheet->deleteLater();
+        }
+    });
+    m_sheet = sheet;
+    sheet->open();
+}
+
+const DesktopDashboardReport *DesktopDashboardContentView::report()
+{
+    if (!m_result)
+        return nullptr;
+    const ReportInputs inputs {.result = m_resultGeneration,
+        .site = m_site,
+        .language = m_contentLanguage,
+        .contentSite = m_contentSite,
+        .section = m_contentSection};
+    if (!m_report || inputs != m_reportInputs) {
+        m_report = std::make_shared<const DesktopDashboardReport>(
+            m_reportBuilder(m_result->snapshot, m_site, m_contentLanguage, m_contentSite, m_contentSection));
+        m_reportInputs = inputs;
+    }
+    return m_report.get();
+}
+
+const DesktopDashboardReport *DesktopDashboardContentView::qualityReport()
+{
+    if (!m_result)
+        return nullptr;
+    // The strip's quality flags follow the site only, never the content filters.
+    const ReportInputs inputs {
+        .result = m_resultGeneration, .site = m_site, .language = u"all"_s, .contentSite = {}, .section = {}};
+    if (m_qualityReport && inputs == m_qualityInputs)
+        return m_qualityReport.get();
+    if (inputs == ReportInputs {m_resultGeneration, m_site, m_contentLanguage, m_contentSite, m_contentSection}) {
+        // Without content filters the page's report is this one.
+        report();
+        m_qualityReport = m_report;
+    } else {
+        m_qualityReport = std::make_shared<const DesktopDashboardReport>(
+            m_reportBuilder(m_result->snapshot, m_site, u"all"_s, std::nullopt, std::nullopt));
+    }
+    m_qualityInputs = inputs;
+    return m_qualityReport.get();
+}
+
+void DesktopDashboardContentView::setReportBuilder(ReportBuilder builder)
+{
+    m_reportBuilder = std::move(builder);
+    m_report.reset();
+    m_qualityReport.reset();
+}
+
+QList<DashboardWorldSite> DesktopDashboardContentView::worldSites()
+{
+    const DesktopDashboardReport *built = report();
+    return built ? dashboardWorldSites(*built, m_language) : QList<DashboardWorldSite> {};
+}
+
+QString DesktopDashboardContentView::number(std::optional<qint64> value) const
+{
+    return DashboardICU::number(value, m_language);
+}
+
+QString DesktopDashboardContentView::percentage(std::optional<double> value) const
+{
+    return DashboardICU::percentage(value, m_language);
+}
+
+QString DesktopDashboardContentView::decimal(std::optional<double> value, const QString &unit) const
+{
+    return DashboardICU::decimal(value, unit, m_language);
+}
+
+// --- Showing the state -------------------------------------------------------------------
+
+void DesktopDashboardContentView::applyState()
+{
+    const bool hadControls = m_controls != nullptr;
+    m_refreshButton->setEnabled(!m_isLoading);
+    m_initial->setVisible(!m_result);
+    m_initial->setObjectName(m_isLoading ? u"dashboard-loading"_s : u"dashboard-load-error"_s);
+    m_initialLoading->setVisible(m_isLoading);
+    m_initialFailure->setVisible(!m_isLoading);
+    m_status->setVisible(m_result.has_value());
+    m_placeholder->setVisible(m_result.has_value());
+    m_pageArea->setVisible(m_result.has_value());
+    applyTexts();
+    applyStatus();
+    // The controls and the page follow a new result; a load that only starts or fails keeps them.
+    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
+    if (newResult || (m_result.has_value() != hadControls)) {
+        buildControls();
+        rebuildPage();
+    }
+}
+
+void DesktopDashboardContentView::applyTexts()
+{
+    m_observatory->setText(text(m_language, DashboardTexts::observatory));
+    m_refreshButton->setAccessibleName(text(m_language, DashboardTexts::refresh));
+    m_refreshButton->setToolTip(text(m_language, DashboardTexts::refresh));
+    m_title->setText(text(m_language, DashboardTexts::title));
+    m_subtitle->setText(text(m_language, DashboardTexts::subtitle));
+    m_summary->setText(text(m_language, DashboardTexts::summary));
+    m_sourceText->setText(text(m_language, DashboardTexts::source));
+    m_methodology->setText(text(m_language, DashboardTexts::methodology));
+    m_initialLoadingText->setText(text(m_language, DashboardTexts::syncing));
+    m_initialFailureText->setText(text(m_language, DashboardTexts::unavailable));
+    m_initialRefresh->setText(text(m_language, DashboardTexts::refresh));
+    m_initial->setAccessibleName(text(m_language, m_isLoading ? DashboardTexts::syncing : DashboardTexts::unavailable));
+}
+
+void DesktopDashboardContentView::applyStatus()
+{
+    m_status->setStatusWord(statusWord());
+    if (!m_result)
+        return;
+    const DesktopDashboardSnapshot &snapshot = m_result->snapshot;
+    m_period->setText(snapshot.dateRange.start + u"  —  "_s + snapshot.dateRange.end);
+    const QString node = text(m_language,
+        m_result->node == DesktopDashboardNode::beijing ? DashboardTexts::beijing : DashboardTexts::hongKong);
+    m_region->setText(node + u" · "_s + text(m_language, DashboardTexts::updated) + u' '
+        + DashboardICU::dateTime(snapshot.generatedAt, snapshot.timeZone, m_language) + u" · "_s + snapshot.timeZone);
+
+    QStringList flags;
+    for (const QString &flag : qualityReport()->qualityFlags) {
+        if (flag == u"subjectToThresholding")
+            flags << text(m_language, DashboardTexts::privacyThreshold);
+        else if (flag == u"dataLossFromOtherRow")
+            flags << text(m_language, DashboardTexts::dataLoss);
+        else if (flag == u"sampled")
+            flags << text(m_language, DashboardTexts::sampled);
+        else
+            flags << text(m_language, DashboardTexts::truncated);
+    }
+    m_quality->setText(flags.join(u" · "_s));
+    m_quality->setVisible(!flags.isEmpty());
+
+    const bool amber = m_result->cached || m_refreshFailed;
+    m_statusRow->setVisible(m_result->cached || m_result->fallback || m_isLoading || m_refreshFailed);
+    const QColor colour = amber ? theme::amber : theme::cyan;
+    m_statusRow->setProperty("tone", amber ? u"amber"_s : u"cyan"_s);
+    m_statusSpinner->setVisible(m_isLoading);
+    m_statusSpinner->setColor(theme::cyan);
+    m_statusIcon->setVisible(!m_isLoading);
+    m_statusIcon->setPixmap(
+        SymbolIcons::pixmap(u"clock.arrow.circlepath"_s, colour, QSize(11, 11), devicePixelRatioF()));
+    setTextColour(m_statusText, colour);
+    m_statusText->setText(text(m_language,
+        m_isLoading ? DashboardTexts::syncing
+                    : (amber ? DashboardTexts::previousSnapshot : DashboardTexts::fallbackNode)));
+}
+
+void DesktopDashboardContentView::applyWidth()
+{
+    const int width = m_scroll->viewport()->width();
+    const bool wide = width >= wideWidth;
+    const int margin = wide ? 25 : 20;
+    m_columnLayout->setContentsMargins(margin, 0, margin, 32);
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuildPage();
+    }
+}
+
+void DesktopDashboardContentView::placeControls()
+{
+    if (!m_controls)
+        return;
+    const int height = m_controls->sizeHint().height();
+    if (m_placeholder->height() != height)
+        m_placeholder->setFixedHeight(height);
+    QWidget *host = m_scroll->widget();
+    const QPoint top = m_placeholder->mapTo(host, QPoint(0, 0));
+    const int y = std::max(0, top.y() - m_scroll->verticalScrollBar()->value());
+    m_controls->setGeometry(top.x() - m_scroll->horizontalScrollBar()->value(), y, m_placeholder->width(), height);
+    if (auto *divider = m_controls->findChild<DesktopDashboardSignalDivider *>(u"dashboard-controls-divider"_s))
+        divider->setGeometry(0, height - 1, m_controls->width(), 1);
+    m_controls->raise();
+}
+
+void DesktopDashboardContentView::scrollToControls()
+{
+    // The new page's height must be known before the target is.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int target = std::min(bar->maximum(), m_placeholder->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+    m_scrollAnimation->stop();
+    if (ReduceMotion::isOn() || dashboardReduceMotion(this)) {
+        bar->setValue(target);
+        return;
+    }
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void DesktopDashboardContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
+    m_backdrop->lower();
+}
+
+bool DesktopDashboardContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        applyWidth();
+    if ((watched == m_placeholder || watched == m_scroll->viewport())
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeControls();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace nvl

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "dashboard/data/DesktopDashboardLanguage.h"
+#include "dashboard/data/DesktopDashboardReport.h"
+#include "dashboard/pages/DashboardRoutes.h"
+#include "dashboard/pages/DashboardWorldSites.h"
+#include "dashboard/pages/DesktopDashboardLoader.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace nvl {
+
+class DashboardHudButton;
+class DashboardSpinner;
+class DashboardStatusStrip;
+class DesktopDashboardAmbientBackdrop;
+class DesktopDashboardNeuralMark;
+
+// The dashboard screen: it loads the snapshot through its loader, says where the snapshot
+// came from, and frames the page chosen on its rails. It owns every selection of the
+// dashboard; they survive every load and refresh and go with the screen. Nothing is stored.
+class DesktopDashboardContentView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Page = DashboardPage;
+    using Detail = DashboardDetail;
+    // What the router builds its report with: report() of the dashboard's data, or a spy.
+    using ReportBuilder = std::function<DesktopDashboardReport(const DesktopDashboardSnapshot &snapshot,
+        const QString &siteID, const QString &language, const std::optional<QString> &contentSiteID,
+        const std::optional<QString> &section)>;
+
+    // A scroll area at least this wide is wide: 25 of margin on each side, else 20.
+    static constexpr int wideWidth = 690;
+    static constexpr int maximumColumnWidth = 1140;
+    static constexpr int scrollBackMs = 240;
+
+    DesktopDashboardContentView(
+        DesktopDashboardLanguage language, DesktopDashboardLoader loader, QWidget *parent = nullptr);
+    ~DesktopDashboardContentView() override;
+
+    // The state.
+    DesktopDashboardLanguage language() const { return m_language; }
+    const std::optional<DesktopDashboardResult> &result() const { return m_result; }
+    const QString &site() const { return m_site; }
+    Page page() const { return m_page; }
+    const QString &contentLanguage() const { return m_contentLanguage; }
+    const std::optional<QString> &contentSite() const { return m_contentSite; }
+    const std::optional<QString> &contentSection() const { return m_contentSection; }
+    const std::optional<QString> &highlightedSource() const { return m_highlightedSource; }
+    bool expandedEvents() const { return m_expandedEvents; }
+    std::optional<Detail> detail() const { return m_detail; }
+    const QString &comparison() const { return m_comparison; }
+    bool isLoading() const { return m_isLoading; }
+    int refreshID() const { return m_refreshID; }
+    bool refreshFailed() const { return m_refreshFailed; }
+    bool wide() const { return m_wide; }
+    // "loading", "cached", "fallback" or "ready".
+    QString statusWord() const;
+    double mastheadSize() const;
+
+    // Re-renders every text in `language`, keeping the result and every selection.
+    void setLanguage(DesktopDashboardLanguage language);
+    // Adds 1 to refreshID: stops the running load and starts the next.
+    void refresh();
+    // Chooses a website ("all" or an id) and clears the content filters and the highlighted
+    // source, in that order; the page and the detail stay.
+    void selectSite(const QString &id);
+    // Shows `page`; the column then scrolls back to the controls.
+    void setPage(Page page);
+    void setDetail(std::optional<Detail> detail);
+    // The content page's filters (its own controls arrive with it).
+    void setContentFilters(const QString &language, std::optional<QString> site, std::optional<QString> section);
+    void setHighlightedSource(std::optional<QString> source);
+
+    // The report of the current result and filters, built once per change of them.
+    const DesktopDashboardReport *report();
+    void setReportBuilder(ReportBuilder builder);
+    // What the world page hands its map.
+    QList<DashboardWorldSite> worldSites();
+
+    // Shared number formats in the screen's language.
+    QString number(std::optional<qint64> value) const;
+    QString percentage(std::optional<double> value) const;
+    QString decimal(std::optional<double> value, const QString &unit) const;
+
+    // Parts the window tests look at.
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *controls() const { return m_controls; }
+    QWidget *controlsPlaceholder() const { return m_placeholder; }
+    QWidget *column() const { return m_column; }
+    QWidget *pageArea() const { return m_pageArea; }
+    DashboardHudButton *refreshButton() const { return m_refreshButton; }
+    QDialog *sheet() const { return m_sheet; }
+    QPropertyAnimation *scrollAnimation() const { return m_scrollAnimation; }
+
+Q_SIGNALS:
+    // A load ended (with a result or an error); a cancelled or superseded one does not count.
+    void loadFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Building, top to bottom.
+    QWidget *buildNavigationBar();
+    QWidget *buildMasthead();
+    QWidget *buildStatusStrip();
+    QWidget *buildInitialPanel();
+    void buildControls();
+    QWidget *buildSiteRail();
+    QWidget *buildPageRail();
+    void rebuildPage();
+    QWidget *buildFooter(QWidget *parent);
+
+    // The load task.
+    void startLoad();
+    QCoro::Task<> runLoad(int id, std::stop_token stop);
+
+    // Showing the state.
+    void applyState();
+    void applyTexts();
+    void applyStatus();
+    void applyWidth();
+    void placeControls();
+    void scrollToControls();
+    const DesktopDashboardReport *qualityReport();
+
+    // State.
+    DesktopDashboardLanguage m_language;
+    DesktopDashboardLoader m_loader;
+    std::optional<DesktopDashboardResult> m_result;
+    QString m_site;
+    Page m_page = Page::overview;
+    QString m_contentLanguage;
+    std::optional<QString> m_contentSite;
+    std::optional<QString> m_contentSection;
+    std::optional<QString> m_highlightedSource;
+    bool m_expandedEvents = false;
+    std::optional<Detail> m_detail;
+    QString m_comparison;
+    bool m_isLoading = true;
+    int m_refreshID = 0;
+    bool m_refreshFailed = false;
+    bool m_wide = false;
+    bool m_started = false;
+    std::stop_source m_stop;
+
+    // The reports, with the inputs they were built from.
+    struct ReportInputs
+    {
+        int result = -1;
+        QString site;
+        QString language;
+        std::optional<QString> contentSite;
+        std::optional<QString> section;
+        bool operator==(const ReportInputs &) const = default;
+    };
+    int m_resultGeneration = 0;
+    ReportBuilder m_reportBuilder;
+    ReportInputs m_reportInputs;
+    // Shared: without content filters the strip's report is the page's.
+    std::shared_ptr<const DesktopDashboardReport> m_report;
+    ReportInputs m_qualityInputs;
+    std::shared_ptr<const DesktopDashboardReport> m_qualityReport;
+
+    // Widgets.
+    DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;
+    QLabel *m_observatory = nullptr;
+    DashboardHudButton *m_refreshButton = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_summary = nullptr;
+    DesktopDashboardNeuralMark *m_mastheadMark = nullptr;
+    DashboardStatusStrip *m_status = nullptr;
+    QLabel *m_sourceText = nullptr;
+    QPushButton *m_methodology = nullptr;
+    QLabel *m_period = nullptr;
+    QLabel *m_region = nullptr;
+    QLabel *m_quality = nullptr;
+    QWidget *m_statusRow = nullptr;
+    DashboardSpinner *m_statusSpinner = nullptr;
+    QLabel *m_statusIcon = nullptr;
+    QLabel *m_statusText = nullptr;
+    QWidget *m_initial = nullptr;
+    QWidget *m_initialLoading = nullptr;
+    QLabel *m_initialLoadingText = nullptr;
+    QWidget *m_initialFailure = nullptr;
+    QLabel *m_initialFailureText = nullptr;
+    QPushButton *m_initialRefresh = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QWidget *m_controls = nullptr;
+    QWidget *m_pageArea = nullptr;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
+    QPointer<QDialog> m_sheet;
+};
+
+} // namespace nvl

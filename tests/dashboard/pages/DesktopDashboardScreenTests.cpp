@@ -1,0 +1,635 @@
+#include "DashboardPagesFixture.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DesktopDashboardNeuralMark.h"
+#include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardStatusStrip.h"
+#include "dashboard/pages/DashboardWorldSites.h"
+#include "dashboard/pages/DesktopDashboardView.h"
+#include "platform/ui/FittedText.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/TextSize.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+namespace {
+
+using testing::FakeLoader;
+using testing::resultOf;
+using testing::validMinSnapshot;
+using View = DesktopDashboardContentView;
+namespace theme = DesktopDashboardTheme;
+
+class DashboardScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReduceMotion::setOverride(false);
+        TextSizeSetting::setOverride(std::nullopt);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        ReduceMotion::setOverride(std::nullopt);
+        TextSizeSetting::setOverride(std::nullopt);
+    }
+
+    View &show(QSize size = {1320, 860}, DesktopDashboardLanguage language = DesktopDashboardLanguage::en)
+    {
+        view = std::make_unique<View>(language, fake.loader());
+        view->resize(size);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return *view;
+    }
+
+    // Shows the screen with `result` already loaded.
+    View &showLoaded(DesktopDashboardResult result = resultOf(validMinSnapshot()), QSize size = {1320, 860},
+        DesktopDashboardLanguage language = DesktopDashboardLanguage::en)
+    {
+        fake.immediate = std::move(result);
+        View &shown = show(size, language);
+        EXPECT_TRUE(shown.result().has_value());
+        return shown;
+    }
+
+    template<typename T = QWidget> T *child(const QString &name = {}) const { return view->findChild<T *>(name); }
+
+    bool visible(const QString &name) const
+    {
+        const QWidget *widget = child(name);
+        return widget && widget->isVisibleTo(view.get());
+    }
+
+    QString statusRowText() const { return child<QLabel>(u"dashboard-status-text"_s)->text(); }
+    QString statusTone() const { return child(u"dashboard-status-row"_s)->property("tone").toString(); }
+
+    // The names of the page area's parts, top to bottom.
+    QStringList pageParts() const
+    {
+        QStringList names;
+        QLayout *layout = view->pageArea()->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget *widget = layout->itemAt(i)->widget())
+                names << widget->objectName();
+        }
+        return names;
+    }
+
+    FakeLoader fake;
+    std::unique_ptr<View> view;
+};
+
+// --- Loading -------------------------------------------------------------------------------
+
+TEST_F(DashboardScreen, FirstFrameShowsTheLoadingPanelWithRefreshDisabled)
+{
+    show();
+    ASSERT_EQ(fake.requests.size(), 1);
+    EXPECT_TRUE(visible(u"dashboard-loading"_s));
+    EXPECT_FALSE(visible(u"dashboard-report-status"_s));
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->statusWord(), u"loading"_s);
+
+    // Drawn at 0.48: the circle's fill is fainter than when enabled.
+    auto fillOf = [&] {
+        QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->refreshButton()->render(&image, {}, {}, QWidget::DrawChildren);
+        return image.pixelColor(8, 22);
+    };
+    const QColor disabled = fillOf();
+    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    ASSERT_TRUE(view->refreshButton()->isEnabled());
+    const QColor enabled = fillOf();
+    EXPECT_NEAR(disabled.alphaF(), 0.48 * enabled.alphaF(), 0.02);
+}
+
+TEST_F(DashboardScreen, FailedFirstLoadShowsTheFailurePanelWhoseButtonLoadsAgain)
+{
+    show();
+    testing::deliverError(*fake.last(), testing::cannotLoad());
+    EXPECT_TRUE(visible(u"dashboard-load-error"_s));
+    EXPECT_FALSE(visible(u"dashboard-loading"_s));
+    EXPECT_TRUE(view->refreshFailed());
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(u"dashboard-load-error-refresh"_s), Qt::LeftButton);
+    EXPECT_EQ(fake.requests.size(), 2);
+    EXPECT_EQ(view->refreshID(), 1);
+    EXPECT_TRUE(visible(u"dashboard-loading"_s));
+    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    EXPECT_TRUE(visible(u"dashboard-report-status"_s));
+    EXPECT_FALSE(visible(u"dashboard-load-error"_s));
+    EXPECT_EQ(view->statusWord(), u"ready"_s);
+    EXPECT_FALSE(visible(u"dashboard-status-row"_s));
+}
+
+TEST_F(DashboardScreen, FailedRefreshKeepsTheSnapshotWithTheAmberRowUntilTheNextSuccess)
+{
+    showLoaded();
+    view->selectSite(u"asset"_s);
+    view->setPage(DashboardPage::audience);
+    fake.immediate.reset();
+    view->refresh();
+    testing::deliverError(*fake.last(), std::make_exception_ptr(std::runtime_error("no route")));
+    ASSERT_TRUE(view->result().has_value());
+    EXPECT_EQ(view->statusWord(), u"cached"_s);
+    EXPECT_TRUE(visible(u"dashboard-status-row"_s));
+    EXPECT_EQ(statusTone(), u"amber"_s);
+    EXPECT_EQ(statusRowText(), u"Previous snapshot remains available"_s);
+    EXPECT_EQ(view->site(), u"asset"_s);
+    EXPECT_EQ(view->page(), DashboardPage::audience);
+
+    view->refresh();
+    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    EXPECT_EQ(view->statusWord(), u"ready"_s);
+    EXPECT_FALSE(visible(u"dashboard-status-row"_s));
+    EXPECT_EQ(view->site(), u"asset"_s);
+}
+
+struct SourceCase
+{
+    const char *name;
+    bool cached;
+    bool fallback;
+    QString word;
+    QString tone;
+    QString text;
+};
+
+TEST_F(DashboardScreen, SaysWhereTheSnapshotCameFrom)
+{
+    const SourceCase cases[] {
+        {"cached", true, false, u"cached"_s, u"amber"_s, u"Previous snapshot remains available"_s},
+        {"fallback", false, true, u"fallback"_s, u"cyan"_s, u"Connected to the fallback node"_s},
+    };
+    for (const SourceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLoaded(resultOf(validMinSnapshot(), c.cached, c.fallback));
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_EQ(view->statusWord(), c.word);
+        EXPECT_TRUE(visible(u"dashboard-status-row"_s));
+        EXPECT_EQ(statusTone(), c.tone);
+        EXPECT_EQ(statusRowText(), c.text);
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(child(u"dashboard-report-status"_s));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->text(QAccessible::Value), c.word);
+    }
+}
+
+TEST_F(DashboardScreen, RefreshingOverACachedResultSpinsInAmber)
+{
+    showLoaded(resultOf(validMinSnapshot(), true));
+    fake.immediate.reset();
+    view->refresh();
+    EXPECT_EQ(view->statusWord(), u"loading"_s);
+    EXPECT_EQ(statusTone(), u"amber"_s);
+    EXPECT_EQ(statusRowText(), u"Syncing analytics snapshot"_s);
+    EXPECT_TRUE(child<DashboardSpinner>()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+}
+
+TEST_F(DashboardScreen, DropsTheLateResultOfAReplacedRun)
+{
+    show();
+    const std::shared_ptr<testing::PendingLoad> first = fake.last();
+    first->ignoresStop = true;
+    view->refresh();
+    ASSERT_EQ(fake.requests.size(), 2);
+    EXPECT_TRUE(first->stop.stop_requested());
+
+    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    ASSERT_TRUE(view->result().has_value());
+    EXPECT_FALSE(view->isLoading());
+
+    // The replaced run answers last, with another snapshot, as if it had missed its stop.
+    DesktopDashboardSnapshot late = validMinSnapshot();
+    late.timeZone = u"Europe/Paris"_s;
+    testing::deliver(*first, resultOf(late));
+    EXPECT_EQ(view->result()->snapshot.timeZone, validMinSnapshot().timeZone);
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->statusWord(), u"ready"_s);
+}
+
+TEST_F(DashboardScreen, ACancelledRunChangesNothing)
+{
+    showLoaded();
+    fake.immediate.reset();
+    view->refresh();
+    const std::shared_ptr<testing::PendingLoad> running = fake.last();
+    testing::deliverError(*running, std::make_exception_ptr(DesktopDashboardCancelled()));
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_FALSE(view->refreshFailed());
+}
+
+TEST_F(DashboardScreen, DeletingTheScreenDuringALoadTouchesNothingAfterwards)
+{
+    show();
+    const std::shared_ptr<testing::PendingLoad> running = fake.last();
+    running->ignoresStop = true;
+    view.reset();
+    EXPECT_TRUE(running->stop.stop_requested());
+    testing::deliver(*running, resultOf(validMinSnapshot()));
+    // A failing one, too, finds no screen.
+    show();
+    const std::shared_ptr<testing::PendingLoad> failing = fake.last();
+    view.reset();
+    testing::deliverError(*failing, testing::cannotLoad());
+    SUCCEED();
+}
+
+// --- Status strip ---------------------------------------------------------------------------
+
+TEST_F(DashboardScreen, ShowsTheQualityLineOnlyForRaisedFlagsInOrder)
+{
+    struct Case
+    {
+        QStringList flags;
+        QString line;
+    };
+    const Case cases[] {
+        {{}, {}},
+        {{u"subjectToThresholding"_s, u"dataLossFromOtherRow"_s, u"sampled"_s, u"truncated"_s},
+            u"Privacy threshold · Data loss in other rows · Sampled · Truncated"_s},
+        {{u"sampled"_s}, u"Sampled"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        fake.immediate = resultOf(validMinSnapshot());
+        view = std::make_unique<View>(DesktopDashboardLanguage::en, fake.loader());
+        view->setReportBuilder(
+            [flags = c.flags](const DesktopDashboardSnapshot &snapshot, const QString &site, const QString &language,
+                const std::optional<QString> &contentSite, const std::optional<QString> &section) {
+                DesktopDashboardReport built = report(snapshot, site, language, contentSite, section);
+                built.qualityFlags = flags;
+                return built;
+            });
+        view->resize(1320, 860);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_EQ(visible(u"dashboard-quality"_s), !c.flags.isEmpty());
+        if (!c.flags.isEmpty()) {
+            EXPECT_EQ(child<QLabel>(u"dashboard-quality"_s)->text(), c.line);
+        }
+    }
+}
+
+struct RegionCase
+{
+    const char *name;
+    DesktopDashboardLanguage language;
+    DesktopDashboardNode node;
+    QString zone;
+    QString line;
+};
+
+TEST_F(DashboardScreen, NamesTheNodeTheTimeAndTheZone)
+{
+    const RegionCase cases[] {
+        {"en", DesktopDashboardLanguage::en, DesktopDashboardNode::hongKong, u"Asia/Shanghai"_s,
+            u"Hong Kong · Updated Mar 31, 2025, 10:00\u202FAM · Asia/Shanghai"_s},
+        {"zh", DesktopDashboardLanguage::zh, DesktopDashboardNode::beijing, u"Asia/Shanghai"_s,
+            u"北京 · 更新于 2025年3月31日 10:00 · Asia/Shanghai"_s},
+        {"unknown zone", DesktopDashboardLanguage::en, DesktopDashboardNode::beijing, u"Mars/Base"_s,
+            u"Beijing · Updated Mar 31, 2025, 2:00\u202FAM · Mars/Base"_s},
+        {"markup", DesktopDashboardLanguage::en, DesktopDashboardNode::beijing, u"<b>x</b>"_s,
+            u"Beijing · Updated Mar 31, 2025, 2:00\u202FAM · <b>x</b>"_s},
+    };
+    for (const RegionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopDashboardSnapshot snapshot = validMinSnapshot();
+        snapshot.generatedAt = QDateTime(QDate(2025, 3, 31), QTime(2, 0), Qt::UTC);
+        snapshot.timeZone = c.zone;
+        snapshot.dateRange = {.start = u"2025-03-01"_s, .end = u"2025-03-30"_s};
+        showLoaded(resultOf(snapshot, false, false, c.node), {1320, 860}, c.language);
+        auto *region = child<QLabel>(u"dashboard-region"_s);
+        EXPECT_EQ(region->text(), c.line);
+        EXPECT_EQ(region->textFormat(), Qt::PlainText);
+        EXPECT_EQ(child<QLabel>(u"dashboard-period"_s)->text(), u"2025-03-01  —  2025-03-30"_s);
+    }
+}
+
+// --- Layout ---------------------------------------------------------------------------------
+
+TEST_F(DashboardScreen, SetsTheMarginsByTheScrollAreasWidth)
+{
+    const std::pair<int, int> cases[] {{690, 25}, {689, 20}, {1320, 25}, {700, 25}};
+    showLoaded();
+    for (auto [width, margin] : cases) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(view->scrollArea()->viewport()->width(), width);
+        EXPECT_EQ(view->column()->layout()->contentsMargins().left(), margin);
+        EXPECT_EQ(view->column()->layout()->contentsMargins().right(), margin);
+        EXPECT_EQ(view->wide(), width >= 690);
+    }
+}
+
+TEST_F(DashboardScreen, CentresAColumnOf1140InAWideScrollArea)
+{
+    showLoaded({}, {1400, 860});
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(view->column()->width(), 1140);
+    EXPECT_EQ(view->column()->x(), 130);
+}
+
+TEST_F(DashboardScreen, PinsTheControlsToTheTopWhenScrolledFar)
+{
+    showLoaded({}, {1000, 360});
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    const int top = view->controlsPlaceholder()->y();
+    EXPECT_EQ(view->controls()->y(), top);
+    ASSERT_GT(bar->maximum(), top);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(view->controls()->y(), 0);
+    EXPECT_EQ(view->controls()->height(), view->controlsPlaceholder()->height());
+    EXPECT_EQ(view->controls()->width(), view->controlsPlaceholder()->width());
+}
+
+TEST_F(DashboardScreen, APageChangeBringsTheControlsToTheTop)
+{
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "animated");
+        ReduceMotion::setOverride(reduce);
+        showLoaded({}, {1000, 360});
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_GT(view->controls()->y(), 0);
+        view->setPage(DashboardPage::terminals);
+        if (reduce) {
+            EXPECT_NE(view->scrollAnimation()->state(), QAbstractAnimation::Running);
+        } else {
+            EXPECT_EQ(view->scrollAnimation()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(view->scrollAnimation()->duration(), 240);
+            EXPECT_EQ(view->scrollAnimation()->easingCurve().type(), QEasingCurve::OutCubic);
+            QSignalSpy finished(view->scrollAnimation(), &QAbstractAnimation::finished);
+            ASSERT_TRUE(finished.wait(5000));
+        }
+        EXPECT_EQ(view->controls()->y(), 0);
+        EXPECT_EQ(view->scrollArea()->verticalScrollBar()->value(), view->controlsPlaceholder()->y());
+    }
+}
+
+// --- Controls -------------------------------------------------------------------------------
+
+TEST_F(DashboardScreen, ListsTheChipsInTheSnapshotsOrder)
+{
+    showLoaded();
+    QStringList ids;
+    for (const DesktopDashboardSnapshot::Site &site : validMinSnapshot().sites)
+        ids << site.id;
+    ASSERT_EQ(ids, (QStringList {u"personal"_s, u"asset"_s, u"union"_s}));
+    QStringList chips;
+    for (auto *chip : child(u"dashboard-filters"_s)->findChildren<DashboardChip *>())
+        chips << chip->objectName();
+    EXPECT_EQ(chips,
+        (QStringList {u"dashboard-site-all"_s, u"dashboard-site-personal"_s, u"dashboard-site-asset"_s,
+            u"dashboard-site-union"_s}));
+    for (auto *chip : child(u"dashboard-filters"_s)->findChildren<DashboardChip *>()) {
+        EXPECT_GE(chip->height(), 44);
+        EXPECT_EQ(chip->isChecked(), chip->objectName() == u"dashboard-site-all");
+    }
+}
+
+TEST_F(DashboardScreen, ChoosingTheSelectedSiteAgainStillResetsTheFilters)
+{
+    showLoaded();
+    view->setContentFilters(u"en"_s, u"asset"_s, u"blog"_s);
+    view->setHighlightedSource(u"google"_s);
+    view->setPage(DashboardPage::content);
+    QTest::mouseClick(child<DashboardChip>(u"dashboard-site-all"_s), Qt::LeftButton);
+    EXPECT_EQ(view->site(), u"all"_s);
+    EXPECT_EQ(view->contentLanguage(), u"all"_s);
+    EXPECT_EQ(view->contentSite(), std::nullopt);
+    EXPECT_EQ(view->contentSection(), std::nullopt);
+    EXPECT_EQ(view->highlightedSource(), std::nullopt);
+    EXPECT_EQ(view->page(), DashboardPage::content);
+
+    QTest::mouseClick(child<DashboardChip>(u"dashboard-site-union"_s), Qt::LeftButton);
+    EXPECT_EQ(view->site(), u"union"_s);
+    EXPECT_TRUE(child<DashboardChip>(u"dashboard-site-union"_s)->isChecked());
+    EXPECT_FALSE(child<DashboardChip>(u"dashboard-site-all"_s)->isChecked());
+}
+
+TEST_F(DashboardScreen, APageChangeKeepsTheSiteAndTheFilters)
+{
+    showLoaded();
+    view->selectSite(u"asset"_s);
+    view->setContentFilters(u"ja"_s, u"asset"_s, u"blog"_s);
+    auto *world = child<DashboardPageButton>(u"dashboard-view-world"_s);
+    QTest::mouseClick(world, Qt::LeftButton);
+    EXPECT_EQ(view->page(), DashboardPage::world)
+        << world->width() << "x" << world->height() << " at " << world->mapTo(view.get(), QPoint()).x();
+    EXPECT_EQ(view->site(), u"asset"_s);
+    EXPECT_EQ(view->contentLanguage(), u"ja"_s);
+    EXPECT_EQ(view->contentSite(), u"asset"_s);
+    EXPECT_EQ(view->contentSection(), u"blog"_s);
+    EXPECT_TRUE(child<DashboardPageButton>(u"dashboard-view-world"_s)->isChecked());
+    EXPECT_FALSE(child<DashboardPageButton>(u"dashboard-view-overview"_s)->isChecked());
+}
+
+TEST_F(DashboardScreen, AnAccessibilitySizeScrollsThePageRailSideways)
+{
+    TextSizeSetting::setOverride(TextSize::accessibility2);
+    showLoaded({}, {700, 560});
+    auto *rail = child<QScrollArea>(u"dashboard-view-rail"_s);
+    ASSERT_NE(rail, nullptr);
+    for (auto *button : rail->findChildren<DashboardPageButton *>())
+        EXPECT_EQ(button->width(), 148);
+    EXPECT_GT(view->mastheadSize(), 32);
+    // The masthead leaves its mark out.
+    EXPECT_TRUE(child(u"dashboard-title"_s)->parentWidget()->findChildren<DesktopDashboardNeuralMark *>().isEmpty());
+
+    TextSizeSetting::setOverride(std::nullopt);
+    showLoaded({}, {700, 560});
+    EXPECT_EQ(child<QScrollArea>(u"dashboard-view-rail"_s), nullptr);
+    ASSERT_NE(child(u"dashboard-view-rail"_s), nullptr);
+    EXPECT_DOUBLE_EQ(view->mastheadSize(), 32);
+    EXPECT_EQ(child(u"dashboard-title"_s)->parentWidget()->findChildren<DesktopDashboardNeuralMark *>().size(), 1);
+}
+
+// --- Router ---------------------------------------------------------------------------------
+
+TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
+{
+    showLoaded();
+    const std::pair<DashboardPage, QStringList> cases[] {
+        {DashboardPage::overview,
+            {u"pending-dashboard-kpis"_s, u"pending-dashboard-brief"_s, u"pending-dashboard-overview"_s,
+                u"dashboard-footer"_s}},
+        {DashboardPage::content,
+            {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
+        {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
+        {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
+        {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
+    };
+    for (const auto &[page, parts] : cases) {
+        SCOPED_TRACE(raw(page).toStdString());
+        view->setPage(page);
+        EXPECT_EQ(pageParts(), parts);
+        for (const QString &part : parts)
+            EXPECT_TRUE(visible(part)) << part.toStdString();
+    }
+}
+
+TEST_F(DashboardScreen, BuildsTheReportOncePerChangeOfItsInputs)
+{
+    int builds = 0;
+    fake.immediate = resultOf(validMinSnapshot());
+    view = std::make_unique<View>(DesktopDashboardLanguage::en, fake.loader());
+    view->setReportBuilder(
+        [&builds](const DesktopDashboardSnapshot &snapshot, const QString &site, const QString &language,
+            const std::optional<QString> &contentSite, const std::optional<QString> &section) {
+            ++builds;
+            return report(snapshot, site, language, contentSite, section);
+        });
+    view->resize(1320, 860);
+    view->show();
+    ASSERT_TRUE(view->result().has_value());
+
+    builds = 0;
+    view->setContentFilters(u"en"_s, std::nullopt, std::nullopt);
+    EXPECT_EQ(builds, 1);
+    builds = 0;
+    view->setPage(DashboardPage::content);
+    view->setDetail(DashboardDetail::sections);
+    view->setDetail(std::nullopt);
+    view->setPage(DashboardPage::overview);
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(view->report()->sites.size(), 3);
+    EXPECT_EQ(builds, 0);
+}
+
+TEST_F(DashboardScreen, HandsTheWorldMapOneSitePerWebsiteInScope)
+{
+    showLoaded();
+    EXPECT_EQ(view->worldSites().size(), 3);
+    view->selectSite(u"union"_s);
+    const QList<DashboardWorldSite> one = view->worldSites();
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first().id, u"union"_s);
+    EXPECT_EQ(one.first().name, u"ZURAROVEDAZ"_s);
+}
+
+TEST(DashboardWorldSites, KeepTheCountryRowsOfEachSite)
+{
+    DesktopDashboardReport built;
+    DesktopDashboardSnapshot::Site asset;
+    asset.id = u"asset"_s;
+    asset.domain = u"asset.example"_s;
+    DesktopDashboardSnapshot::Site unionSite;
+    unionSite.id = u"union"_s;
+    built.sites = {asset, unionSite};
+    built.countryFlows = {
+        {.siteID = u"asset"_s, .country = u"Japan"_s, .value = 7},
+        {.siteID = u"union"_s + u"x"_s, .country = u"Chile"_s, .value = 1},
+        {.siteID = u"asset"_s, .country = u"(not set)"_s, .value = std::nullopt},
+    };
+    const QList<DashboardWorldSite> sites = dashboardWorldSites(built, DesktopDashboardLanguage::en);
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].domain, u"asset.example"_s);
+    EXPECT_EQ(sites[0].name, u"PELLAR Asset"_s);
+    const QList<DashboardWorldRegion> expected {
+        {.country = u"Japan"_s, .code = u"Japan"_s, .value = 7},
+        {.country = u"(not set)"_s, .code = u"(not set)"_s, .value = std::nullopt},
+    };
+    EXPECT_EQ(sites[0].regions, expected);
+    EXPECT_TRUE(sites[1].regions.isEmpty());
+}
+
+TEST_F(DashboardScreen, TheMethodologyButtonOpensAWindowModalSheet)
+{
+    showLoaded();
+    QTest::mouseClick(child<QPushButton>(u"dashboard-methodology"_s), Qt::LeftButton);
+    EXPECT_EQ(view->detail(), DashboardDetail::methodology);
+    QDialog *sheet = view->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->size(), QSize(720, 620));
+    EXPECT_NE(sheet->findChild<QWidget *>(u"pending-dashboard-methodology"_s), nullptr);
+    sheet->reject();
+    EXPECT_EQ(view->detail(), std::nullopt);
+    EXPECT_EQ(view->sheet(), nullptr);
+}
+
+TEST_F(DashboardScreen, ALanguageChangeRerendersInPlaceKeepingTheSelections)
+{
+    showLoaded();
+    view->selectSite(u"asset"_s);
+    view->setPage(DashboardPage::terminals);
+    auto *title = child<QLabel>(u"dashboard-title"_s);
+    EXPECT_EQ(title->text(), u"Platform overview"_s);
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_EQ(child<QLabel>(u"dashboard-title"_s), title);
+    EXPECT_EQ(title->text(), u"平台运营概览"_s);
+    EXPECT_EQ(child<DashboardPageButton>(u"dashboard-view-terminals"_s)->text(), u"终端数据"_s);
+    EXPECT_EQ(view->site(), u"asset"_s);
+    EXPECT_EQ(view->page(), DashboardPage::terminals);
+    EXPECT_EQ(fake.requests.size(), 1);
+}
+
+TEST(DesktopDashboardView, PicksTheDashboardLanguageOfTheSameCode)
+{
+    for (Language language : allLanguages)
+        EXPECT_EQ(DesktopDashboardView::dashboardLanguage(language).code(), raw(language));
+}
+
+// --- Round button ---------------------------------------------------------------------------
+
+TEST(DashboardHudButton, IsACircleThatOnlyTakesClicksInside)
+{
+    DashboardHudButton button(u"arrow.clockwise"_s, u"Refresh"_s, u"dashboard-refresh"_s);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(42, 42).alpha(), 0);
+    // The border at the circle's edge is the line colour, the inside the surface.
+    const QColor edge = image.pixelColor(22, 0);
+    EXPECT_GT(edge.alpha(), 100);
+    EXPECT_NEAR(edge.red() * 255 / std::max(1, edge.alpha()), theme::line.red(), 12);
+    EXPECT_NEAR(edge.blue() * 255 / std::max(1, edge.alpha()), theme::line.blue(), 12);
+    EXPECT_EQ(image.pixelColor(5, 22), theme::surface);
+
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.size(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(22, 22));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(DashboardBlocks, MetricShrinksItsValueToTwoThirds)
+{
+    std::unique_ptr<QWidget> metric(dashboardMetric(u"Views"_s, u"12,345,678,901,234"_s, {}));
+    metric->resize(120, 90);
+    metric->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(metric.get()));
+    auto *value = metric->findChild<FittedText *>(u"dashboard-metric-value"_s);
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->minimumScale(), 0.65);
+    EXPECT_GE(metric->height(), 76);
+    EXPECT_EQ(dashboardNote(u"<i>note</i>"_s)->textFormat(), Qt::PlainText);
+}
+
+} // namespace
+} // namespace nvl
