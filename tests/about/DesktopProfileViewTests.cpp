@@ -74,6 +74,12 @@ protected:
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The pinned chapters measure their visuals once shown; the page then takes their height.
+        if (QScrollArea *scroll = page->scrollArea()) {
+            QWidget *holder = scroll->widget();
+            EXPECT_TRUE(
+                testing::spinUntil([&] { return holder->height() == holder->heightForWidth(holder->width()); }));
+        }
         return *page;
     }
 
@@ -219,6 +225,9 @@ TEST_F(DesktopProfileViewTest, WrappedChapterTextsGetTheirWholeHeight)
     for (Language language : {Language::en, Language::zh}) {
         show(language, {1000, 860});
         for (DesktopProfileView::Section section : DesktopProfileView::sections) {
+            // The Experience header has no subtitle: its text follows the chapter's rows.
+            if (section == DesktopProfileView::Section::experience)
+                continue;
             const QString name = u"about-subtitle-"_s + DesktopProfileView::raw(section);
             auto *subtitle = child<QLabel>(name);
             ASSERT_NE(subtitle, nullptr) << name.toStdString();
@@ -477,9 +486,9 @@ TEST_F(DesktopProfileViewTest, TheExploreButtonJumpsToExperienceInstantlyWhileMo
     EXPECT_NE(page->jumpAnimation()->state(), QAbstractAnimation::Running);
     EXPECT_EQ(page->scrollArea()->verticalScrollBar()->value(), chapterTop(DesktopProfileView::Section::experience));
     EXPECT_GT(page->scrollArea()->verticalScrollBar()->value(), 0);
-    // Step 33's chapters stand in honestly for now.
-    EXPECT_NE(child(u"pending-about-experience"_s), nullptr);
-    EXPECT_NE(child(u"pending-about-method"_s), nullptr);
+    // The chapters themselves stand where their pending lines were.
+    EXPECT_EQ(child(u"pending-about-experience"_s), nullptr);
+    EXPECT_EQ(child(u"pending-about-method"_s), nullptr);
 }
 
 // --- Screenshots ----------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "about/profile/DesktopProfileView.h"
 
+#include "about/profile/DesktopProfileApproachChapter.h"
+#include "about/profile/DesktopProfileChapterKit.h"
+#include "about/profile/DesktopProfileExperienceChapter.h"
 #include "about/profile/DesktopProfileRoleLine.h"
 #include "about/profile/DesktopProfileTranslations.h"
 #include "home/DesktopProfilePortrait.h"
@@ -17,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -42,51 +46,21 @@ namespace nvl {
 
 namespace {
 
-// The page's one palette, whatever the window's appearance.
-const QColor paper(7, 7, 7);
-const QColor primaryInk(245, 245, 243);
-const QColor secondaryInk(255, 255, 255, qRound(0.68 * 255));
-const QColor ruleInk(255, 255, 255, qRound(0.16 * 255));
+// The page's one palette and type, shared with its pinned chapters.
+using DesktopProfileChapterKit::accessibilitySize;
+using DesktopProfileChapterKit::label;
+using DesktopProfileChapterKit::paper;
+using DesktopProfileChapterKit::primaryInk;
+using DesktopProfileChapterKit::ruleInk;
+using DesktopProfileChapterKit::secondaryInk;
+using DesktopProfileChapterKit::styleFont;
 
 constexpr int pad = DesktopProfileView::horizontalPadding;
-
-bool accessibilitySize()
-{
-    return isAccessibilitySize(TextSizeSetting::current());
-}
-
-// A style's font at the present text size.
-QFont styleFont(TextStyle style, QFont::Weight weight, LandingFonts::Design design = LandingFonts::Design::standard,
-    qreal spacing = 0)
-{
-    const qreal size = TextStyles::spec(style).pointSize * textScale(style, TextSizeSetting::current());
-    return LandingFonts::font(size, weight, design, spacing);
-}
 
 // The page's fixed text sizes grow with the body text.
 QFont pointFont(qreal points, QFont::Weight weight, qreal spacing = 0)
 {
-    return LandingFonts::font(scaledMetric(points, TextStyle::body, TextSizeSetting::current()), weight,
-        LandingFonts::Design::standard, spacing);
-}
-
-void paint(QWidget *widget, const QColor &ink)
-{
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, ink);
-    widget->setPalette(palette);
-}
-
-QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent)
-{
-    auto *result = new QLabel(text, parent);
-    result->setFont(font);
-    result->setTextFormat(Qt::PlainText);
-    result->setWordWrap(wrap);
-    result->setAttribute(Qt::WA_TransparentForMouseEvents);
-    paint(result, ink);
-    return result;
+    return DesktopProfileChapterKit::pointFont(points, weight, LandingFonts::Design::standard, spacing);
 }
 
 // Read as a heading, named by its accessible name or its text.
@@ -581,6 +555,9 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        // The column is no layout's child: its height changes (a chapter measuring its
+        // pinned visual, say) reach the scroll area only through this holder.
+        column->installEventFilter(this);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return m_column->layout()->heightForWidth(columnWidth(width)); }
@@ -591,6 +568,15 @@ public:
     static int columnWidth(int width) { return std::min(width, DesktopProfileView::maximumColumnWidth); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The scroll area sizes this holder by its height for width when it lays out.
+        if (watched == m_column && event->type() == QEvent::LayoutRequest) {
+            if (auto *area = qobject_cast<QScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+                QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -823,6 +809,10 @@ void DesktopProfileView::motionChanged()
     }
     if (m_roleLine)
         m_roleLine->setPaused(stopped);
+    if (auto *experience = findChild<DesktopProfileExperienceChapter *>())
+        experience->setMotionStopped(stopped);
+    if (auto *approach = findChild<DesktopProfileApproachChapter *>())
+        approach->setMotionStopped(stopped);
 }
 
 QWidget *DesktopProfileView::buildContent()
@@ -872,17 +862,19 @@ QWidget *DesktopProfileView::buildContent()
     chapters->setContentsMargins(pad, 0, pad, 0);
     chapters->setSpacing(0);
     chapters->addWidget(buildJumpBar());
-    chapters->addWidget(buildChapter(Section::experience,
-        buildPending(Section::experience, u"pending-about-experience"_s,
-            text(u"经历章节尚未完成"_s, u"Experience chapter — not built yet"_s))));
-    chapters->addWidget(buildChapter(Section::method,
-        buildPending(Section::method, u"pending-about-method"_s,
-            text(u"工作方式章节尚未完成"_s, u"Approach chapter — not built yet"_s))));
+    auto *experience = new DesktopProfileExperienceChapter(
+        *m_profile, sectionHeader(Section::experience, m_profile->journeyTitle, QString()), motionStopped());
+    chapters->addWidget(buildChapter(Section::experience, experience));
+    auto *approach = new DesktopProfileApproachChapter(
+        *m_profile, sectionHeader(Section::method, m_profile->methodTitle, m_profile->methodSubtitle), motionStopped());
+    chapters->addWidget(buildChapter(Section::method, approach));
     chapters->addWidget(buildChapter(Section::film, buildFilm()));
     chapters->addWidget(buildChapter(Section::contact, buildContact()));
     stack->addWidget(inner);
 
     m_scroll->setWidget(new ColumnHolder(column, nullptr));
+    experience->attach(m_scroll);
+    approach->attach(m_scroll);
     QPalette palette = m_scroll->widget()->palette();
     palette.setColor(QPalette::Window, paper);
     m_scroll->widget()->setPalette(palette);
@@ -961,21 +953,6 @@ QWidget *DesktopProfileView::sectionHeader(Section section, const QString &title
         column->addWidget(lower);
     }
     return row;
-}
-
-QWidget *DesktopProfileView::buildPending(Section section, const QString &name, const QString &line)
-{
-    auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    const bool experience = section == Section::experience;
-    column->addWidget(sectionHeader(section, experience ? m_profile->journeyTitle : m_profile->methodTitle,
-        experience ? m_profile->journeySubtitle : m_profile->methodSubtitle));
-    auto *pending = label(line, pointFont(14, QFont::Normal), secondaryInk, true, block);
-    pending->setObjectName(name);
-    column->addWidget(pending);
-    return block;
 }
 
 QWidget *DesktopProfileView::buildFilm()

@@ -135,7 +135,6 @@ private:
     QWidget *buildContent();
     QWidget *buildJumpBar();
     QWidget *buildChapter(Section section, QWidget *content);
-    QWidget *buildPending(Section section, const QString &name, const QString &text);
     QWidget *buildFilm();
     QWidget *buildContact();
     QWidget *sectionHeader(Section section, const QString &title, const QString &subtitle);

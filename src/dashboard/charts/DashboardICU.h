@@ -15,6 +15,8 @@ namespace DashboardICU {
 // The name of a region code ("JP", "XK") in the language's locale; none when ICU knows no
 // name for it (it then answers with the code itself).
 std::optional<QString> regionName(const QString &code, DesktopDashboardLanguage language);
+// A UTC instant written by an ICU skeleton ("MMdd", "MMMd") in the language's locale.
+QString utcDate(qint64 msecsSinceEpoch, const char *skeleton, DesktopDashboardLanguage language);
 
 } // namespace DashboardICU
 

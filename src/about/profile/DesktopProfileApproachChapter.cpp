@@ -1,0 +1,231 @@
+#include "about/profile/DesktopProfileApproachChapter.h"
+
+#include "about/profile/DesktopProfileChapterKit.h"
+#include "about/profile/DesktopProfileChapterSelector.h"
+#include "about/profile/DesktopProfileParticleScene.h"
+#include "about/profile/DesktopProfilePinnedPanel.h"
+#include "platform/ui/ReduceMotion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace Kit = DesktopProfileChapterKit;
+namespace Geometry = DesktopProfileScrollGeometry;
+
+namespace {
+
+// The pinned visual: the page's paper under everything, the rule along its bottom.
+class VisualPanel final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Kit::paper);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), Kit::ruleInk);
+    }
+};
+
+// The scene's place: a faint white glow behind it, the caption over its lower left corner.
+class SceneStage final : public QWidget
+{
+public:
+    SceneStage(DesktopProfileParticleScene *scene, QLabel *caption, int height, QWidget *parent)
+        : QWidget(parent)
+        , m_scene(scene)
+        , m_caption(caption)
+    {
+        setFixedHeight(height);
+        m_scene->setParent(this);
+        m_caption->setParent(this);
+        m_caption->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_scene->setGeometry(rect());
+        const QSize caption = m_caption->sizeHint();
+        m_caption->setGeometry(0, height() - caption.height(), std::min(caption.width(), width()), caption.height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        // Drawn once per size: the stage repaints on every scroll step while it is pinned.
+        const qreal ratio = devicePixelRatioF();
+        if (m_glow.size() != size() * ratio || m_glow.devicePixelRatio() != ratio) {
+            m_glow = QPixmap(size() * ratio);
+            m_glow.setDevicePixelRatio(ratio);
+            m_glow.fill(Qt::transparent);
+            QPainter layer(&m_glow);
+            QRadialGradient glow(QRectF(rect()).center(), 135);
+            glow.setColorAt(0, QColor(255, 255, 255, 15));
+            glow.setColorAt(1, QColor(255, 255, 255, 0));
+            layer.fillRect(rect(), glow);
+        }
+        QPainter(this).drawPixmap(0, 0, m_glow);
+    }
+
+private:
+    QPixmap m_glow;
+    DesktopProfileParticleScene *m_scene;
+    QLabel *m_caption;
+};
+
+QStringList methodTitles(const DesktopAboutProfile &profile)
+{
+    QStringList titles;
+    for (const DesktopAboutProfile::Method &method : profile.methods)
+        titles.append(method.title);
+    return titles;
+}
+
+} // namespace
+
+DesktopProfileApproachChapter::DesktopProfileApproachChapter(
+    const DesktopAboutProfile &profile, QWidget *header, bool motionStopped, QWidget *parent)
+    : QWidget(parent)
+    , m_profile(profile)
+    , m_motionStopped(motionStopped)
+{
+    setObjectName(u"about-method-chapter"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(21);
+    if (header)
+        column->addWidget(header);
+    if (m_profile.methods.isEmpty())
+        return;
+    m_panel = new DesktopProfilePinnedPanel(buildVisual(), defaultVisualHeight, this);
+    m_panel->setObjectName(u"about-method-panel"_s);
+    for (int i = 0; i < m_profile.methods.size(); ++i)
+        m_panel->addRow(buildRow(m_profile.methods[i], i));
+    connect(m_panel, &DesktopProfilePinnedPanel::metricsChanged, this, &DesktopProfileApproachChapter::metricsChanged);
+    column->addWidget(m_panel);
+    connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this] { m_scene->setPaused(scenePaused()); });
+}
+
+QWidget *DesktopProfileApproachChapter::buildVisual()
+{
+    auto *visual = new VisualPanel;
+    visual->setObjectName(u"about-method-visual"_s);
+    auto *column = new QVBoxLayout(visual);
+    column->setContentsMargins(0, 8, 0, 12);
+    column->setSpacing(0);
+    m_selector = new DesktopProfileChapterSelector(
+        methodTitles(m_profile), m_selected, u"method"_s, [this](int index) { jump(index); }, visual);
+    column->addWidget(m_selector);
+    m_scene = new DesktopProfileParticleScene(m_selected, scenePaused());
+    m_caption
+        = Kit::label(QString(), Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced),
+            Kit::secondaryInk, false, nullptr);
+    m_caption->setObjectName(u"about-method-current"_s);
+    column->addWidget(
+        new SceneStage(m_scene, m_caption, Kit::accessibilitySize() ? accessibleSceneHeight : sceneHeight, visual));
+    select(m_selected);
+    return visual;
+}
+
+QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Method &method, int index)
+{
+    auto *body = new Kit::RuledBlock(Kit::RuledBlock::Edge::bottom);
+    body->setMinimumHeight(310);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 28, 0, 28);
+    column->setSpacing(11);
+    column->setAlignment(Qt::AlignTop);
+    column->addWidget(Kit::chapterOverline(Kit::chapterNumber(index + 1) + u"  /  "_s + method.tag, body));
+
+    auto *title = Kit::label(method.title, Kit::pointFont(32, QFont::DemiBold), Kit::primaryInk, true, body);
+    title->setObjectName(u"about-method-body-"_s + QString::number(index));
+    column->addWidget(title);
+
+    auto *lead = new Kit::RuledBlock(Kit::RuledBlock::Edge::top, body);
+    lead->setObjectName(u"about-method-lead-"_s + QString::number(index));
+    auto *leadRow = new QHBoxLayout(lead);
+    leadRow->setContentsMargins(0, 9, 0, 9);
+    leadRow->setSpacing(9);
+    const QFont leadFont = Kit::pointFont(16, QFont::Normal, LandingFonts::Design::monospaced);
+    // The marker and the lead share one font, so their tops align their first baselines.
+    leadRow->addWidget(Kit::label(u"›"_s, leadFont, Qt::white, false, lead), 0, Qt::AlignTop);
+    leadRow->addWidget(Kit::label(method.lead, leadFont, Kit::secondaryInk, true, lead), 1, Qt::AlignTop);
+    column->addWidget(lead);
+
+    column->addWidget(Kit::label(method.body, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, body));
+
+    if (!method.keywords.isEmpty()) {
+        auto *keywords = new QWidget(body);
+        keywords->setObjectName(u"about-method-keywords-"_s + QString::number(index));
+        auto *line = new QVBoxLayout(keywords);
+        line->setContentsMargins(0, 5, 0, 0);
+        line->addWidget(Kit::chapterOverline(method.keywords.join(u"  ·  "_s), keywords));
+        column->addWidget(keywords);
+    }
+    return body;
+}
+
+void DesktopProfileApproachChapter::attach(QScrollArea *scroll)
+{
+    if (m_panel)
+        m_panel->attach(scroll);
+}
+
+void DesktopProfileApproachChapter::metricsChanged(const DesktopProfileMethodMetrics &metrics)
+{
+    QMap<int, qreal> heights;
+    for (auto frame = metrics.frames.cbegin(); frame != metrics.frames.cend(); ++frame)
+        heights.insert(frame.key(), frame.value().height());
+    if (heights != m_heights)
+        m_heights = heights;
+    const std::optional<int> active
+        = Geometry::activeMethod(metrics.frames, metrics.focus, metrics.viewport, m_selected);
+    if (active && *active != m_selected)
+        select(*active);
+}
+
+void DesktopProfileApproachChapter::jump(int index)
+{
+    if (!m_panel || index < 0 || index >= m_profile.methods.size())
+        return;
+    select(index);
+    const qreal anchor = Geometry::jumpAnchor(
+        m_panel->viewportHeight(), m_panel->visualHeight(), m_heights.value(index, defaultRowHeight), m_panel->pins());
+    m_panel->scrollAnchorTo(index, anchor);
+}
+
+void DesktopProfileApproachChapter::select(int index)
+{
+    if (index < 0 || index >= m_profile.methods.size())
+        return;
+    m_selected = index;
+    m_selector->setSelected(index);
+    m_scene->setStep(index);
+    m_caption->setText(u"[ "_s + Kit::chapterNumber(index + 1) + u" / "_s
+        + Kit::chapterNumber(int(m_profile.methods.size())) + u" ]"_s);
+    m_caption->setAccessibleName(m_profile.methods[index].title);
+    m_caption->adjustSize();
+}
+
+void DesktopProfileApproachChapter::setMotionStopped(bool stopped)
+{
+    m_motionStopped = stopped;
+    if (m_scene)
+        m_scene->setPaused(scenePaused());
+}
+
+bool DesktopProfileApproachChapter::scenePaused() const
+{
+    return m_motionStopped || ReduceMotion::isOn();
+}
+
+} // namespace nvl

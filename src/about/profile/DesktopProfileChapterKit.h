@@ -1,0 +1,57 @@
+#pragma once
+
+#include "home/landing/LandingFonts.h"
+#include "platform/ui/TextStyles.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace nvl {
+
+// The small pieces the pinned chapters of the about page share: the page's palette and
+// type, the chapter numbers and overlines, and a block with the page's rule along an edge.
+namespace DesktopProfileChapterKit {
+
+inline const QColor paper(7, 7, 7);
+inline const QColor primaryInk(245, 245, 243);
+inline const QColor secondaryInk(255, 255, 255, 173);
+inline const QColor ruleInk(255, 255, 255, 41);
+
+bool accessibilitySize();
+// A text style's font at the present text size.
+QFont styleFont(TextStyle style, QFont::Weight weight, LandingFonts::Design design = LandingFonts::Design::standard,
+    qreal spacing = 0);
+// A fixed point size that grows with the body text.
+QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design = LandingFonts::Design::standard,
+    qreal spacing = 0);
+// Plain text (content is never read as markup) that lets clicks through.
+QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent);
+// Colours `widget`'s text `ink`, in a button too.
+void setInk(QWidget *widget, const QColor &ink);
+// Two digits at least: 1 gives "01", 12 gives "12".
+QString chapterNumber(int number);
+// The small monospaced overline over a row.
+QLabel *chapterOverline(const QString &text, QWidget *parent);
+
+// A block that draws the page's 1-point rule along its top or bottom edge, over its
+// children's margin.
+class RuledBlock final : public QWidget
+{
+public:
+    enum class Edge { top, bottom };
+    RuledBlock(Edge edge, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Edge m_edge;
+};
+
+} // namespace DesktopProfileChapterKit
+
+} // namespace nvl

@@ -1,0 +1,497 @@
+#include "dashboard/charts/DesktopDashboardTrendChart.h"
+
+#include "dashboard/charts/DashboardICU.h"
+#include "dashboard/charts/TrendChartModel.h"
+#include "dashboard/data/DashboardLabels.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+constexpr int chartHeight = 226;
+// The platform reads a symbol size as an area in square points: circles of these diameters.
+const double focusedDiameter = 2.0 * std::sqrt(38.0 / std::numbers::pi);
+const double plainDiameter = 2.0 * std::sqrt(12.0 / std::numbers::pi);
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QString dash()
+{
+    return u"—"_s;
+}
+
+} // namespace
+
+// The painted plot: area, line and point marks, the focus rule, the axes and their grid.
+class TrendPlot final : public QWidget
+{
+public:
+    explicit TrendPlot(DesktopDashboardTrendChart *chart, DesktopDashboardLanguage language)
+        : QWidget(chart)
+        , m_chart(chart)
+        , m_language(language)
+    {
+        setObjectName(u"dashboard-trend-chart"_s);
+        setAccessibleName(u"dashboard-trend-chart"_s);
+        setFixedHeight(chartHeight);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+    QRectF plotRect() const
+    {
+        const QFontMetricsF metrics(font());
+        double labelWidth = 0;
+        for (qint64 value : TrendChartModel::yAxisValues(TrendChartModel::upperBound(m_chart->points())))
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(m_language.locale().toString(value)));
+        const double left = std::ceil(labelWidth) + 6;
+        const double bottom = std::ceil(metrics.height()) + 6;
+        return QRectF(left, 0.5, std::max(0.0, width() - left - 0.5), std::max(0.0, height() - bottom - 0.5));
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintChart(painter, size(), plotRect(), m_chart->points(), m_chart->focusDate(), m_language, font());
+    }
+
+    static void paintChart(QPainter &painter, QSize, const QRectF &plot,
+        const QList<DesktopDashboardChartPoint> &points, const std::optional<QDateTime> &focus,
+        DesktopDashboardLanguage language, const QFont &font)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        const TrendChartModel::Mapping mapping(points, plot);
+        // Plot background and border.
+        painter.fillRect(plot, withAlpha(DesktopDashboardTheme::background, 0.46));
+        const QLocale locale = language.locale();
+        // y grid and labels at the leading edge.
+        painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.85), 0.5));
+        const QList<qint64> yValues = TrendChartModel::yAxisValues(mapping.upper());
+        for (qint64 value : yValues) {
+            const double y = mapping.y(double(value));
+            painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.85), 0.5));
+            painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            painter.setPen(DesktopDashboardTheme::muted);
+            painter.drawText(
+                QRectF(0, y - 10, plot.left() - 4, 20), Qt::AlignRight | Qt::AlignVCenter, locale.toString(value));
+        }
+        // x grid (dashed 2 on, 4 off; Qt counts dashes in pen widths, at least one) and labels.
+        QPen xGrid(withAlpha(DesktopDashboardTheme::line, 0.8), 0.5);
+        xGrid.setDashPattern({2, 4});
+        if (!points.isEmpty()) {
+            for (qint64 msecs : TrendChartModel::xAxisValues(mapping.firstMsecs(), mapping.lastMsecs())) {
+                const double x = mapping.x(msecs);
+                painter.setPen(xGrid);
+                painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+                painter.setPen(DesktopDashboardTheme::muted);
+                const QString label = DashboardICU::utcDate(msecs, "MMdd", language);
+                painter.drawText(QRectF(x - 40, plot.bottom() + 3, 80, 20), Qt::AlignHCenter | Qt::AlignTop, label);
+            }
+        }
+        painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.5), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(plot.adjusted(0.25, 0.25, -0.25, -0.25));
+
+        // Series: the points of one key, in the callers's order, joined straight.
+        QList<QString> keys;
+        QHash<QString, QList<QPointF>> series;
+        QHash<QString, QString> sites;
+        for (const DesktopDashboardChartPoint &point : points) {
+            const QString key = TrendChartModel::seriesKey(point);
+            if (!series.contains(key)) {
+                keys.append(key);
+                sites.insert(key, point.site);
+            }
+            series[key].append(QPointF(mapping.x(point.date.toMSecsSinceEpoch()), mapping.y(double(point.value))));
+        }
+        painter.save();
+        painter.setClipRect(plot.adjusted(-focusedDiameter, -focusedDiameter, focusedDiameter, focusedDiameter));
+        for (const QString &key : keys) {
+            QList<QPointF> line = series.value(key);
+            std::stable_sort(line.begin(), line.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+            const QColor color = DesktopDashboardTheme::siteColor(sites.value(key));
+            if (line.size() >= 2) {
+                QPainterPath area(QPointF(line.front().x(), plot.bottom()));
+                for (QPointF point : line)
+                    area.lineTo(point);
+                area.lineTo(line.back().x(), plot.bottom());
+                area.closeSubpath();
+                QLinearGradient gradient(0, plot.top(), 0, plot.bottom());
+                gradient.setColorAt(0, withAlpha(color, 0.15));
+                gradient.setColorAt(1, withAlpha(color, 0.005));
+                painter.fillPath(area, gradient);
+                QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                painter.setPen(pen);
+                painter.drawPolyline(line.data(), int(line.size()));
+            }
+        }
+        painter.setPen(Qt::NoPen);
+        for (const DesktopDashboardChartPoint &point : points) {
+            const bool focused = focus && *focus == point.date;
+            const double diameter = focused ? focusedDiameter : plainDiameter;
+            painter.setBrush(DesktopDashboardTheme::siteColor(point.site));
+            painter.drawEllipse(QPointF(mapping.x(point.date.toMSecsSinceEpoch()), mapping.y(double(point.value))),
+                diameter / 2, diameter / 2);
+        }
+        painter.restore();
+        if (focus) {
+            QPen rule(withAlpha(DesktopDashboardTheme::ink, 0.5), 1);
+            rule.setDashPattern({3, 4});
+            painter.setPen(rule);
+            const double x = mapping.x(focus->toMSecsSinceEpoch());
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QRectF plot = plotRect();
+        if (!plot.contains(event->position())) {
+            m_chart->setCursor(std::nullopt);
+            return;
+        }
+        const TrendChartModel::Mapping mapping(m_chart->points(), plot);
+        m_chart->setCursor(mapping.msecsAt(event->position().x()));
+    }
+
+    void leaveEvent(QEvent *) override { m_chart->setCursor(std::nullopt); }
+
+    DesktopDashboardTrendChart *chart() const { return m_chart; }
+    DesktopDashboardLanguage language() const { return m_language; }
+
+private:
+    DesktopDashboardTrendChart *m_chart;
+    DesktopDashboardLanguage m_language;
+};
+
+namespace {
+
+// One point of the chart to assistive technology: its day and its value.
+class TrendPointAccessible final : public QAccessibleInterface
+{
+public:
+    TrendPointAccessible(QAccessibleInterface *parent, TrendPlot *plot, qsizetype index)
+        : m_parent(parent)
+        , m_plot(plot)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return m_plot && m_index < m_plot->chart()->points().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_parent->window(); }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return m_parent; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return QString();
+        const DesktopDashboardChartPoint &point = m_plot->chart()->points()[m_index];
+        if (t == QAccessible::Name)
+            return DashboardICU::utcDate(point.date.toMSecsSinceEpoch(), "MMMd", m_plot->language());
+        if (t == QAccessible::Value)
+            return QString::number(point.value);
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const DesktopDashboardChartPoint &point = m_plot->chart()->points()[m_index];
+        const TrendChartModel::Mapping mapping(m_plot->chart()->points(), m_plot->plotRect());
+        const QPointF centre(mapping.x(point.date.toMSecsSinceEpoch()), mapping.y(double(point.value)));
+        const QPoint global = m_plot->mapToGlobal(centre.toPoint());
+        return QRect(global - QPoint(4, 4), QSize(8, 8));
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QAccessibleInterface *m_parent;
+    QPointer<TrendPlot> m_plot;
+    qsizetype m_index;
+};
+
+// The plot, with its points as children; areas and the rule are not exposed.
+class TrendPlotAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TrendPlotAccessible(TrendPlot *plot)
+        : QAccessibleWidget(plot, QAccessible::Chart)
+    {
+    }
+
+    ~TrendPlotAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(plot()->chart()->points().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (m_children.size() <= index) {
+            auto *point = new TrendPointAccessible(const_cast<TrendPlotAccessible *>(this), plot(), m_children.size());
+            m_children.append(QAccessible::registerAccessibleInterface(point));
+        }
+        return QAccessible::accessibleInterface(m_children[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (qsizetype i = 0; i < m_children.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_children[i]) == child)
+                return int(i);
+        }
+        return -1;
+    }
+
+private:
+    TrendPlot *plot() const { return static_cast<TrendPlot *>(widget()); }
+    mutable QList<QAccessible::Id> m_children;
+};
+
+QAccessibleInterface *trendPlotFactory(const QString &className, QObject *object)
+{
+    // The plot has no meta-object of its own: it is asked for as a QWidget.
+    if (className == u"QWidget"_s) {
+        if (auto *plot = dynamic_cast<TrendPlot *>(object))
+            return new TrendPlotAccessible(plot);
+    }
+    return nullptr;
+}
+
+// The focus row's "scope" mark: a ring with four ticks.
+class ScopeMark final : public QWidget
+{
+public:
+    explicit ScopeMark(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(14, 14);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(DesktopDashboardTheme::cyan, 1.4));
+        painter.drawEllipse(QPointF(7, 7), 4.5, 4.5);
+        painter.drawLine(QPointF(7, 0.5), QPointF(7, 3.5));
+        painter.drawLine(QPointF(7, 10.5), QPointF(7, 13.5));
+        painter.drawLine(QPointF(0.5, 7), QPointF(3.5, 7));
+        painter.drawLine(QPointF(10.5, 7), QPointF(13.5, 7));
+    }
+};
+
+// The legend's swatch: 13 × 3, corner radius 2.
+class Swatch final : public QWidget
+{
+public:
+    Swatch(QColor color, QWidget *parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setFixedSize(13, 3);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+DesktopDashboardTrendChart::DesktopDashboardTrendChart(
+    QList<DesktopDashboardChartPoint> points, QStringList sites, DesktopDashboardLanguage language, QWidget *parent)
+    : QWidget(parent)
+    , m_points(std::move(points))
+    , m_sites(std::move(sites))
+    , m_language(language)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(trendPlotFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    m_plot = new TrendPlot(this, m_language);
+    column->addWidget(m_plot);
+
+    m_focusRow = new QWidget(this);
+    auto *focusLayout = new QHBoxLayout(m_focusRow);
+    focusLayout->setContentsMargins(0, 0, 0, 0);
+    focusLayout->setSpacing(7);
+    focusLayout->addWidget(new ScopeMark(m_focusRow));
+    m_focusLabel = new QLabel(m_focusRow);
+    m_focusLabel->setTextFormat(Qt::PlainText);
+    QFont captionFont = m_focusLabel->font();
+    captionFont.setPointSizeF(12);
+    captionFont.setWeight(QFont::DemiBold);
+    m_focusLabel->setFont(captionFont);
+    m_focusLabel->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::ink.name()));
+    focusLayout->addWidget(m_focusLabel);
+    focusLayout->addStretch();
+    column->addWidget(m_focusRow);
+
+    auto *legendScroll = new QScrollArea(this);
+    legendScroll->setObjectName(u"dashboard-trend-legend"_s);
+    legendScroll->setFrameShape(QFrame::NoFrame);
+    legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legendScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legendScroll->setWidgetResizable(true);
+    legendScroll->viewport()->setAutoFillBackground(false);
+    auto *legend = new QWidget;
+    m_legend = legend;
+    legend->setAutoFillBackground(false);
+    auto *legendLayout = new QHBoxLayout(legend);
+    legendLayout->setContentsMargins(0, 3, 0, 3);
+    legendLayout->setSpacing(14);
+    QFont legendFont = font();
+    legendFont.setPointSizeF(12);
+    for (const QString &site : std::as_const(m_sites)) {
+        auto *entry = new QWidget(legend);
+        auto *entryLayout = new QHBoxLayout(entry);
+        entryLayout->setContentsMargins(0, 0, 0, 0);
+        entryLayout->setSpacing(6);
+        entryLayout->addWidget(new Swatch(DesktopDashboardTheme::siteColor(site), entry));
+        auto *name = new QLabel(dashboardSiteName(site, m_language), entry);
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(legendFont);
+        name->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::secondary.name()));
+        entryLayout->addWidget(name);
+        auto *value = new QLabel(entry);
+        value->setObjectName(site);
+        value->setTextFormat(Qt::PlainText);
+        QFont valueFont = legendFont;
+        valueFont.setBold(true);
+        valueFont.setStyleHint(QFont::Monospace);
+        value->setFont(valueFont);
+        value->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::ink.name()));
+        entryLayout->addWidget(value);
+        legendLayout->addWidget(entry);
+        m_values.append(value);
+    }
+    legendLayout->addStretch();
+    legendScroll->setWidget(legend);
+    legendScroll->setFixedHeight(legend->sizeHint().height());
+    column->addWidget(legendScroll);
+    refresh();
+}
+
+DesktopDashboardTrendChart::~DesktopDashboardTrendChart() = default;
+
+QWidget *DesktopDashboardTrendChart::plot() const
+{
+    return m_plot;
+}
+
+QRectF DesktopDashboardTrendChart::plotArea() const
+{
+    return m_plot->plotRect();
+}
+
+std::optional<QDateTime> DesktopDashboardTrendChart::focusDate() const
+{
+    return TrendChartModel::focusDate(m_points, m_cursor);
+}
+
+void DesktopDashboardTrendChart::setCursor(std::optional<qint64> cursor)
+{
+    if (cursor == m_cursor)
+        return;
+    const std::optional<QDateTime> before = focusDate();
+    m_cursor = cursor;
+    if (focusDate() != before) {
+        refresh();
+        m_plot->update();
+    }
+}
+
+QString DesktopDashboardTrendChart::focusText() const
+{
+    return m_focusRow->isHidden() ? QString() : m_focusLabel->text();
+}
+
+bool DesktopDashboardTrendChart::hasLegendEntry(const QString &site) const
+{
+    return m_sites.contains(site);
+}
+
+QString DesktopDashboardTrendChart::legendValue(const QString &site) const
+{
+    const qsizetype index = m_sites.indexOf(site);
+    if (index < 0 || m_values[index]->isHidden())
+        return QString();
+    return m_values[index]->text();
+}
+
+void DesktopDashboardTrendChart::refresh()
+{
+    const std::optional<QDateTime> focus = focusDate();
+    m_focusRow->setVisible(focus.has_value());
+    m_focusLabel->setText(focus ? DashboardICU::utcDate(focus->toMSecsSinceEpoch(), "MMMd", m_language) : QString());
+    const QLocale locale = m_language.locale();
+    for (qsizetype i = 0; i < m_sites.size(); ++i) {
+        QLabel *value = m_values[i];
+        value->setVisible(focus.has_value());
+        if (!focus)
+            continue;
+        QString text = dash();
+        for (const DesktopDashboardChartPoint &point : std::as_const(m_points)) {
+            if (point.site == m_sites[i] && point.date == *focus) {
+                text = locale.toString(point.value);
+                break;
+            }
+        }
+        value->setText(text);
+    }
+    // Lay the changed texts out now, innermost first, so the next paint shows them whole.
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if ((*it)->layout())
+            (*it)->layout()->activate();
+    }
+    // The legend keeps its entries whole and scrolls when the chart is narrower.
+    m_legend->setMinimumWidth(m_legend->sizeHint().width());
+    layout()->activate();
+}
+
+} // namespace nvl

@@ -1,0 +1,906 @@
+#include "dashboard/charts/DesktopDashboardWorldMap.h"
+
+#include "dashboard/charts/DashboardICU.h"
+#include "dashboard/data/DashboardLabels.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardReduceMotion.h"
+#include "library/GraphemeClusters.h"
+#include "platform/ui/FittedText.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/ScenePhase.h"
+#include "platform/ui/SymbolIcons.h"
+#include "platform/ui/TextSize.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+using Row = DesktopDashboardMapReport::Row;
+
+constexpr double aspect = 2.04;
+constexpr int minimumMapHeight = 166;
+constexpr std::chrono::milliseconds playbackStep {1800};
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    QPalette palette = result->palette();
+    // Inside a button a label draws in the button's text role.
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, color);
+    result->setPalette(palette);
+    return result;
+}
+
+bool isLocated(const Row &row)
+{
+    return row.point && row.point->size() == 2;
+}
+
+bool isPositive(const DesktopDashboardMapReport::Value &value)
+{
+    return value.value && *value.value > 0;
+}
+
+bool hasPositiveValueOf(const Row &row, const QString &siteID)
+{
+    return std::any_of(row.values.cbegin(), row.values.cend(),
+        [&](const auto &value) { return value.siteID == siteID && isPositive(value); });
+}
+
+QStringList rowIDs(const QList<Row> &rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const Row &row : rows)
+        ids.append(row.id);
+    return ids;
+}
+
+QStringList siteIDsOf(const QList<DesktopDashboardWorldMapSite> &sites)
+{
+    QStringList ids;
+    for (const auto &site : sites)
+        ids.append(site.id);
+    return ids;
+}
+
+// A value over the maximum, without overflow for values near 2^53 and beyond.
+double ratio(qint64 value, double maximum)
+{
+    return std::clamp(double(value) / std::max(maximum, 1.0), 0.0, 1.0);
+}
+
+// The round play/pause button of the header.
+class PlayButton final : public QAbstractButton
+{
+public:
+    explicit PlayButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(u"dashboard-world-playback"_s);
+    }
+
+    void setPlaying(bool playing)
+    {
+        m_symbol = playing ? u"pause.fill"_s : u"play.fill"_s;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(faded(DesktopDashboardTheme::cyan, 0.35), 1));
+        painter.setBrush(DesktopDashboardTheme::raised);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        const int glyph = 14;
+        const QPixmap symbol
+            = SymbolIcons::pixmap(m_symbol, DesktopDashboardTheme::cyan, QSize(glyph, glyph), devicePixelRatioF());
+        painter.drawPixmap(QPointF((width() - glyph) / 2.0, (height() - glyph) / 2.0), symbol);
+    }
+
+private:
+    QString m_symbol = u"play.fill"_s;
+};
+
+// One website's card: checkable, with the number of its located regions.
+class SiteCard final : public QAbstractButton
+{
+public:
+    SiteCard(const DesktopDashboardWorldMapSite &site, qsizetype located, bool selected,
+        DesktopDashboardLanguage language, bool accessibilitySize, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(dashboardSiteColor(site.id))
+    {
+        setCheckable(true);
+        setChecked(selected);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(u"dashboard-world-site-"_s + site.id);
+        setMinimumHeight(112);
+        setAccessibleName(site.name);
+
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(11, 11, 11, 11);
+        column->setSpacing(8);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(5);
+        auto *dot = new QWidget(this);
+        dot->setFixedSize(5, 5);
+        dot->setObjectName(u"dot"_s);
+        dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_dot = dot;
+        top->addWidget(dot, 0, Qt::AlignVCenter);
+        auto *name = label(site.name, systemFont(11, QFont::DemiBold), DesktopDashboardTheme::secondary, this);
+        name->setWordWrap(true);
+        if (!accessibilitySize)
+            name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 1);
+        top->addWidget(name, 1);
+        column->addLayout(top);
+
+        QFont countFont = systemFont(17, QFont::DemiBold);
+        m_count = label(language.locale().toString(qlonglong(located)), countFont, m_color, this);
+        m_count->setObjectName(u"count"_s);
+        column->addWidget(m_count);
+        auto *caption = label(language.text(u"个已定位地区"_s, u"located regions"_s), systemFont(11),
+            DesktopDashboardTheme::secondary, this);
+        caption->setWordWrap(true);
+        column->addWidget(caption);
+        auto *domain = new FittedText(site.domain, this);
+        domain->setObjectName(u"domain"_s);
+        domain->setFont(systemFont(11));
+        domain->setColor(DesktopDashboardTheme::muted);
+        domain->setMinimumScale(0.8);
+        domain->setMaximumLines(accessibilitySize ? 8 : 1);
+        column->addWidget(domain);
+        column->addStretch(1);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QLabel *count() const { return m_count; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, faded(m_color, isChecked() ? 0.14 : 0.06));
+        gradient.setColorAt(1, faded(DesktopDashboardTheme::background, 0.35));
+        painter.setBrush(gradient);
+        painter.setPen(QPen(faded(m_color, isChecked() ? 0.75 : 0.23), 1));
+        painter.drawRoundedRect(box, 13, 13);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(m_dot->geometry()));
+    }
+
+private:
+    QColor m_color;
+    QWidget *m_dot = nullptr;
+    QLabel *m_count = nullptr;
+};
+
+// The map's frame: a rounded gradient with a thin cyan edge, clipping its content.
+class MapFrame final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.35, 0.35, -0.35, -0.35);
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, faded(DesktopDashboardTheme::raised, 0.7));
+        gradient.setColorAt(1, DesktopDashboardTheme::background);
+        painter.setBrush(gradient);
+        painter.setPen(QPen(faded(DesktopDashboardTheme::cyan, 0.18), 0.7));
+        painter.drawRoundedRect(box, 14, 14);
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 14, 14);
+        setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    }
+};
+
+// The rule between the stacked map and list.
+class Rule final : public QWidget
+{
+public:
+    explicit Rule(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setDashboardAccessibleKind(this, DashboardAccessibleKind::decorative);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DesktopDashboardTheme::line); }
+};
+
+} // namespace
+
+DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, DesktopDashboardLanguage language,
+    QList<Site> sites, bool wide, QWidget *parent, Clock *clock, const DesktopDashboardMapGeography *geography)
+    : QWidget(parent)
+    , m_regions(std::move(regions))
+    , m_language(language)
+    , m_sites(std::move(sites))
+    , m_wide(wide)
+    , m_clock(clock ? clock : &Clock::system())
+    , m_geography(geography ? geography : &DesktopDashboardMapGeography::shared())
+{
+    setObjectName(u"dashboard-world-map"_s);
+    m_report = geography ? DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index())
+                         : DesktopDashboardMapReport(m_regions, m_sites);
+    m_reduceMotion = new DashboardReduceMotionWatch(this);
+    m_scene = new ScenePhaseWatch(this);
+    build();
+    connect(m_reduceMotion, &DashboardReduceMotionWatch::changed, this, [this] { refresh(); });
+    connect(m_scene, &ScenePhaseWatch::phaseChanged, this, [this] { refresh(); });
+    connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+DesktopDashboardWorldMap::~DesktopDashboardWorldMap()
+{
+    m_timer.reset();
+    // The scene watch listens to the window, which is hidden after this destructor.
+    delete m_scene;
+    m_scene = nullptr;
+}
+
+void DesktopDashboardWorldMap::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setSpacing(20);
+
+    auto *visualization = new QWidget(this);
+    auto *column = new QVBoxLayout(visualization);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = label(m_language.text(u"世界访客网络"_s, u"Global visitor network"_s), systemFont(20, QFont::Bold),
+        DesktopDashboardTheme::ink, visualization);
+    title->setObjectName(u"title"_s);
+    title->setWordWrap(true);
+    setDashboardAccessibleKind(title, DashboardAccessibleKind::heading);
+    titles->addWidget(title);
+    auto *subtitle = label(m_language.text(u"GA4 国家／地区汇总 · 非实时访问轨迹"_s,
+                               u"GA4 by country or region · Non-realtime snapshot"_s),
+        systemFont(12), DesktopDashboardTheme::muted, visualization);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto *play = new PlayButton(visualization);
+    m_playButton = play;
+    connect(play, &QAbstractButton::clicked, this, &DesktopDashboardWorldMap::togglePlayback);
+    header->addWidget(play, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    // Website cards.
+    m_siteCards = new QWidget(visualization);
+    m_siteLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_siteCards);
+    m_siteLayout->setContentsMargins(0, 0, 0, 0);
+    m_siteLayout->setSpacing(8);
+    column->addWidget(m_siteCards);
+
+    // Map frame.
+    auto *frame = new MapFrame(visualization);
+    auto *frameLayout = new QGridLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new DesktopDashboardWorldMapCanvas(this, m_geography);
+    m_canvas->setParent(frame);
+    frameLayout->addWidget(m_canvas, 0, 0);
+    m_caption = label(m_language.text(u"暂无国家／地区数据"_s, u"No country or region data"_s),
+        systemFont(11, QFont::Medium), DesktopDashboardTheme::ink, frame);
+    m_caption->setObjectName(u"caption"_s);
+    m_caption->setContentsMargins(8, 8, 8, 8);
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_caption->setStyleSheet(u"QLabel { background: rgba(12, 21, 38, 242); border-radius: 14px; }"_s);
+    frameLayout->addWidget(m_caption, 0, 0, Qt::AlignCenter);
+    column->addWidget(frame);
+
+    auto *legend
+        = label(m_language.text(u"光环面积表示国家／地区活跃用户分项；连线表示与平台的统计关系"_s,
+                    u"Ring area indicates active users by region. Lines connect report regions to their sites."_s),
+            systemFont(12), DesktopDashboardTheme::muted, visualization);
+    legend->setWordWrap(true);
+    legend->setObjectName(u"legend"_s);
+    column->addWidget(legend);
+
+    // The country list comes later; an honest panel holds its place.
+    auto *countries = label(u"pending-dashboard-world-countries"_s, systemFont(12), DesktopDashboardTheme::muted, this);
+    countries->setObjectName(u"pending-dashboard-world-countries"_s);
+    countries->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    countries->setWordWrap(true);
+
+    if (m_wide) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->addWidget(visualization, 1, Qt::AlignTop);
+        countries->setFixedWidth(245);
+        row->addWidget(countries, 0, Qt::AlignTop);
+        outer->addLayout(row);
+    } else {
+        outer->addWidget(visualization);
+        outer->addWidget(new Rule(this));
+        outer->addWidget(countries);
+    }
+    outer->addStretch(1);
+    rebuildSiteCards();
+}
+
+void DesktopDashboardWorldMap::rebuildSiteCards()
+{
+    for (QAbstractButton *button : std::as_const(m_siteButtons))
+        delete button;
+    m_siteButtons.clear();
+    const bool accessibilitySize = isAccessibilitySize(TextSizeSetting::current());
+    m_siteLayout->setDirection(accessibilitySize ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (const Site &site : std::as_const(m_sites)) {
+        qsizetype located = 0;
+        for (const Row &row : std::as_const(m_report.playable))
+            located += hasPositiveValueOf(row, site.id) ? 1 : 0;
+        auto *card = new SiteCard(site, located, m_selectedSite == site.id, m_language, accessibilitySize, m_siteCards);
+        const QString id = site.id;
+        connect(card, &QAbstractButton::clicked, this, [this, id] { chooseSite(id); });
+        m_siteLayout->addWidget(card, 1);
+        m_siteButtons.append(card);
+    }
+    m_siteCards->setVisible(!m_sites.isEmpty());
+}
+
+bool DesktopDashboardWorldMap::motionAllowed() const
+{
+    return !ReduceMotion::isOn() && !m_reduceMotion->isOn();
+}
+
+void DesktopDashboardWorldMap::refresh()
+{
+    auto *play = static_cast<PlayButton *>(m_playButton);
+    play->setVisible(motionAllowed() && !m_report.playable.isEmpty());
+    play->setPlaying(m_isPlaying);
+    play->setAccessibleName(m_isPlaying ? m_language.text(u"暂停地区回放"_s, u"Pause region playback"_s)
+                                        : m_language.text(u"播放地区回放"_s, u"Play regions"_s));
+    for (QAbstractButton *button : std::as_const(m_siteButtons)) {
+        const QString id = button->objectName().mid(QStringLiteral("dashboard-world-site-").size());
+        button->setChecked(m_selectedSite == id);
+    }
+    m_caption->setVisible(m_report.playable.isEmpty());
+    updatePlayback();
+    m_canvas->update();
+}
+
+void DesktopDashboardWorldMap::updatePlayback()
+{
+    const bool active = m_isPlaying && motionAllowed() && m_scene->isActive();
+    Playback identity {active, rowIDs(m_report.playable)};
+    if (m_playbackStarted && identity == m_playback)
+        return;
+    m_playbackStarted = true;
+    m_playback = std::move(identity);
+    m_timer.reset();
+    setPresented(std::nullopt);
+    if (!m_playback.playing || m_report.playable.isEmpty())
+        return;
+    present(0);
+}
+
+void DesktopDashboardWorldMap::present(qsizetype index)
+{
+    m_playIndex = index % m_report.playable.size();
+    setPresented(m_report.playable.at(m_playIndex).id);
+    m_timer = m_clock->singleShot(playbackStep, [this] { present(m_playIndex + 1); });
+}
+
+void DesktopDashboardWorldMap::setPresented(std::optional<QString> id)
+{
+    if (m_presentedCountry == id)
+        return;
+    m_presentedCountry = std::move(id);
+    m_canvas->update();
+    Q_EMIT stateChanged();
+}
+
+void DesktopDashboardWorldMap::togglePlayback()
+{
+    if (m_isPlaying) {
+        m_isPlaying = false;
+        m_presentedCountry.reset();
+    } else {
+        m_selectedCountry.reset();
+        m_selectedSite.reset();
+        m_isPlaying = true;
+    }
+    Q_EMIT stateChanged();
+    refresh();
+}
+
+void DesktopDashboardWorldMap::chooseSite(const QString &siteID)
+{
+    m_isPlaying = false;
+    m_presentedCountry.reset();
+    m_selectedSite = m_selectedSite == siteID ? std::nullopt : std::optional<QString>(siteID);
+    if (m_selectedCountry) {
+        const bool kept = std::any_of(m_report.rows.cbegin(), m_report.rows.cend(), [&](const Row &row) {
+            return row.id == *m_selectedCountry
+                && std::any_of(
+                    row.values.cbegin(), row.values.cend(), [&](const auto &value) { return value.siteID == siteID; });
+        });
+        if (!kept)
+            m_selectedCountry.reset();
+    }
+    Q_EMIT stateChanged();
+    refresh();
+}
+
+void DesktopDashboardWorldMap::choose(const Row &row)
+{
+    m_isPlaying = false;
+    m_presentedCountry.reset();
+    m_selectedCountry = m_selectedCountry == row.id ? std::nullopt : std::optional<QString>(row.id);
+    Q_EMIT stateChanged();
+    refresh();
+}
+
+double DesktopDashboardWorldMap::emphasis(const Row &row, const std::optional<QString> &siteID) const
+{
+    if (m_selectedCountry && *m_selectedCountry != row.id)
+        return 0.16;
+    if (m_selectedSite) {
+        if (siteID ? *siteID != *m_selectedSite : !hasPositiveValueOf(row, *m_selectedSite))
+            return 0.16;
+    }
+    if (m_presentedCountry && *m_presentedCountry != row.id)
+        return 0.43;
+    return 1;
+}
+
+void DesktopDashboardWorldMap::setRegions(QList<Region> regions)
+{
+    m_regions = std::move(regions);
+    setSites(m_sites);
+}
+
+void DesktopDashboardWorldMap::setSites(QList<Site> sites)
+{
+    const QStringList oldRows = rowIDs(m_report.rows);
+    const QStringList oldSites = siteIDsOf(m_sites);
+    m_sites = std::move(sites);
+    m_report = m_geography != &DesktopDashboardMapGeography::shared()
+        ? DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index())
+        : DesktopDashboardMapReport(m_regions, m_sites);
+    const QStringList newRows = rowIDs(m_report.rows);
+    if (newRows != oldRows && m_selectedCountry && !newRows.contains(*m_selectedCountry))
+        m_selectedCountry.reset();
+    const QStringList newSites = siteIDsOf(m_sites);
+    if (newSites != oldSites && m_selectedSite && !newSites.contains(*m_selectedSite))
+        m_selectedSite.reset();
+    rebuildSiteCards();
+    m_canvas->invalidateBase();
+    Q_EMIT stateChanged();
+    refresh();
+}
+
+void DesktopDashboardWorldMap::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(faded(DesktopDashboardTheme::surface, 0.96));
+    painter.setPen(QPen(faded(DesktopDashboardTheme::line, 0.85), 1));
+    painter.drawRoundedRect(box, 22, 22);
+}
+
+void DesktopDashboardWorldMap::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+}
+
+// The canvas.
+
+DesktopDashboardWorldMapCanvas::DesktopDashboardWorldMapCanvas(
+    DesktopDashboardWorldMap *map, const DesktopDashboardMapGeography *geography)
+    : QWidget(map)
+    , m_map(map)
+    , m_geography(geography)
+{
+    setObjectName(u"dashboard-world-canvas"_s);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setDashboardAccessibleKind(this, DashboardAccessibleKind::decorative);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int DesktopDashboardWorldMapCanvas::heightForWidth(int width) const
+{
+    return std::max(minimumMapHeight, int(std::lround(width / aspect)));
+}
+
+QSize DesktopDashboardWorldMapCanvas::sizeHint() const
+{
+    return {int(std::lround(minimumMapHeight * aspect)), minimumMapHeight};
+}
+
+QSize DesktopDashboardWorldMapCanvas::minimumSizeHint() const
+{
+    return {0, minimumMapHeight};
+}
+
+QStringList DesktopDashboardWorldMapCanvas::siteIDs() const
+{
+    return siteIDsOf(m_map->sites());
+}
+
+void DesktopDashboardWorldMapCanvas::drawBase(QPainter &painter, const DesktopDashboardMapLayout &layout,
+    const DesktopDashboardMapGeography &geography, const QStringList &siteIDs)
+{
+    const double w = layout.width;
+    const double h = layout.height;
+    const double s = layout.scale;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath graticule;
+    for (int longitude = -180; longitude <= 180; longitude += 30) {
+        const double x = layout.x0 + (longitude + 180) * s;
+        graticule.moveTo(x, layout.y0 + 145 * s);
+        graticule.lineTo(x, layout.y0);
+    }
+    for (int latitude : {-60, -30, 0, 30, 60}) {
+        const double y = layout.y0 + (85 - latitude) * s;
+        graticule.moveTo(layout.x0, y);
+        graticule.lineTo(layout.x0 + 360 * s, y);
+    }
+    QPen dashed(faded(DesktopDashboardTheme::cyan, 0.075), 0.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashed.setMiterLimit(10);
+    dashed.setDashPattern({2 / 0.5, 4 / 0.5});
+    painter.strokePath(graticule, dashed);
+
+    QPainterPath land = geography.outline(layout);
+    land.setFillRule(Qt::OddEvenFill);
+    QLinearGradient gradient(0, 0, w, h);
+    gradient.setColorAt(0, DesktopDashboardTheme::raised);
+    gradient.setColorAt(1, faded(DesktopDashboardTheme::cyan, 0.08));
+    painter.fillPath(land, gradient);
+
+    // The texture: dots at 2 + 3.5 k on each axis, a pattern that repeats every 7 points,
+    // filled through the land as one tile brush.
+    if (w > 2 && h > 2 && !land.isEmpty()) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        QImage tile(QSize(int(std::ceil(7 * ratio)), int(std::ceil(7 * ratio))), QImage::Format_ARGB32_Premultiplied);
+        tile.setDevicePixelRatio(ratio);
+        tile.fill(Qt::transparent);
+        {
+            QPainter dots(&tile);
+            dots.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            for (double y : {2.0, 5.5})
+                for (double x : {2.0, 5.5})
+                    path.addEllipse(QRectF(x, y, 0.85, 0.85));
+            dots.fillPath(path, faded(DesktopDashboardTheme::cyan, 0.31));
+        }
+        painter.save();
+        painter.setClipPath(land);
+        painter.fillRect(QRectF(0, 0, w, h), QBrush(tile));
+        painter.restore();
+    }
+
+    painter.strokePath(land, QPen(faded(DesktopDashboardTheme::cyan, 0.3), 0.5));
+
+    const auto count = siteIDs.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const double c = (double(i) + 0.5) * w / double(count);
+        const QColor color = dashboardSiteColor(siteIDs.at(i));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(color, 0.08));
+        painter.drawRoundedRect(QRectF(c - 5.5, 6.5, 11, 11), 4, 4);
+        painter.setBrush(faded(color, 0.9));
+        painter.drawRoundedRect(QRectF(c - 2.5, 9.5, 5, 5), 1.5, 1.5);
+    }
+
+    const double r = w - 7;
+    const double b = h - 7;
+    QPainterPath brackets;
+    brackets.moveTo(7, 15);
+    brackets.lineTo(7, 7);
+    brackets.lineTo(15, 7);
+    brackets.moveTo(r, 15);
+    brackets.lineTo(r, 7);
+    brackets.lineTo(r - 8, 7);
+    brackets.moveTo(7, b - 8);
+    brackets.lineTo(7, b);
+    brackets.lineTo(15, b);
+    brackets.moveTo(r, b - 8);
+    brackets.lineTo(r, b);
+    brackets.lineTo(r - 8, b);
+    painter.strokePath(brackets, QPen(faded(DesktopDashboardTheme::cyan, 0.24), 0.7));
+    painter.restore();
+}
+
+void DesktopDashboardWorldMapCanvas::drawFlowLines(
+    QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF point, double maximum) const
+{
+    if (!isLocated(row) || row.values.isEmpty())
+        return;
+    const QStringList ids = siteIDs();
+    const auto k = double(ids.size());
+    if (ids.isEmpty())
+        return;
+    for (const auto &value : row.values) {
+        if (!isPositive(value))
+            continue;
+        const auto l = ids.indexOf(value.siteID);
+        if (l < 0)
+            continue;
+        const QPointF t((double(l) + 0.5) * layout.width / k, 12);
+        const double e = std::max(point.y() - 12, 18.0);
+        const double o = 8 * (double(l) - (k - 1) / 2);
+        QPainterPath path(point);
+        path.cubicTo(QPointF(point.x() + 0.15 * (t.x() - point.x()) + o, point.y() - 0.42 * e),
+            QPointF(t.x() + o, 12 + 0.34 * e), t);
+        const double width = std::sqrt(ratio(*value.value, maximum)) * 1.5 + 0.55;
+        const double emphasis = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
+        const QColor color = dashboardSiteColor(value.siteID);
+        QPen glow(faded(color, 0.055 * emphasis), width + 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        glow.setMiterLimit(10);
+        painter.strokePath(path, glow);
+        QLinearGradient gradient(point, t);
+        gradient.setColorAt(0, faded(color, 0.19 * emphasis));
+        gradient.setColorAt(1, faded(color, 0.82 * emphasis));
+        painter.strokePath(path, QPen(QBrush(gradient), width, Qt::SolidLine, Qt::RoundCap));
+    }
+}
+
+QString DesktopDashboardWorldMapCanvas::tagText(const Row &row) const
+{
+    const QString name = displayName(row, m_map->language());
+    return name.left(GraphemeClusters::afterCharacters(name, 24));
+}
+
+QRectF DesktopDashboardWorldMapCanvas::tagRect(QSizeF measured, QPointF center, double width)
+{
+    const double h = measured.width() / 2;
+    const double x = std::min(width - h - 4, std::max(center.x(), h + 4));
+    const double y = std::max(center.y() - 14, 9.0);
+    return {x - h - 3, y - measured.height() / 2 - 2, measured.width() + 6, measured.height() + 4};
+}
+
+void DesktopDashboardWorldMapCanvas::drawPoint(
+    QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF center, double maximum) const
+{
+    painter.setPen(Qt::NoPen);
+    for (const auto &value : row.values) {
+        if (!isPositive(value))
+            continue;
+        const double e = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
+        const double r = std::sqrt(ratio(*value.value, maximum) * 90 + 5);
+        const QColor color = dashboardSiteColor(value.siteID);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(color, 0.035 * e));
+        painter.drawEllipse(center, r + 3, r + 3);
+        painter.setBrush(faded(color, 0.12 * e));
+        painter.drawEllipse(center, r, r);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(faded(color, 0.92 * e), 1));
+        painter.drawEllipse(center, r, r);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(DesktopDashboardTheme::ink, m_uniformEmphasis.value_or(m_map->emphasis(row, std::nullopt))));
+    painter.drawEllipse(center, 1.45, 1.45);
+
+    const auto &tagged = m_map->selectedCountry() ? m_map->selectedCountry() : m_map->presentedCountry();
+    if (m_uniformEmphasis || !tagged || *tagged != row.id)
+        return;
+    const QString text = tagText(row);
+    QFont font;
+    font.setPointSizeF(10);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QRectF bounds = metrics.boundingRect(
+        QRectF(0, 0, std::max(layout.width - 8, 0.0), 30), Qt::AlignCenter | Qt::TextWordWrap, text);
+    const QRectF box = tagRect(bounds.size(), center, layout.width);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(DesktopDashboardTheme::surface, 0.92));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setFont(font);
+    painter.setPen(DesktopDashboardTheme::ink);
+    painter.drawText(box.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool cached)
+{
+    const auto layout = DesktopDashboardMapLayout::of(size);
+    const QStringList ids = siteIDs();
+    if (cached) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const BaseKey key {size.toSize(), ratio, ids};
+        if (m_base.isNull() || !(key == m_baseKey)) {
+            m_base = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_base.setDevicePixelRatio(ratio);
+            m_base.fill(Qt::transparent);
+            QPainter base(&m_base);
+            drawBase(base, layout, *m_geography, ids);
+            m_baseKey = key;
+        }
+        painter.drawImage(QPointF(0, 0), m_base);
+    } else {
+        drawBase(painter, layout, *m_geography, ids);
+    }
+    const auto &report = m_map->report();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Every row but at most one drawn at one emphasis: those come from cached layers, the
+    // one row is drawn over them.
+    std::optional<double> uniform;
+    std::optional<QString> highlighted;
+    if (m_map->selectedCountry()) {
+        uniform = 0.16;
+        highlighted = m_map->selectedCountry();
+    } else if (!m_map->selectedSite()) {
+        uniform = m_map->presentedCountry() ? 0.43 : 1.0;
+        highlighted = m_map->presentedCountry();
+    }
+    if (!cached || !uniform) {
+        drawOverlay(painter, layout, OverlayPart::everything);
+        return;
+    }
+    const Layers &layers = this->layers(layout, ratio, *uniform);
+    painter.drawImage(QPointF(0, 0), layers.lines);
+    const Row *row = nullptr;
+    for (const Row &candidate : report.playable) {
+        if (highlighted && candidate.id == *highlighted && isLocated(candidate)) {
+            row = &candidate;
+            break;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (row)
+        drawFlowLines(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    painter.drawImage(QPointF(0, 0), layers.rings);
+    if (row)
+        drawPoint(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    painter.restore();
+}
+
+void DesktopDashboardWorldMapCanvas::drawOverlay(
+    QPainter &painter, const DesktopDashboardMapLayout &layout, OverlayPart part) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto &report = m_map->report();
+    if (part != OverlayPart::rings) {
+        for (const Row &row : report.playable) {
+            if (isLocated(row))
+                drawFlowLines(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+        }
+    }
+    if (part != OverlayPart::lines) {
+        for (const Row &row : report.playable) {
+            if (isLocated(row))
+                drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+        }
+    }
+    painter.restore();
+}
+
+const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::layers(
+    const DesktopDashboardMapLayout &layout, qreal ratio, double emphasis)
+{
+    const LayerKey key {QSize(int(layout.width), int(layout.height)), ratio, siteIDs(), m_map->report().playable,
+        m_map->report().maximum};
+    if (!(key == m_layerKey)) {
+        m_layers.clear();
+        m_layerKey = key;
+    }
+    auto found = m_layers.find(emphasis);
+    if (found != m_layers.end())
+        return found->second;
+    Layers made;
+    const QSize pixels = (QSizeF(layout.width, layout.height) * ratio).toSize();
+    m_uniformEmphasis = emphasis;
+    for (auto [image, part] :
+        {std::pair {&made.lines, OverlayPart::lines}, std::pair {&made.rings, OverlayPart::rings}}) {
+        *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        QPainter layer(image);
+        drawOverlay(layer, layout, part);
+    }
+    m_uniformEmphasis.reset();
+    return m_layers.emplace(emphasis, std::move(made)).first->second;
+}
+
+void DesktopDashboardWorldMapCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    render(painter, QSizeF(size()));
+}
+
+std::optional<qsizetype> DesktopDashboardWorldMapCanvas::rowAt(QPointF position, QSizeF size) const
+{
+    const auto &report = m_map->report();
+    if (report.playable.isEmpty())
+        return std::nullopt;
+    const auto layout = DesktopDashboardMapLayout::of(size);
+    std::optional<qsizetype> best;
+    double bestDistance = 0;
+    for (qsizetype i = 0; i < report.playable.size(); ++i) {
+        const Row &row = report.playable.at(i);
+        if (!isLocated(row))
+            continue;
+        if (m_map->selectedSite() && !hasPositiveValueOf(row, *m_map->selectedSite()))
+            continue;
+        const QPointF point = layout.project(row.point->at(0), row.point->at(1));
+        const double distance = std::hypot(point.x() - position.x(), point.y() - position.y());
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    if (!best || bestDistance > 20)
+        return std::nullopt;
+    return best;
+}
+
+void DesktopDashboardWorldMapCanvas::tap(QPointF position, QSizeF size)
+{
+    if (const auto index = rowAt(position, size))
+        m_map->choose(m_map->report().playable.at(*index));
+}
+
+void DesktopDashboardWorldMapCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        tap(event->position(), QSizeF(size()));
+}
+
+} // namespace nvl
