@@ -12,8 +12,11 @@
 #include <QMetaType>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -76,7 +79,166 @@ QJsonValue encode(const QVariant &value)
     }
 }
 
-QVariant decode(const QJsonValue &stored, const QString &path)
+// The text of every string that is the value of a member named "data" (the tag of bytes),
+// cut out of the file before it is parsed: a snapshot's Base64 runs to tens of megabytes,
+// and Qt's parser would copy it into a string twice that size before it is decoded.
+// Each such value is replaced by its index in `pieces`, so every "data" string the parser
+// then gives is one of these; a piece is the raw text between the quotes, escapes and all,
+// and points into the file's bytes, which outlive the decoding.
+struct CutText
+{
+    QByteArray text;
+    QList<QByteArray> pieces;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The string a raw piece between quotes stands for; nullopt when it is not valid JSON.
+std::optional<QString> unescaped(QByteArrayView raw)
+{
+    if (!raw.contains('\\'))
+        return QString::fromUtf8(raw);
+    try {
+        const QJsonValue value = json::parse('"' + raw.toByteArray() + '"');
+        return value.toString();
+    } catch (const json::JsonError &) {
+        return std::nullopt;
+    }
+}
+
+CutText cutDataValues(const QByteArray &text)
+{
+    CutText cut;
+    const char *const begin = text.constData();
+    const char *const end = begin + text.size();
+    const char *copied = begin; // text before this is in cut.text
+    bool afterDataKey = false; // the last token was the string "data"
+    bool atDataValue = false; // ... followed by its colon
+    for (const char *p = begin; p < end;) {
+        const char c = *p;
+        if (c != '"') {
+            if (c == ':') {
+                atDataValue = afterDataKey;
+                afterDataKey = false;
+            } else if (!isJsonSpace(c)) {
+                afterDataKey = atDataValue = false;
+            }
+            ++p;
+            continue;
+        }
+        // A string: its closing quote is the first one after an even run of backslashes.
+        const char *const start = p + 1;
+        const char *close = start;
+        while (true) {
+            close = static_cast<const char *>(std::memchr(close, '"', size_t(end - close)));
+            if (!close)
+                return {text, {}}; // unterminated: the parser refuses the whole text
+            const char *slashes = close;
+            while (slashes > start && slashes[-1] == '\\')
+                --slashes;
+            if ((close - slashes) % 2 == 0)
+                break;
+            ++close;
+        }
+        const QByteArrayView raw(start, close - start);
+        if (atDataValue) {
+            cut.text.append(copied, start - copied);
+            cut.text.append(QByteArray::number(cut.pieces.size()));
+            cut.pieces.append(QByteArray::fromRawData(start, raw.size()));
+            copied = close;
+            afterDataKey = false;
+        } else {
+            afterDataKey = raw.size() <= 32 && unescaped(raw) == u"data"_s;
+        }
+        atDataValue = false;
+        p = close + 1;
+    }
+    if (cut.pieces.isEmpty())
+        return {text, {}};
+    cut.text.append(copied, end - copied);
+    return cut;
+}
+
+// Base64 as QByteArray::toBase64() writes it (standard alphabet, padded), straight into
+// `out`: a snapshot's bytes are encoded without another buffer of their size.
+void appendBase64(QByteArray &out, const QByteArray &bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype at = out.size();
+    out.resize(at + (bytes.size() + 2) / 3 * 4);
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *const whole = in + bytes.size() / 3 * 3;
+    char *o = out.data() + at;
+    for (; in != whole; in += 3, o += 4) {
+        const unsigned group = unsigned(in[0]) << 16 | unsigned(in[1]) << 8 | in[2];
+        o[0] = alphabet[group >> 18];
+        o[1] = alphabet[(group >> 12) & 63];
+        o[2] = alphabet[(group >> 6) & 63];
+        o[3] = alphabet[group & 63];
+    }
+    const qsizetype rest = bytes.size() % 3;
+    if (rest > 0) {
+        const unsigned group = unsigned(in[0]) << 16 | (rest == 2 ? unsigned(in[1]) << 8 : 0u);
+        o[0] = alphabet[group >> 18];
+        o[1] = alphabet[(group >> 12) & 63];
+        o[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
+        o[3] = '=';
+    }
+}
+
+// Decodes Base64 in the one form appendBase64() writes; nullopt for anything else, which
+// QByteArray::fromBase64Encoding() then judges as it always has.
+std::optional<QByteArray> decodeWrittenBase64(QByteArrayView text)
+{
+    static constexpr auto table = [] {
+        std::array<unsigned char, 256> values {};
+        values.fill(0xff);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (unsigned index = 0; index < 64; ++index)
+            values[static_cast<unsigned char>(alphabet[index])] = static_cast<unsigned char>(index);
+        return values;
+    }();
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    if (!text.isEmpty() && text.back() == '=')
+        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+    const qsizetype body = text.isEmpty() ? 0 : text.size() - 4; // the last group may hold padding
+    QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    auto *o = reinterpret_cast<unsigned char *>(bytes.data());
+    unsigned invalid = 0;
+    for (qsizetype index = 0; index < body; index += 4, o += 3) {
+        const unsigned a = table[in[index]], b = table[in[index + 1]], c = table[in[index + 2]],
+                       d = table[in[index + 3]];
+        invalid |= a | b | c | d;
+        const unsigned group = a << 18 | b << 12 | c << 6 | d;
+        o[0] = static_cast<unsigned char>(group >> 16);
+        o[1] = static_cast<unsigned char>(group >> 8);
+        o[2] = static_cast<unsigned char>(group);
+    }
+    if (!text.isEmpty()) {
+        const unsigned char *last = in + body;
+        const unsigned a = table[last[0]], b = table[last[1]];
+        const unsigned c = padding == 2 ? 0 : table[last[2]];
+        const unsigned d = padding >= 1 ? 0 : table[last[3]];
+        invalid |= a | b | c | d;
+        const unsigned group = a << 18 | b << 12 | c << 6 | d;
+        o[0] = static_cast<unsigned char>(group >> 16);
+        if (padding < 2)
+            o[1] = static_cast<unsigned char>(group >> 8);
+        if (padding < 1)
+            o[2] = static_cast<unsigned char>(group);
+    }
+    if (invalid & 0xc0)
+        return std::nullopt;
+    return bytes;
+}
+
+QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByteArray> &pieces)
 {
     const json::Object object(stored, path);
     if (object.raw().size() != 1)
@@ -97,8 +259,18 @@ QVariant decode(const QJsonValue &stored, const QString &path)
     if (tag == stringTag)
         return object.string(tag);
     if (tag == dataTag) {
-        const auto bytes
-            = QByteArray::fromBase64Encoding(object.string(tag).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        // Every "data" string was cut out before the parse and stands here as its index.
+        bool ok = false;
+        const qsizetype index = object.string(tag).toLongLong(&ok);
+        if (!ok || index < 0 || index >= pieces.size())
+            throw json::JsonError(inner, u"expected Base64 text"_s);
+        const QByteArray &raw = pieces.at(index);
+        if (std::optional<QByteArray> bytes = decodeWrittenBase64(raw))
+            return *std::move(bytes);
+        const std::optional<QString> text = unescaped(raw);
+        if (!text)
+            throw json::JsonError(inner, u"expected Base64 text"_s);
+        const auto bytes = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!bytes)
             throw json::JsonError(inner, u"expected Base64 text"_s);
         return *bytes;
@@ -107,17 +279,116 @@ QVariant decode(const QJsonValue &stored, const QString &path)
         const json::Array array = object.array(tag);
         QVariantList items;
         for (qsizetype index = 0; index < array.size(); ++index)
-            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']'));
+            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']', pieces));
         return items;
     }
     if (tag == dictTag) {
         const json::Object members = object.object(tag);
         QVariantMap map;
         for (const QString &key : members.keys())
-            map.insert(key, decode(members.value(key), inner + u'.' + key));
+            map.insert(key, decode(members.value(key), inner + u'.' + key, pieces));
         return map;
     }
     throw json::JsonError(path, u"unknown type "_s + tag);
+}
+
+// The keys of a map in the order Qt's JSON object keeps and writes them.
+QStringList jsonOrder(const QStringList &keys)
+{
+    QJsonObject object;
+    for (const QString &key : keys)
+        object.insert(key, QJsonValue());
+    return object.keys();
+}
+
+// Appends `value`'s stored form, exactly as json::write(encode(value)) writes it, with
+// bytes written as Base64 straight into the text: through QJsonValue a snapshot's
+// Base64 became a string of twice its size, then escaped and converted once more.
+void appendEncoded(QByteArray &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        out += "{\"data\":\"";
+        appendBase64(out, value.toByteArray());
+        out += "\"}";
+        return;
+    case QMetaType::QVariantList: {
+        out += "{\"list\":[";
+        const QVariantList items = value.toList();
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            if (index > 0)
+                out += ',';
+            appendEncoded(out, items.at(index));
+        }
+        out += "]}";
+        return;
+    }
+    case QMetaType::QVariantMap: {
+        out += "{\"dict\":{";
+        const QVariantMap map = value.toMap();
+        bool first = true;
+        for (const QString &key : jsonOrder(map.keys())) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += json::write(QJsonValue(key));
+            out += ':';
+            appendEncoded(out, map.value(key));
+        }
+        out += "}}";
+        return;
+    }
+    default:
+        out += json::write(encode(value));
+    }
+}
+
+// About the size of the values' stored form, so that the text grows in one step.
+qsizetype encodedSizeHint(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return (value.toByteArray().size() + 2) / 3 * 4 + 16;
+    case QMetaType::QString:
+        return value.toString().size() * 3 + 16;
+    case QMetaType::QVariantList: {
+        qsizetype size = 16;
+        for (const QVariant &item : value.toList())
+            size += encodedSizeHint(item) + 1;
+        return size;
+    }
+    case QMetaType::QVariantMap: {
+        qsizetype size = 16;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            size += it.key().size() * 3 + 8 + encodedSizeHint(it.value());
+        return size;
+    }
+    default:
+        return 32;
+    }
+}
+
+// Equal stored forms, compared without encoding them: QVariant's own == finds 3 equal to 3.0.
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QVariantList: {
+        const QVariantList left = a.toList(), right = b.toList();
+        return std::equal(left.cbegin(), left.cend(), right.cbegin(), right.cend(), sameStored);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap left = a.toMap(), right = b.toMap();
+        return left.keys() == right.keys()
+            && std::equal(left.cbegin(), left.cend(), right.cbegin(), right.cend(), sameStored);
+    }
+    case QMetaType::Double:
+        return encode(a) == encode(b);
+    default:
+        return a == b;
+    }
 }
 
 void writeFile(const QString &filePath, const QByteArray &contents)
@@ -290,7 +561,7 @@ bool UserDefaults::store(const QString &key, const QVariant &value)
     QVariant stored = normalized(value);
     const auto existing = m_values.constFind(key);
     // Compared in stored form: QVariant's own comparison finds 3 equal to 3.0.
-    if (existing != m_values.constEnd() && encode(existing.value()) == encode(stored))
+    if (existing != m_values.constEnd() && sameStored(existing.value(), stored))
         return false;
     m_values.insert(key, std::move(stored));
     return true;
@@ -374,9 +645,11 @@ void UserDefaults::load()
         qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
         return;
     }
+    const QByteArray contents = file.readAll(); // the pieces point into it
+    const CutText cut = cutDataValues(contents);
     QJsonObject stored;
     try {
-        stored = json::Object(json::parse(file.readAll())).raw();
+        stored = json::Object(json::parse(cut.text)).raw();
     } catch (const json::JsonError &error) {
         qCWarning(lcUserDefaults) << "Settings file is damaged:" << m_filePath << error.what();
         return;
@@ -384,7 +657,7 @@ void UserDefaults::load()
     // One damaged entry costs that setting only.
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         try {
-            m_values.insert(it.key(), decode(it.value(), it.key()));
+            m_values.insert(it.key(), decode(it.value(), it.key(), cut.pieces));
         } catch (const json::JsonError &error) {
             qCWarning(lcUserDefaults) << "Setting is damaged:" << error.what();
         }
@@ -393,10 +666,19 @@ void UserDefaults::load()
 
 QByteArray UserDefaults::encoded() const
 {
-    QJsonObject stored;
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
-        stored.insert(it.key(), encode(it.value()));
-    return json::write(stored);
+    QByteArray out = "{";
+    out.reserve(encodedSizeHint(QVariant(m_values)));
+    bool first = true;
+    for (const QString &key : jsonOrder(m_values.keys())) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += json::write(QJsonValue(key));
+        out += ':';
+        appendEncoded(out, m_values.value(key));
+    }
+    out += '}';
+    return out;
 }
 
 void UserDefaults::save()

@@ -144,11 +144,16 @@ QNetworkRequest WebsiteTransport::request(const Url &url) const
 
 QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
 {
+    return data(std::move(url), limit, std::stop_token());
+}
+
+QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit, std::stop_token stop)
+{
     if (!isOfficialURL(url))
         throw UpdateError::invalid();
     // Nothing of the transport is used after the first suspension but the session,
     // which the transfer watches.
-    BoundedTransfer transfer(m_session, m_timeouts.deadline);
+    BoundedTransfer transfer(m_session, m_timeouts.deadline, stop);
     // One byte more than the limit, so that a body over it shows.
     co_await transfer.open(request(url), std::clamp(limit, qint64(0), replyBufferBytes - 1) + 1);
     check(transfer);
@@ -161,6 +166,9 @@ QCoro::Task<QByteArray> WebsiteTransport::data(Url url, qint64 limit)
     }
 
     std::optional<QByteArray> body = co_await transfer.readBody(limit);
+    // A stop ends the read as the cancellation, never as a body cut short or too large.
+    if (transfer.stopped())
+        transfer.throwIfFailed();
     if (!body)
         throw UpdateError::invalid();
     transfer.throwIfFailed();

@@ -44,6 +44,9 @@ public:
     static QString defaultDownloadFolder();
 
     QCoro::Task<QByteArray> data(Url url, qint64 limit) override;
+    // A requested `stop` aborts the transfer at once; the read then throws the
+    // cancellation TransferError.
+    QCoro::Task<QByteArray> data(Url url, qint64 limit, std::stop_token stop) override;
     QCoro::Task<QString> download(Url url, qint64 bytes) override;
 
     // The session made in the constructor and kept for the transport's whole life.

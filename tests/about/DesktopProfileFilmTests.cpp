@@ -21,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using std::chrono::seconds;
@@ -323,6 +325,65 @@ namespace {
 // The real player over a one-second clip with sound, made with ffmpeg here, served by the
 // fake website over TLS and read by the real transport, as the program reads the film: it
 // becomes ready and its frames reach the surface's sink.
+// Dropping an attempt aborts its read of the film over the website's transport: the server
+// sees the connection close, whatever drops it.
+TEST(DesktopProfileFilmFetch, DroppingTheAttemptClosesTheStalledReadOfTheFilm)
+{
+    testing::FakeWebsite site;
+    site.put(filmTarget, QByteArray(64 * 1024, 'f'), "video/mp4");
+    site.stall(filmTarget, 10);
+    testing::FakeWebsiteServer server {site};
+    const testing::FakeWebsiteServer::ApplicationDefaults defaults = server.installAsApplicationDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto transport
+        = std::make_shared<WebsiteTransport>(WebsiteTransport::Timeouts {}, dir.filePath(u"downloads"_s));
+    ScenePhaseWatch::setOverride(ScenePhase::active);
+    ManualClock clock;
+
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget &window, DesktopProfileFilm *&film)> drop;
+    } cases[] = {
+        {"the block is destroyed", [](QWidget &, DesktopProfileFilm *&film) { delete std::exchange(film, nullptr); }},
+        {"the page is left", [](QWidget &, DesktopProfileFilm *&film) { film->hide(); }},
+        {"the loading limit passes",
+            [&clock](QWidget &, DesktopProfileFilm *&) { clock.advance(DesktopProfileFilm::loadingLimit); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requestsBefore = int(site.requestedTargets().size());
+        QWidget window;
+        window.resize(640, 360);
+        DesktopProfileFilm *film = new DesktopProfileFilm(Language::en, DesktopProfileView::film(), {},
+            {.transport = transport,
+                .makePlayer = [] { return std::unique_ptr<FilmPlayer>(std::make_unique<FakeFilmPlayer>()); },
+                .clock = &clock,
+                .posterPath = {}},
+            &window);
+        window.show();
+        film->start();
+        ASSERT_TRUE(film->fetching());
+        // The head and the first bytes are out; the rest never comes.
+        ASSERT_TRUE(testing::spinUntil([&] { return site.requestedTargets().size() > requestsBefore; }));
+        ASSERT_EQ(server.openConnections(), 1);
+
+        c.drop(window, film);
+        EXPECT_TRUE(testing::spinUntil([&] { return server.openConnections() == 0; }));
+        if (film) {
+            // A new attempt reads afresh, and dropping it closes that read too.
+            film->show();
+            film->start();
+            EXPECT_TRUE(testing::spinUntil([&] { return site.requestedTargets().size() > requestsBefore + 1; }));
+            EXPECT_EQ(server.openConnections(), 1);
+            delete film;
+            EXPECT_TRUE(testing::spinUntil([&] { return server.openConnections() == 0; }));
+        }
+    }
+    ScenePhaseWatch::setOverride(std::nullopt);
+}
+
 TEST(MediaFilmPlayer, PlaysAClipFromMemoryIntoTheSurface)
 {
     QTemporaryDir dir;

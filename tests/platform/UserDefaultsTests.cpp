@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -344,6 +347,151 @@ TEST_F(UserDefaultsTest, DamagedFileStartsEmptyAndDamagedEntryIsSkipped)
         {"bytes that are not Base64", R"({"a": {"data": "***"}, "b": {"data": "AA=="}})", {u"b"_s}},
         {"unknown tag", R"({"a": {"date": 0}, "b": {"string": "x"}})", {u"b"_s}},
         {"damage deep in a list", R"({"a": {"list": [{"int": "1"}, 2]}, "b": {"list": []}})", {u"b"_s}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(testCase.text);
+        file.close();
+        EXPECT_EQ(open()->values().keys(), testCase.keys);
+    }
+}
+
+// Bytes of every value, long enough that their Base64 runs far past any buffer.
+QByteArray largeBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype index = 0; index < size; ++index)
+        bytes[index] = char((index * 7 + index / 251) & 0xff);
+    return bytes;
+}
+
+// The stored form of a value built with Qt's JSON classes, as the file has always held it.
+QJsonValue referenceForm(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QJsonObject {{u"bool"_s, value.toBool()}};
+    case QMetaType::LongLong:
+        return QJsonObject {{u"int"_s, QString::number(value.toLongLong())}};
+    case QMetaType::Double:
+        return QJsonObject {{u"double"_s, value.toDouble()}};
+    case QMetaType::QString:
+        return QJsonObject {{u"string"_s, value.toString()}};
+    case QMetaType::QByteArray:
+        return QJsonObject {{u"data"_s, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QVariantList: {
+        QJsonArray items;
+        for (const QVariant &item : value.toList())
+            items.append(referenceForm(item));
+        return QJsonObject {{u"list"_s, items}};
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject members;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            members.insert(it.key(), referenceForm(it.value()));
+        return QJsonObject {{u"dict"_s, members}};
+    }
+    default:
+        ADD_FAILURE() << "no reference form for " << value.metaType().name();
+        return {};
+    }
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+TEST_F(UserDefaultsTest, TheFileIsExactlyWhatQtsJsonWriterMakesOfTheTypedValues)
+{
+    const auto defaults = open();
+    QVariantMap given;
+    for (const TypedCase &testCase : typedCases())
+        given.insert(QString::fromLatin1(testCase.name), testCase.stored);
+    // Keys that need escaping or sort differently as UTF-16, and bytes in every position.
+    given.insert(u"quote \" and \\ and \n"_s, u"ctrl \u0001 tab \t é 中 😀"_s);
+    given.insert(u"é"_s, QVariantList {largeBytes(100'000), QVariantMap {{u"data"_s, largeBytes(3)}}});
+    given.insert(u"😀 astral"_s, -0.0);
+    given.insert(u"\uffee wide"_s, QVariantMap {{u"z"_s, 1e300}, {u"A"_s, QByteArray()}, {u""_s, QVariantMap {}}});
+    given.insert(u"data"_s, QVariantMap {{u"data"_s, largeBytes(5)}, {u"node"_s, u"data"_s}});
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        defaults->set(it.key(), it.value());
+
+    QJsonObject reference;
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        reference.insert(it.key(), referenceForm(it.value()));
+    EXPECT_EQ(fileContents(path()), QJsonDocument(reference).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(UserDefaultsTest, BytesAreReadInEverySpellingJsonAllows)
+{
+    ASSERT_TRUE(QDir().mkpath(directory.filePath(u"settings"_s)));
+    const QByteArray large = largeBytes(300'000);
+    const QByteArray largeBase64 = large.toBase64();
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QVariantMap expected;
+    } cases[] = {
+        {"spaces around the colon", "{ \"a\" : { \"data\"\n:\t\"AP8=\" } }", {{u"a"_s, QByteArray("\x00\xff", 2)}}},
+        {"escaped slash and key", R"({"a": {"d\u0061ta": "A\/8="}})", {{u"a"_s, QByteArray("\x03\xff", 2)}}},
+        {"escaped quote before the value", R"({"\"data": {"data": "AA=="}})", {{u"\"data"_s, QByteArray(1, '\0')}}},
+        {"a text that reads data", R"({"a": {"string": "data"}, "b": {"list": ["data", {"data": ""}]}})",
+            {{u"a"_s, u"data"_s}}},
+        {"large bytes in a record",
+            "{\"r\":{\"dict\":{\"data\":{\"data\":\"" + largeBase64
+                + "\"},\"node\":{\"string\":\"hongKong\"}}},\"s\":{\"data\":\"QQ==\"}}",
+            {{u"r"_s, QVariantMap {{u"data"_s, large}, {u"node"_s, u"hongKong"_s}}}, {u"s"_s, QByteArray("A")}}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(testCase.text);
+        file.close();
+        const auto defaults = open();
+        EXPECT_EQ(defaults->values().keys(), testCase.expected.keys());
+        for (auto it = testCase.expected.cbegin(); it != testCase.expected.cend(); ++it)
+            expectSameTyped(defaults->value(it.key()), it.value());
+    }
+}
+
+TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
+{
+    const QByteArray large = largeBytes(2 * 1024 * 1024 + 1);
+    open()->set(u"record"_s, QVariantMap {{u"data"_s, large}, {u"node"_s, u"hongKong"_s}});
+    const QByteArray written = fileContents(path());
+    {
+        const auto restarted = open();
+        EXPECT_EQ(restarted->value(u"record"_s).toMap().value(u"data"_s).toByteArray(), large);
+    }
+    const qsizetype base64At = written.indexOf(":\"") + 2;
+    ASSERT_GT(base64At, 1);
+    QByteArray badCharacter = written;
+    badCharacter[base64At + 1000] = '*';
+    QByteArray escapedGarbage = written;
+    escapedGarbage.replace(base64At + 1000, 1, "\\n");
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QStringList keys;
+    } cases[] = {
+        {"cut in half", written.left(written.size() / 2), {}},
+        {"cut before the last brace", written.chopped(1), {}},
+        {"cut just after the bytes", written.left(base64At + large.toBase64().size() + 1), {}},
+        {"no closing quote at all", written.left(base64At + 10), {}},
+        {"a character outside Base64", badCharacter + "", {}},
+        {"an escaped control character", escapedGarbage, {}},
+        {"bytes given as a number", R"({"a": {"data": 12}, "b": {"data": "QQ=="}})", {u"b"_s}},
+        {"a data member that is not typed", R"({"a": {"dict": {"data": "QQ=="}}, "b": {"data": "QQ=="}})", {u"b"_s}},
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.name);

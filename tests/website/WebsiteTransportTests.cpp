@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <sys/stat.h>
 
 using namespace nvl;
@@ -474,6 +475,30 @@ TEST_F(WebsiteTransportTest, StalledTransferIsATransferError)
     EXPECT_EQ(settle(quick.data(siteAddress("/file"), 1000)).description, transferError(code));
     EXPECT_EQ(settle(quick.download(siteAddress("/file"), 1000)).description, transferError(code));
     EXPECT_EQ(filesIn(downloads.path()), QStringList()) << "a failed download left a file";
+}
+
+// A stop ends a stalled read at once as the cancellation, and the connection goes with it;
+// a stop that nobody requests changes nothing.
+TEST_F(WebsiteTransportTest, AStopAbortsTheReadAndClosesTheConnection)
+{
+    site.put("/film.mp4", bytesOf(100'000), "video/mp4");
+    site.stall("/film.mp4", 10);
+    std::stop_source stop;
+    const auto pending = start(transport.data(siteAddress("/film.mp4"), 100'000, stop.get_token()));
+    // The head and the first bytes are out; the rest never comes.
+    ASSERT_TRUE(spin([&] { return !site.requestedTargets().isEmpty(); }));
+    ASSERT_EQ(server.openConnections(), 1);
+    stop.request_stop();
+    ASSERT_TRUE(spin([&] { return pending->finished; }));
+    ASSERT_TRUE(pending->error);
+    EXPECT_EQ(describe(pending->error), transferError(QNetworkReply::OperationCanceledError));
+    EXPECT_TRUE(spin([&] { return server.openConnections() == 0; }));
+
+    site.put("/small", bytesOf(100), "application/octet-stream");
+    std::stop_source unused;
+    const Outcome whole = settle(transport.data(siteAddress("/small"), 100, unused.get_token()));
+    EXPECT_EQ(whole.description, "body");
+    EXPECT_EQ(whole.body, bytesOf(100));
 }
 
 TEST_F(WebsiteTransportTest, WholeTransferDeadlineIsATransferError)

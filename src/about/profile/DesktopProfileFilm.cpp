@@ -88,12 +88,12 @@ protected:
 // still exists; the block drops answers of earlier attempts.
 struct FilmFetch
 {
-    static QCoro::Task<> run(
-        QPointer<DesktopProfileFilm> film, std::shared_ptr<UpdateTransport> transport, Url url, int generation)
+    static QCoro::Task<> run(QPointer<DesktopProfileFilm> film, std::shared_ptr<UpdateTransport> transport, Url url,
+        int generation, std::stop_token stop)
     {
         std::optional<QByteArray> bytes;
         try {
-            bytes = co_await transport->data(url, DesktopProfileFilm::byteLimit);
+            bytes = co_await transport->data(url, DesktopProfileFilm::byteLimit, stop);
         } catch (const std::exception &) {
             // Refused, too large or broken off: the attempt fails without a message.
         }
@@ -348,7 +348,8 @@ void DesktopProfileFilm::start()
         return;
     }
     m_fetching = true;
-    FilmFetch::run(QPointer(this), m_services.transport, m_url, generation);
+    m_fetchStop = std::stop_source();
+    FilmFetch::run(QPointer(this), m_services.transport, m_url, generation, m_fetchStop.get_token());
 }
 
 void DesktopProfileFilm::fetched(int generation, std::optional<QByteArray> bytes)
@@ -390,6 +391,8 @@ void DesktopProfileFilm::dropAttempt()
 {
     ++m_generation;
     m_fetching = false;
+    // The read of the film stops at once, not only its answer.
+    m_fetchStop.request_stop();
     m_timeout.reset();
     if (m_player) {
         m_player->pause();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QBuffer;
 class QIODevice;
@@ -184,6 +185,8 @@ private:
     // Counts attempts: signals and reads of an earlier attempt carry an older number.
     int m_generation = 0;
     bool m_fetching = false;
+    // Requested when the attempt is dropped: aborts its read of the film.
+    std::stop_source m_fetchStop;
     bool m_holdAttempt = false;
     std::unique_ptr<FilmPlayer> m_player;
     QBuffer *m_buffer = nullptr;

@@ -422,6 +422,35 @@ TEST(DesktopDashboardSnapshotStore, OtherSettingsNeverRewriteTheSnapshotsFile)
     EXPECT_FALSE(defaults.contains(Result::lastSnapshotKey));
 }
 
+// Every byte value, at a size where the store's file runs to megabytes.
+TEST(DesktopDashboardSnapshotStore, LargeBytesComeBackByteForByteAndTheFileIsTheGeneralStores)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3 * 1024 * 1024 + 1)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype index = 0; index < size; ++index)
+            bytes[index] = char((index * 131 + index / 256) & 0xff);
+        const QVariantMap values {{Result::lastSnapshotKey, record(bytes, u"hongKong"_s)},
+            {Result::olderCacheKey, bytes}, {Result::preferredNodeKey, u"beijing"_s}};
+        {
+            DesktopDashboardSnapshotStore store(path);
+            ASSERT_TRUE(testing::finish(changed(store, values)).value);
+        }
+        DesktopDashboardSnapshotStore reopened(path);
+        const auto read = testing::finish(reopened.values());
+        ASSERT_TRUE(read.value) << read.describe();
+        EXPECT_EQ(*read.value, values);
+        EXPECT_EQ(read.value->value(Result::lastSnapshotKey).toMap().value(u"data"_s).toByteArray(), bytes);
+
+        // The general reader of the settings format reads the same file alike.
+        const UserDefaults general(path);
+        EXPECT_EQ(general.values(), values);
+    }
+}
+
 TEST(DesktopDashboardSnapshotStore, AFileCutInHalfStartsEmptyAndTheLoadCannotServe)
 {
     QTemporaryDir folder;
