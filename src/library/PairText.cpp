@@ -3,20 +3,14 @@
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
-#include <QFile>
-
 namespace nvl {
 
 PairTable PairTable::load(const QString &path)
 {
-    if (path.isEmpty())
+    const std::optional<QByteArray> read = Bundle::readFile(path);
+    if (!read)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    const QByteArray &bytes = *read;
     return decode(bytes);
 }
 

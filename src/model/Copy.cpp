@@ -3,8 +3,6 @@
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace nvl {
@@ -62,14 +60,10 @@ const Copy::Table &Copy::values()
 Copy::Table Copy::load(const QString &path)
 {
     // A missing or broken table is not an error: the interface then shows keys.
-    if (path.isEmpty())
+    const std::optional<QByteArray> read = Bundle::readFile(path);
+    if (!read)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    const QByteArray &bytes = *read;
     try {
         return decodeTable(bytes);
     } catch (const json::JsonError &) {

@@ -1,7 +1,7 @@
 #include "platform/Bundle.h"
 
-#include "platform/Json.h"
 #include "BuildPaths.h"
+#include "platform/Json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +30,19 @@ QString resourcePath(const QString &name)
 {
     const QString directory = resourceDirectory();
     return directory.isEmpty() ? QString() : directory + u'/' + name;
+}
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 QString identifier()

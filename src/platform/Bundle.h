@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace nvl {
 
@@ -29,6 +31,10 @@ QString resourceDirectory();
 
 // The path of a bundled resource, e.g. resourcePath("Library.sqlite").
 QString resourcePath(const QString &name);
+
+// The whole of a bundled file; nothing for an empty path or a file that cannot be opened
+// or read to its end.
+std::optional<QByteArray> readFile(const QString &path);
 
 // The bundle identifier, which names the per-user support folder.
 QString identifier();

@@ -3,8 +3,6 @@
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace nvl {
@@ -79,14 +77,10 @@ const DesktopAboutProfile::Editions &DesktopAboutProfile::editions()
 
 DesktopAboutProfile::Editions DesktopAboutProfile::readEditions(const QString &path)
 {
-    if (path.isEmpty())
+    const std::optional<QByteArray> read = Bundle::readFile(path);
+    if (!read)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    const QByteArray &bytes = *read;
     return decodeEditions(bytes);
 }
 

@@ -22,21 +22,6 @@ namespace Geometry = DesktopProfileScrollGeometry;
 
 namespace {
 
-// The pinned visual: the page's paper under everything, the rule along its bottom.
-class VisualPanel final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Kit::paper);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Kit::ruleInk);
-    }
-};
-
 // The scene's place: a faint white glow behind it, the caption over its lower left corner.
 class SceneStage final : public QWidget
 {
@@ -117,7 +102,7 @@ DesktopProfileApproachChapter::DesktopProfileApproachChapter(
 
 QWidget *DesktopProfileApproachChapter::buildVisual()
 {
-    auto *visual = new VisualPanel;
+    auto *visual = new Kit::VisualPanel;
     visual->setObjectName(u"about-method-visual"_s);
     auto *column = new QVBoxLayout(visual);
     column->setContentsMargins(0, 8, 0, 12);

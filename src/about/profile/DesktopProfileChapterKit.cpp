@@ -67,4 +67,11 @@ void RuledBlock::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, m_edge == Edge::top ? 0 : height() - 1, width(), 1), ruleInk);
 }
 
+void VisualPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), paper);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), ruleInk);
+}
+
 } // namespace nvl::DesktopProfileChapterKit

@@ -52,6 +52,16 @@ private:
     Edge m_edge;
 };
 
+// A pinned chapter visual: the page's paper under everything, the rule along its bottom.
+class VisualPanel final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 } // namespace DesktopProfileChapterKit
 
 } // namespace nvl

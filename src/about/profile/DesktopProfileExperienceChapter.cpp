@@ -23,21 +23,6 @@ namespace Geometry = DesktopProfileScrollGeometry;
 
 namespace {
 
-// The pinned visual: the page's paper under everything, the rule along its bottom.
-class VisualPanel final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Kit::paper);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Kit::ruleInk);
-    }
-};
-
 QString titleName(int index, int selected)
 {
     return index == selected ? u"about-experience-current"_s : u"about-experience-title-"_s + QString::number(index);
@@ -75,7 +60,7 @@ DesktopProfileExperienceChapter::DesktopProfileExperienceChapter(
 
 QWidget *DesktopProfileExperienceChapter::buildVisual()
 {
-    auto *visual = new VisualPanel;
+    auto *visual = new Kit::VisualPanel;
     visual->setObjectName(u"about-experience-visual"_s);
     auto *column = new QVBoxLayout(visual);
     column->setContentsMargins(0, 8, 0, 12);

@@ -9,6 +9,7 @@
 #include "home/landing/LandingPalette.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 #include "reader/ReadingColors.h"
 
@@ -75,22 +76,6 @@ int column(Language language)
 QColor srgb(qreal red, qreal green, qreal blue, qreal alpha = 1)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
-}
-
-QLabel *plainLabel(const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QString menuText(QString text)

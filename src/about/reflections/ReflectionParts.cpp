@@ -1,6 +1,7 @@
 #include "about/reflections/ReflectionParts.h"
 
 #include "home/landing/LandingFonts.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 
 #include <QFontMetrics>
@@ -15,21 +16,13 @@ namespace nvl {
 
 namespace {
 
-QLabel *plainLabel(const QFont &font, QWidget *parent)
+QLabel *passiveLabel(const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QFont countFont()
@@ -70,9 +63,9 @@ ReflectionSectionTitle::ReflectionSectionTitle(QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
-    m_title = plainLabel(LandingFonts::font(12, QFont::DemiBold), this);
+    m_title = passiveLabel(LandingFonts::font(12, QFont::DemiBold), this);
     m_title->setWordWrap(true);
-    m_count = plainLabel(countFont(), this);
+    m_count = passiveLabel(countFont(), this);
     row->addWidget(m_title, 1, Qt::AlignBaseline);
     row->addWidget(m_count, 0, Qt::AlignBaseline);
 }

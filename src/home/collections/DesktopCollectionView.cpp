@@ -13,6 +13,7 @@
 #include "model/ReaderModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 #include "reader/ReadingColors.h"
 
@@ -75,36 +76,10 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
 };
 
-QLabel *plainLabel(const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 QColor withAlpha(QColor color, float alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-// A replaced part may be the sender of the signal that replaces it (a chip pressed):
-// it goes once the event is handled.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
 }
 
 struct StyleChoice

@@ -4,8 +4,6 @@
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace nvl {
@@ -104,14 +102,10 @@ const DesktopNavigationSnapshot::Editions &DesktopNavigationSnapshot::editions()
 
 DesktopNavigationSnapshot::Editions DesktopNavigationSnapshot::load(const QString &path)
 {
-    if (path.isEmpty())
+    const std::optional<QByteArray> read = Bundle::readFile(path);
+    if (!read)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    const QByteArray &bytes = *read;
     return decode(bytes);
 }
 

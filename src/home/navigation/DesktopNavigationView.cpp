@@ -11,6 +11,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/UrlOpener.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SeparatorLine.h"
 #include "platform/ui/SymbolIcons.h"
 
@@ -53,30 +54,6 @@ const Texts descriptionTexts {
 };
 
 const QString captionText = u"K.M. / DIRECTORY"_s;
-
-QLabel *plainLabel(const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
-}
 
 // The search field's ground: a rounded surface in the text colour at low opacity,
 // outlined a little stronger.

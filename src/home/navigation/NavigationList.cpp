@@ -3,6 +3,7 @@
 #include "home/landing/LandingFonts.h"
 #include "home/navigation/NavigationRow.h"
 #include "home/navigation/NavigationTextLayout.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -33,32 +34,6 @@ QFont sectionTitleFont()
 
 constexpr int headerSpacing = 12;
 constexpr int sectionGap = 40;
-
-QLabel *plainLabel(const QFont &font, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-// A part that is replaced may be the sender of the signal that replaces it (the reset
-// button): it goes once the event is handled.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
-}
 
 } // namespace
 
