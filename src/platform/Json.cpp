@@ -176,21 +176,7 @@ QString toString(const QJsonValue &value, const QString &path)
 
 qint64 toInteger(const QJsonValue &value, const QString &path)
 {
-    if (!value.isDouble())
-        failExpected(value, path, QStringLiteral("an integer"));
-    // The parser keeps integer literals as 64-bit integers; other numbers are doubles.
-    const QVariant variant = value.toVariant();
-    qint64 result = 0;
-    if (variant.typeId() == QMetaType::LongLong) {
-        result = variant.toLongLong();
-    } else {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::trunc(number) != number)
-            throw JsonError(path, QStringLiteral("expected an integer, found a number with a fraction"));
-        if (std::fabs(number) > double(largestExactInteger))
-            throw JsonError(path, QStringLiteral("integer is out of range"));
-        result = qint64(number);
-    }
+    const qint64 result = toInteger64(value, path);
     if (result > largestExactInteger || result < -largestExactInteger)
         throw JsonError(path, QStringLiteral("integer is out of range"));
     return result;
