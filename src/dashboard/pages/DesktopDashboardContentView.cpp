@@ -10,6 +10,7 @@
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
+#include "dashboard/pages/DashboardTerminalsPage.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/SymbolIcons.h"
@@ -483,7 +484,6 @@ void DesktopDashboardContentView::rebuildPage()
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    Q_UNUSED(built);
     auto pending = [&](const QString &name, const DashboardText &label) {
         layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
     };
@@ -495,13 +495,16 @@ void DesktopDashboardContentView::rebuildPage()
     case Page::content:
         pending(u"content-filter"_s, DashboardTexts::contentFilter);
         break;
-    case Page::audience:
     case Page::terminals:
+        layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
+        break;
+    case Page::audience:
     case Page::world:
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    if (m_page != Page::terminals)
+        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
