@@ -21,7 +21,8 @@ const QList<DashboardText> &DashboardTexts::all()
         detailSheets::methodology1, detailSheets::methodology2, detailSheets::methodology3, detailSheets::methodology4,
         detailSheets::monthlyParagraph, detailSheets::engagedSessions, detailSheets::engagementRate,
         detailSheets::totalEvents, detailSheets::averageEngagement, detailSheets::seconds, detailSheets::metric,
-        detailSheets::sessions, detailSheets::views};
+        detailSheets::sessions, detailSheets::views, detailSheets::activeUsers, detailSheets::through,
+        detailSheets::reporting, detailSheets::noData};
     return texts;
 }
 

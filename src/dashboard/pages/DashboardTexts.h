@@ -115,6 +115,10 @@ inline constexpr DashboardText seconds {u"秒", u"s"};
 inline constexpr DashboardText metric {u"比较指标", u"Metric"};
 inline constexpr DashboardText sessions {u"访问会话", u"Sessions"};
 inline constexpr DashboardText views {u"页面浏览", u"Pageviews"};
+inline constexpr DashboardText activeUsers {u"活跃用户", u"Active users"};
+inline constexpr DashboardText through {u"截至", u"Through"};
+inline constexpr DashboardText reporting {u"平台有记录", u"platforms reporting"};
+inline constexpr DashboardText noData {u"本期暂无数据", u"No data for this period"};
 } // namespace detailSheets
 
 // Every label above.

@@ -1,4 +1,5 @@
 #include "DashboardPagesFixture.h"
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/pages/DashboardTerminalsPage.h"
@@ -367,6 +368,18 @@ TEST_F(TerminalsPage, TotalsShowTheirFiguresAndADashWhenAbsent)
     ASSERT_EQ(cells.size(), 3);
     for (const QWidget *cell : cells)
         EXPECT_EQ(cell->accessibleDescription(), u"—"_s) << cell->accessibleName().toStdString();
+}
+
+TEST_F(TerminalsPage, AReloadRedrawsThePageFromTheNewResult)
+{
+    View &screen = showScreen();
+    EXPECT_EQ(figure(&screen, u"Total sessions"_s), u"—"_s);
+    fake.immediate = resultOf(typicalSnapshot());
+    screen.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.isLoading(); }));
+    EXPECT_EQ(figure(&screen, u"Total sessions"_s),
+        DashboardICU::number(screen.report()->metrics.sessions, screen.language()));
+    EXPECT_NE(figure(&screen, u"Total sessions"_s), u"—"_s);
 }
 
 // --- Screenshots ----------------------------------------------------------------------------------

@@ -564,7 +564,7 @@ TEST_F(DashboardScreen, TheMethodologyButtonOpensAWindowModalSheet)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(720, 620));
-    EXPECT_NE(sheet->findChild<QWidget *>(u"pending-dashboard-methodology"_s), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>(u"dashboard-detail-methodology"_s), nullptr);
     sheet->reject();
     EXPECT_EQ(view->detail(), std::nullopt);
     EXPECT_EQ(view->sheet(), nullptr);
