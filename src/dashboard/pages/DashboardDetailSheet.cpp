@@ -431,7 +431,7 @@ QWidget *DashboardMonthList::makeBlock(int index)
 {
     const DesktopDashboardReport::Month &month = m_months.at(index);
     auto *block = new QWidget(this);
-    block->setObjectName(u"dashboard-month-"_s + month.identity());
+    block->setObjectName(u"dashboard-detail-month-"_s + month.identity());
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);

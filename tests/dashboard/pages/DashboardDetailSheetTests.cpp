@@ -298,7 +298,7 @@ TEST_F(DetailSheet, MonthlyGivesEachMonthItsCardFiguresAverageAndDivider)
         SCOPED_TRACE(index);
         QWidget *block = list->block(index);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->objectName(), u"dashboard-month-"_s + built.months[index].month);
+        EXPECT_EQ(block->objectName(), u"dashboard-detail-month-"_s + built.months[index].month);
         QLayout *layout = block->layout();
         ASSERT_EQ(layout->count(), 4);
         EXPECT_EQ(layout->itemAt(0)->widget()->objectName(), u"dashboard-month-card"_s);
