@@ -71,10 +71,11 @@ protected:
 class ShareBar final : public QWidget
 {
 public:
-    ShareBar(DesktopDashboardReport report, QWidget *parent)
+    ShareBar(const DesktopDashboardReport &report, QWidget *parent)
         : QWidget(parent)
-        , m_report(std::move(report))
     {
+        m_report.sites = report.sites;
+        m_report.metrics.sessions = report.metrics.sessions;
         setObjectName(u"dashboard-share-bar"_s);
         setFixedHeight(4);
         setDashboardAccessibleKind(this, DashboardAccessibleKind::decorative);
@@ -98,7 +99,7 @@ protected:
     }
 
 private:
-    // Only the sites and the totals are read.
+    // Only the websites and the sessions total.
     DesktopDashboardReport m_report;
 };
 
