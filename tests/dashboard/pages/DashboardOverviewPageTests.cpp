@@ -479,6 +479,35 @@ TEST_F(DashboardOverview, TheChartListsEveryDrawnPointAsAnAccessibleChild)
     EXPECT_EQ(children.count(u"Mar 2=12"_s), 0) << "a day without sessions is not drawn";
 }
 
+TEST(DashboardMonthRow, ThroughAndCoverageInTheLanguage)
+{
+    struct Case
+    {
+        DesktopDashboardLanguage language;
+        QString through;
+        QString coverage;
+        QString empty;
+    };
+    const Case cases[] {
+        {DesktopDashboardLanguage::en, u"Through 2025-03-15"_s, u"1,000 / 1,200 platforms reporting"_s,
+            u"No data for this period"_s},
+        {DesktopDashboardLanguage::zh, u"截至 2025-03-15"_s, u"1,000 / 1,200 平台有记录"_s, u"本期暂无数据"_s},
+        {DesktopDashboardLanguage::th, u"ถึง 2025-03-15"_s, u"1,000 / 1,200 แพลตฟอร์มที่รายงาน"_s, u"ไม่มีข้อมูลในช่วงนี้"_s},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.language.code().toStdString());
+        std::unique_ptr<QWidget> row(
+            dashboardMonthRow(u"2025-03"_s, 5, std::nullopt, 7, 1000, 1200, u"2025-03-15"_s, each.language));
+        EXPECT_EQ(row->objectName(), u"dashboard-month-2025-03"_s);
+        EXPECT_EQ(row->findChild<QLabel *>(u"dashboard-month-label"_s)->text(), u"2025-03"_s);
+        EXPECT_EQ(row->findChild<QLabel *>(u"dashboard-month-through"_s)->text(), each.through);
+        EXPECT_EQ(row->findChild<QLabel *>(u"dashboard-month-coverage"_s)->text(), each.coverage);
+        std::unique_ptr<QLabel> empty(dashboardEmpty(each.language));
+        EXPECT_EQ(empty->text(), each.empty);
+        EXPECT_EQ(empty->contentsMargins(), QMargins(0, 12, 0, 12));
+    }
+}
+
 // --- The overview in the screen ----------------------------------------------------------------
 
 const DesktopDashboardSnapshot &typicalSnapshot()
