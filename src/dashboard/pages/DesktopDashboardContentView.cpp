@@ -673,7 +673,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     }
     if (!m_detail)
         return;
-    // The sheet of Part detail: window-modal, fixed in size, dark like the screen.
+    // The detail sheet: window-modal, fixed in size, dark like the screen.
     auto *sheet = new QDialog(this);
     sheet->setObjectName(u"dashboard-sheet"_s);
     sheet->setWindowModality(Qt::WindowModal);
