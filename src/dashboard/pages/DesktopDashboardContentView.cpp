@@ -10,6 +10,7 @@
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardDetailSheet.h"
+#include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTerminalsPage.h"
 #include "dashboard/pages/DashboardTexts.h"
@@ -491,10 +492,14 @@ void DesktopDashboardContentView::rebuildPage()
         layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
     };
     switch (m_page) {
-    case Page::overview:
-        pending(u"kpis"_s, DashboardTexts::keyFigures);
-        pending(u"brief"_s, DashboardTexts::dataBrief);
+    case Page::overview: {
+        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        layout->addWidget(overview.kpis(m_wide, m_pageArea));
+        if (QWidget *brief = overview.dataBrief(m_pageArea))
+            layout->addWidget(brief);
+        layout->addWidget(overview.overview(m_wide, m_pageArea));
         break;
+    }
     case Page::content:
         pending(u"content-filter"_s, DashboardTexts::contentFilter);
         break;
@@ -506,7 +511,7 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    if (m_page != Page::terminals)
+    if (m_page != Page::overview && m_page != Page::terminals)
         layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
@@ -668,7 +673,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     }
     if (!m_detail)
         return;
-    // The sheet of Part detail: window-modal, fixed in size, dark like the screen.
+    // The detail sheet: window-modal, fixed in size, dark like the screen.
     auto *sheet = new QDialog(this);
     sheet->setObjectName(u"dashboard-sheet"_s);
     sheet->setWindowModality(Qt::WindowModal);
