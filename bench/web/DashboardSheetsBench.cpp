@@ -58,7 +58,7 @@ QImage paint(QWidget &sheet)
 void checkMonth(const nvl::DashboardDetailSheet &sheet, int index)
 {
     const QWidget *block = sheet.monthList()->block(index);
-    const auto *key = block ? block->findChild<QLabel *>(u"dashboard-month-key"_s) : nullptr;
+    const auto *key = block ? block->findChild<QLabel *>(u"dashboard-month-label"_s) : nullptr;
     if (!key || key->text() != worstReport().months.at(index).month)
         throw std::logic_error("the monthly sheet does not show the report's month");
 }
