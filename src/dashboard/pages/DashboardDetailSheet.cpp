@@ -107,6 +107,18 @@ DashboardDetailSheet::DashboardDetailSheet(DashboardDetail detail, DesktopDashbo
     setPalette(colours);
     setAutoFillBackground(true);
     viewport()->setAutoFillBackground(true);
+    // The bar stays in view, so it wears the sheet's colours rather than the window's.
+    QPalette bar = colours;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bar.setColor(group, QPalette::Button, theme::raised);
+        bar.setColor(group, QPalette::Light, theme::line);
+        bar.setColor(group, QPalette::Midlight, theme::line);
+        bar.setColor(group, QPalette::Mid, theme::line);
+        bar.setColor(group, QPalette::Dark, theme::background);
+        bar.setColor(group, QPalette::Shadow, theme::background);
+        bar.setColor(group, QPalette::ButtonText, theme::muted);
+    }
+    verticalScrollBar()->setPalette(bar);
 
     m_stack = new QWidget;
     m_stack->setAutoFillBackground(false);

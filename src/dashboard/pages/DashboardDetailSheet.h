@@ -49,7 +49,6 @@ private:
     void addMonthly();
     void addComparison();
     void addSections();
-    QWidget *divider();
     void showComparisonValues();
 
     DashboardDetail m_detail;

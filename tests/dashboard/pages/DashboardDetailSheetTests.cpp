@@ -543,6 +543,11 @@ TEST_F(DetailSheet, ScreenshotsOfTheFourSheetsInEnglishThaiAndChinese)
             const QRect closeArea(close->mapTo(open, QPoint(0, 0)), close->size());
             ASSERT_TRUE(image.rect().contains(closeArea));
             EXPECT_GE(testing::highestContrast(image, closeArea, theme::surface), 3.0) << "the cyan cross";
+            // The bar is shown, and dark like the sheet.
+            QScrollBar *bar = body()->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            const QPoint groove = bar->mapTo(open, QPoint(bar->width() / 2, bar->height() - 30));
+            EXPECT_LT(testing::relativeLuminance(image.pixelColor(groove)), 0.1);
             view->setDetail(std::nullopt);
         }
     }
