@@ -401,13 +401,15 @@ TEST_F(WorldMap, CachedBaseEqualsAFreshDrawing)
 // The largest difference of any channel between two images of one size.
 int largestDifference(const QImage &first, const QImage &second)
 {
+    if (first.size() != second.size() || first.format() != second.format() || first.depth() != 32)
+        return 255;
     int largest = 0;
     for (int y = 0; y < first.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            const QRgb a = first.pixel(x, y);
-            const QRgb b = second.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            largest = std::max({largest, std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
+                std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
         }
     }
     return largest;
@@ -441,8 +443,57 @@ TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
     auto [chosen, chosen2] = differences();
     EXPECT_LE(chosen, 36);
     EXPECT_LE(chosen2, 36);
-    std::cout << "largest differences: " << plain << " " << playing << " " << chosen << " (ratio 2: " << plain2 << " "
-              << playing2 << " " << chosen2 << ")\n";
+    // A website chosen alone highlights no row: the layers hold every row as drawn.
+    map->choose(row(*map, u"DE"_s));
+    map->chooseSite(u"union"_s);
+    auto [site, site2] = differences();
+    EXPECT_LE(site, 3);
+    EXPECT_LE(site2, 3);
+    // Layers kept for another focus are not mixed up with this one.
+    map->chooseSite(u"asset"_s);
+    auto [other, other2] = differences();
+    EXPECT_LE(other, 3);
+    EXPECT_LE(other2, 3);
+    std::cout << "largest differences: " << plain << " " << playing << " " << chosen << " " << site << " " << other
+              << " (ratio 2: " << plain2 << " " << playing2 << " " << chosen2 << " " << site2 << " " << other2 << ")\n";
+}
+
+TEST_F(WorldMap, TextureTileMatchesEveryDotDrawn)
+{
+    // The shipped land, and a pixel ratio whose tile is two patterns wide.
+    const QSizeF size(372, 163);
+    const QPainterPath land = Geography::shared().outline(DesktopDashboardMapLayout::of(size));
+    ASSERT_FALSE(land.isEmpty());
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        QImage tiled((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        tiled.setDevicePixelRatio(ratio);
+        tiled.fill(Qt::transparent);
+        QImage dotted = tiled;
+        {
+            QPainter painter(&tiled);
+            DesktopDashboardWorldMapCanvas::drawTexture(painter, land, size);
+        }
+        {
+            QPainter painter(&dotted);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(land);
+            QPainterPath dots;
+            for (int j = 0; 2 + 3.5 * j < size.height(); ++j) {
+                for (int i = 0; 2 + 3.5 * i < size.width(); ++i)
+                    dots.addEllipse(QRectF(2 + 3.5 * i, 2 + 3.5 * j, 0.85, 0.85));
+            }
+            QColor color = DesktopDashboardTheme::cyan;
+            color.setAlphaF(0.31f);
+            painter.fillPath(dots, color);
+        }
+        EXPECT_LE(largestDifference(tiled, dotted), 1) << ratio;
+        qsizetype drawn = 0;
+        for (int y = 0; y < tiled.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(tiled.constScanLine(y));
+            drawn += std::count_if(line, line + tiled.width(), [](QRgb pixel) { return qAlpha(pixel) > 0; });
+        }
+        EXPECT_GT(drawn, tiled.width() * tiled.height() / 100) << ratio;
+    }
 }
 
 TEST_F(WorldMap, TagStaysInsideTheEdges)
