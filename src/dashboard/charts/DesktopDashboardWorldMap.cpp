@@ -178,9 +178,13 @@ public:
         m_count = label(language.locale().toString(qlonglong(located)), countFont, m_color, this);
         m_count->setObjectName(u"count"_s);
         column->addWidget(m_count);
-        auto *caption = label(language.text(u"个已定位地区"_s, u"located regions"_s), systemFont(11),
-            DesktopDashboardTheme::secondary, this);
-        caption->setWordWrap(true);
+        // Grows downwards rather than being cut; breaks inside a word where it has to (Thai
+        // has no spaces), so that three cards fit a narrow page.
+        auto *caption = new FittedText(language.text(u"个已定位地区"_s, u"located regions"_s), this);
+        caption->setObjectName(u"caption"_s);
+        caption->setFont(systemFont(11));
+        caption->setColor(DesktopDashboardTheme::secondary);
+        caption->setMaximumLines(8);
         column->addWidget(caption);
         auto *domain = new FittedText(site.domain, this);
         domain->setObjectName(u"domain"_s);
@@ -450,6 +454,17 @@ void DesktopDashboardWorldMap::setPresented(std::optional<QString> id)
     m_presentedCountry = std::move(id);
     m_canvas->update();
     Q_EMIT stateChanged();
+}
+
+void DesktopDashboardWorldMap::restore(const Selection &selection)
+{
+    const QStringList rows = rowIDs(m_report.rows);
+    const QStringList sites = siteIDsOf(m_sites);
+    m_selectedCountry = selection.country && rows.contains(*selection.country) ? selection.country : std::nullopt;
+    m_selectedSite = selection.site && sites.contains(*selection.site) ? selection.site : std::nullopt;
+    m_isPlaying = selection.playing;
+    Q_EMIT stateChanged();
+    refresh();
 }
 
 void DesktopDashboardWorldMap::togglePlayback()

@@ -72,6 +72,18 @@ public:
     // Motion is allowed: neither the system's nor the dashboard's reduce-motion is on.
     bool motionAllowed() const;
 
+    // The reader's choices, which a map made again for the same website takes over.
+    struct Selection
+    {
+        std::optional<QString> country;
+        std::optional<QString> site;
+        bool playing = false;
+        friend bool operator==(const Selection &, const Selection &) = default;
+    };
+    Selection selection() const { return {m_selectedCountry, m_selectedSite, m_isPlaying}; }
+    // Takes over `selection`, less a country or website this map does not have.
+    void restore(const Selection &selection);
+
     // The play/pause button's action.
     void togglePlayback();
     // A website card's action.

@@ -497,16 +497,32 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     case Page::audience:
     case Page::terminals:
+        break;
     case Page::world:
+        layout->addWidget(buildWorldMap());
         break;
     }
-    // The page bodies, and the world page's map, arrive with their own builders.
-    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    // The page bodies arrive with their own builders.
+    if (m_page != Page::world)
+        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
     for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         part->setVisible(true);
+}
+
+QWidget *DesktopDashboardContentView::buildWorldMap()
+{
+    auto *map = new DesktopDashboardWorldMap({}, m_language, worldSites(), m_wide, m_pageArea);
+    if (m_worldMap && m_worldMap->site == m_site)
+        map->restore(m_worldMap->selection);
+    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
+        if (m_worldMap)
+            m_worldMap->selection = map->selection();
+    });
+    return map;
 }
 
 QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)
@@ -626,6 +642,8 @@ void DesktopDashboardContentView::setPage(Page page)
     if (page == m_page)
         return;
     m_page = page;
+    // The world page shown again starts its map afresh.
+    m_worldMap.reset();
     if (m_controls) {
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
@@ -756,6 +774,8 @@ QString DesktopDashboardContentView::decimal(std::optional<double> value, const 
 void DesktopDashboardContentView::applyState()
 {
     const bool hadControls = m_controls != nullptr;
+    // Read before the status strip builds the report of the new result.
+    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     m_refreshButton->setEnabled(!m_isLoading);
     m_initial->setVisible(!m_result);
     m_initial->setObjectName(m_isLoading ? u"dashboard-loading"_s : u"dashboard-load-error"_s);
@@ -767,7 +787,6 @@ void DesktopDashboardContentView::applyState()
     applyTexts();
     applyStatus();
     // The controls and the page follow a new result; a load that only starts or fails keeps them.
-    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     if (newResult || (m_result.has_value() != hadControls)) {
         buildControls();
         rebuildPage();
