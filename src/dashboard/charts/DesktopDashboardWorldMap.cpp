@@ -863,6 +863,11 @@ void DesktopDashboardWorldMapCanvas::drawOverlay(QPainter &painter, const Deskto
 
 namespace {
 
+bool whole(qreal ratio)
+{
+    return ratio >= 1 && std::abs(ratio - std::round(ratio)) < 1e-9;
+}
+
 QImage transparentImage(QSizeF size, qreal ratio)
 {
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -933,11 +938,30 @@ const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::pr
             m_layers.removeLast();
         m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
         Layers &made = m_layers.first();
-        for (auto [image, part] :
-            {std::pair {&made.lines, OverlayPart::lines}, std::pair {&made.rings, OverlayPart::rings}}) {
-            drawings.append([this, image, part, &layout, &siteIDs, &made] {
-                QPainter painter(image);
-                drawOverlay(painter, layout, siteIDs, made.focus, part);
+        drawings.append([this, &layout, &siteIDs, &made] {
+            QPainter painter(&made.rings);
+            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::rings);
+        });
+        // The lines are most of the work: they are drawn in bands of rows at once, each
+        // through an image of its own over the same pixels, clipped to its rows. A clip on
+        // whole pixels leaves every pixel inside it as it would be.
+        const int bands = whole(ratio) ? 3 : 1;
+        uchar *bits = made.lines.bits();
+        const int rows = made.lines.height();
+        for (int band = 0; band < bands; ++band) {
+            const int top = int(std::lround(ratio)) * (rows * band / bands / int(std::lround(ratio)));
+            const int bottom = band + 1 == bands
+                ? rows
+                : int(std::lround(ratio)) * (rows * (band + 1) / bands / int(std::lround(ratio)));
+            const QImage::Format format = made.lines.format();
+            const int width = made.lines.width();
+            const qsizetype stride = made.lines.bytesPerLine();
+            drawings.append([=, this, &layout, &siteIDs, &made] {
+                QImage image(bits, width, rows, stride, format);
+                image.setDevicePixelRatio(ratio);
+                QPainter painter(&image);
+                painter.setClipRect(QRectF(0, top / ratio, width / ratio, (bottom - top) / ratio));
+                drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::lines);
             });
         }
     }

@@ -309,6 +309,29 @@ TEST_F(WorldMap, SelectionRulesFollowReloads)
     EXPECT_FALSE(map->selectedSite());
 }
 
+TEST_F(WorldMap, RestoreTakesOverWhatTheMapHas)
+{
+    auto map = make();
+    struct Case
+    {
+        Map::Selection given;
+        Map::Selection kept;
+    };
+    const QList<Case> cases {
+        {{u"FR"_s, u"union"_s, false}, {u"FR"_s, u"union"_s, false}},
+        {{u"XX"_s, u"asset"_s, false}, {std::nullopt, u"asset"_s, false}}, // no such country
+        {{u"DE"_s, u"other"_s, false}, {u"DE"_s, std::nullopt, false}}, // no such website
+        {{std::nullopt, std::nullopt, true}, {std::nullopt, std::nullopt, true}},
+    };
+    for (const auto &c : cases) {
+        map->restore(c.given);
+        EXPECT_EQ(map->selection(), c.kept);
+    }
+    // Playing taken over starts from the first row.
+    EXPECT_EQ(map->presentedCountry(), playableIDs(*map).first());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+}
+
 TEST_F(WorldMap, EmphasisFollowsSelectionAndPresentation)
 {
     auto map = make();
