@@ -876,16 +876,15 @@ QImage transparentImage(QSizeF size, qreal ratio)
     return image;
 }
 
-// Runs the drawings at once, each on a thread of Qt's global pool where one is free
-// (else on this thread), and returns when all are done.
-//
+} // namespace
+
 // Qt 6.4's raster engine hands every blend of more than 96 spans (any translucent or
 // gradient fill of some size) to the global pool in pieces and waits for them, unless
 // the painting thread is one of the pool's own. On a busy machine the handing over costs
 // far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
 // opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
 // blended in one piece, to the same pixels.
-void drawAside(const QList<std::function<void()>> &drawings)
+void DesktopDashboardWorldMapCanvas::drawAside(const QList<std::function<void()>> &drawings)
 {
     QSemaphore done;
     int started = 0;
@@ -905,7 +904,32 @@ void drawAside(const QList<std::function<void()>> &drawings)
     done.acquire(started);
 }
 
-} // namespace
+QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
+    QImage &image, int bands, const std::function<void(QPainter &)> &draw)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (!whole(ratio))
+        bands = 1;
+    const int step = int(std::lround(ratio));
+    uchar *bits = image.bits();
+    const int rows = image.height();
+    const int width = image.width();
+    const qsizetype stride = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    QList<std::function<void()>> drawings;
+    for (int band = 0; band < bands; ++band) {
+        const int top = step * (rows * band / bands / step);
+        const int bottom = band + 1 == bands ? rows : step * (rows * (band + 1) / bands / step);
+        drawings.append([=] {
+            QImage rowsOfImage(bits + top * stride, width, bottom - top, stride, format);
+            rowsOfImage.setDevicePixelRatio(ratio);
+            QPainter painter(&rowsOfImage);
+            painter.translate(0, -top / step);
+            draw(painter);
+        });
+    }
+    return drawings;
+}
 
 const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(
     const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus)
@@ -942,28 +966,10 @@ const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::pr
             QPainter painter(&made.rings);
             drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::rings);
         });
-        // The lines are most of the work: they are drawn in bands of rows at once, each
-        // through an image of its own over the same pixels, clipped to its rows. A clip on
-        // whole pixels leaves every pixel inside it as it would be.
-        const int bands = whole(ratio) ? 3 : 1;
-        uchar *bits = made.lines.bits();
-        const int rows = made.lines.height();
-        for (int band = 0; band < bands; ++band) {
-            const int top = int(std::lround(ratio)) * (rows * band / bands / int(std::lround(ratio)));
-            const int bottom = band + 1 == bands
-                ? rows
-                : int(std::lround(ratio)) * (rows * (band + 1) / bands / int(std::lround(ratio)));
-            const QImage::Format format = made.lines.format();
-            const int width = made.lines.width();
-            const qsizetype stride = made.lines.bytesPerLine();
-            drawings.append([=, this, &layout, &siteIDs, &made] {
-                QImage image(bits, width, rows, stride, format);
-                image.setDevicePixelRatio(ratio);
-                QPainter painter(&image);
-                painter.setClipRect(QRectF(0, top / ratio, width / ratio, (bottom - top) / ratio));
-                drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::lines);
-            });
-        }
+        // The lines are most of the work.
+        drawings += inBands(made.lines, 3, [this, &layout, &siteIDs, &made](QPainter &painter) {
+            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::lines);
+        });
     }
     drawAside(drawings);
     return m_layers.first();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -192,6 +193,16 @@ public:
     // The tag's rectangle for a text of size `measured` at centre (cx, cy) on a canvas
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
+
+    // Runs the drawings at once, each on a thread of Qt's global pool where one is free
+    // (else on this thread), and returns when all are done.
+    static void drawAside(const QList<std::function<void()>> &drawings);
+    // The drawings that make `draw` in `image` in `bands` bands of rows at once, each into
+    // an image of its own over its rows of `image`, moved up by whole points. A point
+    // moves by a whole number exactly, so shapes cover the same pixels as in the whole
+    // image; a gradient's colour, computed in floating point from the pixel's place, may
+    // round a unit or two apart. At a fractional pixel ratio the image is one band.
+    static QList<std::function<void()>> inBands(QImage &image, int bands, const std::function<void(QPainter &)> &draw);
 
     // Forgets the cached base and layers.
     void invalidateBase()

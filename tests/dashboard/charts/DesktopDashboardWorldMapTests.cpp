@@ -481,6 +481,46 @@ TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
               << " (ratio 2: " << plain2 << " " << playing2 << " " << chosen2 << " " << site2 << " " << other2 << ")\n";
 }
 
+TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
+{
+    auto map = make();
+    const QSizeF size(797, 391);
+    const auto layout = DesktopDashboardMapLayout::of(size);
+    const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
+    // The map's lines and rings, and curves with gradient pens across every band edge.
+    const auto draw = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const Row &r : map->report().playable) {
+            const QPointF point = layout.project(r.point->at(0), r.point->at(1));
+            map->canvas()->drawFlowLines(painter, layout, sites, r, point, map->report().maximum, {});
+            map->canvas()->drawPoint(painter, layout, r, point, map->report().maximum, {}, false);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const QPointF from(13.7 * i + 3.3, 388.1 - 5.9 * i);
+            const QPointF to(790 - 11.1 * i, 4.6 + 6.3 * i);
+            QPainterPath path(from);
+            path.cubicTo(from + QPointF(40, -120.5), to + QPointF(-30.25, 90), to);
+            QLinearGradient gradient(from, to);
+            gradient.setColorAt(0, QColor(101, 230, 245, 40));
+            gradient.setColorAt(1, QColor(183, 164, 255, 200));
+            painter.strokePath(path, QPen(QBrush(gradient), 0.55 + 0.05 * i, Qt::SolidLine, Qt::RoundCap));
+        }
+    };
+    for (qreal ratio : {1.0, 2.0}) {
+        QImage whole((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        const QImage empty = whole.copy();
+        QImage banded = whole.copy();
+        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(whole, 1, draw));
+        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(banded, 3, draw));
+        EXPECT_GT(largestDifference(whole, empty), 100) << "nothing drawn";
+        // Shapes rasterize alike; a gradient's colour comes from floating-point arithmetic on
+        // the pixel's place, which may round a unit or two apart when the place is moved.
+        EXPECT_LE(largestDifference(whole, banded), 2) << ratio;
+    }
+}
+
 TEST_F(WorldMap, TextureTileMatchesEveryDotDrawn)
 {
     // The shipped land, and a pixel ratio whose tile is two patterns wide.
