@@ -5,8 +5,11 @@
 // rings and a tag). Goal: at most 20 times the floor.
 // BM_WorldMapPlaybackStep: one step of the region playback and the canvas painted again.
 // BM_WorldMapSelection: another country chosen and the canvas painted again.
-// BM_WorldMapSiteSelection: another website card chosen and the canvas painted again.
-// Goals for these three: at most 5 times the floor, and at most 16 ms.
+// BM_WorldMapSiteSelection: another website card chosen (the three in turn) and the
+// canvas painted again.
+// Goals for these three: at most 5 times the floor, and at most 16 ms. They measure the
+// steady state: the layers of a focus (playing, a country chosen, one website chosen) are
+// drawn at its first paint, at the cost of a cold paint less the base, and then kept.
 // BM_WorldMapLandFloor: the floor, the plain tool's least work for a map: the land
 // outline (made once) filled once in an opaque colour at the same size.
 //
