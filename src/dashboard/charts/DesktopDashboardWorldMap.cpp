@@ -798,6 +798,8 @@ void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool
     const auto layout = DesktopDashboardMapLayout::of(size);
     const QStringList ids = siteIDs();
     const Focus focus = m_map->focus();
+    if (size.isEmpty())
+        return;
     if (!cached) {
         drawBase(painter, layout, *m_geography, ids);
         drawOverlay(painter, layout, ids, focus, OverlayPart::everything);
@@ -908,9 +910,10 @@ QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
     QImage &image, int bands, const std::function<void(QPainter &)> &draw)
 {
     const qreal ratio = image.devicePixelRatio();
-    if (!whole(ratio))
+    if (!whole(ratio) || image.isNull())
         bands = 1;
-    const int step = int(std::lround(ratio));
+    // Bands start on whole points.
+    const int step = bands > 1 ? int(std::lround(ratio)) : 1;
     uchar *bits = image.bits();
     const int rows = image.height();
     const int width = image.width();
@@ -920,6 +923,8 @@ QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
     for (int band = 0; band < bands; ++band) {
         const int top = step * (rows * band / bands / step);
         const int bottom = band + 1 == bands ? rows : step * (rows * (band + 1) / bands / step);
+        if (bottom <= top)
+            continue;
         drawings.append([=] {
             QImage rowsOfImage(bits + top * stride, width, bottom - top, stride, format);
             rowsOfImage.setDevicePixelRatio(ratio);

@@ -506,7 +506,7 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
             painter.strokePath(path, QPen(QBrush(gradient), 0.55 + 0.05 * i, Qt::SolidLine, Qt::RoundCap));
         }
     };
-    for (qreal ratio : {1.0, 2.0}) {
+    for (qreal ratio : {1.0, 2.0, 1.5, 0.5}) {
         QImage whole((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         whole.setDevicePixelRatio(ratio);
         whole.fill(Qt::transparent);
@@ -518,6 +518,20 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
         // Shapes rasterize alike; a gradient's colour comes from floating-point arithmetic on
         // the pixel's place, which may round a unit or two apart when the place is moved.
         EXPECT_LE(largestDifference(whole, banded), 2) << ratio;
+    }
+}
+
+TEST_F(WorldMap, NothingDrawnAtAnEmptySize)
+{
+    auto map = make();
+    for (const QSize size : {QSize(0, 163), QSize(372, 0), QSize(0, 0)}) {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QImage before = image.copy();
+        QPainter painter(&image);
+        map->canvas()->render(painter, QSizeF(size));
+        painter.end();
+        EXPECT_EQ(image, before) << size.width() << "x" << size.height();
     }
 }
 
