@@ -178,7 +178,9 @@ double threadSeconds()
 struct Hold
 {
     double seconds = 0; // the longest gap between two turns of the event loop
-    double busySeconds = 0; // the main thread's processor time within it
+    // The most processor time the main thread itself spent between two turns: the part of
+    // a stall that is the window's own work, whatever else the machine runs.
+    double busySeconds = 0;
 };
 
 // One load by the program's loader over a store opened afresh, as a new dashboard screen
@@ -193,8 +195,8 @@ Hold longestLoadHold(const QString &storePath, const nvl::DesktopDashboardSnapsh
         const Clock::time_point now = Clock::now();
         const double busy = threadSeconds();
         const double gap = std::chrono::duration<double>(now - lastBeat).count();
-        if (gap > longest.seconds)
-            longest = {gap, busy - lastBusy};
+        longest.seconds = std::max(longest.seconds, gap);
+        longest.busySeconds = std::max(longest.busySeconds, busy - lastBusy);
         lastBeat = now;
         lastBusy = busy;
     };
@@ -247,7 +249,7 @@ void BM_DashboardScreenLoadStall(benchmark::State &state)
         return;
     state.counters["stall_ms"] = nvl::bench::median(holds) * 1000;
     state.counters["stall_max_ms"] = *std::max_element(holds.begin(), holds.end()) * 1000;
-    // How much of the longest stall the window's thread itself was working (median).
+    // The longest of the window's thread's own work between two turns (median of the loads).
     state.counters["stall_busy_ms"] = nvl::bench::median(busy) * 1000;
     state.counters["bytes"] = double(worst.size());
 }
