@@ -13,7 +13,10 @@ const QList<DashboardText> &DashboardTexts::all()
     static const QList<DashboardText> texts {observatory, refresh, title, subtitle, summary, source, methodology,
         beijing, hongKong, updated, privacyThreshold, dataLoss, sampled, truncated, syncing, previousSnapshot,
         fallbackNode, unavailable, allPlatforms, switchView, overview, content, audience, terminals, world,
-        footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections};
+        footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections,
+        allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionRecords,
+        sectionGrouping, languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote,
+        noData};
     return texts;
 }
 

@@ -9,6 +9,7 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardContentPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
@@ -493,7 +494,8 @@ void DesktopDashboardContentView::rebuildPage()
         pending(u"brief"_s, DashboardTexts::dataBrief);
         break;
     case Page::content:
-        pending(u"content-filter"_s, DashboardTexts::contentFilter);
+        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
+        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
         break;
     case Page::audience:
     case Page::terminals:
@@ -501,7 +503,8 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    if (m_page != Page::content)
+        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
