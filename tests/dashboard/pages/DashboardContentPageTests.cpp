@@ -321,6 +321,33 @@ TEST_F(DashboardContentPageTest, NoSectionWithViewsShowsTheEmptyStateAndKeepsThe
     EXPECT_NE(languages()->findChild<DesktopDashboardLanguageMatrix *>(), nullptr);
 }
 
+// An empty report: both panels keep their empty state and their note; one website and
+// totals still give no totals block without a matrix; the menu offers "All languages" only.
+TEST_F(DashboardContentPageTest, WithNothingToShowEachPanelKeepsItsEmptyStateAndItsNote)
+{
+    Report shown;
+    shown.sites = sites(1);
+    shown.languageTotals = {total(u"zh"_s, 5)};
+    showContent(shown);
+    const std::pair<QWidget *, QString> panels[] {
+        {distribution(), u"Grouped by platform and top-level section. Individual articles are not ranked."_s},
+        {languages(), u"Unrecognized or unprefixed paths are grouped separately. These are content languages."_s}};
+    for (const auto &[panel, note] : panels) {
+        ASSERT_NE(panel, nullptr);
+        auto *empty = panel->findChild<QLabel *>(u"dashboard-empty"_s);
+        ASSERT_NE(empty, nullptr) << note.toStdString();
+        EXPECT_TRUE(empty->isVisible());
+        QStringList texts;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(note)) << note.toStdString();
+    }
+    EXPECT_EQ(child(u"dashboard-language-totals"_s), nullptr);
+    EXPECT_EQ(child(u"dashboard-language-matrix"_s), nullptr);
+    EXPECT_EQ(child(u"dashboard-treemap"_s), nullptr);
+    EXPECT_EQ(menuItems(), (QStringList {u"all=All languages"_s}));
+}
+
 TEST_F(DashboardContentPageTest, TheRecordsButtonCountsEverySectionWithViewsZeroIncluded)
 {
     const struct
