@@ -62,16 +62,6 @@ QPushButton *pageButton(const QString &label, const QString &id, QWidget *parent
     return button;
 }
 
-// The empty state of a panel with nothing to draw.
-QLabel *emptyState(DesktopDashboardLanguage language, QWidget *parent)
-{
-    QLabel *label = dashboardLabel(
-        text(language, DashboardTexts::noData), dashboardFont(13, QFont::Normal), theme::muted, parent);
-    label->setObjectName(u"dashboard-empty"_s);
-    label->setContentsMargins(0, 12, 0, 12);
-    return label;
-}
-
 QWidget *stack(QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -125,7 +115,7 @@ QWidget *distributionPanel(View &view, const DesktopDashboardReport &report, QWi
     auto *layout = static_cast<QVBoxLayout *>(body->layout());
     const QList<DesktopDashboardContentTile> tiles = DashboardContentPage::tiles(report, language);
     if (tiles.isEmpty()) {
-        layout->addWidget(emptyState(language, body));
+        layout->addWidget(dashboardEmpty(language, body));
     } else {
         auto toggle = [&view](const DesktopDashboardContentTile &tile) {
             later(view, [tile](View &screen) {
@@ -158,7 +148,7 @@ QWidget *languagePanel(View &view, const DesktopDashboardReport &report, QWidget
     auto *layout = static_cast<QVBoxLayout *>(body->layout());
     const QList<DesktopDashboardLanguageCell> cells = DashboardContentPage::cells(report, language);
     if (cells.isEmpty()) {
-        layout->addWidget(emptyState(language, body));
+        layout->addWidget(dashboardEmpty(language, body));
     } else {
         layout->addWidget(new DesktopDashboardLanguageMatrix(
             cells, view.contentLanguage(), language, isAccessibilitySize(TextSizeSetting::current()), body));

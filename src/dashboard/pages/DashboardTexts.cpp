@@ -14,9 +14,14 @@ const QList<DashboardText> &DashboardTexts::all()
         beijing, hongKong, updated, privacyThreshold, dataLoss, sampled, truncated, syncing, previousSnapshot,
         fallbackNode, unavailable, allPlatforms, switchView, overview, content, audience, terminals, world,
         footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections,
+        // Overview page.
+        noData, sessions, pageviews, combinedUsers, activeUsers, engagementRate, briefTitle, leadingPlatform,
+        shareOfSessions, trafficTrend, dailySessions, trendNote, visitQuality, qualitySubtitle, engagedSessions,
+        averageEngagement, seconds, viewsPerSession, totalEvents, comparePlatforms, lastTwoMonths, viewMore,
+        noMonthlyReport, qualityNote, through, platformsReporting,
+        // Content page.
         allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionRecords,
-        sectionGrouping, languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote,
-        noData};
+        sectionGrouping, languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote};
     return texts;
 }
 

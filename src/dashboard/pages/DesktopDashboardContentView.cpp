@@ -10,6 +10,7 @@
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardContentPage.h"
+#include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
@@ -484,15 +485,15 @@ void DesktopDashboardContentView::rebuildPage()
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    Q_UNUSED(built);
-    auto pending = [&](const QString &name, const DashboardText &label) {
-        layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
-    };
     switch (m_page) {
-    case Page::overview:
-        pending(u"kpis"_s, DashboardTexts::keyFigures);
-        pending(u"brief"_s, DashboardTexts::dataBrief);
+    case Page::overview: {
+        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        layout->addWidget(overview.kpis(m_wide, m_pageArea));
+        if (QWidget *brief = overview.dataBrief(m_pageArea))
+            layout->addWidget(brief);
+        layout->addWidget(overview.overview(m_wide, m_pageArea));
         break;
+    }
     case Page::content:
         layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
         layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
@@ -503,7 +504,7 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    if (m_page != Page::content)
+    if (m_page != Page::overview && m_page != Page::content)
         layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls

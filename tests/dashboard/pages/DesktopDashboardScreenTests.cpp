@@ -470,9 +470,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
 {
     showLoaded();
     const std::pair<DashboardPage, QStringList> cases[] {
-        {DashboardPage::overview,
-            {u"pending-dashboard-kpis"_s, u"pending-dashboard-brief"_s, u"pending-dashboard-overview"_s,
-                u"dashboard-footer"_s}},
+        {DashboardPage::overview, {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}},
         {DashboardPage::content, {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
         {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
