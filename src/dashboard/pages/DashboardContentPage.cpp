@@ -128,8 +128,8 @@ QWidget *distributionPanel(View &view, const DesktopDashboardReport &report, QWi
         };
         layout->addWidget(new DesktopDashboardTreemap(
             tiles, text(language, DashboardTexts::contentAttention), language, toggle, body));
-        QPushButton *records = pageButton(text(language, DashboardTexts::sectionRecords) + u" · "_s
-                + DashboardICU::number(qint64(tiles.size()), language),
+        QPushButton *records = pageButton(
+            text(language, DashboardTexts::sections) + u" · "_s + DashboardICU::number(qint64(tiles.size()), language),
             u"dashboard-sections"_s, body);
         QObject::connect(records, &QPushButton::clicked, &view, [&view] { view.setDetail(DashboardDetail::sections); });
         layout->addWidget(records, 0, Qt::AlignLeft);

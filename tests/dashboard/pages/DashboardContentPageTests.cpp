@@ -657,7 +657,7 @@ TEST_F(DashboardContentScreens, ASectionFocusedAndVietnamese)
     EXPECT_EQ(menuButton()->text(), u"Tất cả ngôn ngữ"_s);
     auto *records = child<QPushButton>(u"dashboard-sections"_s);
     ASSERT_NE(records, nullptr);
-    EXPECT_EQ(records->text().section(u" · "_s, 0, 0), u"Toàn bộ số liệu chuyên mục"_s);
+    EXPECT_EQ(records->text().section(u" · "_s, 0, 0), u"Tất cả bản ghi chuyên mục"_s);
     checkShot(u"dashboard-content-vi"_s);
 }
 

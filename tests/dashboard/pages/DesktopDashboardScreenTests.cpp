@@ -473,7 +473,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
         {DashboardPage::overview, {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}},
         {DashboardPage::content, {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
-        {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
+        {DashboardPage::terminals, {u"dashboard-terminals"_s, u"dashboard-footer"_s}},
         {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
     };
     for (const auto &[page, parts] : cases) {
@@ -561,7 +561,7 @@ TEST_F(DashboardScreen, TheMethodologyButtonOpensAWindowModalSheet)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(720, 620));
-    EXPECT_NE(sheet->findChild<QWidget *>(u"pending-dashboard-methodology"_s), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>(u"dashboard-detail-methodology"_s), nullptr);
     sheet->reject();
     EXPECT_EQ(view->detail(), std::nullopt);
     EXPECT_EQ(view->sheet(), nullptr);
