@@ -25,7 +25,10 @@ const QList<DashboardText> &DashboardTexts::all()
         terminalsPage::android, terminalsPage::ready, terminalsPage::pendingSetup, terminalsPage::awaitingSnapshot,
         terminalsPage::undeveloped, terminalsPage::reporting, detailSheets::methodology1, detailSheets::methodology2,
         detailSheets::methodology3, detailSheets::methodology4, detailSheets::monthlyParagraph,
-        detailSheets::engagementRate, detailSheets::metric};
+        detailSheets::engagementRate, detailSheets::metric,
+        // Content page.
+        allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionGrouping,
+        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote};
     return texts;
 }
 
