@@ -218,15 +218,11 @@ TEST_F(DetailSheet, EachSheetOpensFromItsButton)
         {DashboardPage::overview, u"dashboard-comparison"_s, DashboardDetail::comparison},
         {DashboardPage::content, u"dashboard-sections"_s, DashboardDetail::sections},
     };
-    QStringList absent;
     for (const Case &each : cases) {
         SCOPED_TRACE(each.button.toStdString());
         view->setPage(each.page);
         auto *button = view->findChild<QAbstractButton *>(each.button);
-        if (!button) {
-            absent << each.button;
-            continue;
-        }
+        ASSERT_NE(button, nullptr);
         view->scrollArea()->ensureWidgetVisible(button);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         button->click();
@@ -235,10 +231,6 @@ TEST_F(DetailSheet, EachSheetOpensFromItsButton)
         EXPECT_TRUE(view->sheet()->isVisible());
         view->setDetail(std::nullopt);
     }
-    // The status strip's button is always there; the pages' buttons come with their pages.
-    EXPECT_FALSE(absent.contains(u"dashboard-methodology"_s));
-    if (!absent.isEmpty())
-        GTEST_SKIP() << "not on their pages yet: " << absent.join(u", "_s).toStdString();
 }
 
 TEST_F(DetailSheet, EscapeClosesTheSheetAndResetsTheDetail)
