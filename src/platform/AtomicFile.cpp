@@ -58,9 +58,9 @@ public:
 
     QString path() const { return QFile::decodeName(m_path); }
 
-    void writeAll(const QByteArray &bytes)
+    void writeAll(QByteArrayView bytes)
     {
-        const char *data = bytes.constData();
+        const char *data = bytes.data();
         qsizetype remaining = bytes.size();
         while (remaining > 0) {
             const ssize_t written = ::write(m_descriptor, data, size_t(remaining));
@@ -131,6 +131,12 @@ namespace AtomicFile {
 
 void write(const QString &path, const QByteArray &bytes, int permissions)
 {
+    write(
+        path, [&bytes](const Sink &sink) { sink(bytes); }, permissions);
+}
+
+void write(const QString &path, const std::function<void(const Sink &)> &produce, int permissions)
+{
     const QFileInfo target(path);
     const QString name = target.fileName();
     if (name.isEmpty())
@@ -146,7 +152,7 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     // for a leftover.
     const FolderLock hold(folder);
     TemporaryFile temporary(folder, name);
-    temporary.writeAll(bytes);
+    produce([&temporary](QByteArrayView piece) { temporary.writeAll(piece); });
     temporary.flushAndClose(permissions);
     temporary.renameTo(target.absoluteFilePath());
     syncFolder(hold, folder);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -164,12 +165,12 @@ CutText cutDataValues(const QByteArray &text)
 
 // Base64 as QByteArray::toBase64() writes it (standard alphabet, padded), straight into
 // `out`: a snapshot's bytes are encoded without another buffer of their size.
-void appendBase64(QByteArray &out, const QByteArray &bytes)
+void appendBase64(QByteArray &out, QByteArrayView bytes)
 {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const qsizetype at = out.size();
     out.resize(at + (bytes.size() + 2) / 3 * 4);
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const whole = in + bytes.size() / 3 * 3;
     char *o = out.data() + at;
     for (; in != whole; in += 3, o += 4) {
@@ -301,46 +302,122 @@ QStringList jsonOrder(const QStringList &keys)
     return object.keys();
 }
 
+// The stored text as it is made: whole in memory, or, given a sink, handed on in pieces
+// of about `pieceSize` so that a snapshot's Base64 never stands whole in memory (on the
+// way to the disk, touching tens of megabytes of fresh memory costs more than encoding).
+class EncodedText
+{
+public:
+    static constexpr qsizetype pieceSize = 256 * 1024;
+
+    explicit EncodedText(const AtomicFile::Sink *sink = nullptr, qsizetype sizeHint = 0)
+        : m_sink(sink)
+    {
+        m_text.reserve(sink ? pieceSize + 1024 : sizeHint);
+    }
+
+    void append(QByteArrayView text)
+    {
+        m_text.append(text);
+        handOnWhenFull();
+    }
+    void append(char c) { m_text.append(c); }
+
+    // `bytes` as Base64.
+    void appendBytes(QByteArrayView bytes)
+    {
+        if (!m_sink) {
+            appendBase64(m_text, bytes);
+            return;
+        }
+        // Whole groups of three bytes per piece: only the last piece may end in padding.
+        constexpr qsizetype bytesPerPiece = pieceSize / 4 * 3;
+        for (qsizetype at = 0; at < bytes.size(); at += bytesPerPiece) {
+            appendBase64(m_text, bytes.sliced(at, std::min(bytesPerPiece, bytes.size() - at)));
+            handOnWhenFull();
+        }
+    }
+
+    // The rest to the sink; or the whole text, when there is none.
+    QByteArray finish()
+    {
+        if (!m_sink)
+            return std::move(m_text);
+        if (!m_text.isEmpty())
+            (*m_sink)(m_text);
+        m_text.resize(0);
+        return {};
+    }
+
+private:
+    void handOnWhenFull()
+    {
+        if (!m_sink || m_text.size() < pieceSize)
+            return;
+        (*m_sink)(m_text);
+        m_text.resize(0); // keeps the capacity: the next piece reuses the same memory
+    }
+
+    const AtomicFile::Sink *m_sink;
+    QByteArray m_text;
+};
+
 // Appends `value`'s stored form, exactly as json::write(encode(value)) writes it, with
 // bytes written as Base64 straight into the text: through QJsonValue a snapshot's
 // Base64 became a string of twice its size, then escaped and converted once more.
-void appendEncoded(QByteArray &out, const QVariant &value)
+void appendEncoded(EncodedText &out, const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QByteArray:
-        out += "{\"data\":\"";
-        appendBase64(out, value.toByteArray());
-        out += "\"}";
+        out.append("{\"data\":\"");
+        out.appendBytes(value.toByteArray());
+        out.append("\"}");
         return;
     case QMetaType::QVariantList: {
-        out += "{\"list\":[";
+        out.append("{\"list\":[");
         const QVariantList items = value.toList();
         for (qsizetype index = 0; index < items.size(); ++index) {
             if (index > 0)
-                out += ',';
+                out.append(',');
             appendEncoded(out, items.at(index));
         }
-        out += "]}";
+        out.append("]}");
         return;
     }
     case QMetaType::QVariantMap: {
-        out += "{\"dict\":{";
+        out.append("{\"dict\":{");
         const QVariantMap map = value.toMap();
         bool first = true;
         for (const QString &key : jsonOrder(map.keys())) {
             if (!first)
-                out += ',';
+                out.append(',');
             first = false;
-            out += json::write(QJsonValue(key));
-            out += ':';
+            out.append(json::write(QJsonValue(key)));
+            out.append(':');
             appendEncoded(out, map.value(key));
         }
-        out += "}}";
+        out.append("}}");
         return;
     }
     default:
-        out += json::write(encode(value));
+        out.append(json::write(encode(value)));
     }
+}
+
+// The whole file's text: `values` as one JSON object in Qt's order of keys.
+void appendFile(EncodedText &out, const QVariantMap &values)
+{
+    out.append('{');
+    bool first = true;
+    for (const QString &key : jsonOrder(values.keys())) {
+        if (!first)
+            out.append(',');
+        first = false;
+        out.append(json::write(QJsonValue(key)));
+        out.append(':');
+        appendEncoded(out, values.value(key));
+    }
+    out.append('}');
 }
 
 // About the size of the values' stored form, so that the text grows in one step.
@@ -391,13 +468,13 @@ bool sameStored(const QVariant &a, const QVariant &b)
     }
 }
 
-void writeFile(const QString &filePath, const QByteArray &contents)
+void writeFile(const QString &filePath, const std::function<void(const AtomicFile::Sink &)> &produce)
 {
     try {
         const QString folder = QFileInfo(filePath).absolutePath();
         AtomicFile::ensureDirectory(folder);
         AtomicFile::removeLeftovers(folder);
-        AtomicFile::write(filePath, contents, 0600);
+        AtomicFile::write(filePath, produce, 0600);
     } catch (const FileError &error) {
         qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();
     }
@@ -466,7 +543,7 @@ private:
             m_pending.reset();
             m_writing = true;
             lock.unlock();
-            writeFile(m_filePath, contents);
+            writeFile(m_filePath, [&contents](const AtomicFile::Sink &sink) { sink(contents); });
             lock.lock();
             m_writing = false;
             m_idle.notify_all();
@@ -645,7 +722,14 @@ void UserDefaults::load()
         qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
         return;
     }
-    const QByteArray contents = file.readAll(); // the pieces point into it
+    // Mapped rather than read: the file's pages are most often still in memory, and a
+    // snapshot's tens of megabytes are then decoded without first being copied into as
+    // much fresh memory. The pieces point into the mapping, which lasts until the end.
+    // The store's files are only ever replaced whole (AtomicFile), never cut in place.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray contents
+        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size) : file.readAll();
     const CutText cut = cutDataValues(contents);
     QJsonObject stored;
     try {
@@ -666,19 +750,9 @@ void UserDefaults::load()
 
 QByteArray UserDefaults::encoded() const
 {
-    QByteArray out = "{";
-    out.reserve(encodedSizeHint(QVariant(m_values)));
-    bool first = true;
-    for (const QString &key : jsonOrder(m_values.keys())) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += json::write(QJsonValue(key));
-        out += ':';
-        appendEncoded(out, m_values.value(key));
-    }
-    out += '}';
-    return out;
+    EncodedText out(nullptr, encodedSizeHint(QVariant(m_values)));
+    appendFile(out, m_values);
+    return out.finish();
 }
 
 void UserDefaults::save()
@@ -686,7 +760,12 @@ void UserDefaults::save()
     // A background write still waiting holds older values than these.
     if (m_writer)
         m_writer->discard();
-    writeFile(m_filePath, encoded());
+    // Encoded straight into the file, a piece at a time.
+    writeFile(m_filePath, [this](const AtomicFile::Sink &sink) {
+        EncodedText out(&sink);
+        appendFile(out, m_values);
+        out.finish();
+    });
 }
 
 } // namespace nvl
