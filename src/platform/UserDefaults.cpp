@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Base64.h"
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -163,82 +163,6 @@ CutText cutDataValues(const QByteArray &text)
     return cut;
 }
 
-// Base64 as QByteArray::toBase64() writes it (standard alphabet, padded), straight into
-// `out`: a snapshot's bytes are encoded without another buffer of their size.
-void appendBase64(QByteArray &out, QByteArrayView bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const qsizetype at = out.size();
-    out.resize(at + (bytes.size() + 2) / 3 * 4);
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const unsigned char *const whole = in + bytes.size() / 3 * 3;
-    char *o = out.data() + at;
-    for (; in != whole; in += 3, o += 4) {
-        const unsigned group = unsigned(in[0]) << 16 | unsigned(in[1]) << 8 | in[2];
-        o[0] = alphabet[group >> 18];
-        o[1] = alphabet[(group >> 12) & 63];
-        o[2] = alphabet[(group >> 6) & 63];
-        o[3] = alphabet[group & 63];
-    }
-    const qsizetype rest = bytes.size() % 3;
-    if (rest > 0) {
-        const unsigned group = unsigned(in[0]) << 16 | (rest == 2 ? unsigned(in[1]) << 8 : 0u);
-        o[0] = alphabet[group >> 18];
-        o[1] = alphabet[(group >> 12) & 63];
-        o[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
-        o[3] = '=';
-    }
-}
-
-// Decodes Base64 in the one form appendBase64() writes; nullopt for anything else, which
-// QByteArray::fromBase64Encoding() then judges as it always has.
-std::optional<QByteArray> decodeWrittenBase64(QByteArrayView text)
-{
-    static constexpr auto table = [] {
-        std::array<unsigned char, 256> values {};
-        values.fill(0xff);
-        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (unsigned index = 0; index < 64; ++index)
-            values[static_cast<unsigned char>(alphabet[index])] = static_cast<unsigned char>(index);
-        return values;
-    }();
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    qsizetype padding = 0;
-    if (!text.isEmpty() && text.back() == '=')
-        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    const qsizetype body = text.isEmpty() ? 0 : text.size() - 4; // the last group may hold padding
-    QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
-    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    auto *o = reinterpret_cast<unsigned char *>(bytes.data());
-    unsigned invalid = 0;
-    for (qsizetype index = 0; index < body; index += 4, o += 3) {
-        const unsigned a = table[in[index]], b = table[in[index + 1]], c = table[in[index + 2]],
-                       d = table[in[index + 3]];
-        invalid |= a | b | c | d;
-        const unsigned group = a << 18 | b << 12 | c << 6 | d;
-        o[0] = static_cast<unsigned char>(group >> 16);
-        o[1] = static_cast<unsigned char>(group >> 8);
-        o[2] = static_cast<unsigned char>(group);
-    }
-    if (!text.isEmpty()) {
-        const unsigned char *last = in + body;
-        const unsigned a = table[last[0]], b = table[last[1]];
-        const unsigned c = padding == 2 ? 0 : table[last[2]];
-        const unsigned d = padding >= 1 ? 0 : table[last[3]];
-        invalid |= a | b | c | d;
-        const unsigned group = a << 18 | b << 12 | c << 6 | d;
-        o[0] = static_cast<unsigned char>(group >> 16);
-        if (padding < 2)
-            o[1] = static_cast<unsigned char>(group >> 8);
-        if (padding < 1)
-            o[2] = static_cast<unsigned char>(group);
-    }
-    if (invalid & 0xc0)
-        return std::nullopt;
-    return bytes;
-}
-
 QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByteArray> &pieces)
 {
     const json::Object object(stored, path);
@@ -266,7 +190,7 @@ QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByte
         if (!ok || index < 0 || index >= pieces.size())
             throw json::JsonError(inner, u"expected Base64 text"_s);
         const QByteArray &raw = pieces.at(index);
-        if (std::optional<QByteArray> bytes = decodeWrittenBase64(raw))
+        if (std::optional<QByteArray> bytes = base64::decodeStrict(raw))
             return *std::move(bytes);
         const std::optional<QString> text = unescaped(raw);
         if (!text)
@@ -327,13 +251,13 @@ public:
     void appendBytes(QByteArrayView bytes)
     {
         if (!m_sink) {
-            appendBase64(m_text, bytes);
+            base64::append(m_text, bytes);
             return;
         }
         // Whole groups of three bytes per piece: only the last piece may end in padding.
         constexpr qsizetype bytesPerPiece = pieceSize / 4 * 3;
         for (qsizetype at = 0; at < bytes.size(); at += bytesPerPiece) {
-            appendBase64(m_text, bytes.sliced(at, std::min(bytesPerPiece, bytes.size() - at)));
+            base64::append(m_text, bytes.sliced(at, std::min(bytesPerPiece, bytes.size() - at)));
             handOnWhenFull();
         }
     }
