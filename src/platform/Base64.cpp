@@ -97,21 +97,40 @@ void append(QByteArray &out, QByteArrayView bytes)
     }
 }
 
-std::optional<QByteArray> decodeStrict(QByteArrayView text)
+std::optional<qsizetype> decodedSize(QByteArrayView text)
 {
     if (text.size() % 4 != 0)
         return std::nullopt;
     qsizetype padding = 0;
     if (!text.isEmpty() && text.back() == '=')
         padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+    return text.size() / 4 * 3 - padding;
+}
+
+std::optional<QByteArray> decodeStrict(QByteArrayView text)
+{
+    const std::optional<qsizetype> size = decodedSize(text);
+    if (!size)
+        return std::nullopt;
+    QByteArray bytes(*size, Qt::Uninitialized);
+    if (!decodeStrictInto(text, bytes.data()))
+        return std::nullopt;
+    return bytes;
+}
+
+bool decodeStrictInto(QByteArrayView text, char *out)
+{
+    const std::optional<qsizetype> size = decodedSize(text);
+    if (!size)
+        return false;
+    const qsizetype padding = text.size() / 4 * 3 - *size;
     const qsizetype body = text.isEmpty() ? 0 : text.size() - 4; // the last group may hold padding
-    QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    auto *o = reinterpret_cast<unsigned char *>(bytes.data());
+    auto *o = reinterpret_cast<unsigned char *>(out);
     qsizetype index = 0;
 #ifdef NVL_BASE64_AVX2
     if (hasAvx2()) {
-        index = decodeBlocksAvx2(in, body, o, bytes.size());
+        index = decodeBlocksAvx2(in, body, o, *size);
         o += index / 4 * 3;
     }
 #endif
@@ -138,9 +157,7 @@ std::optional<QByteArray> decodeStrict(QByteArrayView text)
         if (padding < 1)
             o[2] = static_cast<unsigned char>(group);
     }
-    if (invalid & 0xc0)
-        return std::nullopt;
-    return bytes;
+    return (invalid & 0xc0) == 0;
 }
 
 } // namespace nvl::base64

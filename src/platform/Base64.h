@@ -15,4 +15,13 @@ void append(QByteArray &out, QByteArrayView bytes);
 // Base64 in some other spelling is for QByteArray::fromBase64Encoding() to judge.
 std::optional<QByteArray> decodeStrict(QByteArrayView text);
 
+// The number of bytes that decodeStrict() gives for `text`, judged by its length and
+// padding alone; nullopt when the length is no multiple of four.
+std::optional<qsizetype> decodedSize(QByteArrayView text);
+
+// Decodes `text` as decodeStrict() does, into `out`, which has room for
+// decodedSize(text) bytes; false for text decodeStrict() refuses. A long text can be
+// decoded this way part by part, at any multiple of four characters.
+bool decodeStrictInto(QByteArrayView text, char *out);
+
 } // namespace nvl::base64

@@ -80,16 +80,62 @@ QJsonValue encode(const QVariant &value)
     }
 }
 
+// The file read front to back through one small buffer that is reused. A snapshot's
+// text runs to tens of megabytes, and memory of that size, freshly mapped (a whole-file
+// buffer, or a mapping of the file), costs more to touch the first time than all the
+// work done in it; the system copies the file's pages into a warm buffer far faster.
+class FileText
+{
+public:
+    static constexpr qsizetype bufferSize = 256 * 1024; // a multiple of four: see DataValues
+
+    explicit FileText(QFile &file)
+        : m_file(file)
+    {
+    }
+
+    // What is buffered and not yet consumed, read on when nothing is; empty at the end of
+    // the file (or at a failed read, which leaves the text cut short, so the parse refuses it).
+    QByteArrayView available()
+    {
+        if (m_at == m_buffer.size()) {
+            m_offset += m_buffer.size();
+            m_buffer.resize(bufferSize);
+            const qint64 read = m_file.read(m_buffer.data(), bufferSize);
+            m_buffer.resize(std::max<qint64>(read, 0));
+            m_at = 0;
+        }
+        return QByteArrayView(m_buffer).sliced(m_at);
+    }
+
+    void consume(qsizetype count) { m_at += count; }
+
+    // The position in the file of the first byte not consumed.
+    qint64 offset() const { return m_offset + m_at; }
+
+private:
+    QFile &m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    qint64 m_offset = 0;
+};
+
+// Where the text of a string lies in the file: its bytes between the quotes.
+struct FileSpan
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 // The text of every string that is the value of a member named "data" (the tag of bytes),
 // cut out of the file before it is parsed: a snapshot's Base64 runs to tens of megabytes,
 // and Qt's parser would copy it into a string twice that size before it is decoded.
-// Each such value is replaced by its index in `pieces`, so every "data" string the parser
-// then gives is one of these; a piece is the raw text between the quotes, escapes and all,
-// and points into the file's bytes, which outlive the decoding.
+// Each such value is replaced by its index in `values`, so every "data" string the parser
+// then gives is one of these; the value itself is read from the file when it is decoded.
 struct CutText
 {
     QByteArray text;
-    QList<QByteArray> pieces;
+    QList<FileSpan> values;
 };
 
 bool isJsonSpace(char c)
@@ -110,60 +156,150 @@ std::optional<QString> unescaped(QByteArrayView raw)
     }
 }
 
-CutText cutDataValues(const QByteArray &text)
+CutText cutDataValues(FileText &file)
 {
     CutText cut;
-    const char *const begin = text.constData();
-    const char *const end = begin + text.size();
-    const char *copied = begin; // text before this is in cut.text
     bool afterDataKey = false; // the last token was the string "data"
     bool atDataValue = false; // ... followed by its colon
-    for (const char *p = begin; p < end;) {
-        const char c = *p;
-        if (c != '"') {
+    while (true) {
+        QByteArrayView view = file.available();
+        if (view.isEmpty())
+            return cut;
+        // Between strings.
+        qsizetype at = 0;
+        for (; at < view.size() && view[at] != '"'; ++at) {
+            const char c = view[at];
             if (c == ':') {
                 atDataValue = afterDataKey;
                 afterDataKey = false;
             } else if (!isJsonSpace(c)) {
                 afterDataKey = atDataValue = false;
             }
-            ++p;
+        }
+        cut.text.append(view.first(at));
+        file.consume(at);
+        if (at == view.size())
             continue;
+        // A string: it ends at the first quote that no backslash escapes.
+        cut.text.append('"');
+        file.consume(1);
+        const qint64 start = file.offset();
+        const bool dataValue = atDataValue;
+        QByteArray shortText; // the first bytes of another string, enough to tell "data"
+        bool escaped = false;
+        bool closed = false;
+        while (!closed) {
+            view = file.available();
+            if (view.isEmpty())
+                return cut; // unterminated: the parser refuses the text
+            qsizetype end = 0;
+            while (end < view.size()) {
+                if (escaped) {
+                    escaped = false;
+                    ++end;
+                    continue;
+                }
+                const QByteArrayView rest = view.sliced(end);
+                const qsizetype quote = rest.indexOf('"');
+                const qsizetype slash = rest.first(quote < 0 ? rest.size() : quote).indexOf('\\');
+                if (slash >= 0) {
+                    end += slash + 1;
+                    escaped = true;
+                } else if (quote >= 0) {
+                    end += quote;
+                    closed = true;
+                    break;
+                } else {
+                    end = view.size();
+                }
+            }
+            if (!dataValue) {
+                cut.text.append(view.first(end));
+                if (shortText.size() <= 32)
+                    shortText.append(view.first(std::min<qsizetype>(end, 33 - shortText.size())));
+            }
+            file.consume(end);
         }
-        // A string: its closing quote is the first one after an even run of backslashes.
-        const char *const start = p + 1;
-        const char *close = start;
-        while (true) {
-            close = static_cast<const char *>(std::memchr(close, '"', size_t(end - close)));
-            if (!close)
-                return {text, {}}; // unterminated: the parser refuses the whole text
-            const char *slashes = close;
-            while (slashes > start && slashes[-1] == '\\')
-                --slashes;
-            if ((close - slashes) % 2 == 0)
-                break;
-            ++close;
-        }
-        const QByteArrayView raw(start, close - start);
-        if (atDataValue) {
-            cut.text.append(copied, start - copied);
-            cut.text.append(QByteArray::number(cut.pieces.size()));
-            cut.pieces.append(QByteArray::fromRawData(start, raw.size()));
-            copied = close;
+        const qint64 length = file.offset() - start;
+        file.consume(1);
+        if (dataValue) {
+            cut.text.append(QByteArray::number(cut.values.size()));
+            cut.values.append({start, length});
             afterDataKey = false;
         } else {
-            afterDataKey = raw.size() <= 32 && unescaped(raw) == u"data"_s;
+            afterDataKey = length <= 32 && unescaped(shortText) == u"data"_s;
         }
+        cut.text.append('"');
         atDataValue = false;
-        p = close + 1;
     }
-    if (cut.pieces.isEmpty())
-        return {text, {}};
-    cut.text.append(copied, end - copied);
-    return cut;
 }
 
-QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByteArray> &pieces)
+// The "data" values cut out of the file, decoded as the parsed entries ask for them.
+class DataValues
+{
+public:
+    DataValues(QFile &file, QList<FileSpan> spans)
+        : m_file(file)
+        , m_spans(std::move(spans))
+    {
+    }
+
+    qsizetype size() const { return m_spans.size(); }
+
+    // The bytes of the value at `index`, when its text is Base64 in the form the store
+    // writes, decoded a buffer at a time straight into the result.
+    std::optional<QByteArray> strict(qsizetype index)
+    {
+        const FileSpan span = m_spans.at(index);
+        QByteArray ending = span.length >= 2 ? read(span.offset + span.length - 2, 2) : QByteArray();
+        if (ending.size() != std::min<qint64>(span.length, 2))
+            return std::nullopt;
+        // The padding, which the last two characters tell, gives the size of the bytes.
+        if (span.length % 4 != 0 || !m_file.seek(span.offset))
+            return std::nullopt;
+        const qsizetype padding = ending.endsWith("==") ? 2 : ending.endsWith('=') ? 1 : 0;
+        QByteArray bytes(span.length / 4 * 3 - padding, Qt::Uninitialized);
+        char *out = bytes.data();
+        m_buffer.resize(FileText::bufferSize);
+        for (qint64 done = 0; done < span.length;) {
+            const qint64 wanted = std::min<qint64>(FileText::bufferSize, span.length - done);
+            if (m_file.read(m_buffer.data(), wanted) != wanted)
+                return std::nullopt;
+            const QByteArrayView part(m_buffer.constData(), wanted);
+            const bool last = done + wanted == span.length;
+            // Padding stands at the end only.
+            if ((!last && part.endsWith('=')) || !base64::decodeStrictInto(part, out))
+                return std::nullopt;
+            out += wanted / 4 * 3;
+            done += wanted;
+        }
+        return bytes;
+    }
+
+    // The raw text of the value at `index`, escapes and all.
+    std::optional<QByteArray> raw(qsizetype index)
+    {
+        const FileSpan span = m_spans.at(index);
+        QByteArray text = read(span.offset, span.length);
+        if (text.size() != span.length)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    QByteArray read(qint64 offset, qint64 length)
+    {
+        if (!m_file.seek(offset))
+            return {};
+        return m_file.read(length);
+    }
+
+    QFile &m_file;
+    QList<FileSpan> m_spans;
+    QByteArray m_buffer;
+};
+
+QVariant decode(const QJsonValue &stored, const QString &path, DataValues &dataValues)
 {
     const json::Object object(stored, path);
     if (object.raw().size() != 1)
@@ -187,12 +323,12 @@ QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByte
         // Every "data" string was cut out before the parse and stands here as its index.
         bool ok = false;
         const qsizetype index = object.string(tag).toLongLong(&ok);
-        if (!ok || index < 0 || index >= pieces.size())
+        if (!ok || index < 0 || index >= dataValues.size())
             throw json::JsonError(inner, u"expected Base64 text"_s);
-        const QByteArray &raw = pieces.at(index);
-        if (std::optional<QByteArray> bytes = base64::decodeStrict(raw))
+        if (std::optional<QByteArray> bytes = dataValues.strict(index))
             return *std::move(bytes);
-        const std::optional<QString> text = unescaped(raw);
+        const std::optional<QByteArray> raw = dataValues.raw(index);
+        const std::optional<QString> text = raw ? unescaped(*raw) : std::nullopt;
         if (!text)
             throw json::JsonError(inner, u"expected Base64 text"_s);
         const auto bytes = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -204,14 +340,14 @@ QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByte
         const json::Array array = object.array(tag);
         QVariantList items;
         for (qsizetype index = 0; index < array.size(); ++index)
-            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']', pieces));
+            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']', dataValues));
         return items;
     }
     if (tag == dictTag) {
         const json::Object members = object.object(tag);
         QVariantMap map;
         for (const QString &key : members.keys())
-            map.insert(key, decode(members.value(key), inner + u'.' + key, pieces));
+            map.insert(key, decode(members.value(key), inner + u'.' + key, dataValues));
         return map;
     }
     throw json::JsonError(path, u"unknown type "_s + tag);
@@ -642,19 +778,12 @@ void UserDefaults::load()
     QFile file(m_filePath);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
         return;
     }
-    // Mapped rather than read: the file's pages are most often still in memory, and a
-    // snapshot's tens of megabytes are then decoded without first being copied into as
-    // much fresh memory. The pieces point into the mapping, which lasts until the end.
-    // The store's files are only ever replaced whole (AtomicFile), never cut in place.
-    const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray contents
-        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size) : file.readAll();
-    const CutText cut = cutDataValues(contents);
+    FileText text(file);
+    CutText cut = cutDataValues(text);
     QJsonObject stored;
     try {
         stored = json::Object(json::parse(cut.text)).raw();
@@ -662,10 +791,11 @@ void UserDefaults::load()
         qCWarning(lcUserDefaults) << "Settings file is damaged:" << m_filePath << error.what();
         return;
     }
+    DataValues dataValues(file, std::move(cut.values));
     // One damaged entry costs that setting only.
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         try {
-            m_values.insert(it.key(), decode(it.value(), it.key(), cut.pieces));
+            m_values.insert(it.key(), decode(it.value(), it.key(), dataValues));
         } catch (const json::JsonError &error) {
             qCWarning(lcUserDefaults) << "Setting is damaged:" << error.what();
         }
