@@ -476,6 +476,9 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
     ASSERT_GT(base64At, 1);
     QByteArray badCharacter = written;
     badCharacter[base64At + 1000] = '*';
+    // Padding where a reader's buffer of 256 KiB of text might end, with more text after it.
+    QByteArray innerPadding = written;
+    innerPadding.replace(base64At + 256 * 1024 - 2, 2, "==");
     QByteArray escapedGarbage = written;
     escapedGarbage.replace(base64At + 1000, 1, "\\n");
     const struct
@@ -489,6 +492,7 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
         {"cut just after the bytes", written.left(base64At + large.toBase64().size() + 1), {}},
         {"no closing quote at all", written.left(base64At + 10), {}},
         {"a character outside Base64", badCharacter + "", {}},
+        {"padding before the end", innerPadding, {}},
         {"an escaped control character", escapedGarbage, {}},
         {"bytes given as a number", R"({"a": {"data": 12}, "b": {"data": "QQ=="}})", {u"b"_s}},
         {"a data member that is not typed", R"({"a": {"dict": {"data": "QQ=="}}, "b": {"data": "QQ=="}})", {u"b"_s}},
@@ -500,6 +504,64 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
         file.write(testCase.text);
         file.close();
         EXPECT_EQ(open()->values().keys(), testCase.keys);
+    }
+}
+
+// Files that stores of earlier versions wrote: read back value for value, and written again
+// byte for byte. Bytes of sizes around the writer's and the reader's buffers (256 KiB of text).
+TEST_F(UserDefaultsTest, FilesOfEarlierVersionsReadBackAndAreWrittenAgainByteForByte)
+{
+    ASSERT_TRUE(QDir().mkpath(directory.filePath(u"settings"_s)));
+    const qsizetype piece = 256 * 1024 / 4 * 3;
+    QVariantMap large;
+    for (const qsizetype size : {piece - 1, piece, piece + 1, 2 * piece + 2, qsizetype(3 * 1024 * 1024 + 1)})
+        large.insert(u"bytes "_s + QString::number(size), largeBytes(size));
+    large.insert(
+        u"dashboardLastSnapshot"_s, QVariantMap {{u"data"_s, largeBytes(5 * 1024 * 1024)}, {u"node"_s, u"hongKong"_s}});
+    large.insert(u"dashboardPreferredNode"_s, u"beijing"_s);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QVariantMap values;
+    } cases[] = {
+        {"a small file as it was written",
+            R"({"a":{"data":"AP8="},"b":{"dict":{"data":{"data":"QUJD"},"node":{"string":"hongKong"}}},)"
+            R"("e":{"data":""},"n":{"int":"-42"},"x":{"list":[{"double":0.5},{"bool":true}]}})",
+            {{u"a"_s, QByteArray("\x00\xff", 2)},
+                {u"b"_s, QVariantMap {{u"data"_s, QByteArray("ABC")}, {u"node"_s, u"hongKong"_s}}},
+                {u"e"_s, QByteArray()}, {u"n"_s, qint64(-42)}, {u"x"_s, QVariantList {0.5, true}}}},
+        {"large bytes as Qt's JSON writer wrote them", {}, large},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QByteArray text = testCase.text;
+        if (text.isEmpty()) {
+            QJsonObject reference;
+            for (auto it = testCase.values.cbegin(); it != testCase.values.cend(); ++it)
+                reference.insert(it.key(), referenceForm(it.value()));
+            text = QJsonDocument(reference).toJson(QJsonDocument::Compact);
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+
+        const auto defaults = open();
+        EXPECT_EQ(defaults->values().keys(), testCase.values.keys());
+        for (auto it = testCase.values.cbegin(); it != testCase.values.cend(); ++it)
+            expectSameTyped(defaults->value(it.key()), it.value());
+        // A change and its undoing rewrite the file twice, the second time with the same values.
+        defaults->set(u"zz added"_s, true);
+        defaults->remove(u"zz added"_s);
+        const QByteArray rewritten = fileContents(path());
+        EXPECT_EQ(rewritten.size(), text.size());
+        EXPECT_TRUE(rewritten == text) << "the file differs from byte " << [&] {
+            qsizetype at = 0;
+            while (at < std::min(rewritten.size(), text.size()) && rewritten[at] == text[at])
+                ++at;
+            return at;
+        }();
     }
 }
 
