@@ -63,6 +63,39 @@ __attribute__((target("avx2"))) qsizetype decodeBlocksAvx2(
     return done;
 }
 
+// Encodes blocks of 24 bytes into 32 characters each while 28 bytes can be read (each
+// half of a block is loaded as 16 bytes, of which 12 are used); returns the bytes encoded
+// (a multiple of 24). The rest goes the scalar way. After Muła and Lemire, as above.
+__attribute__((target("avx2"))) qsizetype encodeBlocksAvx2(const unsigned char *in, qsizetype size, char *out)
+{
+    const __m256i spread = _mm256_set_epi8(
+        10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1, 10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m256i highMask = _mm256_set1_epi32(0x0fc0fc00);
+    const __m256i highShift = _mm256_set1_epi32(0x04000040);
+    const __m256i lowMask = _mm256_set1_epi32(0x003f03f0);
+    const __m256i lowShift = _mm256_set1_epi32(0x01000010);
+    const __m256i offsets = _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
+        -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    const __m256i fiftyOne = _mm256_set1_epi8(51);
+    const __m256i twentyFive = _mm256_set1_epi8(25);
+    qsizetype done = 0;
+    for (; done + 28 <= size; done += 24, out += 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + done));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + done + 12));
+        const __m256i bytes
+            = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+        // The four six-bit values of each group of three bytes, one to a byte.
+        const __m256i sixes = _mm256_or_si256(_mm256_mulhi_epu16(_mm256_and_si256(bytes, highMask), highShift),
+            _mm256_mullo_epi16(_mm256_and_si256(bytes, lowMask), lowShift));
+        // Each value's character: an offset chosen by the value's range.
+        __m256i range = _mm256_subs_epu8(sixes, fiftyOne);
+        range = _mm256_sub_epi8(range, _mm256_cmpgt_epi8(sixes, twentyFive));
+        const __m256i text = _mm256_add_epi8(sixes, _mm256_shuffle_epi8(offsets, range));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), text);
+    }
+    return done;
+}
+
 bool hasAvx2()
 {
     static const bool supported = __builtin_cpu_supports("avx2");
@@ -80,6 +113,13 @@ void append(QByteArray &out, QByteArrayView bytes)
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const whole = in + bytes.size() / 3 * 3;
     char *o = out.data() + at;
+#ifdef NVL_BASE64_AVX2
+    if (hasAvx2()) {
+        const qsizetype done = encodeBlocksAvx2(in, bytes.size(), o);
+        in += done;
+        o += done / 3 * 4;
+    }
+#endif
     for (; in != whole; in += 3, o += 4) {
         const unsigned group = unsigned(in[0]) << 16 | unsigned(in[1]) << 8 | in[2];
         o[0] = alphabet[group >> 18];
