@@ -1,7 +1,9 @@
 #include "dashboard/charts/DashboardBorderedButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace nvl {
 
@@ -33,8 +35,17 @@ DashboardBorderedButton::DashboardBorderedButton(const QString &title, QColor ti
 
 QSize DashboardBorderedButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding, std::max(minimumHeight, metrics.height() + 16)};
+    const QFontMetricsF metrics(font());
+    // Rounded up with a point to spare: shaped scripts (Thai) measure a little short.
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text()))) + 2;
+    return {textWidth + 2 * horizontalPadding, std::max(minimumHeight, int(std::ceil(metrics.height())) + 16)};
+}
+
+void DashboardBorderedButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
 }
 
 void DashboardBorderedButton::paintEvent(QPaintEvent *)

@@ -13,7 +13,9 @@ const QList<DashboardText> &DashboardTexts::all()
     static const QList<DashboardText> texts {observatory, refresh, title, subtitle, summary, source, methodology,
         beijing, hongKong, updated, privacyThreshold, dataLoss, sampled, truncated, syncing, previousSnapshot,
         fallbackNode, unavailable, allPlatforms, switchView, overview, content, audience, terminals, world,
-        footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections};
+        footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections,
+        sourcesTitle, sourcesSubtitle, sourcesNote, devicesTitle, devicesSubtitle, eventsTitle, eventsSubtitle,
+        hideBasicEvents, showAllEvents, mobile, desktop, tablet, tv, noDataForPeriod};
     return texts;
 }
 

@@ -8,6 +8,7 @@
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
+#include "dashboard/pages/DashboardAudiencePage.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
@@ -496,6 +497,12 @@ void DesktopDashboardContentView::rebuildPage()
         pending(u"content-filter"_s, DashboardTexts::contentFilter);
         break;
     case Page::audience:
+        if (built)
+            layout->addWidget(buildDashboardAudiencePage(*this, *built, m_wide, m_pageArea));
+        layout->addWidget(buildFooter(m_pageArea));
+        for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            part->setVisible(true);
+        return;
     case Page::terminals:
     case Page::world:
         break;
@@ -646,6 +653,11 @@ void DesktopDashboardContentView::setContentFilters(
 void DesktopDashboardContentView::setHighlightedSource(std::optional<QString> source)
 {
     m_highlightedSource = std::move(source);
+}
+
+void DesktopDashboardContentView::setExpandedEvents(bool expanded)
+{
+    m_expandedEvents = expanded;
 }
 
 void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)

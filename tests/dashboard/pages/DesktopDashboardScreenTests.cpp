@@ -475,7 +475,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
                 u"dashboard-footer"_s}},
         {DashboardPage::content,
             {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
-        {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
+        {DashboardPage::audience, {u"dashboard-audience"_s, u"dashboard-footer"_s}},
         {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
         {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
     };
