@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -221,8 +222,46 @@ private:
         return lines;
     }
 
+    // The curves are drawn into tiles of the canvas, each once per width, scale and pick,
+    // and the tiles are copied where exposed: scrolling back and forth costs copies, and a
+    // partial repaint shows exactly the pixels of a full one.
     void paintCurves(QPainter &painter, const QRect &exposed)
     {
+        const qreal scale = painter.device()->devicePixelRatioF();
+        if (width() != m_tilesWidth || scale != m_tilesScale || m_owner->selected() != m_tilesSelected) {
+            m_tiles.clear();
+            m_tilesWidth = width();
+            m_tilesScale = scale;
+            m_tilesSelected = m_owner->selected();
+        }
+        const int first = std::max(0, exposed.top() / tileHeight);
+        const int last = std::max(first, exposed.bottom() / tileHeight);
+        for (int t = first; t <= last; ++t) {
+            auto found = m_tiles.constFind(t);
+            if (found == m_tiles.cend())
+                found = m_tiles.insert(t, drawnTile(t, scale));
+            painter.drawImage(QPoint(0, t * tileHeight), *found);
+        }
+        // Keep the tiles near what is shown.
+        constexpr int kept = 8;
+        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+            if (it.key() < first - kept || it.key() > last + kept)
+                it = m_tiles.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    QImage drawnTile(int tile, qreal scale) const
+    {
+        QImage image(QSize(width(), tileHeight) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double top = double(tile) * tileHeight;
+        const double bottom = top + tileHeight;
+        painter.translate(0, -top);
         const std::optional<QString> &selected = m_owner->selected();
         QPen pen;
         pen.setCapStyle(Qt::RoundCap);
@@ -230,16 +269,16 @@ private:
         pen.setMiterLimit(10);
         painter.setBrush(Qt::NoBrush);
         const QList<SourceFlowModel::Row> &rows = flow().rows();
-        flow().forEachCurve(width(), exposed.top(), exposed.bottom() + 1, [&](const SourceFlowModel::Curve &curve) {
+        flow().forEachCurve(width(), top, bottom, [&](const SourceFlowModel::Curve &curve) {
             const bool bright = !selected || *selected == rows[curve.row].source;
             pen.setColor(withAlpha(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
             pen.setWidthF(curve.width);
             painter.setPen(pen);
-            const QPolygonF line
-                = SourceFlowModel::flattened(curve, exposed.top(), exposed.bottom() + 1, curve.width / 2 + 2);
+            const QPolygonF line = SourceFlowModel::flattened(curve, top, bottom, curve.width / 2 + 2);
             if (line.size() >= 2)
                 painter.drawPolyline(line);
         });
+        return image;
     }
 
     void paintRows(QPainter &painter, const QRect &exposed)
@@ -308,7 +347,13 @@ private:
         }
     }
 
+    static constexpr int tileHeight = 256;
+
     DesktopDashboardSourceFlow *m_owner;
+    QHash<int, QImage> m_tiles;
+    int m_tilesWidth = -1;
+    qreal m_tilesScale = 0;
+    std::optional<QString> m_tilesSelected;
     QHash<qsizetype, QStringList> m_lines;
     int m_linesWidth = -1;
     qsizetype m_pressed = -1;

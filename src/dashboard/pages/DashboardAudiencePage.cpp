@@ -249,8 +249,10 @@ QWidget *deviceCard(DesktopDashboardContentView &view, const DesktopDashboardSna
     QList<DashboardCountRows::Row> rows;
     rows.reserve(devices.size());
     for (const DesktopDashboardReport::CountRow &device : devices)
-        rows.append({deviceName(device.label, language), device.value, view.number(device.value)});
-    auto *list = new DashboardCountRows(DashboardCountRows::Kind::device, std::move(rows), card);
+        rows.append({deviceName(device.label, language), device.value});
+    auto *list = new DashboardCountRows(
+        DashboardCountRows::Kind::device, std::move(rows),
+        [&view](std::optional<qint64> value) { return view.number(value); }, card);
     list->setObjectName(u"dashboard-device-rows"_s);
     layout->addWidget(list);
     return card;
@@ -307,8 +309,11 @@ private:
             QList<DashboardCountRows::Row> rows;
             rows.reserve(shown.size());
             for (const DesktopDashboardReport::CountRow &event : shown)
-                rows.append({eventName(event, language), event.value, m_view.number(event.value)});
-            m_list = new DashboardCountRows(DashboardCountRows::Kind::bar, std::move(rows), this);
+                rows.append({eventName(event, language), event.value});
+            DesktopDashboardContentView *view = &m_view;
+            m_list = new DashboardCountRows(
+                DashboardCountRows::Kind::bar, std::move(rows),
+                [view](std::optional<qint64> value) { return view->number(value); }, this);
             m_list->setObjectName(u"dashboard-event-rows"_s);
         }
         m_layout->insertWidget(0, m_list);

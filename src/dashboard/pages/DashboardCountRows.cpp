@@ -67,7 +67,7 @@ public:
         if (t == QAccessible::Name)
             return m_list->rows()[m_row].label;
         if (t == QAccessible::Value)
-            return m_list->rows()[m_row].number;
+            return m_list->number(m_row);
         return {};
     }
     QRect rect() const override
@@ -145,10 +145,11 @@ QAccessibleInterface *countRowsFactory(const QString &className, QObject *object
 
 } // namespace
 
-DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, QWidget *parent)
+DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_rows(std::move(rows))
+    , m_format(std::move(format))
 {
     static const bool installed = [] {
         QAccessible::installFactory(countRowsFactory);
@@ -170,6 +171,14 @@ DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, QWidget *pare
 }
 
 DashboardCountRows::~DashboardCountRows() = default;
+
+QString DashboardCountRows::number(qsizetype row) const
+{
+    auto found = m_numbers.constFind(row);
+    if (found == m_numbers.cend())
+        found = m_numbers.insert(row, m_format(m_rows[row].value));
+    return *found;
+}
 
 int DashboardCountRows::lineHeight() const
 {
@@ -255,7 +264,7 @@ void DashboardCountRows::paintEvent(QPaintEvent *event)
     const QFontMetrics metrics = fontMetrics();
     for (qsizetype i = first; i <= last; ++i) {
         const QRect frame = rowRect(i);
-        const QString &number = m_rows[i].number;
+        const QString number = this->number(i);
         const int numberWidth = metrics.horizontalAdvance(number);
         const QRect numberRect(frame.right() + 1 - numberWidth, frame.top(), numberWidth, line);
         painter.setPen(theme::ink);

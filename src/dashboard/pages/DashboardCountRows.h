@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace nvl {
@@ -26,15 +27,17 @@ public:
     {
         QString label;
         std::optional<qint64> value;
-        // The number as shown ("—" for a missing value).
-        QString number;
     };
+    // How a value is written ("—" for a missing one); asked only for the rows shown or read.
+    using Format = std::function<QString(std::optional<qint64>)>;
 
-    DashboardCountRows(Kind kind, QList<Row> rows, QWidget *parent = nullptr);
+    DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent = nullptr);
     ~DashboardCountRows() override;
 
     Kind kind() const { return m_kind; }
     const QList<Row> &rows() const { return m_rows; }
+    // Row i's number as shown.
+    QString number(qsizetype row) const;
     // The bars' scale: the largest value, 1 when there is none or it is below 2.
     qint64 scale() const { return m_scale; }
     // Where row i lies, and the width of its filled bar at the current width.
@@ -58,6 +61,8 @@ private:
 
     Kind m_kind;
     QList<Row> m_rows;
+    Format m_format;
+    mutable QHash<qsizetype, QString> m_numbers;
     qint64 m_scale = 1;
     QHash<qsizetype, QString> m_elided;
     int m_elidedWidth = -1;

@@ -315,9 +315,9 @@ TEST_F(AudiencePage, DeviceCardsCases)
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->rows().size(), 2);
     EXPECT_EQ(rows->rows()[0].label, u"Mobile"_s);
-    EXPECT_EQ(rows->rows()[0].number, u"12"_s);
+    EXPECT_EQ(rows->number(0), u"12"_s);
     EXPECT_EQ(rows->rows()[1].label, u"watch"_s);
-    EXPECT_EQ(rows->rows()[1].number, u"—"_s);
+    EXPECT_EQ(rows->number(1), u"—"_s);
     bool named = false;
     for (QLabel *label : card->findChildren<QLabel *>())
         named = named || label->text() == u"Orlen K.M."_s;
@@ -433,7 +433,7 @@ TEST_F(AudiencePage, BarsScaleToTheLargestAndLabelsStayOnOneLine)
     EXPECT_DOUBLE_EQ(rows->fill(1), rows->width() / 2.0);
     EXPECT_DOUBLE_EQ(rows->fill(2), 0);
     EXPECT_DOUBLE_EQ(rows->fill(3), 0);
-    EXPECT_EQ(rows->rows()[2].number, u"—"_s);
+    EXPECT_EQ(rows->number(2), u"—"_s);
     // Every row keeps its height whatever its label holds.
     for (qsizetype i = 1; i < rows->rows().size(); ++i)
         EXPECT_EQ(rows->rowRect(i).height(), rows->rowRect(0).height());
