@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
@@ -18,8 +19,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +66,66 @@ QString oneParagraph(const QString &text)
     }
     return result;
 }
+
+constexpr int tileHeight = 256;
+
+// One tile of the canvas: the curves that cross rows [tile × 256, (tile + 1) × 256) at
+// `width`, transparent elsewhere. Reads only its arguments, so it may run on any thread.
+QImage drawTile(
+    const SourceFlowModel::Flow &flow, int width, const std::optional<QString> &selected, int tile, qreal scale)
+{
+    QImage image(QSize(width, tileHeight) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double top = double(tile) * tileHeight;
+    const double bottom = top + tileHeight;
+    painter.translate(0, -top);
+    QPen pen;
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setBrush(Qt::NoBrush);
+    const QList<SourceFlowModel::Row> &rows = flow.rows();
+    flow.forEachCurve(width, top, bottom, [&](const SourceFlowModel::Curve &curve) {
+        const bool bright = !selected || *selected == rows[curve.row].source;
+        pen.setColor(withAlpha(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
+        pen.setWidthF(curve.width);
+        painter.setPen(pen);
+        const QPolygonF line = SourceFlowModel::flattened(curve, top, bottom, curve.width / 2 + 2);
+        if (line.size() >= 2)
+            painter.drawPolyline(line);
+    });
+    return image;
+}
+
+// A tile with at most this many curves is drawn while painting; a busier one (the middle of
+// thousands of sources, which every curve to a website below or above crosses) is drawn on
+// a worker thread and shown when done, so that no frame waits for it. After a new pick the
+// tile of the old pick stands in meanwhile, so only the quietest tiles are redrawn at once.
+constexpr int curvesDrawnAtOnce = 96;
+constexpr int curvesRedrawnAtOnce = 4;
+
+// The workers: two at most, at idle priority, so that the window's own thread keeps its core.
+QThreadPool &tileWorkers()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool(qApp);
+        made->setMaxThreadCount(2);
+        made->setThreadPriority(QThread::IdlePriority);
+        return made;
+    }();
+    return *pool;
+}
+
+// What the workers read to skip a tile nobody wants any more.
+struct TileWanted
+{
+    std::atomic<int> generation {0};
+    std::atomic<int> first {0};
+    std::atomic<int> last {0};
+};
 
 } // namespace
 
@@ -224,63 +289,126 @@ private:
 
     // The curves are drawn into tiles of the canvas, each once per width, scale and pick,
     // and the tiles are copied where exposed: scrolling back and forth costs copies, and a
-    // partial repaint shows exactly the pixels of a full one.
+    // partial repaint shows exactly the pixels of a full one. While a busy tile is drawn in
+    // the background, the tile of the previous pick stands in for it, if there is one.
     void paintCurves(QPainter &painter, const QRect &exposed)
     {
         const qreal scale = painter.device()->devicePixelRatioF();
         if (width() != m_tilesWidth || scale != m_tilesScale || m_owner->selected() != m_tilesSelected) {
+            const bool sameGeometry = width() == m_tilesWidth && scale == m_tilesScale;
+            m_stale = sameGeometry ? std::move(m_tiles) : QHash<int, QImage> {};
             m_tiles.clear();
+            m_pending.clear();
             m_tilesWidth = width();
             m_tilesScale = scale;
             m_tilesSelected = m_owner->selected();
+            m_wanted->generation.fetch_add(1);
         }
         const int first = std::max(0, exposed.top() / tileHeight);
         const int last = std::max(first, exposed.bottom() / tileHeight);
+        // Wanted: what is painted now and what is in view (a tile that arrives repaints only
+        // itself, which must not make the others unwanted).
+        const QRect wanted = exposed.united(visibleRegion().boundingRect());
+        const int keptFirst = std::max(0, wanted.top() / tileHeight) - kept;
+        const int keptLast = std::max(0, wanted.bottom() / tileHeight) + kept;
+        m_wanted->first.store(keptFirst);
+        m_wanted->last.store(keptLast);
         for (int t = first; t <= last; ++t) {
             auto found = m_tiles.constFind(t);
-            if (found == m_tiles.cend())
-                found = m_tiles.insert(t, drawnTile(t, scale));
-            painter.drawImage(QPoint(0, t * tileHeight), *found);
+            const bool standIn = m_stale.contains(t);
+            if (found == m_tiles.cend() && curves(t) <= (standIn ? curvesRedrawnAtOnce : curvesDrawnAtOnce))
+                found = m_tiles.insert(t, drawTile(flow(), width(), m_tilesSelected, t, scale));
+            if (found != m_tiles.cend()) {
+                painter.drawImage(QPoint(0, t * tileHeight), *found);
+                continue;
+            }
+            startTile(t);
+            if (auto stale = m_stale.constFind(t); stale != m_stale.cend())
+                painter.drawImage(QPoint(0, t * tileHeight), *stale);
         }
         // Keep the tiles near what is shown.
-        constexpr int kept = 8;
-        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-            if (it.key() < first - kept || it.key() > last + kept)
-                it = m_tiles.erase(it);
-            else
-                ++it;
+        for (QHash<int, QImage> *tiles : {&m_tiles, &m_stale}) {
+            for (auto it = tiles->begin(); it != tiles->end();) {
+                if (it.key() < keptFirst || it.key() > keptLast)
+                    it = tiles->erase(it);
+                else
+                    ++it;
+            }
         }
     }
 
-    QImage drawnTile(int tile, qreal scale) const
+    // The number of curves a tile draws, counted once per width.
+    int curves(int tile)
     {
-        QImage image(QSize(width(), tileHeight) * scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double top = double(tile) * tileHeight;
-        const double bottom = top + tileHeight;
-        painter.translate(0, -top);
-        const std::optional<QString> &selected = m_owner->selected();
-        QPen pen;
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.setBrush(Qt::NoBrush);
-        const QList<SourceFlowModel::Row> &rows = flow().rows();
-        flow().forEachCurve(width(), top, bottom, [&](const SourceFlowModel::Curve &curve) {
-            const bool bright = !selected || *selected == rows[curve.row].source;
-            pen.setColor(withAlpha(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
-            pen.setWidthF(curve.width);
-            painter.setPen(pen);
-            const QPolygonF line = SourceFlowModel::flattened(curve, top, bottom, curve.width / 2 + 2);
-            if (line.size() >= 2)
-                painter.drawPolyline(line);
-        });
-        return image;
+        if (m_countsWidth != width()) {
+            m_counts.clear();
+            m_countsWidth = width();
+        }
+        auto found = m_counts.constFind(tile);
+        if (found != m_counts.cend())
+            return *found;
+        int count = 0;
+        flow().forEachCurve(width(), double(tile) * tileHeight, double(tile + 1) * tileHeight,
+            [&](const SourceFlowModel::Curve &) { ++count; });
+        m_counts.insert(tile, count);
+        return count;
     }
 
+    void startTile(int tile)
+    {
+        if (m_pending.contains(tile))
+            return;
+        m_pending.insert(tile);
+        const int generation = m_wanted->generation.load();
+        tileWorkers().start([flow = m_owner->sharedFlow(), wanted = m_wanted, area = QPointer<SourceFlowArea>(this),
+                                width = width(), selected = m_tilesSelected, scale = m_tilesScale, tile,
+                                generation]() mutable {
+            if (wanted->generation.load() != generation || tile < wanted->first.load() || tile > wanted->last.load()) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [area = std::move(area), tile, generation] {
+                        if (area)
+                            area->tileDropped(tile, generation);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            QImage image = drawTile(*flow, width, selected, tile, scale);
+            QMetaObject::invokeMethod(
+                qApp,
+                [area = std::move(area), tile, generation, image = std::move(image)]() mutable {
+                    if (area)
+                        area->tileDrawn(tile, generation, std::move(image));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+public:
+    // Whether every tile of the area in view is drawn for the current pick.
+    bool isCanvasDrawn() const { return m_pending.isEmpty(); }
+
+    void tileDrawn(int tile, int generation, QImage image)
+    {
+        if (generation != m_wanted->generation.load())
+            return;
+        m_pending.remove(tile);
+        m_tiles.insert(tile, std::move(image));
+        m_stale.remove(tile);
+        update(0, tile * tileHeight, width(), tileHeight);
+        if (m_pending.isEmpty())
+            Q_EMIT m_owner->canvasDrawn();
+    }
+    void tileDropped(int tile, int generation)
+    {
+        if (generation != m_wanted->generation.load())
+            return;
+        m_pending.remove(tile);
+        if (m_pending.isEmpty())
+            Q_EMIT m_owner->canvasDrawn();
+    }
+
+private:
     void paintRows(QPainter &painter, const QRect &exposed)
     {
         const qsizetype count = flow().rows().size();
@@ -347,10 +475,16 @@ private:
         }
     }
 
-    static constexpr int tileHeight = 256;
+    // Tiles kept beyond those in view, on either side.
+    static constexpr int kept = 8;
 
     DesktopDashboardSourceFlow *m_owner;
     QHash<int, QImage> m_tiles;
+    QHash<int, QImage> m_stale;
+    QSet<int> m_pending;
+    QHash<int, int> m_counts;
+    int m_countsWidth = -1;
+    std::shared_ptr<TileWanted> m_wanted = std::make_shared<TileWanted>();
     int m_tilesWidth = -1;
     qreal m_tilesScale = 0;
     std::optional<QString> m_tilesSelected;
@@ -517,7 +651,7 @@ QAccessibleInterface *sourceFlowFactory(const QString &className, QObject *objec
 DesktopDashboardSourceFlow::DesktopDashboardSourceFlow(QList<DesktopDashboardSourceLink> links,
     std::optional<QString> selected, DesktopDashboardLanguage language, bool accessibilitySize, QWidget *parent)
     : QWidget(parent)
-    , m_flow(std::move(links), accessibilitySize)
+    , m_flow(std::make_shared<const SourceFlowModel::Flow>(std::move(links), accessibilitySize))
     , m_language(language)
     , m_selected(std::move(selected))
 {
@@ -551,6 +685,11 @@ QWidget *DesktopDashboardSourceFlow::area() const
     return m_area;
 }
 
+bool DesktopDashboardSourceFlow::isCanvasDrawn() const
+{
+    return m_area->isCanvasDrawn();
+}
+
 QString DesktopDashboardSourceFlow::sourceName(const QString &key) const
 {
     return SourceFlowModel::sourceName(key, m_language);
@@ -558,7 +697,7 @@ QString DesktopDashboardSourceFlow::sourceName(const QString &key) const
 
 QString DesktopDashboardSourceFlow::total(qsizetype row) const
 {
-    return DashboardICU::number(m_flow.rows()[row].total, m_language);
+    return DashboardICU::number(m_flow->rows()[row].total, m_language);
 }
 
 void DesktopDashboardSourceFlow::setSelected(std::optional<QString> selected)
@@ -571,9 +710,9 @@ void DesktopDashboardSourceFlow::setSelected(std::optional<QString> selected)
 
 void DesktopDashboardSourceFlow::toggle(qsizetype row)
 {
-    if (row < 0 || row >= m_flow.rows().size())
+    if (row < 0 || row >= m_flow->rows().size())
         return;
-    const QString &source = m_flow.rows()[row].source;
+    const QString &source = m_flow->rows()[row].source;
     choose(m_selected == source ? std::nullopt : std::optional<QString>(source));
 }
 
@@ -594,29 +733,37 @@ void DesktopDashboardSourceFlow::choose(std::optional<QString> selected)
 void DesktopDashboardSourceFlow::applySelection()
 {
     m_clear->setVisible(m_selected.has_value());
-    qDeleteAll(m_lines);
-    m_lines.clear();
-    const qsizetype row = m_selected ? m_flow.rowOf(*m_selected) : -1;
-    if (row >= 0) {
-        const QFont font = pixelFont(this->font(), 12, QFont::Normal);
-        for (const DesktopDashboardSourceLink &link : m_flow.rows()[row].links) {
-            auto *line = new QWidget(m_linesBox);
-            line->setObjectName(link.site);
-            auto *layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto *name = new QLabel(dashboardSiteName(link.site, m_language), line);
-            auto *number = new QLabel(DashboardICU::number(link.sessions, m_language), line);
-            for (QLabel *label : {name, number}) {
-                label->setTextFormat(Qt::PlainText);
-                label->setFont(font);
-                label->setStyleSheet(u"color: %1"_s.arg(theme::ink.name()));
-            }
-            layout->addWidget(name);
-            layout->addStretch(1);
-            layout->addWidget(number);
-            m_linesLayout->addWidget(line);
-            m_lines.append(line);
+    const qsizetype row = m_selected ? m_flow->rowOf(*m_selected) : -1;
+    const QList<DesktopDashboardSourceLink> links
+        = row >= 0 ? m_flow->rows()[row].links : QList<DesktopDashboardSourceLink> {};
+    // The lines are kept from pick to pick and only their texts change: a pick costs no
+    // new widgets unless the new source reaches more websites.
+    while (m_lines.size() > links.size())
+        delete m_lines.takeLast();
+    const QFont font = pixelFont(this->font(), 12, QFont::Normal);
+    while (m_lines.size() < links.size()) {
+        auto *line = new QWidget(m_linesBox);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int part = 0; part < 2; ++part) {
+            auto *label = new QLabel(line);
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(font);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, theme::ink);
+            label->setPalette(palette);
+            layout->addWidget(label);
+            if (part == 0)
+                layout->addStretch(1);
         }
+        m_linesLayout->addWidget(line);
+        m_lines.append(line);
+    }
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        m_lines[i]->setObjectName(links[i].site);
+        const QList<QLabel *> labels = m_lines[i]->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        labels[0]->setText(dashboardSiteName(links[i].site, m_language));
+        labels[1]->setText(DashboardICU::number(links[i].sessions, m_language));
     }
     m_linesBox->setVisible(!m_lines.isEmpty());
     m_area->update();

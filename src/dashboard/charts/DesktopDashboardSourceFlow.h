@@ -4,6 +4,7 @@
 #include "dashboard/data/DesktopDashboardLanguage.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -31,7 +32,8 @@ public:
         DesktopDashboardLanguage language, bool accessibilitySize = false, QWidget *parent = nullptr);
     ~DesktopDashboardSourceFlow() override;
 
-    const SourceFlowModel::Flow &flow() const { return m_flow; }
+    const SourceFlowModel::Flow &flow() const { return *m_flow; }
+    std::shared_ptr<const SourceFlowModel::Flow> sharedFlow() const { return m_flow; }
     DesktopDashboardLanguage language() const { return m_language; }
     const std::optional<QString> &selected() const { return m_selected; }
     // Takes the caller's value; reports nothing back.
@@ -52,14 +54,19 @@ public:
     // The selected source's per-website lines (each holds a name and a number label).
     QList<QWidget *> siteLines() const { return m_lines; }
 
+    // Whether the curves of the part in view are all drawn: busy parts of a large canvas are
+    // drawn in the background, and canvasDrawn tells when the last of them is shown.
+    bool isCanvasDrawn() const;
+
 Q_SIGNALS:
     void selectedChanged(const std::optional<QString> &selected);
+    void canvasDrawn();
 
 private:
     void choose(std::optional<QString> selected);
     void applySelection();
 
-    SourceFlowModel::Flow m_flow;
+    std::shared_ptr<const SourceFlowModel::Flow> m_flow;
     DesktopDashboardLanguage m_language;
     std::optional<QString> m_selected;
     QAbstractButton *m_clear = nullptr;

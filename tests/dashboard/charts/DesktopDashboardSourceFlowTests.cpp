@@ -325,9 +325,20 @@ TEST(DesktopDashboardSourceFlow, APartialRepaintDrawsTheSamePixelsAsAFullOne)
     ShownFlow shown(links, u"source 40"_s, 420);
     const QSize size = shown.flow->area()->size();
     ASSERT_EQ(size.height(), 120 * 48);
+    // The middle of this canvas is crossed by more curves than a frame draws: the first full
+    // repaint leaves those tiles to the background and shows them once drawn.
+    QSignalSpy drawn(shown.flow.get(), &DesktopDashboardSourceFlow::canvasDrawn);
+    QImage first(size, QImage::Format_RGB32);
+    first.fill(Qt::black);
+    shown.flow->area()->render(&first, QPoint(), QRegion(), QWidget::DrawChildren);
+    ASSERT_FALSE(shown.flow->isCanvasDrawn());
+    ASSERT_TRUE(drawn.wait(120'000)) << "the busy tiles were never drawn";
+    ASSERT_TRUE(shown.flow->isCanvasDrawn());
     QImage full(size, QImage::Format_RGB32);
     full.fill(Qt::black);
     shown.flow->area()->render(&full, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NE(first, full);
+    EXPECT_TRUE(shown.flow->isCanvasDrawn()) << "drawn tiles are kept";
     for (const QRect band : {QRect(0, 2870, size.width(), 64), QRect(0, 1000, size.width(), 300)}) {
         // Drawn as a window's backing store draws it: only the band, into an image of its size.
         QImage part(band.size(), QImage::Format_RGB32);
@@ -344,6 +355,19 @@ TEST(DesktopDashboardSourceFlow, APartialRepaintDrawsTheSamePixelsAsAFullOne)
         EXPECT_EQ(differing, 0) << band.top();
         EXPECT_GT(lit, band.width() * band.height() / 10) << "curves cross the band " << band.top();
     }
+    // Another pick: the busy tiles of the old pick stand in until the new ones are drawn.
+    shown.flow->setSelected(u"source 7"_s);
+    QImage standIn(size, QImage::Format_RGB32);
+    standIn.fill(Qt::black);
+    shown.flow->area()->render(&standIn, QPoint(), QRegion(), QWidget::DrawChildren);
+    ASSERT_FALSE(shown.flow->isCanvasDrawn());
+    const QRect middle(0, 2870, size.width(), 64);
+    EXPECT_EQ(standIn.copy(middle), full.copy(middle)) << "the old pick's tile stands in";
+    ASSERT_TRUE(drawn.wait(120'000));
+    QImage repicked(size, QImage::Format_RGB32);
+    repicked.fill(Qt::black);
+    shown.flow->area()->render(&repicked, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NE(repicked.copy(middle), full.copy(middle));
 }
 
 TEST(DesktopDashboardSourceFlow, TapsToggleAndMoveTheChoiceAndTheButtonClearsIt)
