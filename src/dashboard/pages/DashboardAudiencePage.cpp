@@ -117,17 +117,6 @@ QColor withOpacity(QColor colour, double opacity)
     return colour;
 }
 
-// The empty state: one muted line with 12 of padding above and below.
-QWidget *emptyState(DesktopDashboardLanguage language, QWidget *parent)
-{
-    QLabel *label = dashboardLabel(
-        text(language, DashboardTexts::noDataForPeriod), dashboardFont(13, QFont::Normal), theme::muted, parent);
-    label->setObjectName(u"dashboard-empty"_s);
-    label->setContentsMargins(0, 12, 0, 12);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Two views side by side, top-aligned and sharing the row, when wide; else one above the other.
 QWidget *split(bool wide, QWidget *first, QWidget *second, QWidget *parent)
 {
@@ -218,7 +207,7 @@ QWidget *sourcesPanel(DesktopDashboardContentView &view, const DesktopDashboardR
     auto *content = new QWidget;
     QVBoxLayout *layout = panelStack(content);
     if (report.sourceFlows.isEmpty()) {
-        layout->addWidget(emptyState(language, content));
+        layout->addWidget(dashboardEmpty(language, content));
     } else {
         auto *flow = new DesktopDashboardSourceFlow(links(report.sourceFlows), view.highlightedSource(), language,
             isAccessibilitySize(TextSizeSetting::current()), content);
@@ -268,7 +257,7 @@ QWidget *devicesPanel(DesktopDashboardContentView &view, const DesktopDashboardR
             layout->addWidget(deviceCard(view, site, content));
     }
     if (layout->isEmpty())
-        layout->addWidget(emptyState(language, content));
+        layout->addWidget(dashboardEmpty(language, content));
     QWidget *panel = dashboardPanel(u"02"_s, text(language, DashboardTexts::devicesTitle),
         text(language, DashboardTexts::devicesSubtitle), content, parent);
     panel->setObjectName(u"dashboard-audience-devices"_s);
@@ -304,7 +293,7 @@ private:
         delete m_list;
         const QList<DesktopDashboardReport::CountRow> shown = shownEvents(m_events, m_view.expandedEvents());
         if (shown.isEmpty()) {
-            m_list = emptyState(language, this);
+            m_list = dashboardEmpty(language, this);
         } else {
             QList<DashboardCountRows::Row> rows;
             rows.reserve(shown.size());
