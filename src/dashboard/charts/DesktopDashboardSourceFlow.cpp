@@ -108,6 +108,8 @@ constexpr int curvesDrawnAtOnce = 96;
 constexpr int curvesRedrawnAtOnce = 4;
 
 // The workers: two at most, at idle priority, so that the window's own thread keeps its core.
+// Finished tiles are posted to the pool itself, which lives on the window's thread until the
+// application ends (a tile posted while it goes is dropped with it).
 QThreadPool &tileWorkers()
 {
     static QThreadPool *pool = [] {
@@ -144,6 +146,12 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(flow->flow().rows().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
         setMouseTracking(true);
+    }
+
+    ~SourceFlowArea() override
+    {
+        // Tiles still queued for this area are skipped.
+        m_wanted->generation.fetch_add(1);
     }
 
     DesktopDashboardSourceFlow *owner() const { return m_owner; }
@@ -365,7 +373,7 @@ private:
                                 generation]() mutable {
             if (wanted->generation.load() != generation || tile < wanted->first.load() || tile > wanted->last.load()) {
                 QMetaObject::invokeMethod(
-                    qApp,
+                    &tileWorkers(),
                     [area = std::move(area), tile, generation] {
                         if (area)
                             area->tileDropped(tile, generation);
@@ -375,7 +383,7 @@ private:
             }
             QImage image = drawTile(*flow, width, selected, tile, scale);
             QMetaObject::invokeMethod(
-                qApp,
+                &tileWorkers(),
                 [area = std::move(area), tile, generation, image = std::move(image)]() mutable {
                     if (area)
                         area->tileDrawn(tile, generation, std::move(image));
