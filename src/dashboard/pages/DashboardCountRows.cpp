@@ -270,7 +270,7 @@ void DashboardCountRows::paintEvent(QPaintEvent *event)
         painter.setPen(theme::ink);
         painter.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
         const int labelWidth = std::max(0, frame.width() - numberWidth - 8);
-        painter.setPen(m_kind == Kind::bar ? theme::ink : theme::secondary);
+        painter.setPen(theme::ink);
         painter.drawText(QRect(frame.left(), frame.top(), labelWidth, line),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided(i, labelWidth));
         if (m_kind == Kind::bar) {

@@ -406,6 +406,38 @@ TEST(DesktopDashboardSourceFlow, TapsToggleAndMoveTheChoiceAndTheButtonClearsIt)
     EXPECT_EQ(flow.selected(), u"c"_s);
 }
 
+TEST(DesktopDashboardSourceFlow, KeysMoveAlongTheRowsAndSpaceTogglesTheFocusedOne)
+{
+    ShownFlow shown(fiveSources(), std::nullopt, 300);
+    DesktopDashboardSourceFlow &flow = *shown.flow;
+    QWidget *area = flow.area();
+    area->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.window()) || area->hasFocus());
+    const struct
+    {
+        Qt::Key key;
+        std::optional<QString> selected;
+    } steps[] = {
+        {Qt::Key_Space, u"a"_s},
+        {Qt::Key_Down, u"a"_s},
+        {Qt::Key_Down, u"a"_s},
+        {Qt::Key_Return, u"c"_s},
+        {Qt::Key_End, u"c"_s},
+        {Qt::Key_Down, u"c"_s},
+        {Qt::Key_Space, u"e"_s},
+        {Qt::Key_Home, u"e"_s},
+        {Qt::Key_Up, u"e"_s},
+        {Qt::Key_Enter, u"a"_s},
+        {Qt::Key_Space, std::nullopt},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(area, step.key);
+        EXPECT_EQ(flow.selected(), step.selected) << step.key;
+    }
+    QAccessibleInterface *areaInterface = QAccessible::queryAccessibleInterface(area);
+    EXPECT_EQ(areaInterface->focusChild(), area->hasFocus() ? areaInterface->child(0) : nullptr);
+}
+
 QStringList lineTexts(const DesktopDashboardSourceFlow &flow)
 {
     QStringList result;

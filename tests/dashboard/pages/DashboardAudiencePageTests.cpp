@@ -4,6 +4,7 @@
 #include "dashboard/pages/DashboardAudiencePage.h"
 #include "dashboard/pages/DashboardCountRows.h"
 #include "platform/ui/ReduceMotion.h"
+#include "platform/ui/TextSize.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
@@ -166,6 +167,7 @@ protected:
     {
         view.reset();
         ReduceMotion::setOverride(std::nullopt);
+        TextSizeSetting::setOverride(std::nullopt);
     }
 
     // The screen on the audience page, its report replaced by `shown`.
@@ -295,6 +297,20 @@ TEST_F(AudiencePage, FlowPicksGoToTheScreenAndAnotherWebsiteClearsThem)
     EXPECT_TRUE(view->expandedEvents());
     EXPECT_EQ(child<DesktopDashboardSourceFlow>()->selected(), std::nullopt);
     EXPECT_EQ(eventLabels(), (QStringList {u"Pageviews"_s, u"Scroll"_s}));
+}
+
+TEST_F(AudiencePage, TheFlowTakesTallRowsAtAccessibilityTextSizes)
+{
+    DesktopDashboardReport shown;
+    for (int i = 0; i < 5; ++i)
+        shown.sourceFlows.append({u"asset"_s, u"source "_s + QString::number(i), 10 - i});
+    for (const auto &[size, height] : {std::pair {TextSize::large, 240}, std::pair {TextSize::accessibility2, 410}}) {
+        TextSizeSetting::setOverride(size);
+        showReport(shown);
+        auto *flow = child<DesktopDashboardSourceFlow>();
+        ASSERT_NE(flow, nullptr);
+        EXPECT_EQ(flow->area()->height(), height) << raw(size).toStdString();
+    }
 }
 
 TEST_F(AudiencePage, DeviceCardsCases)
