@@ -87,6 +87,14 @@ QImage painted(QWidget &view)
     return image;
 }
 
+// A frame of a shown window: drawn into the same image each time, as a window draws into
+// its one backing store.
+void repaint(QWidget &view, QImage &frame)
+{
+    view.render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+}
+
 DesktopDashboardSourceFlow &flowOf(DesktopDashboardContentView &view, const Prepared &data)
 {
     auto *flow = view.findChild<DesktopDashboardSourceFlow *>();
@@ -131,13 +139,12 @@ void BM_DashboardAudienceScrollFrame(benchmark::State &state)
     const int start = flowScroll(*view, flow, state.range(1) == 0 ? 0.0 : 0.5);
     const int end = flowScroll(*view, flow, state.range(1) == 0 ? 0.0 : 0.5) + 40 * 200;
     bar->setValue(start);
-    painted(*view);
+    QImage frame = painted(*view);
     int value = start;
     for (auto _ : state) {
         value = value + 40 > std::min(end, bar->maximum()) ? start : value + 40;
         bar->setValue(value);
-        const QImage image = painted(*view);
-        benchmark::DoNotOptimize(image.constBits());
+        repaint(*view, frame);
     }
 }
 
@@ -168,13 +175,12 @@ void BM_DashboardAudienceSelection(benchmark::State &state)
     auto view = shownPage(data);
     DesktopDashboardSourceFlow &flow = flowOf(*view, data);
     view->scrollArea()->verticalScrollBar()->setValue(flowScroll(*view, flow, 0) - 200);
-    painted(*view);
+    QImage frame = painted(*view);
     qsizetype row = 0;
     for (auto _ : state) {
         row = (row + 1) % std::min<qsizetype>(8, flow.flow().rows().size());
         flow.toggle(row);
-        const QImage image = painted(*view);
-        benchmark::DoNotOptimize(image.constBits());
+        repaint(*view, frame);
     }
     if (!view->highlightedSource())
         throw std::logic_error("the pick did not reach the screen");

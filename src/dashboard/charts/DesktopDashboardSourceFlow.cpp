@@ -304,7 +304,14 @@ private:
         const qreal scale = painter.device()->devicePixelRatioF();
         if (width() != m_tilesWidth || scale != m_tilesScale || m_owner->selected() != m_tilesSelected) {
             const bool sameGeometry = width() == m_tilesWidth && scale == m_tilesScale;
-            m_stale = sameGeometry ? std::move(m_tiles) : QHash<int, QImage> {};
+            // A tile of an earlier pick stands in until its own arrives, over several quick
+            // picks as well.
+            if (sameGeometry) {
+                for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
+                    m_stale.insert(it.key(), it.value());
+            } else {
+                m_stale.clear();
+            }
             m_tiles.clear();
             m_pending.clear();
             m_tilesWidth = width();
@@ -705,7 +712,11 @@ QString DesktopDashboardSourceFlow::sourceName(const QString &key) const
 
 QString DesktopDashboardSourceFlow::total(qsizetype row) const
 {
-    return DashboardICU::number(m_flow->rows()[row].total, m_language);
+    // Written once per row: every repaint of a row shows it again.
+    auto found = m_totals.constFind(row);
+    if (found == m_totals.cend())
+        found = m_totals.insert(row, DashboardICU::number(m_flow->rows()[row].total, m_language));
+    return *found;
 }
 
 void DesktopDashboardSourceFlow::setSelected(std::optional<QString> selected)

@@ -3,6 +3,7 @@
 #include "dashboard/charts/SourceFlowModel.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -74,6 +75,7 @@ private:
     QWidget *m_linesBox = nullptr;
     QVBoxLayout *m_linesLayout = nullptr;
     QList<QWidget *> m_lines;
+    mutable QHash<qsizetype, QString> m_totals;
 };
 
 } // namespace nvl
