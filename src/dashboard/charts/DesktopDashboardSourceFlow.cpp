@@ -71,8 +71,10 @@ constexpr int tileHeight = 256;
 
 // One tile of the canvas: the curves that cross rows [tile × 256, (tile + 1) × 256) at
 // `width`, transparent elsewhere. Reads only its arguments, so it may run on any thread.
-QImage drawTile(
-    const SourceFlowModel::Flow &flow, int width, const std::optional<QString> &selected, int tile, qreal scale)
+// `stopped`, when given, is asked now and then; once it answers true the tile is left
+// unfinished (its flow is gone or has moved on).
+QImage drawTile(const SourceFlowModel::Flow &flow, int width, const std::optional<QString> &selected, int tile,
+    qreal scale, const std::function<bool()> &stopped = {})
 {
     QImage image(QSize(width, tileHeight) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -88,7 +90,11 @@ QImage drawTile(
     pen.setMiterLimit(10);
     painter.setBrush(Qt::NoBrush);
     const QList<SourceFlowModel::Row> &rows = flow.rows();
+    int drawn = 0;
+    bool stop = false;
     flow.forEachCurve(width, top, bottom, [&](const SourceFlowModel::Curve &curve) {
+        if (stop || (stopped && ++drawn % 32 == 0 && (stop = stopped())))
+            return;
         const bool bright = !selected || *selected == rows[curve.row].source;
         pen.setColor(withAlpha(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
         pen.setWidthF(curve.width);
@@ -150,7 +156,7 @@ public:
 
     ~SourceFlowArea() override
     {
-        // Tiles still queued for this area are skipped.
+        // Tiles still queued for this area are skipped, and one being drawn stops.
         m_wanted->generation.fetch_add(1);
     }
 
@@ -388,7 +394,8 @@ private:
                     Qt::QueuedConnection);
                 return;
             }
-            QImage image = drawTile(*flow, width, selected, tile, scale);
+            QImage image = drawTile(
+                *flow, width, selected, tile, scale, [&] { return wanted->generation.load() != generation; });
             QMetaObject::invokeMethod(
                 &tileWorkers(),
                 [area = std::move(area), tile, generation, image = std::move(image)]() mutable {
