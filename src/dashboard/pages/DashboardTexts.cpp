@@ -29,6 +29,9 @@ const QList<DashboardText> &DashboardTexts::all()
         detailSheets::totalEvents, detailSheets::averageEngagement, detailSheets::seconds, detailSheets::metric,
         detailSheets::sessions, detailSheets::views, detailSheets::activeUsers, detailSheets::through,
         detailSheets::reporting, detailSheets::noData,
+        // Content page.
+        allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionGrouping,
+        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote,
         // Audience page.
         sourcesTitle, sourcesSubtitle, sourcesNote, devicesTitle, devicesSubtitle, eventsTitle, eventsSubtitle,
         hideBasicEvents, showAllEvents, mobile, desktop, tablet, tv};
