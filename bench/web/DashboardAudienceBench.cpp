@@ -10,6 +10,12 @@
 //   where the curves of every source to a website below or above pass. Goal: at most 8 ms.
 // BM_DashboardAudienceSelection: another source picked in the flow and the page drawn
 //   again. Goal: at most 16 ms.
+// BM_DashboardAudienceFlowFrame: the flow's own share of a scroll frame (no goal).
+//
+// The frames measure the window's thread. A tile of the flow crossed by more curves than a
+// frame can draw (the middle of the worst flow, or any tile but the quietest after a pick) is
+// drawn by the flow's background workers and shown when done; until then the frame shows the
+// tile of an earlier pick, or no curves there.
 //
 // It needs a display like the rest of this program (see ArticleOpenBench.cpp); run it alone
 // with --benchmark_filter=DashboardAudience.
