@@ -82,11 +82,9 @@ inline constexpr DashboardText note {u"仅汇总已取得的数据，网页与�
 inline constexpr DashboardText web {u"网站", u"Website"};
 inline constexpr DashboardText android {u"安卓", u"Android"};
 inline constexpr DashboardText ready {u"已接入 GA4", u"Connected to GA4"};
-inline constexpr DashboardText noData {u"本期暂无数据", u"No data for this period"};
 inline constexpr DashboardText pendingSetup {u"待接入 GA4", u"GA4 setup pending"};
 inline constexpr DashboardText awaitingSnapshot {u"等待统计快照更新", u"Waiting for updated snapshot"};
 inline constexpr DashboardText undeveloped {u"应用未开发", u"App not developed"};
-inline constexpr DashboardText sessions {u"访问会话", u"Sessions"};
 inline constexpr DashboardText reporting {u"平台有终端统计", u"platforms reporting"};
 } // namespace terminalsPage
 
@@ -107,18 +105,8 @@ inline constexpr DashboardText methodology4 {u"地图显示国家或地区汇总
 inline constexpr DashboardText monthlyParagraph {u"按自然月汇总，从首个有记录月份开始；当前月截至统计日期。",
     u"Independent calendar-month reports begin with the first month of data. The current month ends on the reporting "
     u"date."};
-inline constexpr DashboardText engagedSessions {u"感兴趣会话", u"Engaged sessions"};
 inline constexpr DashboardText engagementRate {u"互动率", u"Engagement rate"};
-inline constexpr DashboardText totalEvents {u"总事件", u"Total events"};
-inline constexpr DashboardText averageEngagement {u"每次访问平均互动", u"Average engagement per session"};
-inline constexpr DashboardText seconds {u"秒", u"s"};
 inline constexpr DashboardText metric {u"比较指标", u"Metric"};
-inline constexpr DashboardText sessions {u"访问会话", u"Sessions"};
-inline constexpr DashboardText views {u"页面浏览", u"Pageviews"};
-inline constexpr DashboardText activeUsers {u"活跃用户", u"Active users"};
-inline constexpr DashboardText through {u"截至", u"Through"};
-inline constexpr DashboardText reporting {u"平台有记录", u"platforms reporting"};
-inline constexpr DashboardText noData {u"本期暂无数据", u"No data for this period"};
 } // namespace detailSheets
 
 // Overview page, and the empty state and month card that other pages share.
