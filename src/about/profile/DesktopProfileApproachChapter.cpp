@@ -22,7 +22,9 @@ namespace Geometry = DesktopProfileScrollGeometry;
 
 namespace {
 
-// The scene's place: a faint white glow behind it, the caption over its lower left corner.
+// The scene's place: a faint white glow on the page's paper behind it, the caption over its
+// lower left corner. It paints the paper itself, so it is opaque and Qt paints nothing
+// beneath it.
 class SceneStage final : public QWidget
 {
 public:
@@ -31,6 +33,7 @@ public:
         , m_scene(scene)
         , m_caption(caption)
     {
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedHeight(height);
         m_scene->setParent(this);
         m_caption->setParent(this);
@@ -49,14 +52,21 @@ protected:
         // Drawn once per size: the stage repaints on every scroll step while it is pinned.
         const qreal ratio = devicePixelRatioF();
         if (m_glow.size() != size() * ratio || m_glow.devicePixelRatio() != ratio) {
+            QPixmap glowLayer(size() * ratio);
+            glowLayer.setDevicePixelRatio(ratio);
+            glowLayer.fill(Qt::transparent);
+            {
+                QPainter layer(&glowLayer);
+                QRadialGradient glow(QRectF(rect()).center(), 135);
+                glow.setColorAt(0, QColor(255, 255, 255, 15));
+                glow.setColorAt(1, QColor(255, 255, 255, 0));
+                layer.fillRect(rect(), glow);
+            }
+            // The glow laid on the paper, as it was laid on the visual's paper.
             m_glow = QPixmap(size() * ratio);
             m_glow.setDevicePixelRatio(ratio);
-            m_glow.fill(Qt::transparent);
-            QPainter layer(&m_glow);
-            QRadialGradient glow(QRectF(rect()).center(), 135);
-            glow.setColorAt(0, QColor(255, 255, 255, 15));
-            glow.setColorAt(1, QColor(255, 255, 255, 0));
-            layer.fillRect(rect(), glow);
+            m_glow.fill(Kit::paper);
+            QPainter(&m_glow).drawPixmap(0, 0, glowLayer);
         }
         QPainter(this).drawPixmap(0, 0, m_glow);
     }

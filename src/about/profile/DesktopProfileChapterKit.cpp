@@ -67,6 +67,12 @@ void RuledBlock::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, m_edge == Edge::top ? 0 : height() - 1, width(), 1), ruleInk);
 }
 
+VisualPanel::VisualPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void VisualPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

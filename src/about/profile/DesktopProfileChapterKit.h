@@ -53,10 +53,12 @@ private:
 };
 
 // A pinned chapter visual: the page's paper under everything, the rule along its bottom.
+// It covers itself whole, so Qt paints nothing beneath it: neither the rows it lies over
+// nor the page behind them.
 class VisualPanel final : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit VisualPanel(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

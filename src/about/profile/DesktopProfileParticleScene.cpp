@@ -11,6 +11,16 @@ namespace nvl {
 
 using Field = DesktopProfileParticleField;
 
+namespace {
+
+// The index of `step`'s figure, as Field::figure picks it.
+int figureIndex(int step)
+{
+    return std::clamp(step, 0, Field::figureCount - 1);
+}
+
+} // namespace
+
 DesktopProfileParticleScene::DesktopProfileParticleScene(int step, bool paused, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_step(step)
@@ -124,7 +134,45 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         m_transition.reset();
     const bool morphs = m_transition && !m_paused && !ReduceMotion::isOn();
     QPainter painter(this);
-    Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
+    if (morphs || isRunning()) {
+        // Every frame differs: no still frame to keep.
+        dropStillFrames();
+        Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
+        return;
+    }
+    // The device pixel ratio Field::draw would use.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSizeF frameSize(size());
+    for (const std::optional<Field::Layers> &kept : m_still) {
+        if (kept && (kept->size != frameSize || kept->ratio != ratio || m_stillTime != time)) {
+            dropStillFrames();
+            break;
+        }
+    }
+    std::optional<Field::Layers> &still = m_still[std::size_t(figureIndex(m_step))];
+    if (!still) {
+        still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
+        m_stillTime = time;
+        ++m_stillFramesMade;
+    }
+    Field::drawLayers(painter, *still);
+}
+
+const DesktopProfileParticleField::Layers *DesktopProfileParticleScene::stillFrame(int step) const
+{
+    const std::optional<Field::Layers> &still = m_still[std::size_t(figureIndex(step))];
+    return still ? &*still : nullptr;
+}
+
+int DesktopProfileParticleScene::stillFramesKept() const
+{
+    return int(std::count_if(m_still.begin(), m_still.end(), [](const auto &still) { return still.has_value(); }));
+}
+
+void DesktopProfileParticleScene::dropStillFrames()
+{
+    for (std::optional<Field::Layers> &still : m_still)
+        still.reset();
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)
@@ -137,6 +185,8 @@ void DesktopProfileParticleScene::showEvent(QShowEvent *event)
 void DesktopProfileParticleScene::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // A hidden scene keeps no frame.
+    dropStillFrames();
     m_mounted = false;
     conditionsChanged();
 }

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -45,6 +46,16 @@ public:
     // The morph under way, if any.
     const std::optional<DesktopProfileParticleField::Transition> &transition() const { return m_transition; }
 
+    // While it stands still without a morph, the scene lays its frame from layers made once
+    // for its size, device pixel ratio, figure and scene time: a pinned scene repaints on
+    // every scroll step, and filling its 576 dots each time is most of that step's work.
+    // It keeps the frame of each figure it has shown at the present size, ratio and time
+    // (the rows pass through them all, back and forth), and none while it runs or morphs.
+    // The frame kept for `step`'s figure, the frames kept, and how many it has made.
+    const DesktopProfileParticleField::Layers *stillFrame(int step) const;
+    int stillFramesKept() const;
+    int stillFramesMade() const { return m_stillFramesMade; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -53,6 +64,7 @@ protected:
 private:
     void conditionsChanged();
     void dropTransition();
+    void dropStillFrames();
     void nextFrame();
     double elapsed(std::chrono::milliseconds now) const;
 
@@ -68,6 +80,10 @@ private:
     std::optional<std::chrono::milliseconds> m_activeSince;
     std::optional<DesktopProfileParticleField::Transition> m_transition;
     std::unique_ptr<Clock::Timer> m_frame;
+    // The still frames by figure, and the scene time they show.
+    std::array<std::optional<DesktopProfileParticleField::Layers>, DesktopProfileParticleField::figureCount> m_still;
+    double m_stillTime = 0;
+    int m_stillFramesMade = 0;
 };
 
 } // namespace nvl
