@@ -26,13 +26,19 @@ QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design,
 
 QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setFont(font);
-    result->setTextFormat(Qt::PlainText);
-    result->setWordWrap(wrap);
-    result->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setInk(result, ink);
+    auto *result = new QLabel(parent);
+    setUpLabel(result, text, font, ink, wrap);
     return result;
+}
+
+void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setInk(label, ink);
 }
 
 void setInk(QWidget *widget, const QColor &ink)
