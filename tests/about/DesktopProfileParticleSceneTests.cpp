@@ -6,7 +6,9 @@
 #include "support/GuiScreenshots.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -313,6 +315,79 @@ TEST_F(DesktopProfileParticleSceneTest, ARunningOrMorphingSceneKeepsNoFrame)
     scene.setPaused(true);
     EXPECT_EQ(frame(scene), still(2, 1.3));
     EXPECT_EQ(scene.stillFramesKept(), 1);
+}
+
+// With a backdrop the scene covers itself: running or still, it shows the backdrop with
+// the dots drawn on it, and a still scene keeps the two as one picture until the figure,
+// the scene time or the backdrop changes.
+TEST_F(DesktopProfileParticleSceneTest, ABackdropLiesUnderTheDotsAndAStillSceneKeepsBothAsOne)
+{
+    // A backdrop that is not flat, made anew when its colour changes.
+    QColor tint(40, 10, 60);
+    int backdropsMade = 0;
+    const auto backdrop = [&](QSize size, qreal ratio) {
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(paper);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, tint);
+        gradient.setColorAt(1, paper);
+        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+        ++backdropsMade;
+        return picture;
+    };
+    QPixmap kept;
+    DesktopProfileParticleScene &scene = showScene(0);
+    scene.setBackdrop([&](QSize size, qreal ratio) {
+        if (kept.isNull() || kept.size() != size * ratio)
+            kept = backdrop(size, ratio);
+        return kept;
+    });
+    // The backdrop and a direct draw of the scene's present figure and time on it.
+    const auto drawn = [&] {
+        QImage image(scene.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, kept);
+        Field::draw(painter, QSizeF(scene.size()), scene.sceneTime(), Field::figure(scene.step()),
+            scene.isRunning() ? scene.transition() : std::nullopt);
+        return image;
+    };
+    const auto shown = [&] {
+        QImage image(scene.size(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        scene.render(&image);
+        return image;
+    };
+    // The scene asks for its backdrop while it paints: it is shown first, then drawn.
+    const auto shownAsDrawn = [&] {
+        const QImage image = shown();
+        return image == drawn();
+    };
+    clock.advance(milliseconds(500));
+    ASSERT_TRUE(scene.isRunning());
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_TRUE(scene.stillPicture().isNull());
+
+    scene.setPaused(true);
+    EXPECT_TRUE(shownAsDrawn());
+    ASSERT_FALSE(scene.stillPicture().isNull());
+    const qint64 picture = scene.stillPicture().cacheKey();
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(scene.stillPicture().cacheKey(), picture) << "laid again, not made again";
+
+    scene.setStep(2);
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_NE(scene.stillPicture().cacheKey(), picture);
+
+    tint = QColor(10, 60, 30);
+    kept = QPixmap();
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(backdropsMade, 2);
+
+    scene.resize(500, 140);
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(scene.stillPicture().size(), QSize(500, 140));
 }
 
 // The five figures as the Approach chapter shows them, 600 × 162 on the page's paper, for

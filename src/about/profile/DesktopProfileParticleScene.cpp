@@ -134,14 +134,17 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         m_transition.reset();
     const bool morphs = m_transition && !m_paused && !ReduceMotion::isOn();
     QPainter painter(this);
+    // The device pixel ratio Field::draw would use.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QPixmap backdrop = m_backdrop ? m_backdrop(size(), ratio) : QPixmap();
     if (morphs || isRunning()) {
         // Every frame differs: no still frame to keep.
         dropStillFrames();
+        if (!backdrop.isNull())
+            painter.drawPixmap(0, 0, backdrop);
         Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
         return;
     }
-    // The device pixel ratio Field::draw would use.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QSizeF frameSize(size());
     for (const std::optional<Field::Layers> &kept : m_still) {
         if (kept && (kept->size != frameSize || kept->ratio != ratio || m_stillTime != time)) {
@@ -149,13 +152,37 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
             break;
         }
     }
-    std::optional<Field::Layers> &still = m_still[std::size_t(figureIndex(m_step))];
+    const int figure = figureIndex(m_step);
+    std::optional<Field::Layers> &still = m_still[std::size_t(figure)];
     if (!still) {
         still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
         m_stillTime = time;
         ++m_stillFramesMade;
+        m_picture = QPixmap();
     }
-    Field::drawLayers(painter, *still);
+    if (backdrop.isNull()) {
+        m_picture = QPixmap();
+        Field::drawLayers(painter, *still);
+        return;
+    }
+    if (m_picture.isNull() || m_pictureFigure != figure || m_pictureBackdrop != backdrop.cacheKey()) {
+        // The backdrop and the frame on it, as they would be laid on the window.
+        m_picture = backdrop.copy();
+        QPainter layer(&m_picture);
+        Field::drawLayers(layer, *still);
+        m_pictureFigure = figure;
+        m_pictureBackdrop = backdrop.cacheKey();
+    }
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    setAttribute(Qt::WA_TranslucentBackground, !m_backdrop);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+    m_picture = QPixmap();
+    update();
 }
 
 const DesktopProfileParticleField::Layers *DesktopProfileParticleScene::stillFrame(int step) const
@@ -173,6 +200,7 @@ void DesktopProfileParticleScene::dropStillFrames()
 {
     for (std::optional<Field::Layers> &still : m_still)
         still.reset();
+    m_picture = QPixmap();
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)

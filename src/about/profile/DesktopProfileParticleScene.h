@@ -3,9 +3,11 @@
 #include "about/profile/DesktopProfileParticleField.h"
 #include "platform/Clock.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,16 @@ public:
     int stillFramesKept() const;
     int stillFramesMade() const { return m_stillFramesMade; }
 
+    // An opaque picture for a size and device pixel ratio, laid under the dots.
+    using Backdrop = std::function<QPixmap(QSize size, qreal ratio)>;
+    // With a backdrop the scene paints it under its dots and covers itself whole, so Qt
+    // paints nothing beneath it; while it stands still it keeps the backdrop and the still
+    // frame laid on it as one picture and lays that down. Without one (the default) it
+    // leaves clear what its dots do not cover.
+    void setBackdrop(Backdrop backdrop);
+    // The still picture kept now: null without a backdrop, or while it runs or morphs.
+    const QPixmap &stillPicture() const { return m_picture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -84,6 +96,11 @@ private:
     std::array<std::optional<DesktopProfileParticleField::Layers>, DesktopProfileParticleField::figureCount> m_still;
     double m_stillTime = 0;
     int m_stillFramesMade = 0;
+    Backdrop m_backdrop;
+    // The backdrop with a still frame on it, and the figure and backdrop it shows.
+    QPixmap m_picture;
+    int m_pictureFigure = -1;
+    qint64 m_pictureBackdrop = 0;
 };
 
 } // namespace nvl
