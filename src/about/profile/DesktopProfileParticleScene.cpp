@@ -158,7 +158,7 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
         m_stillTime = time;
         ++m_stillFramesMade;
-        m_picture = QPixmap();
+        m_pictureFigure = -1;
     }
     if (backdrop.isNull()) {
         m_picture = QPixmap();
@@ -166,9 +166,16 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         return;
     }
     if (m_picture.isNull() || m_pictureFigure != figure || m_pictureBackdrop != backdrop.cacheKey()) {
-        // The backdrop and the frame on it, as they would be laid on the window.
-        m_picture = backdrop.copy();
+        // The backdrop and the frame on it, as they would be laid on the window; in the
+        // picture's own pixels when it has the size, as figures change while rows pass.
+        if (m_picture.size() != backdrop.size() || m_picture.devicePixelRatio() != backdrop.devicePixelRatio()) {
+            m_picture = QPixmap(backdrop.size());
+            m_picture.setDevicePixelRatio(backdrop.devicePixelRatio());
+        }
         QPainter layer(&m_picture);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.drawPixmap(0, 0, backdrop);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
         Field::drawLayers(layer, *still);
         m_pictureFigure = figure;
         m_pictureBackdrop = backdrop.cacheKey();
@@ -201,6 +208,7 @@ void DesktopProfileParticleScene::dropStillFrames()
     for (std::optional<Field::Layers> &still : m_still)
         still.reset();
     m_picture = QPixmap();
+    m_pictureFigure = -1;
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)
