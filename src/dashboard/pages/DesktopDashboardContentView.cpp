@@ -8,7 +8,9 @@
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
+#include "dashboard/pages/DashboardAudiencePage.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardContentPage.h"
 #include "dashboard/pages/DashboardDetailSheet.h"
 #include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
@@ -488,9 +490,6 @@ void DesktopDashboardContentView::rebuildPage()
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    auto pending = [&](const QString &name, const DashboardText &label) {
-        layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
-    };
     switch (m_page) {
     case Page::overview: {
         const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
@@ -501,23 +500,37 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     case Page::content:
-        pending(u"content-filter"_s, DashboardTexts::contentFilter);
+        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
+        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
         break;
     case Page::terminals:
         layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
         break;
     case Page::audience:
+        layout->addWidget(buildDashboardAudiencePage(*this, *built, m_wide, m_pageArea));
+        break;
     case Page::world:
+        layout->addWidget(buildWorldMap());
         break;
     }
-    // The page bodies, and the world page's map, arrive with their own builders.
-    if (m_page != Page::overview && m_page != Page::terminals)
-        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
     for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         part->setVisible(true);
+}
+
+QWidget *DesktopDashboardContentView::buildWorldMap()
+{
+    auto *map = new DesktopDashboardWorldMap({}, m_language, worldSites(), m_wide, m_pageArea);
+    if (m_worldMap && m_worldMap->site == m_site)
+        map->restore(m_worldMap->selection);
+    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
+        if (m_worldMap)
+            m_worldMap->selection = map->selection();
+    });
+    return map;
 }
 
 QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)
@@ -637,6 +650,8 @@ void DesktopDashboardContentView::setPage(Page page)
     if (page == m_page)
         return;
     m_page = page;
+    // The world page shown again starts its map afresh.
+    m_worldMap.reset();
     if (m_controls) {
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
@@ -657,6 +672,11 @@ void DesktopDashboardContentView::setContentFilters(
 void DesktopDashboardContentView::setHighlightedSource(std::optional<QString> source)
 {
     m_highlightedSource = std::move(source);
+}
+
+void DesktopDashboardContentView::setExpandedEvents(bool expanded)
+{
+    m_expandedEvents = expanded;
 }
 
 void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
