@@ -255,6 +255,9 @@ void DashboardCountryRows::dropRows()
 {
     for (auto &button : m_buttons) {
         if (button) {
+            // Deleted later, as it may be the sender of what drops it; until then it
+            // answers to no name.
+            button->setObjectName(QString());
             button->hide();
             button->deleteLater();
         }

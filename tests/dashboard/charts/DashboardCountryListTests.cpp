@@ -1,6 +1,13 @@
 #include "dashboard/charts/DashboardCountryList.h"
 #include "dashboard/charts/DashboardCountryRows.h"
+#include "dashboard/charts/DesktopDashboardWorldMap.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
+#include "platform/ManualClock.h"
+#include "platform/ui/ReduceMotion.h"
+#include "platform/ui/ScenePhase.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiContrast.h"
+#include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace nvl {
 namespace {
@@ -431,6 +439,217 @@ TEST(CountryListTexts, EveryTextHasItsFiveTranslations)
         }
     }
 }
+
+// The list in its place in the world map, which holds the four state values.
+class CountryListInTheMap : public ::testing::Test
+{
+protected:
+    using Geography = DesktopDashboardMapGeography;
+    using Map = DesktopDashboardWorldMap;
+
+    void SetUp() override
+    {
+        ScenePhaseWatch::setOverride(ScenePhase::active);
+        ReduceMotion::setOverride(false);
+        TextSizeSetting::setOverride(std::nullopt);
+    }
+    void TearDown() override
+    {
+        ScenePhaseWatch::setOverride(std::nullopt);
+        ReduceMotion::setOverride(std::nullopt);
+    }
+
+    // Five located countries and one the geometry does not know.
+    static const Geography &geography()
+    {
+        static const Geography geography = [] {
+            Geography g;
+            const QList<std::pair<QString, Geography::Point>> places {{u"FR"_s, {2, 46}}, {u"DE"_s, {10, 51}},
+                {u"JP"_s, {138, 36}}, {u"BR"_s, {-50, -10}}, {u"US"_s, {-100, 40}}};
+            for (const auto &[id, point] : places) {
+                g.regions.append({id, id, point, false});
+                g.aliases.insert(Geography::key(id), id);
+            }
+            g.boundaries = {{{{60, 0}, {100, 0}, {100, 40}, {60, 40}, {60, 0}}}};
+            return g;
+        }();
+        return geography;
+    }
+    static QList<Map::Site> sites()
+    {
+        const auto region = [](const QString &code, std::optional<qint64> value) {
+            return Map::Region {code, code, value};
+        };
+        return {
+            {u"asset"_s, u"PELLAR Asset"_s, u"asset.example"_s,
+                {region(u"FR"_s, 1200), region(u"DE"_s, 50), region(u"JP"_s, 20), region(u"BR"_s, 10),
+                    region(u"Atlantis"_s, 7)}},
+            {u"union"_s, u"ZURAROVEDAZ"_s, u"union.example"_s,
+                {region(u"DE"_s, 30), region(u"US"_s, 40), region(u"JP"_s, 0)}},
+            {u"personal"_s, u"Orlen K.M."_s, u"personal.example"_s, {region(u"(not set)"_s, 3)}},
+        };
+    }
+
+    Map &show(Language language = Language::en, bool wide = true)
+    {
+        window = std::make_unique<QWidget>();
+        window->setAutoFillBackground(true);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, DesktopDashboardTheme::background);
+        window->setPalette(palette);
+        auto *layout = new QVBoxLayout(window.get());
+        map = new Map({}, language, sites(), wide, window.get(), &clock, &geography());
+        layout->addWidget(map);
+        window->resize(wide ? 1100 : 520, wide ? 720 : 1100);
+        window->show();
+        list = map->findChild<DashboardCountryList *>();
+        return *map;
+    }
+    QAbstractButton *rowButton(const QString &id) const
+    {
+        return map->findChild<QAbstractButton *>(u"dashboard-world-country-"_s + id);
+    }
+    QStringList listedIDs() const
+    {
+        QStringList ids;
+        for (const auto &row : list->rows()->rows())
+            ids.append(row.id);
+        return ids;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<QWidget> window;
+    Map *map = nullptr;
+    DashboardCountryList *list = nullptr;
+};
+
+TEST_F(CountryListInTheMap, TakesTheListSlot)
+{
+    show();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(map->findChild<QObject *>(u"pending-dashboard-world-countries"_s));
+    EXPECT_TRUE(map->findChild<QWidget *>(u"dashboard-world-countries"_s));
+    EXPECT_EQ(list->rows()->count(), map->report().rows.size());
+    EXPECT_EQ(list->summary()->text(), u"Located 5  ·  Unlocated 2"_s);
+}
+
+TEST_F(CountryListInTheMap, ShowAllRegionsResetsAllFourValuesAndStopsThePlayback)
+{
+    show();
+    map->choose(map->report().rows.at(0));
+    map->chooseSite(u"asset"_s);
+    ASSERT_TRUE(map->selectedCountry());
+    ASSERT_TRUE(map->selectedSite());
+    ASSERT_FALSE(list->showAllButton()->isHidden());
+    list->showAllButton()->click();
+    EXPECT_FALSE(map->selectedCountry());
+    EXPECT_FALSE(map->selectedSite());
+    EXPECT_FALSE(map->isPlaying());
+    EXPECT_FALSE(map->presentedCountry());
+    EXPECT_TRUE(list->showAllButton()->isHidden());
+    EXPECT_EQ(list->rows()->count(), map->report().rows.size());
+
+    // The same action while the regions play stops them.
+    map->togglePlayback();
+    clock.advance(1800ms);
+    ASSERT_TRUE(map->presentedCountry());
+    list->showAllButton()->click();
+    EXPECT_FALSE(map->isPlaying());
+    EXPECT_FALSE(map->presentedCountry());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(CountryListInTheMap, ARowTogglesTheCountryAndStopsThePlayback)
+{
+    show();
+    map->togglePlayback();
+    clock.advance(1800ms);
+    QAbstractButton *jp = rowButton(u"jp"_s);
+    ASSERT_TRUE(jp);
+    jp->click();
+    EXPECT_EQ(map->selectedCountry(), u"JP"_s);
+    EXPECT_FALSE(map->isPlaying());
+    EXPECT_FALSE(map->presentedCountry());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    EXPECT_TRUE(jp->isChecked());
+    ASSERT_TRUE(list->detail());
+    EXPECT_FALSE(list->showAllButton()->isHidden());
+    jp->click();
+    EXPECT_FALSE(map->selectedCountry());
+    EXPECT_FALSE(jp->isChecked());
+    EXPECT_FALSE(list->detail());
+}
+
+TEST_F(CountryListInTheMap, ThePlaybackLeavesTheRowsAlone)
+{
+    show();
+    const QList<DashboardCountryRow *> made = list->rows()->madeRows();
+    ASSERT_EQ(made.size(), map->report().rows.size());
+    const int count = list->rows()->rowsMade();
+    map->togglePlayback();
+    for (int step = 0; step < 6; ++step) {
+        clock.advance(1800ms);
+        ASSERT_TRUE(map->presentedCountry());
+        EXPECT_EQ(list->rows()->madeRows(), made) << step;
+        EXPECT_EQ(list->rows()->rowsMade(), count) << step;
+        for (DashboardCountryRow *row : made)
+            EXPECT_FALSE(row->isChecked());
+    }
+}
+
+TEST_F(CountryListInTheMap, AWebsiteCardListsItsRowsWithItsValues)
+{
+    show();
+    map->chooseSite(u"union"_s);
+    // Japan's zero still lists it.
+    EXPECT_EQ(listedIDs(), (QStringList {u"DE"_s, u"US"_s, u"JP"_s}));
+    const auto *de = static_cast<DashboardCountryRow *>(rowButton(u"de"_s));
+    ASSERT_TRUE(de);
+    EXPECT_EQ(de->line().value, u"30"_s);
+    map->chooseSite(u"union"_s);
+    EXPECT_EQ(static_cast<DashboardCountryRow *>(rowButton(u"de"_s))->line().value, u"80"_s);
+}
+
+// The list beside and below the map, as a reader sees it: the chosen country's card and
+// row, and rows that read on the card.
+class CountryListScreens : public CountryListInTheMap, public ::testing::WithParamInterface<std::tuple<QString, bool>>
+{
+};
+
+TEST_P(CountryListScreens, ReadOnTheCard)
+{
+    const auto [code, wide] = GetParam();
+    show(*Language::fromRaw(code), wide);
+    map->choose(map->report().rows.at(1));
+    map->chooseSite(u"asset"_s);
+    const QImage image = map->grab().toImage();
+    testing::saveScreenshot(image, u"world-country-list-"_s + code + (wide ? u"-wide"_s : u"-narrow"_s));
+
+    const auto area = [&](QWidget *widget) { return QRect(widget->mapTo(map, QPoint(0, 0)), widget->size()); };
+    auto *title = list->findChild<QLabel *>(u"title"_s);
+    EXPECT_GE(testing::highestContrast(image, area(title), DesktopDashboardTheme::surface), 4.5);
+    const QList<DashboardCountryRow *> rows = list->rows()->madeRows();
+    ASSERT_GE(rows.size(), 2);
+    for (DashboardCountryRow *row : rows) {
+        EXPECT_GE(testing::highestContrast(image, area(row), DesktopDashboardTheme::surface), 4.5)
+            << row->objectName().toStdString();
+        EXPECT_GE(row->height(), 50);
+    }
+    // The chosen row's background differs from the others'; the card is tinted.
+    DashboardCountryRow *chosen = rows.at(0)->isChecked() ? rows.at(0) : rows.at(1);
+    DashboardCountryRow *other = chosen == rows.at(0) ? rows.at(1) : rows.at(0);
+    ASSERT_TRUE(chosen->isChecked());
+    const QPoint inside(chosen->width() / 2, 4);
+    EXPECT_NE(image.pixel(chosen->mapTo(map, inside)), image.pixel(other->mapTo(map, inside)));
+    ASSERT_TRUE(list->detail());
+    const QPoint card = list->detail()->mapTo(map, QPoint(list->detail()->width() / 2, 3));
+    EXPECT_NE(image.pixel(card), image.pixel(card - QPoint(0, 6)));
+    // The list stays inside the card.
+    EXPECT_LE(area(list).right(), map->width() - 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CountryListScreens, ::testing::Combine(::testing::Values(u"en"_s, u"th"_s, u"zh"_s), ::testing::Bool()));
 
 } // namespace
 } // namespace nvl
