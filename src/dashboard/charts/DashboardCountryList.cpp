@@ -8,6 +8,7 @@
 #include "platform/ui/TextSize.h"
 #include "platform/ui/TextStyles.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -118,13 +119,15 @@ void DashboardCountryList::build()
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
 
-    auto *header = new QHBoxLayout;
+    m_header = new QBoxLayout(QBoxLayout::LeftToRight);
+    QBoxLayout *header = m_header;
     header->setSpacing(8);
     auto *title = label(m_language.text(u"国家与地区"_s, u"Countries and regions"_s),
         styleFont(TextStyle::headline, QFont::Bold), DesktopDashboardTheme::ink, this);
     title->setObjectName(u"title"_s);
     title->setWordWrap(true);
     setDashboardAccessibleKind(title, DashboardAccessibleKind::heading);
+    m_title = title;
     header->addWidget(title, 1, Qt::AlignVCenter);
     auto *showAll
         = new QPushButton(m_language.text(u"显示全部地区"_s, u"Show all regions"_s).replace(u'&', u"&&"_s), this);
@@ -165,6 +168,26 @@ void DashboardCountryList::build()
         this);
     m_rows->setAccessibleName(title->text());
     m_layout->addWidget(m_rows);
+}
+
+void DashboardCountryList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeHeader();
+}
+
+void DashboardCountryList::arrangeHeader()
+{
+    // Beside the title while the title keeps a readable width, else below it: a button's
+    // text is never cut ("Tampilkan semua wilayah" is wider than half the list).
+    const int title = std::min(QFontMetrics(m_title->font()).horizontalAdvance(m_title->text()), 100);
+    const bool beside = width() >= title + m_header->spacing() + m_showAll->sizeHint().width();
+    const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_header->direction() == direction)
+        return;
+    m_header->setDirection(direction);
+    m_header->setAlignment(m_title, beside ? Qt::AlignVCenter : Qt::Alignment());
+    m_header->setAlignment(m_showAll, beside ? Qt::AlignVCenter : Qt::AlignLeft);
 }
 
 QString DashboardCountryList::summaryText(const DesktopDashboardMapReport &report, DesktopDashboardLanguage language)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -72,8 +73,13 @@ public:
     // The detail card's note on what the row's place stands for.
     static QString placeNote(const Row &row, DesktopDashboardLanguage language);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
+    // The button beside the title, or below it when the list is too narrow for both.
+    void arrangeHeader();
     void rebuildDetail(const DesktopDashboardMapReport &report, const std::optional<QString> &country);
 
     Host m_host;
@@ -86,6 +92,8 @@ private:
     bool m_built = false;
 
     QVBoxLayout *m_layout = nullptr;
+    QBoxLayout *m_header = nullptr;
+    QLabel *m_title = nullptr;
     QAbstractButton *m_showAll = nullptr;
     QLabel *m_summary = nullptr;
     QWidget *m_detail = nullptr;

@@ -268,6 +268,24 @@ TEST_F(CountryList, ShowAllRegionsOnlyWhileSomethingIsChosen)
     EXPECT_TRUE(showAll->isHidden());
 }
 
+TEST_F(CountryList, ShowAllRegionsIsNeverCutAtTheListsWidth)
+{
+    map.report = reportOf({row(u"FR"_s, {{u"asset"_s, u""_s, 5}})});
+    map.state.selectedSite = u"asset"_s;
+    for (const Language language : Language::all()) {
+        // As wide as the map gives it beside the map.
+        show(language, {300, 600});
+        list->setFixedWidth(245);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(list->width(), 245);
+        QAbstractButton *showAll = list->showAllButton();
+        EXPECT_GE(showAll->width(), showAll->sizeHint().width()) << language.code().toStdString();
+        EXPECT_TRUE(list->rect().contains(QRect(showAll->mapTo(list, QPoint(0, 0)), showAll->size())))
+            << language.code().toStdString();
+        EXPECT_FALSE(showAll->geometry().intersects(list->findChild<QLabel *>(u"title"_s)->geometry()));
+    }
+}
+
 TEST_F(CountryList, RowsAreButtonsNamedByTheLowerCaseID)
 {
     map.report = reportOf({row(u"JP"_s, {{u"asset"_s, u""_s, 5}}), row(u"Guernsey-Alias"_s, {}, false)});
@@ -631,6 +649,9 @@ TEST_P(CountryListScreens, ReadOnTheCard)
     const QList<DashboardCountryRow *> rows = list->rows()->madeRows();
     ASSERT_GE(rows.size(), 2);
     for (DashboardCountryRow *row : rows) {
+        // Rows made a screen ahead lie below the card's window.
+        if (!image.rect().contains(area(row)))
+            continue;
         EXPECT_GE(testing::highestContrast(image, area(row), DesktopDashboardTheme::surface), 4.5)
             << row->objectName().toStdString();
         EXPECT_GE(row->height(), 50);
@@ -648,8 +669,9 @@ TEST_P(CountryListScreens, ReadOnTheCard)
     EXPECT_LE(area(list).right(), map->width() - 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, CountryListScreens, ::testing::Combine(::testing::Values(u"en"_s, u"th"_s, u"zh"_s), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Languages, CountryListScreens,
+    ::testing::Combine(
+        ::testing::Values(u"en"_s, u"th"_s, u"zh"_s, u"vi"_s, u"ja"_s, u"ko"_s, u"id"_s), ::testing::Bool()));
 
 } // namespace
 } // namespace nvl
