@@ -38,7 +38,7 @@ void BM_DashboardScreenFirstOverview(benchmark::State &state)
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&image);
         const bool overview
-            = view.result().has_value() && view.findChild<QWidget *>(u"pending-dashboard-overview"_s) != nullptr;
+            = view.result().has_value() && view.findChild<QWidget *>(u"dashboard-overview"_s) != nullptr;
         return std::pair {overview, image};
     };
     const auto [overview, check] = paintOnce();

@@ -66,6 +66,36 @@ inline constexpr DashboardText monthly {u"月度记录", u"Monthly history"};
 inline constexpr DashboardText comparison {u"平台对比", u"Platform comparison"};
 inline constexpr DashboardText sections {u"全部栏目", u"All sections"};
 
+// Overview page, and the empty state and month card that other pages share.
+inline constexpr DashboardText noData {u"本期暂无数据", u"No data for this period"};
+inline constexpr DashboardText sessions {u"访问会话", u"Sessions"};
+inline constexpr DashboardText pageviews {u"页面浏览", u"Pageviews"};
+inline constexpr DashboardText combinedUsers {u"各平台活跃用户数合计", u"Combined active users"};
+inline constexpr DashboardText activeUsers {u"活跃用户", u"Active users"};
+inline constexpr DashboardText engagementRate {u"感兴趣的访问占比", u"Engagement rate"};
+inline constexpr DashboardText briefTitle {u"数据摘要", u"Data brief"};
+inline constexpr DashboardText leadingPlatform {u"领先平台", u"Leading platform"};
+inline constexpr DashboardText shareOfSessions {u"会话占比", u"Share of sessions"};
+inline constexpr DashboardText trafficTrend {u"访问态势", u"Traffic trend"};
+inline constexpr DashboardText dailySessions {u"每日会话 · 按平台对照", u"Daily sessions by platform"};
+inline constexpr DashboardText trendNote {u"逐日报表与周期汇总分别保留原值，缺失日期不补零",
+    u"Daily and period reports retain their reported totals. Missing days are not filled with zeros."};
+inline constexpr DashboardText visitQuality {u"访问质量", u"Visit quality"};
+inline constexpr DashboardText qualitySubtitle {u"规模之外，也看互动", u"Engagement alongside traffic"};
+inline constexpr DashboardText engagedSessions {u"感兴趣会话", u"Engaged sessions"};
+inline constexpr DashboardText averageEngagement {u"每次访问平均互动", u"Average engagement per session"};
+inline constexpr DashboardText seconds {u"秒", u"s"};
+inline constexpr DashboardText viewsPerSession {u"每会话浏览", u"Views per session"};
+inline constexpr DashboardText totalEvents {u"总事件", u"Total events"};
+inline constexpr DashboardText comparePlatforms {u"平台访问质量对比", u"Compare platforms"};
+inline constexpr DashboardText lastTwoMonths {u"近两个月汇总", u"Last two months"};
+inline constexpr DashboardText viewMore {u"查看更多", u"View more"};
+inline constexpr DashboardText noMonthlyReport {u"暂无月度记录", u"No monthly report"};
+inline constexpr DashboardText qualityNote {u"活跃用户合计未跨平台去重；平均互动时长按会话加权",
+    u"Combined users are not deduplicated. Average engagement time is weighted by sessions."};
+inline constexpr DashboardText through {u"截至", u"Through"};
+inline constexpr DashboardText platformsReporting {u"平台有记录", u"platforms reporting"};
+
 // Every label above.
 const QList<DashboardText> &all();
 

@@ -9,6 +9,7 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
@@ -483,15 +484,18 @@ void DesktopDashboardContentView::rebuildPage()
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    Q_UNUSED(built);
     auto pending = [&](const QString &name, const DashboardText &label) {
         layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
     };
     switch (m_page) {
-    case Page::overview:
-        pending(u"kpis"_s, DashboardTexts::keyFigures);
-        pending(u"brief"_s, DashboardTexts::dataBrief);
+    case Page::overview: {
+        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        layout->addWidget(overview.kpis(m_wide, m_pageArea));
+        if (QWidget *brief = overview.dataBrief(m_pageArea))
+            layout->addWidget(brief);
+        layout->addWidget(overview.overview(m_wide, m_pageArea));
         break;
+    }
     case Page::content:
         pending(u"content-filter"_s, DashboardTexts::contentFilter);
         break;
@@ -501,7 +505,8 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    if (m_page != Page::overview)
+        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.

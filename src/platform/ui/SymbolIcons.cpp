@@ -138,6 +138,11 @@ const QStringList &SymbolIcons::namesInUse()
         u"person.2"_s,
         u"laptopcomputer.and.iphone"_s,
         u"globe.asia.australia"_s,
+        // The dashboard's overview: its key figures and the trend's focus row.
+        u"waveform.path"_s,
+        u"rectangle.stack"_s,
+        u"chart.line.uptrend.xyaxis"_s,
+        u"scope"_s,
     };
     return names;
 }

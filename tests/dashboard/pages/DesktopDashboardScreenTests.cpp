@@ -471,8 +471,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
     showLoaded();
     const std::pair<DashboardPage, QStringList> cases[] {
         {DashboardPage::overview,
-            {u"pending-dashboard-kpis"_s, u"pending-dashboard-brief"_s, u"pending-dashboard-overview"_s,
-                u"dashboard-footer"_s}},
+            {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}},
         {DashboardPage::content,
             {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
