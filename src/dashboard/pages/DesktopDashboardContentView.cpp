@@ -9,8 +9,10 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardDetailSheet.h"
 #include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
+#include "dashboard/pages/DashboardTerminalsPage.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/SymbolIcons.h"
@@ -479,6 +481,8 @@ QWidget *DesktopDashboardContentView::buildPageRail()
 
 void DesktopDashboardContentView::rebuildPage()
 {
+    // An open sheet follows the new report and language.
+    showSheetBody();
     auto *layout = static_cast<QVBoxLayout *>(m_pageArea->layout());
     clearLayout(layout);
     if (!m_result)
@@ -499,13 +503,15 @@ void DesktopDashboardContentView::rebuildPage()
     case Page::content:
         pending(u"content-filter"_s, DashboardTexts::contentFilter);
         break;
-    case Page::audience:
     case Page::terminals:
+        layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
+        break;
+    case Page::audience:
     case Page::world:
         break;
     }
     // The page bodies, and the world page's map, arrive with their own builders.
-    if (m_page != Page::overview)
+    if (m_page != Page::overview && m_page != Page::terminals)
         layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
@@ -667,7 +673,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     }
     if (!m_detail)
         return;
-    // The sheet of Part detail: window-modal, fixed in size, dark like the screen.
+    // The detail sheet: window-modal, fixed in size, dark like the screen.
     auto *sheet = new QDialog(this);
     sheet->setObjectName(u"dashboard-sheet"_s);
     sheet->setWindowModality(Qt::WindowModal);
@@ -676,9 +682,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     sheet->setAutoFillBackground(true);
     sheet->setWindowTitle(title(*m_detail, m_language));
     auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(dashboardPendingPanel(raw(*m_detail), title(*m_detail, m_language), m_language, sheet));
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet) {
             m_sheet = nullptr;
@@ -687,7 +691,38 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
         }
     });
     m_sheet = sheet;
+    showSheetBody();
     sheet->open();
+}
+
+void DesktopDashboardContentView::showSheetBody()
+{
+    if (!m_sheet || !m_detail)
+        return;
+    const DesktopDashboardReport *built = report();
+    auto *body = new DashboardDetailSheet(
+        *m_detail, built ? *built : DesktopDashboardReport {}, m_language, m_comparison, m_sheet);
+    connect(body, &DashboardDetailSheet::closeRequested, this, [this] { setDetail(std::nullopt); });
+    connect(body, &DashboardDetailSheet::comparisonChosen, this, [this](const QString &tag) { m_comparison = tag; });
+    if (m_sheetBody && m_sheetBody->parent() == m_sheet) {
+        // A new report or language redraws the open sheet where the reader left it.
+        const int position = m_sheetBody->verticalScrollBar()->value();
+        delete m_sheet->layout()->replaceWidget(m_sheetBody, body);
+        delete m_sheetBody;
+        body->show();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        body->verticalScrollBar()->setValue(position);
+    } else {
+        m_sheet->layout()->addWidget(body);
+    }
+    m_sheetBody = body;
+}
+
+void DesktopDashboardContentView::setComparison(const QString &tag)
+{
+    m_comparison = tag;
+    if (m_sheetBody && m_sheetBody->parent() == m_sheet)
+        m_sheetBody->setComparison(tag);
 }
 
 const DesktopDashboardReport *DesktopDashboardContentView::report()
@@ -769,10 +804,11 @@ void DesktopDashboardContentView::applyState()
     m_status->setVisible(m_result.has_value());
     m_placeholder->setVisible(m_result.has_value());
     m_pageArea->setVisible(m_result.has_value());
+    // The controls and the page follow a new result; a load that only starts or fails keeps them.
+    // Judged before the status, whose quality flags build the new report.
+    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     applyTexts();
     applyStatus();
-    // The controls and the page follow a new result; a load that only starts or fails keeps them.
-    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     if (newResult || (m_result.has_value() != hadControls)) {
         buildControls();
         rebuildPage();

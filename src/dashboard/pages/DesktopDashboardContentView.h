@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace nvl {
 
+class DashboardDetailSheet;
 class DashboardHudButton;
 class DashboardSpinner;
 class DashboardStatusStrip;
@@ -82,6 +83,8 @@ public:
     // Shows `page`; the column then scrolls back to the controls.
     void setPage(Page page);
     void setDetail(std::optional<Detail> detail);
+    // The comparison sheet's metric; an open comparison sheet shows it at once.
+    void setComparison(const QString &tag);
     // The content page's filters (its own controls arrive with it).
     void setContentFilters(const QString &language, std::optional<QString> site, std::optional<QString> section);
     void setHighlightedSource(std::optional<QString> source);
@@ -126,6 +129,7 @@ private:
     QWidget *buildSiteRail();
     QWidget *buildPageRail();
     void rebuildPage();
+    void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
 
     // The load task.
@@ -211,6 +215,7 @@ private:
     QWidget *m_pageArea = nullptr;
     QPropertyAnimation *m_scrollAnimation = nullptr;
     QPointer<QDialog> m_sheet;
+    QPointer<DashboardDetailSheet> m_sheetBody;
 };
 
 } // namespace nvl

@@ -131,6 +131,10 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.down"_s,
         u"play.circle.fill"_s,
         u"arrow.clockwise.circle.fill"_s,
+        // The dashboard's terminal cards.
+        u"iphone"_s,
+        u"laptopcomputer"_s,
+        u"desktopcomputer"_s,
         // The dashboard screen.
         u"circle.fill"_s,
         u"chart.xyaxis.line"_s,

@@ -475,7 +475,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
         {DashboardPage::content,
             {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
-        {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
+        {DashboardPage::terminals, {u"dashboard-terminals"_s, u"dashboard-footer"_s}},
         {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
     };
     for (const auto &[page, parts] : cases) {
@@ -563,7 +563,7 @@ TEST_F(DashboardScreen, TheMethodologyButtonOpensAWindowModalSheet)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(720, 620));
-    EXPECT_NE(sheet->findChild<QWidget *>(u"pending-dashboard-methodology"_s), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>(u"dashboard-detail-methodology"_s), nullptr);
     sheet->reject();
     EXPECT_EQ(view->detail(), std::nullopt);
     EXPECT_EQ(view->sheet(), nullptr);
