@@ -507,17 +507,32 @@ void DesktopDashboardContentView::rebuildPage()
         layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
         break;
     case Page::audience:
+        break;
     case Page::world:
+        layout->addWidget(buildWorldMap());
         break;
     }
-    // The page bodies, and the world page's map, arrive with their own builders.
-    if (m_page != Page::overview && m_page != Page::terminals)
+    // The page bodies arrive with their own builders.
+    if (m_page != Page::overview && m_page != Page::terminals && m_page != Page::world)
         layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
     for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         part->setVisible(true);
+}
+
+QWidget *DesktopDashboardContentView::buildWorldMap()
+{
+    auto *map = new DesktopDashboardWorldMap({}, m_language, worldSites(), m_wide, m_pageArea);
+    if (m_worldMap && m_worldMap->site == m_site)
+        map->restore(m_worldMap->selection);
+    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
+        if (m_worldMap)
+            m_worldMap->selection = map->selection();
+    });
+    return map;
 }
 
 QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)
@@ -637,6 +652,8 @@ void DesktopDashboardContentView::setPage(Page page)
     if (page == m_page)
         return;
     m_page = page;
+    // The world page shown again starts its map afresh.
+    m_worldMap.reset();
     if (m_controls) {
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 #include "dashboard/pages/DashboardRoutes.h"
@@ -129,6 +130,7 @@ private:
     QWidget *buildSiteRail();
     QWidget *buildPageRail();
     void rebuildPage();
+    QWidget *buildWorldMap();
     void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
 
@@ -182,6 +184,16 @@ private:
     std::shared_ptr<const DesktopDashboardReport> m_report;
     ReportInputs m_qualityInputs;
     std::shared_ptr<const DesktopDashboardReport> m_qualityReport;
+
+    // The world map's website and the reader's choices on it: a map that the same page
+    // makes again for that website (after a reload, another language or width) takes them
+    // over; another website or the page shown again starts a fresh one.
+    struct WorldMapMemory
+    {
+        QString site;
+        DesktopDashboardWorldMap::Selection selection;
+    };
+    std::optional<WorldMapMemory> m_worldMap;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;

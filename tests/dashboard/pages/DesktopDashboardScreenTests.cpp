@@ -476,7 +476,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
             {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
         {DashboardPage::terminals, {u"dashboard-terminals"_s, u"dashboard-footer"_s}},
-        {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
+        {DashboardPage::world, {u"dashboard-world-map"_s, u"dashboard-footer"_s}},
     };
     for (const auto &[page, parts] : cases) {
         SCOPED_TRACE(raw(page).toStdString());
