@@ -10,6 +10,7 @@
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -590,6 +591,12 @@ TEST_F(CountryListInTheMap, ARowTogglesTheCountryAndStopsThePlayback)
     EXPECT_FALSE(map->presentedCountry());
     EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_TRUE(jp->isChecked());
+    // Assistive technology reads the row as chosen.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(jp);
+    ASSERT_TRUE(accessible);
+    EXPECT_TRUE(accessible->state().checkable);
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u"Japan, 20"_s);
     ASSERT_TRUE(list->detail());
     EXPECT_FALSE(list->showAllButton()->isHidden());
     jp->click();
