@@ -28,7 +28,10 @@ const QList<DashboardText> &DashboardTexts::all()
         detailSheets::monthlyParagraph, detailSheets::engagedSessions, detailSheets::engagementRate,
         detailSheets::totalEvents, detailSheets::averageEngagement, detailSheets::seconds, detailSheets::metric,
         detailSheets::sessions, detailSheets::views, detailSheets::activeUsers, detailSheets::through,
-        detailSheets::reporting, detailSheets::noData};
+        detailSheets::reporting, detailSheets::noData,
+        // Content page.
+        allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionGrouping,
+        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote};
     return texts;
 }
 

@@ -151,6 +151,24 @@ inline constexpr DashboardText qualityNote {u"活跃用户合计未跨平台去�
 inline constexpr DashboardText through {u"截至", u"Through"};
 inline constexpr DashboardText platformsReporting {u"平台有记录", u"platforms reporting"};
 
+// Content page.
+inline constexpr DashboardText allLanguages {u"全部语言", u"All languages"};
+inline constexpr DashboardText otherLanguage {u"其他／无前缀", u"Other / unprefixed"};
+inline constexpr DashboardText showAllSections {u"返回全部栏目", u"Show all sections"};
+inline constexpr DashboardText contentAttention {u"内容关注分布", u"Content attention"};
+inline constexpr DashboardText contentAttentionNote {
+    u"矩形面积表示栏目浏览量 · 点击展开", u"Rectangle area shows section views. Tap to explore."};
+inline constexpr DashboardText sectionGrouping {u"按平台与一级栏目归组，当前数据不提供单篇文章排行",
+    u"Grouped by platform and top-level section. Individual articles are not ranked."};
+inline constexpr DashboardText languageMatrix {u"内容语言矩阵", u"Content language matrix"};
+inline constexpr DashboardText languageMatrixNote {
+    u"色阶表示浏览量 · 显示全部语言分组", u"Color intensity shows views for each language group."};
+inline constexpr DashboardText platformLanguages {u"平台内容语言全量", u"Platform-wide content languages"};
+inline constexpr DashboardText platformLanguagesNote {u"语言全量来自独立报表，不代表所选栏目的语言数量。",
+    u"Language totals come from a separate report and do not represent the selected section."};
+inline constexpr DashboardText unprefixedNote {u"无语言前缀或未识别路径单列，不代表访客语言",
+    u"Unrecognized or unprefixed paths are grouped separately. These are content languages."};
+
 // Every label above.
 const QList<DashboardText> &all();
 

@@ -9,6 +9,7 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardContentPage.h"
 #include "dashboard/pages/DashboardDetailSheet.h"
 #include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
@@ -488,9 +489,6 @@ void DesktopDashboardContentView::rebuildPage()
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    auto pending = [&](const QString &name, const DashboardText &label) {
-        layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
-    };
     switch (m_page) {
     case Page::overview: {
         const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
@@ -501,7 +499,8 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     case Page::content:
-        pending(u"content-filter"_s, DashboardTexts::contentFilter);
+        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
+        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
         break;
     case Page::terminals:
         layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
@@ -513,7 +512,7 @@ void DesktopDashboardContentView::rebuildPage()
         break;
     }
     // The page bodies arrive with their own builders.
-    if (m_page != Page::overview && m_page != Page::terminals && m_page != Page::world)
+    if (m_page == Page::audience)
         layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
