@@ -27,32 +27,6 @@ namespace texts = DashboardTexts::detailSheets;
 
 constexpr int spacing = 16;
 
-// A filled rounded rectangle behind a month card.
-class RoundedGround final : public QWidget
-{
-public:
-    RoundedGround(qreal radius, QColor fill, QWidget *parent)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(fill)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    qreal m_radius;
-    QColor m_fill;
-};
-
 // The dot before a website's name.
 class SiteDot final : public QWidget
 {
@@ -100,58 +74,6 @@ QHBoxLayout *row()
     return layout;
 }
 
-// The empty state of the dashboard's pages and sheets.
-QWidget *emptyState(DesktopDashboardLanguage language, QWidget *parent)
-{
-    QLabel *label
-        = dashboardLabel(text(language, texts::noData), dashboardFont(13, QFont::Normal), theme::muted, parent);
-    label->setObjectName(u"dashboard-empty"_s);
-    label->setContentsMargins(0, 12, 0, 12);
-    return label;
-}
-
-// The month card: the month's key and its through note, three figures, and the coverage
-// line when some website has no record for the month.
-QWidget *monthCard(const DesktopDashboardReport::Month &month, DesktopDashboardLanguage language, QWidget *parent)
-{
-    auto *card = new RoundedGround(10, theme::background, parent);
-    card->setObjectName(u"dashboard-month-card"_s);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(7);
-    QHBoxLayout *header = row();
-    QLabel *key = dashboardLabel(month.month, dashboardFont(TextStyle::subheadline, QFont::Bold), theme::ink, card);
-    key->setObjectName(u"dashboard-month-key"_s);
-    header->addWidget(key);
-    header->addStretch(1);
-    if (month.through) {
-        QLabel *through = dashboardNote(text(language, texts::through) + u' ' + *month.through, card);
-        through->setObjectName(u"dashboard-month-through"_s);
-        through->setWordWrap(false);
-        header->addWidget(through);
-    }
-    layout->addLayout(header);
-    QHBoxLayout *figures = row();
-    figures->setSpacing(18);
-    figures->addWidget(dashboardInlineMetric(
-        text(language, texts::sessions), DashboardICU::number(month.metrics.sessions, language), card));
-    figures->addWidget(
-        dashboardInlineMetric(text(language, texts::views), DashboardICU::number(month.metrics.views, language), card));
-    figures->addWidget(dashboardInlineMetric(
-        text(language, texts::activeUsers), DashboardICU::number(month.metrics.activeUsers, language), card));
-    figures->addStretch(1);
-    layout->addLayout(figures);
-    if (month.coverage < month.expected) {
-        QLabel *coverage = dashboardNote(DashboardICU::number(month.coverage, language) + u" / "_s
-                + DashboardICU::number(month.expected, language) + u' ' + text(language, texts::reporting),
-            card);
-        coverage->setObjectName(u"dashboard-month-coverage"_s);
-        coverage->setWordWrap(false);
-        layout->addWidget(coverage);
-    }
-    return card;
-}
-
 } // namespace
 
 // --- Sheet ---------------------------------------------------------------------------------------
@@ -185,6 +107,18 @@ DashboardDetailSheet::DashboardDetailSheet(DashboardDetail detail, DesktopDashbo
     setPalette(colours);
     setAutoFillBackground(true);
     viewport()->setAutoFillBackground(true);
+    // The bar stays in view, so it wears the sheet's colours rather than the window's.
+    QPalette bar = colours;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bar.setColor(group, QPalette::Button, theme::raised);
+        bar.setColor(group, QPalette::Light, theme::line);
+        bar.setColor(group, QPalette::Midlight, theme::line);
+        bar.setColor(group, QPalette::Mid, theme::line);
+        bar.setColor(group, QPalette::Dark, theme::background);
+        bar.setColor(group, QPalette::Shadow, theme::background);
+        bar.setColor(group, QPalette::ButtonText, theme::muted);
+    }
+    verticalScrollBar()->setPalette(bar);
 
     m_stack = new QWidget;
     m_stack->setAutoFillBackground(false);
@@ -240,7 +174,7 @@ void DashboardDetailSheet::addMonthly()
 {
     m_stack->layout()->addWidget(paragraph(text(m_language, texts::monthlyParagraph), m_stack));
     if (m_report.months.isEmpty()) {
-        m_stack->layout()->addWidget(emptyState(m_language, m_stack));
+        m_stack->layout()->addWidget(dashboardEmpty(m_language, m_stack));
         return;
     }
     m_months = new DashboardMonthList(m_report.months, m_language, this, m_stack);
@@ -270,8 +204,8 @@ void DashboardDetailSheet::addComparison()
         tint.setColor(group, QPalette::Window, theme::surface);
     }
     m_picker->setPalette(tint);
-    const DashboardText options[] {
-        texts::engagementRate, texts::sessions, texts::views, texts::engagedSessions, texts::averageEngagement};
+    const DashboardText options[] {texts::engagementRate, DashboardTexts::sessions, DashboardTexts::pageviews,
+        DashboardTexts::engagedSessions, DashboardTexts::averageEngagement};
     for (qsizetype index = 0; index < comparisonTags().size(); ++index)
         m_picker->addItem(text(m_language, options[index]), comparisonTags()[index]);
     m_picker->setCurrentIndex(std::max<qsizetype>(0, comparisonTags().indexOf(m_comparison)));
@@ -333,8 +267,8 @@ void DashboardDetailSheet::showComparisonValues()
         else if (shown == u"engagedSessions")
             value = DashboardICU::number(metrics.engagedSessions, m_language);
         else if (shown == u"averageEngagementSeconds")
-            value
-                = DashboardICU::decimal(metrics.averageEngagementSeconds, text(m_language, texts::seconds), m_language);
+            value = DashboardICU::decimal(
+                metrics.averageEngagementSeconds, text(m_language, DashboardTexts::seconds), m_language);
         else
             value = DashboardICU::percentage(metrics.engagementRate, m_language);
         line->findChild<QLabel *>(u"dashboard-detail-row-value"_s)->setText(value);
@@ -393,14 +327,17 @@ int DashboardMonthList::kind(int index) const
 
 void DashboardMonthList::measure()
 {
-    // One block of each kind that occurs, measured and thrown away: blocks hold single lines
-    // only, so their height does not depend on the width.
+    // One block of each kind that occurs, measured at the list's width and thrown away.
+    const int width = this->width() > 0 ? this->width() : 640;
+    m_measuredWidth = width;
+    m_kindHeights = {};
     for (int index = 0; index < count(); ++index) {
         int &height = m_kindHeights[kind(index)];
         if (height > 0)
             continue;
         QWidget *sample = makeBlock(index);
-        height = sample->sizeHint().height();
+        height = sample->hasHeightForWidth() ? sample->heightForWidth(width) : sample->sizeHint().height();
+        height = std::max(height, sample->minimumSizeHint().height());
         delete sample;
     }
     m_tops.resize(count());
@@ -431,24 +368,26 @@ QWidget *DashboardMonthList::makeBlock(int index)
 {
     const DesktopDashboardReport::Month &month = m_months.at(index);
     auto *block = new QWidget(this);
-    block->setObjectName(u"dashboard-month-"_s + month.identity());
+    block->setObjectName(u"dashboard-detail-month-"_s + month.identity());
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->addWidget(monthCard(month, m_language, block));
+    layout->addWidget(dashboardMonthRow(month.month, month.metrics.sessions, month.metrics.views,
+        month.metrics.activeUsers, month.coverage, month.expected, month.through, m_language, block));
     QHBoxLayout *figures = row();
     figures->setSpacing(18);
     const DesktopDashboardSnapshot::Metrics &metrics = month.metrics;
-    figures->addWidget(dashboardInlineMetric(
-        text(m_language, texts::engagedSessions), DashboardICU::number(metrics.engagedSessions, m_language), block));
+    figures->addWidget(dashboardInlineMetric(text(m_language, DashboardTexts::engagedSessions),
+        DashboardICU::number(metrics.engagedSessions, m_language), block));
     figures->addWidget(dashboardInlineMetric(
         text(m_language, texts::engagementRate), DashboardICU::percentage(metrics.engagementRate, m_language), block));
     figures->addWidget(dashboardInlineMetric(
-        text(m_language, texts::totalEvents), DashboardICU::number(metrics.events, m_language), block));
+        text(m_language, DashboardTexts::totalEvents), DashboardICU::number(metrics.events, m_language), block));
     figures->addStretch(1);
     layout->addLayout(figures);
-    QLabel *average = dashboardLabel(text(m_language, texts::averageEngagement) + u' '
-            + DashboardICU::decimal(metrics.averageEngagementSeconds, text(m_language, texts::seconds), m_language),
+    QLabel *average = dashboardLabel(text(m_language, DashboardTexts::averageEngagement) + u' '
+            + DashboardICU::decimal(
+                metrics.averageEngagementSeconds, text(m_language, DashboardTexts::seconds), m_language),
         dashboardFont(13, QFont::Normal), theme::muted, block);
     average->setObjectName(u"dashboard-month-average"_s);
     layout->addWidget(average);
@@ -459,6 +398,13 @@ QWidget *DashboardMonthList::makeBlock(int index)
 void DashboardMonthList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (width() != m_measuredWidth) {
+        // A wrapped line would change a block's height: measure again at the new width.
+        const int before = m_height;
+        measure();
+        if (m_height != before)
+            updateGeometry();
+    }
     for (int index = 0; index < count(); ++index) {
         if (QWidget *each = m_blocks.at(index))
             each->setGeometry(0, m_tops.at(index), width(), m_kindHeights[kind(index)]);

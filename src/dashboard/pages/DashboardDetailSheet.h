@@ -49,7 +49,6 @@ private:
     void addMonthly();
     void addComparison();
     void addSections();
-    QWidget *divider();
     void showComparisonValues();
 
     DashboardDetail m_detail;
@@ -65,8 +64,8 @@ private:
 // figures, the average engagement line and a divider, 16 apart), 16 apart. Blocks are made
 // when they come within a screen of the visible part of `scroller` and dropped when they
 // leave it, so that 1,200 months open as fast as twelve. Every block of one kind (with or
-// without the through note and the coverage line) has the same height, measured once, so
-// the list's height is known before any block is made.
+// without the through note and the coverage line) has the same height, measured once per
+// width, so the list's height is known before any block is made.
 class DashboardMonthList final : public QWidget
 {
     Q_OBJECT
@@ -99,6 +98,7 @@ private:
     QScrollArea *m_scroller;
     QList<int> m_tops;
     int m_height = 0;
+    int m_measuredWidth = 0;
     // Block heights by kind; 0 until measured.
     std::array<int, 4> m_kindHeights {};
     QList<QWidget *> m_blocks;

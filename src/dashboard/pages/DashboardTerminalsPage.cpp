@@ -115,8 +115,8 @@ QWidget *terminalCard(
 
     auto *figures = new QHBoxLayout;
     figures->setSpacing(18);
-    figures->addWidget(
-        dashboardInlineMetric(text(language, texts::sessions), DashboardICU::number(terminal.sessions, language), card),
+    figures->addWidget(dashboardInlineMetric(text(language, DashboardTexts::sessions),
+                           DashboardICU::number(terminal.sessions, language), card),
         0, Qt::AlignVCenter);
     figures->addWidget(dashboardInlineMetric(text(language, terminal.id == u"web" ? texts::webViews : texts::appViews),
                            DashboardICU::number(terminal.views, language), card),
@@ -154,7 +154,7 @@ QString dashboardTerminalStatus(const QString &status, DesktopDashboardLanguage 
     if (status == u"ready")
         return text(language, texts::ready);
     if (status == u"no_data")
-        return text(language, texts::noData);
+        return text(language, DashboardTexts::noData);
     if (status == u"pending_setup")
         return text(language, texts::pendingSetup);
     if (status == u"awaiting_snapshot")

@@ -19,19 +19,19 @@ const QList<DashboardText> &DashboardTexts::all()
         shareOfSessions, trafficTrend, dailySessions, trendNote, visitQuality, qualitySubtitle, engagedSessions,
         averageEngagement, seconds, viewsPerSession, totalEvents, comparePlatforms, lastTwoMonths, viewMore,
         noMonthlyReport, qualityNote, through, platformsReporting,
-        close,
-        terminalsPage::title, terminalsPage::allSites, terminalsPage::oneSite, terminalsPage::totalSessions,
+        // Sheets and the terminals page.
+        close, terminalsPage::title, terminalsPage::allSites, terminalsPage::oneSite, terminalsPage::totalSessions,
         terminalsPage::webViews, terminalsPage::appViews, terminalsPage::note, terminalsPage::web,
-        terminalsPage::android, terminalsPage::ready, terminalsPage::noData, terminalsPage::pendingSetup,
-        terminalsPage::awaitingSnapshot, terminalsPage::undeveloped, terminalsPage::sessions, terminalsPage::reporting,
-        detailSheets::methodology1, detailSheets::methodology2, detailSheets::methodology3, detailSheets::methodology4,
-        detailSheets::monthlyParagraph, detailSheets::engagedSessions, detailSheets::engagementRate,
-        detailSheets::totalEvents, detailSheets::averageEngagement, detailSheets::seconds, detailSheets::metric,
-        detailSheets::sessions, detailSheets::views, detailSheets::activeUsers, detailSheets::through,
-        detailSheets::reporting, detailSheets::noData,
+        terminalsPage::android, terminalsPage::ready, terminalsPage::pendingSetup, terminalsPage::awaitingSnapshot,
+        terminalsPage::undeveloped, terminalsPage::reporting, detailSheets::methodology1, detailSheets::methodology2,
+        detailSheets::methodology3, detailSheets::methodology4, detailSheets::monthlyParagraph,
+        detailSheets::engagementRate, detailSheets::metric,
         // Content page.
         allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionGrouping,
-        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote};
+        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote,
+        // Audience page.
+        sourcesTitle, sourcesSubtitle, sourcesNote, devicesTitle, devicesSubtitle, eventsTitle, eventsSubtitle,
+        hideBasicEvents, showAllEvents, mobile, desktop, tablet, tv};
     return texts;
 }
 

@@ -218,15 +218,11 @@ TEST_F(DetailSheet, EachSheetOpensFromItsButton)
         {DashboardPage::overview, u"dashboard-comparison"_s, DashboardDetail::comparison},
         {DashboardPage::content, u"dashboard-sections"_s, DashboardDetail::sections},
     };
-    QStringList absent;
     for (const Case &each : cases) {
         SCOPED_TRACE(each.button.toStdString());
         view->setPage(each.page);
         auto *button = view->findChild<QAbstractButton *>(each.button);
-        if (!button) {
-            absent << each.button;
-            continue;
-        }
+        ASSERT_NE(button, nullptr);
         view->scrollArea()->ensureWidgetVisible(button);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         button->click();
@@ -235,10 +231,6 @@ TEST_F(DetailSheet, EachSheetOpensFromItsButton)
         EXPECT_TRUE(view->sheet()->isVisible());
         view->setDetail(std::nullopt);
     }
-    // The status strip's button is always there; the pages' buttons come with their pages.
-    EXPECT_FALSE(absent.contains(u"dashboard-methodology"_s));
-    if (!absent.isEmpty())
-        GTEST_SKIP() << "not on their pages yet: " << absent.join(u", "_s).toStdString();
 }
 
 TEST_F(DetailSheet, EscapeClosesTheSheetAndResetsTheDetail)
@@ -298,14 +290,14 @@ TEST_F(DetailSheet, MonthlyGivesEachMonthItsCardFiguresAverageAndDivider)
         SCOPED_TRACE(index);
         QWidget *block = list->block(index);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->objectName(), u"dashboard-month-"_s + built.months[index].month);
+        EXPECT_EQ(block->objectName(), u"dashboard-detail-month-"_s + built.months[index].month);
         QLayout *layout = block->layout();
         ASSERT_EQ(layout->count(), 4);
-        EXPECT_EQ(layout->itemAt(0)->widget()->objectName(), u"dashboard-month-card"_s);
+        EXPECT_EQ(layout->itemAt(0)->widget()->objectName(), u"dashboard-month-"_s + built.months[index].month);
         EXPECT_NE(layout->itemAt(1)->layout(), nullptr) << "the second row of figures";
         EXPECT_EQ(layout->itemAt(2)->widget()->objectName(), u"dashboard-month-average"_s);
         EXPECT_EQ(layout->itemAt(3)->widget()->height(), 1) << "the divider";
-        EXPECT_EQ(block->findChild<QLabel *>(u"dashboard-month-key"_s)->text(), built.months[index].month);
+        EXPECT_EQ(block->findChild<QLabel *>(u"dashboard-month-label"_s)->text(), built.months[index].month);
         // Blocks follow each other 16 apart and show whole.
         EXPECT_EQ(block->y(), list->top(index));
         EXPECT_GE(block->height(), block->sizeHint().height());
@@ -351,7 +343,7 @@ TEST_F(DetailSheet, MonthlyOfTheLargestSnapshotBuildsOnlyWhatIsInViewAndReachesE
     ASSERT_NE(list, nullptr);
     EXPECT_LE(list->builtCount(), 30) << "the sheet opens with the months in view";
     ASSERT_NE(list->block(0), nullptr);
-    EXPECT_EQ(list->block(0)->findChild<QLabel *>(u"dashboard-month-key"_s)->text(), built.months.first().month);
+    EXPECT_EQ(list->block(0)->findChild<QLabel *>(u"dashboard-month-label"_s)->text(), built.months.first().month);
 
     QScrollBar *bar = shown.verticalScrollBar();
     for (const int index : {600, 1199}) {
@@ -359,7 +351,7 @@ TEST_F(DetailSheet, MonthlyOfTheLargestSnapshotBuildsOnlyWhatIsInViewAndReachesE
         bar->setValue(std::min(bar->maximum(), list->mapTo(shown.widget(), QPoint(0, list->top(index))).y()));
         QWidget *block = list->block(index);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->findChild<QLabel *>(u"dashboard-month-key"_s)->text(), built.months[index].month);
+        EXPECT_EQ(block->findChild<QLabel *>(u"dashboard-month-label"_s)->text(), built.months[index].month);
         const QRect inView(block->mapTo(shown.viewport(), QPoint(0, 0)), block->size());
         EXPECT_TRUE(shown.viewport()->rect().intersects(inView));
         EXPECT_LE(list->builtCount(), 30) << "months out of view are let go";
@@ -497,7 +489,7 @@ TEST_F(DetailSheet, AReloadRedrawsTheOpenSheetFromTheNewReportWithoutClosing)
     showLoaded();
     view->setDetail(DashboardDetail::monthly);
     QDialog *open = view->sheet();
-    const QString before = body()->monthList()->block(0)->findChild<QLabel *>(u"dashboard-month-key"_s)->text();
+    const QString before = body()->monthList()->block(0)->findChild<QLabel *>(u"dashboard-month-label"_s)->text();
     fake.immediate = resultOf(typicalSnapshot());
     view->refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }));
@@ -508,7 +500,7 @@ TEST_F(DetailSheet, AReloadRedrawsTheOpenSheetFromTheNewReportWithoutClosing)
     ASSERT_TRUE(body()->isVisible());
     QWidget *first = body()->monthList()->block(0);
     ASSERT_NE(first, nullptr);
-    const QString after = first->findChild<QLabel *>(u"dashboard-month-key"_s)->text();
+    const QString after = first->findChild<QLabel *>(u"dashboard-month-label"_s)->text();
     EXPECT_EQ(after, view->report()->months.first().month);
     EXPECT_NE(after, before);
     EXPECT_EQ(open->findChildren<DashboardDetailSheet *>().size(), 1);
@@ -543,6 +535,11 @@ TEST_F(DetailSheet, ScreenshotsOfTheFourSheetsInEnglishThaiAndChinese)
             const QRect closeArea(close->mapTo(open, QPoint(0, 0)), close->size());
             ASSERT_TRUE(image.rect().contains(closeArea));
             EXPECT_GE(testing::highestContrast(image, closeArea, theme::surface), 3.0) << "the cyan cross";
+            // The bar is shown, and dark like the sheet.
+            QScrollBar *bar = body()->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            const QPoint groove = bar->mapTo(open, QPoint(bar->width() / 2, bar->height() - 30));
+            EXPECT_LT(testing::relativeLuminance(image.pixelColor(groove)), 0.1);
             view->setDetail(std::nullopt);
         }
     }
