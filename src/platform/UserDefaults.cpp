@@ -192,27 +192,32 @@ CutText cutDataValues(FileText &file)
             view = file.available();
             if (view.isEmpty())
                 return cut; // unterminated: the parser refuses the text
-            qsizetype end = 0;
-            while (end < view.size()) {
+            const char *const begin = view.data();
+            const char *const stop = begin + view.size();
+            const char *p = begin;
+            const char *quote = nullptr; // the next quote at or after p, once looked for
+            bool lookedForQuote = false;
+            while (p < stop) {
                 if (escaped) {
                     escaped = false;
-                    ++end;
+                    ++p;
                     continue;
                 }
-                const QByteArrayView rest = view.sliced(end);
-                const qsizetype quote = rest.indexOf('"');
-                const qsizetype slash = rest.first(quote < 0 ? rest.size() : quote).indexOf('\\');
-                if (slash >= 0) {
-                    end += slash + 1;
+                if (!lookedForQuote || (quote && quote < p)) {
+                    quote = static_cast<const char *>(std::memchr(p, '"', size_t(stop - p)));
+                    lookedForQuote = true;
+                }
+                const char *const limit = quote ? quote : stop;
+                if (const auto *slash = static_cast<const char *>(std::memchr(p, '\\', size_t(limit - p)))) {
+                    p = slash + 1;
                     escaped = true;
-                } else if (quote >= 0) {
-                    end += quote;
-                    closed = true;
-                    break;
                 } else {
-                    end = view.size();
+                    p = limit;
+                    closed = quote != nullptr;
+                    break;
                 }
             }
+            const qsizetype end = p - begin;
             if (!dataValue) {
                 cut.text.append(view.first(end));
                 if (shortText.size() <= 32)
@@ -251,11 +256,11 @@ public:
     std::optional<QByteArray> strict(qsizetype index)
     {
         const FileSpan span = m_spans.at(index);
-        QByteArray ending = span.length >= 2 ? read(span.offset + span.length - 2, 2) : QByteArray();
-        if (ending.size() != std::min<qint64>(span.length, 2))
+        if (span.length % 4 != 0)
             return std::nullopt;
         // The padding, which the last two characters tell, gives the size of the bytes.
-        if (span.length % 4 != 0 || !m_file.seek(span.offset))
+        const QByteArray ending = span.length > 0 ? read(span.offset + span.length - 2, 2) : QByteArray();
+        if (ending.size() != std::min<qint64>(span.length, 2) || !m_file.seek(span.offset))
             return std::nullopt;
         const qsizetype padding = ending.endsWith("==") ? 2 : ending.endsWith('=') ? 1 : 0;
         QByteArray bytes(span.length / 4 * 3 - padding, Qt::Uninitialized);

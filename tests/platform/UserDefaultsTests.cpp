@@ -463,6 +463,55 @@ TEST_F(UserDefaultsTest, BytesAreReadInEverySpellingJsonAllows)
     }
 }
 
+// Texts full of escapes, long enough that the reader's buffers (256 KiB) end inside them:
+// an escaped quote or backslash there must not end the text, or the reader would take
+// the "data" in the text for a member and cut its value out. Each byte of the text's
+// period of 19 bytes meets the end of a buffer in one of the shifts.
+TEST_F(UserDefaultsTest, LongTextsFullOfEscapesSurviveARestart)
+{
+    const QString period = u"\"data\":\"QQ==\"\\"_s; // written \"data\":\"QQ==\"\\\\ (19 bytes)
+    QString escapes;
+    for (int index = 0; index < 20'000; ++index)
+        escapes += period;
+    for (int shift = 0; shift < 19; ++shift) {
+        SCOPED_TRACE(shift);
+        const QVariantMap given {{u"text"_s, QString(QString(shift, u'x') + escapes)},
+            {u"z"_s, QVariantList {escapes, QByteArray("\"data\"")}}};
+        {
+            const auto defaults = open();
+            for (auto it = given.cbegin(); it != given.cend(); ++it)
+                defaults->set(it.key(), it.value());
+        }
+        const auto restarted = open();
+        EXPECT_EQ(restarted->values().keys(), given.keys());
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            expectSameTyped(restarted->value(it.key()), it.value());
+    }
+}
+
+// A record's "data" member wherever the reader's buffer (256 KiB) ends: in its name, at
+// its colon or in its value, the bytes come back.
+TEST_F(UserDefaultsTest, BytesWhoseMemberMeetsTheEndOfTheReadersBufferSurviveARestart)
+{
+    const QByteArray bytes = largeBytes(1000);
+    const auto write = [&](qsizetype filler) {
+        const auto defaults = open();
+        defaults->set(u"a filler"_s, QString(filler, u'x'));
+        defaults->set(u"b record"_s, QVariantMap {{u"data"_s, bytes}, {u"node"_s, u"hongKong"_s}});
+    };
+    write(1000);
+    const qsizetype at = fileContents(path()).indexOf(R"({"data":{"data":")");
+    ASSERT_GT(at, 0);
+    for (qsizetype shift = -20; shift <= 4; ++shift) {
+        SCOPED_TRACE(shift);
+        // The buffer's end falls `shift` bytes after the brace before "data".
+        write(1000 + 256 * 1024 - at + shift - 1);
+        const QVariant record = open()->value(u"b record"_s);
+        EXPECT_EQ(record.toMap().value(u"data"_s), QVariant(bytes));
+        EXPECT_EQ(record.toMap().value(u"node"_s), QVariant(u"hongKong"_s));
+    }
+}
+
 TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
 {
     const QByteArray large = largeBytes(2 * 1024 * 1024 + 1);
