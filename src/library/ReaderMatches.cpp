@@ -444,6 +444,97 @@ bool lacksATerm(std::string_view text, std::span<const std::string_view> terms)
     });
 }
 
+// Whether the text holds the bytes of a character from U+0300 to U+036F, or of one of
+// the characters `lead` followed by a byte from `low` to `high` leads.
+bool holdsSequence(std::string_view text, char lead, unsigned char low, unsigned char high)
+{
+    for (std::size_t at = text.find(lead); at != std::string_view::npos; at = text.find(lead, at + 1)) {
+        const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (next >= low && next <= high)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<RowNeedle> rowNeedleOf(std::string_view term)
+{
+    RowNeedle longest;
+    RowNeedle current;
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index <= term.size();) {
+        const std::size_t start = index;
+        unsigned others = RowNeedle::notOfAKind;
+        if (index < term.size()) {
+            const std::optional<char32_t> character = nextCharacter(term, index);
+            if (!character)
+                return std::nullopt;
+            others = rowNeedleOthers(*character);
+        } else {
+            ++index;
+        }
+        if (others != RowNeedle::notOfAKind) {
+            current.others |= others;
+            continue;
+        }
+        current.run = term.substr(runStart, start - runStart);
+        if (current.run.size() > longest.run.size())
+            longest = current;
+        current = RowNeedle();
+        runStart = index;
+    }
+    if (longest.run.empty())
+        return std::nullopt;
+    return longest;
+}
+
+unsigned rowNeedleOthers(char32_t character)
+{
+    if (character >= 0x4E00 && character <= 0x9FFF)
+        return RowNeedle::compatibilityIdeographs;
+    if (character >= 0xAC00 && character <= 0xD7A3)
+        return RowNeedle::conjoiningJamo;
+    if ((character >= 0x3041 && character <= 0x3096) || (character >= 0x30A1 && character <= 0x30FA))
+        return RowNeedle::voicedSoundMarks;
+    // Thai marks of a combining class other than 0 are put in canonical order by composing.
+    if (character >= 0x0E01 && character <= 0x0E7F && QChar::combiningClass(character) == 0)
+        return RowNeedle::none;
+    return RowNeedle::notOfAKind;
+}
+
+bool holdsRowNeedleOthers(std::string_view text, unsigned others)
+{
+    // U+F900 to U+FAFF (EF A4 80 to EF AB BF) and U+2F800 to U+2FA1F (F0 AF A0 80 to
+    // F0 AF A8 9F); U+1100 to U+11FF (E1 84 80 to E1 87 BF); U+3099 and U+309A (E3 82 99
+    // and E3 82 9A).
+    if ((others & RowNeedle::compatibilityIdeographs)
+        && (holdsSequence(text, '\xef', 0xA4, 0xAB) || text.find("\xf0\xaf") != std::string_view::npos))
+        return true;
+    if ((others & RowNeedle::conjoiningJamo) && holdsSequence(text, '\xe1', 0x84, 0x87))
+        return true;
+    if ((others & RowNeedle::voicedSoundMarks)
+        && (text.find("\xe3\x82\x99") != std::string_view::npos || text.find("\xe3\x82\x9a") != std::string_view::npos))
+        return true;
+    return false;
+}
+
+namespace {
+
+// Whether the text cannot hold every term, judged by the bytes of each term's run of
+// ideographs, syllables, kana or Thai (rowNeedleOf): one search of the bytes instead of
+// reading every character of a row that lacks the word.
+bool lacksATermsRun(std::string_view text, std::span<const std::string_view> terms)
+{
+    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const std::optional<RowNeedle> needle = rowNeedleOf(term);
+        if (!needle)
+            return false;
+        const void *found = memmem(text.data(), text.size(), needle->run.data(), needle->run.size());
+        return !found && !holdsRowNeedleOthers(text, needle->others);
+    });
+}
+
 std::string_view textArgument(sqlite3_value *value)
 {
     // The pointer first: asking for the text may convert the value and change its length.
@@ -487,7 +578,7 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
-    if (lacksATerm(text, terms))
+    if (lacksATerm(text, terms) || lacksATermsRun(text, terms))
         return false;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;

@@ -27,6 +27,23 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
     return found ? std::size_t(static_cast<const char *>(found) - text.data()) : std::string_view::npos;
 }
 
+// The first place at or after `from` of the needle's character or of one of its
+// capitals, or npos.
+std::size_t nextNeedle(std::string_view text, const SearchExcerpt::BodyNeedle &needle, std::size_t from)
+{
+    std::size_t first = findBytes(text, needle.character, from);
+    for (const std::string &capital : needle.capitals) {
+        // Only an earlier place matters.
+        const std::size_t until = first == std::string_view::npos ? text.size() : first;
+        if (from >= until)
+            break;
+        const std::size_t at = findBytes(text.substr(0, until), capital, from);
+        if (at != std::string_view::npos)
+            first = at;
+    }
+    return first;
+}
+
 // Lines folded on first use: the body's lines are searched for the phrase and then for
 // the words, and are read only as far as the first line with a match.
 class FoldedLines
@@ -240,14 +257,36 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
         needle.character = QString::fromUcs4(&character, 1).toStdString();
         return needle;
     }
+    for (const char32_t character : key.toUcs4()) {
+        const bool latin = (character >= 0x00C0 && character <= 0x024F) || (character >= 0x1E00 && character <= 0x1EFF);
+        if (!latin || character == 0x00E5 || QChar::decompositionTag(character) != QChar::Canonical)
+            continue;
+        BodyNeedle needle;
+        needle.others = BodyNeedle::Others::combiningMarks;
+        const QString text = QString::fromUcs4(&character, 1);
+        needle.character = text.toStdString();
+        // Its capital and title-case forms, where they key to it, and the one letter that
+        // keys to another letter with diacritics: the long s with a dot above.
+        const char32_t keyedToDottedS = character == 0x1E61 ? 0x1E9B : character;
+        for (const char32_t other : {QChar::toUpper(character), QChar::toTitleCase(character), keyedToDottedS}) {
+            const QString otherText = QString::fromUcs4(&other, 1);
+            const std::string utf8 = otherText.toStdString();
+            if (other != character && FoldedText::key(otherText) == text
+                && std::find(needle.capitals.begin(), needle.capitals.end(), utf8) == needle.capitals.end())
+                needle.capitals.push_back(utf8);
+        }
+        return needle;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> SearchExcerpt::bodyPairsOf(QStringView key)
 {
+    // Thai marks of a combining class other than 0 may stand in another order in the body:
+    // a line's key puts them in canonical order.
     const auto needleKind = [](char32_t character) {
         return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xAC00 && character <= 0xD7A3)
-            || (character >= 0x0E01 && character <= 0x0E7F);
+            || (character >= 0x0E01 && character <= 0x0E7F && QChar::combiningClass(character) == 0);
     };
     const QList<uint> characters = key.toUcs4();
     std::vector<std::string> pairs;
@@ -274,6 +313,15 @@ bool SearchExcerpt::holdsOthers(std::string_view utf8, BodyNeedle::Others others
         }
         for (std::size_t at = utf8.find("\xf0\xaf"); at != std::string_view::npos; at = utf8.find("\xf0\xaf", at + 1)) {
             if (at + 2 < utf8.size() && byte(at + 2) >= 0xA0 && byte(at + 2) <= 0xA8)
+                return true;
+        }
+        return false;
+    case BodyNeedle::Others::combiningMarks:
+        // U+0300 to U+036F: CC 80 to CD AF.
+        if (utf8.find('\xcc') != std::string_view::npos)
+            return true;
+        for (std::size_t at = utf8.find('\xcd'); at != std::string_view::npos; at = utf8.find('\xcd', at + 1)) {
+            if (at + 1 < utf8.size() && byte(at + 1) >= 0x80 && byte(at + 1) <= 0xAF)
                 return true;
         }
         return false;
@@ -330,7 +378,7 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             const std::size_t pieceStart = std::size_t(piece->data() - body.data());
             const std::size_t pieceEnd = pieceStart + piece->size();
             if (needleAt != std::string_view::npos && needleAt < pieceStart)
-                needleAt = findBytes(body, m_bodyNeedle->character, pieceStart);
+                needleAt = nextNeedle(body, *m_bodyNeedle, pieceStart);
             const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
             if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;

@@ -65,27 +65,34 @@ public:
     static qsizetype utf8Length(QStringView text);
 
     // What a one-word search looks for in a body's UTF-8 before decoding any of it: the
-    // bytes of a character of the word's key that only itself and a few others (the
-    // `others`) can bring into a line's key. A CJK ideograph comes also from a
+    // bytes of a character of the word's key that only itself, its capitals and a few
+    // others (the `others`) can bring into a line's key. A CJK ideograph comes also from a
     // compatibility ideograph, which decomposes to it; a Hangul syllable also from
-    // conjoining jamo, which compose to it; a Thai character from itself alone. A piece of
-    // the body with neither the character nor any of the others has no line with the word.
+    // conjoining jamo, which compose to it; a Thai character from itself alone; a Latin
+    // letter with diacritics (Vietnamese above all) from itself, its capitals, and a
+    // letter followed by combining diacritics (U+0300 to U+036F), which compose to it. A
+    // piece of the body with neither the character, nor a capital, nor any of the others
+    // has no line with the word.
     struct BodyNeedle
     {
-        enum class Others { none, compatibilityIdeographs, conjoiningJamo };
+        enum class Others { none, compatibilityIdeographs, conjoiningJamo, combiningMarks };
         std::string character; // UTF-8
+        std::vector<std::string> capitals; // UTF-8 of the other characters whose key it is
         Others others = Others::none;
     };
     // The needle of a key: its first CJK unified ideograph (U+4E00 to U+9FFF), Hangul
-    // syllable or Thai character (U+0E01 to U+0E7F); none when it has none.
+    // syllable or Thai character (U+0E01 to U+0E7F); else its first Latin letter with
+    // diacritics (a character from U+00C0 to U+024F or from U+1E00 to U+1EFF with a
+    // canonical decomposition), but for "å", which the Angstrom sign keys to too; none
+    // when it has none of those.
     static std::optional<BodyNeedle> bodyNeedleOf(QStringView key);
     // Whether `utf8` holds any of the needle's others.
     static bool holdsOthers(std::string_view utf8, BodyNeedle::Others others);
     // The pairs of characters of a key that follow each other and are each of a kind a
-    // needle can be of (in UTF-8, each pair's two characters one after the other). In a
-    // piece of a body without the needle's others, each such character of a line's key
-    // comes from itself alone and nothing comes between the two but tags: a piece with
-    // the word holds each pair, or its first character right before a "<".
+    // needle can be of (CJK, Hangul, Thai of combining class 0) (in UTF-8, each pair's two characters one after the
+    // other). In a piece of a body without the needle's others, each such character of a line's key comes from itself
+    // alone and nothing comes between the two but tags: a piece with the word holds each pair, or its first character
+    // right before a "<".
     static std::vector<std::string> bodyPairsOf(QStringView key);
 
     struct Candidate

@@ -4,6 +4,7 @@
 #include "library/CharacterKeys.h"
 #include "library/ReaderMatches.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -472,6 +473,111 @@ TEST(ReaderMatchesQuickReject, TurnsDownNoRowThatHoldsEveryTerm)
         {"a cut sequence before a word", "\xe0\xb8nghi\xc3\xaan", {"nghi\xc3\xaan"}, true},
         {"digits of a word", "\xc3\xa9 2026", {"2026"}, true},
         {"digits missing", "\xc3\xa9 2025", {"2026"}, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
+// Rows that lack the bytes of a word's run of ideographs, syllables, kana or Thai are
+// turned down before anything is decoded. That rests on this: composing and lower-casing
+// a character makes a character of those kinds other than itself only of the kind's
+// others.
+TEST(ReaderMatchesQuickReject, MakesACharacterOfANeedleKindOnlyOfItselfOrItsOthers)
+{
+    int fromOthers = 0;
+    for (char32_t character = 1; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::string utf8 = text.toStdString();
+        for (const char32_t made : text.normalized(QString::NormalizationForm_C).toLower().toUcs4()) {
+            const unsigned others = detail::rowNeedleOthers(made);
+            if (others == detail::RowNeedle::notOfAKind || made == character)
+                continue;
+            ++fromOthers;
+            ASSERT_TRUE(detail::holdsRowNeedleOthers(utf8, others))
+                << "U+" << std::hex << unsigned(character) << " makes U+" << unsigned(made);
+        }
+    }
+    // The compatibility ideographs.
+    EXPECT_GT(fromOthers, 800);
+    // Composing makes syllables of jamo and voiced kana of marks, which are the others.
+    EXPECT_EQ(QString(u"\u1100\u1161\u11A8"_s).normalized(QString::NormalizationForm_C), u"\uAC01"_s);
+    EXPECT_EQ(QString(u"\uAC00\u11A8"_s).normalized(QString::NormalizationForm_C), u"\uAC01"_s);
+    EXPECT_EQ(QString(u"\u304B\u3099"_s).normalized(QString::NormalizationForm_C), u"\u304C"_s);
+}
+
+TEST(ReaderMatchesQuickReject, TakesTheLongestRunOfANeedleKindWithItsOthers)
+{
+    using Needle = detail::RowNeedle;
+    const struct
+    {
+        std::string term;
+        std::optional<std::string> run;
+        unsigned others;
+    } cases[] = {
+        {"\xe8\xaf\xbb\xe4\xb9\xa6", "\xe8\xaf\xbb\xe4\xb9\xa6", Needle::compatibilityIdeographs},
+        {"ab\xea\xb0\x81", "\xea\xb0\x81", Needle::conjoiningJamo},
+        {"\xe3\x81\x8c\xe4\xb8\xad", "\xe3\x81\x8c\xe4\xb8\xad",
+            Needle::voicedSoundMarks | Needle::compatibilityIdeographs},
+        {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1", Needle::none},
+        // A tone mark (class 107) ends a run.
+        {"\xe0\xb8\x97\xe0\xb8\xb5\xe0\xb9\x88\xe0\xb8\x99", "\xe0\xb8\x97\xe0\xb8\xb5", Needle::none},
+        // The longer run after an ASCII letter; a long sound mark is of no kind.
+        {"\xe4\xb8\xad"
+         "x\xe8\xaf\xbb\xe4\xb9\xa6",
+            "\xe8\xaf\xbb\xe4\xb9\xa6", Needle::compatibilityIdeographs},
+        {"\xe3\x82\x99\xe4\xb8\xad", "\xe4\xb8\xad", Needle::compatibilityIdeographs},
+        {"vi\xe1\xbb\x87t", std::nullopt, Needle::none},
+        {"\xe4\xb8", std::nullopt, Needle::none}, // cut
+        {"", std::nullopt, Needle::none},
+    };
+    for (const auto &needleCase : cases) {
+        SCOPED_TRACE(visible(needleCase.term));
+        const std::optional<Needle> needle = detail::rowNeedleOf(needleCase.term);
+        ASSERT_EQ(needle.has_value(), needleCase.run.has_value());
+        if (needle) {
+            EXPECT_EQ(std::string(needle->run), *needleCase.run);
+            EXPECT_EQ(needle->others, needleCase.others);
+        }
+    }
+}
+
+TEST(ReaderMatchesQuickReject, TurnsDownNoRowWhoseRunComesFromOthers)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"an ideograph word", "x \xe8\xaf\xbb\xe4\xb9\xa6 y", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, true},
+        {"an ideograph word missing", "x \xe8\xaf\xbb \xe4\xb9\xa6 y", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, false},
+        {"a compatibility ideograph", "x\xef\xa4\x80y", {"\xe8\xb1\x88"}, true},
+        {"a supplementary compatibility ideograph", "x\xf0\xaf\xa0\x80y", {"\xe4\xb8\xbd"}, true},
+        {"jamo making a syllable", "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", {"\xea\xb0\x81"}, true},
+        {"a syllable and a final jamo", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x81"}, true},
+        {"a syllable missing", "\xea\xb0\x80\xea\xb0\x82", {"\xea\xb0\x81"}, false},
+        {"a decomposed voiced kana", "\xe3\x81\x8b\xe3\x82\x99\xe3\x81\x84", {"\xe3\x81\x8c\xe3\x81\x84"}, true},
+        {"an unvoiced kana voiced by a mark", "\xe3\x81\x8b\xe3\x82\x99", {"\xe3\x81\x8b"}, false},
+        {"a Thai word with its marks", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87",
+            {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87"}, true},
+        {"Thai marks out of canonical order", "\xe0\xb8\xab\xe0\xb8\xb8\xe0\xb8\xba",
+            {"\xe0\xb8\xab\xe0\xb8\xba\xe0\xb8\xb8"}, true},
+        {"a Thai word missing", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\x87",
+            {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87"}, false},
+        {"ideographs around an ASCII capital",
+            "\xe4\xb8\xad"
+            "AI\xe6\x96\x87",
+            {"\xe4\xb8\xad"
+             "ai\xe6\x96\x87"},
+            true},
+        {"one of two words missing", "\xe8\xaf\xbb\xe4\xb9\xa6", {"\xe8\xaf\xbb", "\xe4\xb8\xad"}, false},
+        {"a stray byte inside a run", "\xe8\xaf\xbb\xff\xe4\xb9\xa6", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, false},
     };
     for (const auto &matchCase : cases) {
         SCOPED_TRACE(matchCase.name);

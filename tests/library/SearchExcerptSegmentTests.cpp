@@ -686,9 +686,8 @@ TEST(BodyChunks, PiecesGiveTheLinesOfTheWholeBody)
     EXPECT_GT(cut, 5000) << "the comparison means something only if bodies are cut";
 }
 
-TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies)
+void expectSameExcerptsFromUtf8Pieces(BodyGenerator &generator, int leastExcerpts)
 {
-    BodyGenerator generator(1218);
     int excerpts = 0;
     for (int round = 0; round < 20000; ++round) {
         const QString body = (generator.number(9) == 0 ? u"\uFEFF"_s : QString()) + generator.body(30);
@@ -710,7 +709,21 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
         }
         excerpts += expected.has_value();
     }
-    EXPECT_GT(excerpts, 10000);
+    EXPECT_GT(excerpts, leastExcerpts);
+}
+
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies)
+{
+    BodyGenerator generator(1218);
+    expectSameExcerptsFromUtf8Pieces(generator, 10000);
+}
+
+// Vietnamese and kana composed, decomposed and in capitals: the pieces passed by for a
+// Latin letter with diacritics.
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnDecomposedVietnameseAndKana)
+{
+    BodyGenerator generator(1219, true);
+    expectSameExcerptsFromUtf8Pieces(generator, 8000);
 }
 
 // What the pieces passed by undecoded rest on: a CJK unified ideograph, a Hangul syllable
@@ -720,6 +733,7 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
 TEST(SearchExcerptBodyNeedle, ComesIntoAKeyOnlyFromItselfOrItsOthers)
 {
     int fromOthers = 0;
+    int fromCapitals = 0;
     for (char32_t character = 1; character < 0x110000; ++character) {
         if (character >= 0xD800 && character <= 0xDFFF)
             continue;
@@ -730,15 +744,33 @@ TEST(SearchExcerptBodyNeedle, ComesIntoAKeyOnlyFromItselfOrItsOthers)
                 = SearchExcerpt::bodyNeedleOf(QString::fromUcs4(&keyed, 1));
             if (!needle || keyed == character)
                 continue;
-            ++fromOthers;
-            if (!SearchExcerpt::holdsOthers(utf8, needle->others)) {
+            const bool capital
+                = std::find(needle->capitals.begin(), needle->capitals.end(), utf8) != needle->capitals.end();
+            fromCapitals += capital;
+            fromOthers += !capital;
+            if (!capital && !SearchExcerpt::holdsOthers(utf8, needle->others)) {
                 ADD_FAILURE() << "U+" << std::hex << unsigned(character) << " keys to U+" << unsigned(keyed);
                 return;
             }
         }
     }
-    // The compatibility ideographs.
+    // The compatibility ideographs; the capitals of Latin letters with diacritics.
     EXPECT_GT(fromOthers, 800);
+    EXPECT_GT(fromCapitals, 200);
+    // A Latin letter with diacritics is composed only with marks from U+0300 to U+036F,
+    // the others of its needle.
+    int latinNeedles = 0;
+    for (char32_t character = 0x80; character < 0x2000; ++character) {
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(text);
+        if (!needle || needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
+            continue;
+        ++latinNeedles;
+        const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        for (const QChar mark : QStringView(decomposed).sliced(1))
+            ASSERT_TRUE(mark.unicode() >= 0x0300 && mark.unicode() <= 0x036F) << std::hex << unsigned(character);
+    }
+    EXPECT_GT(latinNeedles, 300);
     for (const auto &[first, last] : {std::pair {U'\u4E00', U'\u9FFF'}, std::pair {U'\u0E01', U'\u0E7F'}}) {
         for (char32_t character = first; character <= last; ++character)
             ASSERT_NE(QChar::decompositionTag(character), QChar::Canonical) << std::hex << unsigned(character);
@@ -758,7 +790,13 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
         {u"ab\uAC01"_s, "\xea\xb0\x81", Others::conjoiningJamo},
         {u"\u0E2B\u0E19\u0E31\u0E07"_s, "\xe0\xb8\xab", Others::none},
         {u"\u304C\u4E2D"_s, "\xe4\xb8\xad", Others::compatibilityIdeographs}, // kana passed by
-        {u"vi\u1EC7t"_s, std::nullopt, Others::none},
+        {u"vi\u1EC7t"_s, "\xe1\xbb\x87", Others::combiningMarks}, // Vietnamese ệ
+        {u"s\u00E1ch"_s, "\xc3\xa1", Others::combiningMarks},
+        {u"\u0111\u1ECDc"_s, "\xe1\xbb\x8d", Others::combiningMarks}, // đ has no decomposition
+        {u"\u00E5s"_s, std::nullopt, Others::none}, // the Angstrom sign keys to å
+        {u"stra\u00DFe"_s, std::nullopt, Others::none},
+        {u"caf\u00E9 \u8BFB"_s, "\xe8\xaf\xbb", Others::compatibilityIdeographs}, // CJK first
+        {u"reading"_s, std::nullopt, Others::none},
         {QString(), std::nullopt, Others::none},
     };
     for (const auto &needleCase : cases) {
@@ -770,6 +808,12 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
             EXPECT_EQ(needle->others, needleCase.others);
         }
     }
+    const std::optional<SearchExcerpt::BodyNeedle> vietnamese = SearchExcerpt::bodyNeedleOf(u"\u1EC7"_s);
+    ASSERT_TRUE(vietnamese);
+    EXPECT_EQ(vietnamese->capitals, std::vector<std::string> {"\xe1\xbb\x86"}); // Ệ
+    const std::optional<SearchExcerpt::BodyNeedle> ideograph = SearchExcerpt::bodyNeedleOf(u"\u8BFB"_s);
+    ASSERT_TRUE(ideograph);
+    EXPECT_TRUE(ideograph->capitals.empty());
     const struct
     {
         std::string utf8;
@@ -785,7 +829,10 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
         {"\xe1\x84\x80", Others::conjoiningJamo, true}, // U+1100
         {"\xe1\x87\xbf", Others::conjoiningJamo, true}, // U+11FF
         {"\xe1\x88\x80\xe1", Others::conjoiningJamo, false}, // U+1200; a cut sequence
-        {"\xe1\x84\x80\xef\xa4\x80", Others::none, false},
+        {"\xe1\x84\x80\xef\xa4\x80", Others::none, false}, {"e\xcc\x81", Others::combiningMarks, true}, // U+0301
+        {"\xcd\xaf", Others::combiningMarks, true}, // U+036F
+        {"\xcd\xb0\xc3\xa9", Others::combiningMarks, false}, // U+0370, é
+        {"\xe1\xb7\x80\xcd", Others::combiningMarks, false}, // U+1DC0; a cut sequence
     };
     for (const auto &holdCase : holdCases) {
         EXPECT_EQ(SearchExcerpt::holdsOthers(holdCase.utf8, holdCase.others), holdCase.holds) << holdCase.utf8;
@@ -803,6 +850,7 @@ TEST(SearchExcerptBodyNeedle, PairsAreOfCharactersOfTheNeedlesKindsThatFollowEac
         {u"\u8BFB\u304C\u4E66"_s, {}}, // kana between
         {u"\uAC00\uAC01"_s, {"\xea\xb0\x80\xea\xb0\x81"}},
         {u"\u0E2B\u0E19"_s, {"\xe0\xb8\xab\xe0\xb8\x99"}},
+        {u"\u0E2B\u0E3A\u0E38"_s, {}}, // marks of classes 9 and 103
         {u"a\u8BFB b\u4E66"_s, {}},
         {u"\u8BFB"_s, {}},
     };
@@ -837,6 +885,17 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
             u"\u0E2B\u0E19\u0E31\u0E07"_s, true},
         {"a pair whose second syllable comes from jamo", filler + u"<p>\uAC00\u1100\u1161\u11A8</p>"_s,
             u"\uAC00\uAC01"_s, true},
+        {"Thai marks out of canonical order", filler + u"<p>\u0E2B\u0E38\u0E3A</p>"_s, u"\u0E2B\u0E3A\u0E38"_s, true},
+        {"a Vietnamese word late", filler + u"<p>Nh\u1EEFng cu\u1ED1n s\u00E1ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word in capitals", filler + u"<p>S\u00C1CH</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word decomposed", filler + u"<p>sa\u0301ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese capital decomposed", filler + u"<p>SA\u0301CH</p>"_s, u"s\u00E1ch"_s, true},
+        {"a mark out of the block composing", filler + u"<p>sa\u0341ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word split by a tag", filler + u"<p>s\u00E1<em>ch</em></p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word with two marks", filler + u"<p>VI\u1EC6T</p>"_s, u"vi\u1EC7t"_s, true},
+        {"two marks in the other order", filler + u"<p>vie\u0302\u0323t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"a letter with one of the marks", filler + u"<p>vi\u1EB9\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"a Vietnamese word missing", filler + u"<p>sach s\u00E0ch</p>"_s, u"s\u00E1ch"_s, false},
         {"a word in no line", filler, u"\u8BFB\u4E66"_s, false},
         {"a word in the title only", filler, u"\u6807"_s, true},
     };
