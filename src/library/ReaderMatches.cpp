@@ -458,6 +458,39 @@ bool holdsSequence(std::string_view text, char lead, unsigned char low, unsigned
 
 } // namespace
 
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (from > text.size() || needle.size() > text.size() - from)
+        return std::string_view::npos;
+    if (needle.empty())
+        return from;
+    const std::size_t length = needle.size();
+    const std::size_t lastStart = text.size() - length;
+    const auto fitsAt = [&](std::size_t start) { return std::memcmp(text.data() + start, needle.data(), length) == 0; };
+    std::size_t start = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi8(needle.front());
+    const __m128i lasts = _mm_set1_epi8(needle.back());
+    for (; start + 15 <= lastStart; start += 16) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + length - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
+        while (mask != 0) {
+            const std::size_t at = start + std::size_t(__builtin_ctz(mask));
+            if (fitsAt(at))
+                return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (fitsAt(start))
+            return start;
+    }
+    return std::string_view::npos;
+}
+
 std::optional<RowNeedle> rowNeedleOf(std::string_view term)
 {
     RowNeedle longest;
@@ -509,12 +542,13 @@ bool holdsRowNeedleOthers(std::string_view text, unsigned others)
     // F0 AF A8 9F); U+1100 to U+11FF (E1 84 80 to E1 87 BF); U+3099 and U+309A (E3 82 99
     // and E3 82 9A).
     if ((others & RowNeedle::compatibilityIdeographs)
-        && (holdsSequence(text, '\xef', 0xA4, 0xAB) || text.find("\xf0\xaf") != std::string_view::npos))
+        && (holdsSequence(text, '\xef', 0xA4, 0xAB) || findBytes(text, "\xf0\xaf", 0) != std::string_view::npos))
         return true;
     if ((others & RowNeedle::conjoiningJamo) && holdsSequence(text, '\xe1', 0x84, 0x87))
         return true;
     if ((others & RowNeedle::voicedSoundMarks)
-        && (text.find("\xe3\x82\x99") != std::string_view::npos || text.find("\xe3\x82\x9a") != std::string_view::npos))
+        && (findBytes(text, "\xe3\x82\x99", 0) != std::string_view::npos
+            || findBytes(text, "\xe3\x82\x9a", 0) != std::string_view::npos))
         return true;
     return false;
 }
@@ -530,8 +564,7 @@ bool lacksATermsRun(std::string_view text, std::span<const std::string_view> ter
         const std::optional<RowNeedle> needle = rowNeedleOf(term);
         if (!needle)
             return false;
-        const void *found = memmem(text.data(), text.size(), needle->run.data(), needle->run.size());
-        return !found && !holdsRowNeedleOthers(text, needle->others);
+        return findBytes(text, needle->run, 0) == std::string_view::npos && !holdsRowNeedleOthers(text, needle->others);
     });
 }
 

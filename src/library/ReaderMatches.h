@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -35,6 +36,12 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 // composed and lower-cased, each term decoded alike and looked for as a substring. The
 // reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
+
+// The first place of `needle` in `text` at or after `from`, or npos. Places where the
+// needle's first and last bytes both fit are found sixteen at a time: in CJK, kana and
+// Thai text the first byte of a character recurs every few bytes, and most of a body or
+// row is looked at here only to be passed by.
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from);
 
 // What a row must hold for a term to occur in it, judged on its bytes before anything is
 // decoded: the term's longest run of CJK unified ideographs (U+4E00 to U+9FFF), Hangul

@@ -1,6 +1,7 @@
 #include "library/SearchExcerpt.h"
 
 #include "library/BodyLines.h"
+#include "library/ReaderMatches.h"
 #include "library/SqliteStatement.h"
 
 #include <algorithm>
@@ -17,15 +18,7 @@ namespace {
 
 using Candidate = SearchExcerpt::Candidate;
 
-// The first place of `needle` in `text` at or after `from`, or npos. memmem: the first
-// byte of a CJK character recurs every few bytes of CJK text.
-std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (from > text.size())
-        return std::string_view::npos;
-    const void *found = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return found ? std::size_t(static_cast<const char *>(found) - text.data()) : std::string_view::npos;
-}
+using detail::findBytes;
 
 // The first place at or after `from` of the needle's character or of one of its
 // capitals, or npos.
@@ -311,7 +304,8 @@ bool SearchExcerpt::holdsOthers(std::string_view utf8, BodyNeedle::Others others
             if (at + 1 < utf8.size() && byte(at + 1) >= 0xA4 && byte(at + 1) <= 0xAB)
                 return true;
         }
-        for (std::size_t at = utf8.find("\xf0\xaf"); at != std::string_view::npos; at = utf8.find("\xf0\xaf", at + 1)) {
+        for (std::size_t at = findBytes(utf8, "\xf0\xaf", 0); at != std::string_view::npos;
+             at = findBytes(utf8, "\xf0\xaf", at + 1)) {
             if (at + 2 < utf8.size() && byte(at + 2) >= 0xA0 && byte(at + 2) <= 0xA8)
                 return true;
         }

@@ -586,5 +586,31 @@ TEST(ReaderMatchesQuickReject, TurnsDownNoRowWhoseRunComesFromOthers)
     }
 }
 
+// The byte search finds the first place at or after `from`, near the ends of the text
+// and of the sixteen-byte steps alike, and never a place that only its first and last
+// bytes fit.
+TEST(ReaderMatchesFindBytes, FindsTheFirstPlaceAsStringViewFindDoes)
+{
+    std::mt19937 random(5701);
+    const std::string alphabet = "ab\xe0\xb8\xab";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 70)(random);
+        for (int index = 0; index < length; ++index)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        std::string needle;
+        const int needleLength = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int index = 0; index < needleLength; ++index)
+            needle += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size() + 1)(random);
+        const std::size_t expected
+            = from > text.size() ? std::string_view::npos : std::string_view(text).find(needle, from);
+        ASSERT_EQ(detail::findBytes(text, needle, from), expected)
+            << visible(text) << " / " << visible(needle) << " from " << from;
+    }
+    EXPECT_EQ(detail::findBytes("abc", "", 1), 1u);
+    EXPECT_EQ(detail::findBytes("abc", "abcd", 0), std::string_view::npos);
+}
+
 } // namespace
 } // namespace nvl
