@@ -466,16 +466,25 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
         return from;
     const std::size_t length = needle.size();
     const std::size_t lastStart = text.size() - length;
-    const auto fitsAt = [&](std::size_t start) { return std::memcmp(text.data() + start, needle.data(), length) == 0; };
+    // The two bytes compared first: the last, and the third, which ends a character of
+    // three bytes (CJK, kana, Thai) where the first leads many others.
+    const std::size_t probe = length >= 3 ? 2 : 0;
+    const auto fitsAt = [&](std::size_t start) {
+        for (std::size_t index = 0; index < length; ++index) {
+            if (text[start + index] != needle[index])
+                return false;
+        }
+        return true;
+    };
     std::size_t start = from;
 #if defined(__SSE2__)
-    const __m128i firsts = _mm_set1_epi8(needle.front());
+    const __m128i probes = _mm_set1_epi8(needle[probe]);
     const __m128i lasts = _mm_set1_epi8(needle.back());
     for (; start + 15 <= lastStart; start += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start));
+        const __m128i atProbe = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + probe));
         const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + length - 1));
         unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atProbe, probes), _mm_cmpeq_epi8(atLast, lasts))));
         while (mask != 0) {
             const std::size_t at = start + std::size_t(__builtin_ctz(mask));
             if (fitsAt(at))

@@ -37,10 +37,10 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 // reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
 
-// The first place of `needle` in `text` at or after `from`, or npos. Places where the
-// needle's first and last bytes both fit are found sixteen at a time: in CJK, kana and
-// Thai text the first byte of a character recurs every few bytes, and most of a body or
-// row is looked at here only to be passed by.
+// The first place of `needle` in `text` at or after `from`, or npos. Places where two of
+// the needle's bytes both fit (the last and the third, not the first: in CJK, kana and
+// Thai text the first byte of a character recurs every few bytes) are found sixteen at a
+// time; most of a body or row is looked at here only to be passed by.
 std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from);
 
 // What a row must hold for a term to occur in it, judged on its bytes before anything is

@@ -37,6 +37,18 @@ std::size_t nextNeedle(std::string_view text, const SearchExcerpt::BodyNeedle &n
     return first;
 }
 
+// The length of the needle's character or capital at `at`, where nextNeedle found one.
+std::size_t needleLengthAt(std::string_view text, std::size_t at, const SearchExcerpt::BodyNeedle &needle)
+{
+    if (text.substr(at, needle.character.size()) == needle.character)
+        return needle.character.size();
+    for (const std::string &capital : needle.capitals) {
+        if (text.substr(at, capital.size()) == capital)
+            return capital.size();
+    }
+    return 0;
+}
+
 // Lines folded on first use: the body's lines are searched for the phrase and then for
 // the words, and are read only as far as the first line with a match.
 class FoldedLines
@@ -268,9 +280,91 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
                 && std::find(needle.capitals.begin(), needle.capitals.end(), utf8) == needle.capitals.end())
                 needle.capitals.push_back(utf8);
         }
+        const QList<uint> characters = key.toUcs4();
+        const qsizetype at = characters.indexOf(character);
+        for (qsizetype index = at + 1; index < characters.size(); ++index) {
+            const char32_t next = characters.at(index);
+            if ((next >= U'a' && next <= U'z') || (next >= U'0' && next <= U'9')) {
+                std::vector<std::string> forms {std::string(1, char(next))};
+                if (next >= U'a')
+                    forms.push_back(std::string(1, char(next - U'a' + U'A')));
+                needle.following.push_back(std::move(forms));
+                continue;
+            }
+            const std::optional<BodyNeedle> letter = bodyNeedleOf(QString::fromUcs4(&next, 1));
+            if (!letter || letter->others != BodyNeedle::Others::combiningMarks)
+                break;
+            std::vector<std::string> forms {letter->character};
+            forms.insert(forms.end(), letter->capitals.begin(), letter->capitals.end());
+            needle.following.push_back(std::move(forms));
+        }
         return needle;
     }
     return std::nullopt;
+}
+
+bool SearchExcerpt::holdsFoldingIntoAscii(std::string_view utf8)
+{
+    // ß C3 9F, İ C4 B0, ŉ C5 89, ſ C5 BF, ǰ C7 B0, ẖ to ẚ E1 BA 96 to 9A, ẞ E1 BA 9E, the
+    // Kelvin sign E2 84 AA, ﬀ to ﬆ EF AC 80 to 86. One pass over the lead bytes from C3 on,
+    // sixteen bytes at a time: Vietnamese text has one every few bytes.
+    const auto byte = [utf8](std::size_t at) { return at < utf8.size() ? static_cast<unsigned char>(utf8[at]) : 0; };
+    const auto foldsAt = [&](std::size_t at) {
+        const unsigned char second = byte(at + 1);
+        switch (byte(at)) {
+        case 0xC3:
+            return second == 0x9F;
+        case 0xC4:
+        case 0xC7:
+            return second == 0xB0;
+        case 0xC5:
+            return second == 0x89 || second == 0xBF;
+        case 0xE1:
+            return second == 0xBA && ((byte(at + 2) >= 0x96 && byte(at + 2) <= 0x9A) || byte(at + 2) == 0x9E);
+        case 0xE2:
+            return second == 0x84 && byte(at + 2) == 0xAA;
+        case 0xEF:
+            return second == 0xAC && byte(at + 2) >= 0x80 && byte(at + 2) <= 0x86;
+        default:
+            return false;
+        }
+    };
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i least = _mm_set1_epi8(char(0xC3));
+    for (; at + 16 <= utf8.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(utf8.data() + at));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, least), bytes)));
+        while (mask != 0) {
+            if (foldsAt(at + std::size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at < utf8.size(); ++at) {
+        if (foldsAt(at))
+            return true;
+    }
+    return false;
+}
+
+bool SearchExcerpt::followsAt(std::string_view utf8, std::size_t at, const BodyNeedle &needle)
+{
+    for (const std::vector<std::string> &forms : needle.following) {
+        while (at < utf8.size() && utf8[at] == '<') {
+            const std::size_t tagEnd = utf8.find('>', at + 1);
+            if (tagEnd == std::string_view::npos)
+                return false;
+            at = tagEnd + 1;
+        }
+        const auto form = std::find_if(
+            forms.begin(), forms.end(), [&](const std::string &each) { return utf8.substr(at, each.size()) == each; });
+        if (form == forms.end())
+            return false;
+        at += form->size();
+    }
+    return true;
 }
 
 std::vector<std::string> SearchExcerpt::bodyPairsOf(QStringView key)
@@ -366,7 +460,7 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // it has no line with the word. The character is looked for from the first such
     // piece to its next place, so that a word found early costs no look at the rest.
     std::size_t needleAt = 0;
-    BodyChunks pieces(body, pieceSize);
+    BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
     while (const std::optional<std::string_view> piece = pieces.next()) {
         if (m_bodyNeedle) {
             const std::size_t pieceStart = std::size_t(piece->data() - body.data());
@@ -376,6 +470,19 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
             if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;
+            // A Latin letter is looked for with the letters that follow it in the word.
+            // Only a piece where they do not follow it is looked at for what else could
+            // make the word.
+            if (needleInPiece && !m_bodyNeedle->following.empty()) {
+                const std::string_view throughPiece = body.substr(0, pieceEnd);
+                bool followed = false;
+                for (std::size_t at = needleAt; !followed && at != std::string_view::npos && at < pieceEnd;
+                     at = nextNeedle(throughPiece, *m_bodyNeedle, at + 1))
+                    followed
+                        = followsAt(throughPiece, at + needleLengthAt(throughPiece, at, *m_bodyNeedle), *m_bodyNeedle);
+                if (!followed && !holdsOthers(*piece, m_bodyNeedle->others) && !holdsFoldingIntoAscii(*piece))
+                    continue;
+            }
             // Without others, a piece with the word holds each pair of its characters of
             // the needle's kinds, or the first of the two right before a tag.
             if (!m_bodyPairs.empty() && needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others)) {

@@ -49,7 +49,10 @@ public:
     // The same excerpt for a body in UTF-8 as stored (decoded as SqliteStatement::decoded
     // does). A one-word search decodes and reads the body piece by piece (BodyChunks) and
     // stops at the first piece with the word: most of a long body is never decoded.
-    // `pieceSize` is BodyChunks' minimum piece size.
+    // `pieceSize` is BodyChunks' minimum piece size, for a word without a needle
+    // (bodyNeedleOf); with one, pieces without the word are passed by undecoded, and the
+    // body is cut at every block tag, so that little more than the block with the word is
+    // decoded.
     std::optional<SearchSnippet> snippetOfUtf8(std::string_view body, const QString &title, const QString &summary,
         const QString &category, std::size_t pieceSize = BodyChunks::defaultMinimumSize) const;
 
@@ -79,6 +82,14 @@ public:
         std::string character; // UTF-8
         std::vector<std::string> capitals; // UTF-8 of the other characters whose key it is
         Others others = Others::none;
+        // For a Latin letter: the characters of the key that follow it, up to the first
+        // that is neither an ASCII letter or digit nor a Latin letter with diacritics,
+        // each as the UTF-8 of every character whose key it is (itself, its capitals).
+        // In a piece without combining marks and without the characters whose key holds
+        // an ASCII letter or digit besides it (foldsIntoAscii), a line's key holds the
+        // needle and these only where the piece holds the needle or a capital and then
+        // these, with nothing but tags between them.
+        std::vector<std::vector<std::string>> following;
     };
     // The needle of a key: its first CJK unified ideograph (U+4E00 to U+9FFF), Hangul
     // syllable or Thai character (U+0E01 to U+0E7F); else its first Latin letter with
@@ -88,6 +99,15 @@ public:
     static std::optional<BodyNeedle> bodyNeedleOf(QStringView key);
     // Whether `utf8` holds any of the needle's others.
     static bool holdsOthers(std::string_view utf8, BodyNeedle::Others others);
+    // Whether `utf8` holds a character past ASCII whose key holds an ASCII letter or
+    // digit: the long s, sharp s and capital sharp s, the ligatures from U+FB00 to
+    // U+FB06, ŉ, ẚ, the Kelvin sign and dotted capital I; also ǰ and ẖ to ẙ, whose
+    // foldings are a letter and a mark that compose again. Any other character whose
+    // decomposition holds such a letter holds a combining mark with it.
+    static bool holdsFoldingIntoAscii(std::string_view utf8);
+    // Whether the needle's `following` characters stand in `utf8` from `at`, tags
+    // ("<" to the first ">") passed by before each.
+    static bool followsAt(std::string_view utf8, std::size_t at, const BodyNeedle &needle);
     // The pairs of characters of a key that follow each other and are each of a kind a
     // needle can be of (CJK, Hangul, Thai of combining class 0) (in UTF-8, each pair's two characters one after the
     // other). In a piece of a body without the needle's others, each such character of a line's key comes from itself

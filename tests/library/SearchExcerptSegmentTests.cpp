@@ -839,6 +839,59 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
     }
 }
 
+// A Latin letter's following letters come into a line's key only from themselves, their
+// capitals (ASCII letters: their capitals) and the characters holdsFoldingIntoAscii knows.
+TEST(SearchExcerptBodyNeedle, OnlyKnownCharactersKeyToAsciiLettersOrDigits)
+{
+    std::vector<char32_t> intoAscii;
+    for (char32_t character = 0x80; character < 0x110000; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const QString key = FoldedText::key(text);
+        const bool ascii = std::any_of(key.begin(), key.end(), [](QChar unit) {
+            return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+        });
+        if (!ascii)
+            continue;
+        intoAscii.push_back(character);
+        ASSERT_TRUE(SearchExcerpt::holdsFoldingIntoAscii(text.toStdString())) << std::hex << unsigned(character);
+    }
+    // ß, İ, ŉ, ſ, ẚ, ẞ, the Kelvin sign and the ligatures; ǰ and ẖ to ẙ, which full case
+    // folding writes as a letter and a mark, compose again.
+    EXPECT_EQ(intoAscii,
+        (std::vector<char32_t> {0xDF, 0x130, 0x149, 0x17F, 0x1E9A, 0x1E9E, 0x212A, 0xFB00, 0xFB01, 0xFB02, 0xFB03,
+            0xFB04, 0xFB05, 0xFB06}));
+    EXPECT_FALSE(SearchExcerpt::holdsFoldingIntoAscii("s\xc3\xa1"
+                                                      "ch \xe1\xba\x9b \xef\xac\x87 \xe1\xba"));
+}
+
+TEST(SearchExcerptBodyNeedle, FollowsALatinLetterWithTheLettersAfterItInTheWord)
+{
+    const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(u"ng\u01B0\u1EDDi \u0111i"_s);
+    ASSERT_TRUE(needle);
+    EXPECT_EQ(needle->character, "\xc6\xb0"); // ư
+    EXPECT_EQ(needle->capitals, std::vector<std::string> {"\xc6\xaf"});
+    // ờ with its capital, then i: the space ends them.
+    EXPECT_EQ(
+        needle->following, (std::vector<std::vector<std::string>> {{"\xe1\xbb\x9d", "\xe1\xbb\x9c"}, {"i", "I"}}));
+    const struct
+    {
+        std::string utf8;
+        bool follows;
+    } cases[] = {
+        {"\xe1\xbb\x9di", true},
+        {"\xe1\xbb\x9cI", true},
+        {"<em>\xe1\xbb\x9d</em><b>i", true},
+        {"\xe1\xbb\x9d i", false},
+        {"\xe1\xbb\x9d<em", false},
+        {"\xe1\xbb\x9b", false},
+        {"", false},
+    };
+    for (const auto &followCase : cases)
+        EXPECT_EQ(SearchExcerpt::followsAt(followCase.utf8, 0, *needle), followCase.follows) << followCase.utf8;
+}
+
 TEST(SearchExcerptBodyNeedle, PairsAreOfCharactersOfTheNeedlesKindsThatFollowEachOther)
 {
     const struct
@@ -896,6 +949,22 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         {"two marks in the other order", filler + u"<p>vie\u0302\u0323t</p>"_s, u"vi\u1EC7t"_s, true},
         {"a letter with one of the marks", filler + u"<p>vi\u1EB9\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
         {"a Vietnamese word missing", filler + u"<p>sach s\u00E0ch</p>"_s, u"s\u00E1ch"_s, false},
+        {"the letters after the needle apart", filler + u"<p>s\u00E1 ch s\u00E1&amp;ch s\u00E1c</p>"_s, u"s\u00E1ch"_s,
+            false},
+        {"the needle early, the word late",
+            filler + u"<p>s\u00E1 ch</p>"_s + filler + u"<p>x <b>S\u00C1</b><i>C</i>h</p>"_s, u"s\u00E1ch"_s, true},
+        {"a word in capitals with diacritics after the needle", filler + u"<p>NG\u01AF\u1EDCI</p>"_s,
+            u"ng\u01B0\u1EDDi"_s, true},
+        {"a sharp s after the needle", filler + u"<p>\u00E9\u00DF</p>"_s, u"\u00E9ss"_s, true},
+        {"a capital sharp s after the needle", filler + u"<p>\u00C9\u1E9E</p>"_s, u"\u00E9ss"_s, true},
+        {"a long s after the needle", filler + u"<p>\u00E9\u017F</p>"_s, u"\u00E9s"_s, true},
+        {"the Kelvin sign after the needle", filler + u"<p>\u00E9\u212A</p>"_s, u"\u00E9k"_s, true},
+        {"a ligature after the needle", filler + u"<p>\u00E9\uFB01</p>"_s, u"\u00E9fi"_s, true},
+        {"a dotted capital I after the needle", filler + u"<p>\u00E9\u0130x</p>"_s, u"\u00E9\u0130x"_s, true},
+        {"an h with a line below after the needle", filler + u"<p>\u00E9\u1E96</p>"_s, u"\u00E9\u1E96"_s, true},
+        {"the long s with a dot above as the needle", filler + u"<p>\u1E9B</p>"_s, u"\u1E61"_s, true},
+        {"a letter after the needle decomposed", filler + u"<p>vie\u0323\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"Thai marks between the needle's letters", filler + u"<p>\u00E9\u0E31s</p>"_s, u"\u00E9s"_s, false},
         {"a word in no line", filler, u"\u8BFB\u4E66"_s, false},
         {"a word in the title only", filler, u"\u6807"_s, true},
     };
