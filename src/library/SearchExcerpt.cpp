@@ -37,6 +37,9 @@ std::size_t nextNeedle(std::string_view text, const SearchExcerpt::BodyNeedle &n
     return first;
 }
 
+// The ASCII letters that a character holdsFoldingIntoAscii knows keys to within a word.
+constexpr const char *lettersFoldedInto = "sfiltk";
+
 // The length of the needle's character or capital at `at`, where nextNeedle found one.
 std::size_t needleLengthAt(std::string_view text, std::size_t at, const SearchExcerpt::BodyNeedle &needle)
 {
@@ -239,6 +242,18 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
         && std::all_of(m_terms.begin(), m_terms.end(), sketchable);
     if (m_terms.empty())
         m_bodyNeedle = bodyNeedleOf(m_phrase.front().key);
+    // Pieces of the body are passed by only when every word has a needle and the words
+    // are looked for by segments.
+    if (m_sketchable && !m_terms.empty()) {
+        for (const Candidate &term : m_terms) {
+            if (std::optional<BodyNeedle> needle = bodyNeedleOf(term.key))
+                m_termNeedles.push_back(std::move(*needle));
+        }
+        if (m_termNeedles.size() == m_terms.size())
+            m_phraseNeedle = bodyNeedleOf(m_phrase.front().key);
+        else
+            m_termNeedles.clear();
+    }
     if (m_bodyNeedle) {
         m_bodyPairs = bodyPairsOf(m_phrase.front().key);
         // Every character of those kinds takes three bytes.
@@ -284,6 +299,10 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
         const qsizetype at = characters.indexOf(character);
         for (qsizetype index = at + 1; index < characters.size(); ++index) {
             const char32_t next = characters.at(index);
+            if (next == U' ') {
+                needle.following.emplace_back();
+                continue;
+            }
             if ((next >= U'a' && next <= U'z') || (next >= U'0' && next <= U'9')) {
                 std::vector<std::string> forms {std::string(1, char(next))};
                 if (next >= U'a')
@@ -298,6 +317,15 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
             forms.insert(forms.end(), letter->capitals.begin(), letter->capitals.end());
             needle.following.push_back(std::move(forms));
         }
+        while (!needle.following.empty() && needle.following.back().empty())
+            needle.following.pop_back();
+        for (const std::vector<std::string> &forms : needle.following) {
+            if (!forms.empty() && forms.front().size() == 1
+                && std::string_view(lettersFoldedInto).find(forms.front().front()) != std::string_view::npos)
+                needle.foldingMatters = true;
+        }
+        if (!needle.following.empty() && needle.following.back().front() == "a")
+            needle.foldingMatters = true;
         return needle;
     }
     return std::nullopt;
@@ -349,15 +377,48 @@ bool SearchExcerpt::holdsFoldingIntoAscii(std::string_view utf8)
     return false;
 }
 
+// The length of the white space character (QChar::isSpace) at `at`, or 0.
+std::size_t whiteSpaceLengthAt(std::string_view utf8, std::size_t at)
+{
+    const auto byte
+        = [utf8](std::size_t index) { return index < utf8.size() ? static_cast<unsigned char>(utf8[index]) : 0; };
+    const unsigned char lead = byte(at);
+    if (lead == ' ' || (lead >= '\t' && lead <= '\r'))
+        return 1;
+    // U+0085, U+00A0; U+1680; U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F; U+3000.
+    if (lead == 0xC2 && (byte(at + 1) == 0x85 || byte(at + 1) == 0xA0))
+        return 2;
+    if (lead == 0xE1 && byte(at + 1) == 0x9A && byte(at + 2) == 0x80)
+        return 3;
+    if (lead == 0xE2 && byte(at + 1) == 0x80
+        && (byte(at + 2) <= 0x8A || byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9 || byte(at + 2) == 0xAF))
+        return 3;
+    if (lead == 0xE2 && byte(at + 1) == 0x81 && byte(at + 2) == 0x9F)
+        return 3;
+    if (lead == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80)
+        return 3;
+    return 0;
+}
+
 bool SearchExcerpt::followsAt(std::string_view utf8, std::size_t at, const BodyNeedle &needle)
 {
     for (const std::vector<std::string> &forms : needle.following) {
-        while (at < utf8.size() && utf8[at] == '<') {
-            const std::size_t tagEnd = utf8.find('>', at + 1);
-            if (tagEnd == std::string_view::npos)
-                return false;
-            at = tagEnd + 1;
+        // A space of the key stands for white space and line-break tags: all of those,
+        // and any other tags, are passed by.
+        for (;;) {
+            if (at < utf8.size() && utf8[at] == '<') {
+                const std::size_t tagEnd = utf8.find('>', at + 1);
+                if (tagEnd == std::string_view::npos)
+                    return false;
+                at = tagEnd + 1;
+            } else if (const std::size_t space = forms.empty() ? whiteSpaceLengthAt(utf8, at) : 0; space != 0) {
+                at += space;
+            } else {
+                break;
+            }
         }
+        if (forms.empty())
+            continue;
         const auto form = std::find_if(
             forms.begin(), forms.end(), [&](const std::string &each) { return utf8.substr(at, each.size()) == each; });
         if (form == forms.end())
@@ -452,7 +513,9 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // lies in the first piece that has such a line. With more, the phrase anywhere in
     // the body comes before any word: the whole body is read.
     if (!m_terms.empty()) {
-        if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(body)))
+        std::optional<SearchSnippet> found
+            = m_phraseNeedle ? piecewiseSnippet(body) : bodySnippet(SqliteStatement::decoded(body));
+        if (found)
             return found;
         return fieldSnippet(title, summary, category);
     }
@@ -480,7 +543,8 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
                      at = nextNeedle(throughPiece, *m_bodyNeedle, at + 1))
                     followed
                         = followsAt(throughPiece, at + needleLengthAt(throughPiece, at, *m_bodyNeedle), *m_bodyNeedle);
-                if (!followed && !holdsOthers(*piece, m_bodyNeedle->others) && !holdsFoldingIntoAscii(*piece))
+                if (!followed && !holdsOthers(*piece, m_bodyNeedle->others)
+                    && !(m_bodyNeedle->foldingMatters && holdsFoldingIntoAscii(*piece)))
                     continue;
             }
             // Without others, a piece with the word holds each pair of its characters of
@@ -530,15 +594,32 @@ std::optional<SearchSnippet> SearchExcerpt::fieldSnippet(
 // out every candidate is passed by without making its line. The pass looks for
 // the phrase and, until one is found, for the first line with a word: the phrase
 // anywhere in the body comes first, then that line.
+struct SearchExcerpt::LineWithWord
+{
+    FoldedText line;
+    Occurrence occurrence;
+    bool plain = false;
+};
+
 std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString &body) const
 {
-    struct LineWithWord
-    {
-        FoldedText line;
-        Occurrence occurrence;
-        bool plain = false;
-    };
     std::optional<LineWithWord> firstWithWord;
+    if (std::optional<SearchSnippet> found = phraseBySegments(body, firstWithWord))
+        return found;
+    return wordExcerpt(firstWithWord);
+}
+
+std::optional<SearchSnippet> SearchExcerpt::wordExcerpt(const std::optional<LineWithWord> &firstWithWord)
+{
+    if (firstWithWord)
+        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate,
+            firstWithWord->plain);
+    return std::nullopt;
+}
+
+std::optional<SearchSnippet> SearchExcerpt::phraseBySegments(
+    const QString &body, std::optional<LineWithWord> &firstWithWord) const
+{
     BodyLines lines(body);
     while (lines.nextSegment()) {
         const QStringView sketch = lines.segmentSketch();
@@ -578,10 +659,40 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
                 firstWithWord.emplace(LineWithWord {std::move(line), *found, plain});
         }
     }
-    if (firstWithWord)
-        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate,
-            firstWithWord->plain);
     return std::nullopt;
+}
+
+bool SearchExcerpt::pieceMayHold(std::string_view piece, const BodyNeedle &needle)
+{
+    std::size_t at = nextNeedle(piece, needle, 0);
+    if (at == std::string_view::npos)
+        return holdsOthers(piece, needle.others);
+    if (needle.following.empty())
+        return true;
+    for (; at != std::string_view::npos; at = nextNeedle(piece, needle, at + 1)) {
+        if (followsAt(piece, at + needleLengthAt(piece, at, needle), needle))
+            return true;
+    }
+    return holdsOthers(piece, needle.others) || (needle.foldingMatters && holdsFoldingIntoAscii(piece));
+}
+
+// With two or more words, a piece of the body is decoded only while it may hold the
+// phrase, or a word before a line with a word is found.
+std::optional<SearchSnippet> SearchExcerpt::piecewiseSnippet(std::string_view body) const
+{
+    std::optional<LineWithWord> firstWithWord;
+    BodyChunks pieces(body, 0);
+    while (const std::optional<std::string_view> piece = pieces.next()) {
+        const bool phraseMayOccur = pieceMayHold(*piece, *m_phraseNeedle);
+        const bool wordMayOccur = !firstWithWord
+            && std::any_of(m_termNeedles.begin(), m_termNeedles.end(),
+                [&](const BodyNeedle &needle) { return pieceMayHold(*piece, needle); });
+        if (!phraseMayOccur && !wordMayOccur)
+            continue;
+        if (std::optional<SearchSnippet> found = phraseBySegments(SqliteStatement::decoded(*piece), firstWithWord))
+            return found;
+    }
+    return wordExcerpt(firstWithWord);
 }
 
 std::optional<SearchSnippet> SearchExcerpt::firstMatch(const QStringList &lines, const QStringList &candidates)

@@ -83,13 +83,18 @@ public:
         std::vector<std::string> capitals; // UTF-8 of the other characters whose key it is
         Others others = Others::none;
         // For a Latin letter: the characters of the key that follow it, up to the first
-        // that is neither an ASCII letter or digit nor a Latin letter with diacritics,
-        // each as the UTF-8 of every character whose key it is (itself, its capitals).
+        // that is neither an ASCII letter or digit, nor a Latin letter with diacritics,
+        // nor a space, each as the UTF-8 of every character whose key it is (itself, its
+        // capitals); a space as no forms, standing for any white space and tags.
         // In a piece without combining marks and without the characters whose key holds
         // an ASCII letter or digit besides it (foldsIntoAscii), a line's key holds the
         // needle and these only where the piece holds the needle or a capital and then
         // these, with nothing but tags between them.
         std::vector<std::vector<std::string>> following;
+        // Whether a character that holdsFoldingIntoAscii knows can make a following
+        // letter: "s", "f", "i", "l", "t" or "k" anywhere, or an "a" at the end. The others
+        // make "a" only before "ʾ" and "n" only after "ʼ", neither of which follows.
+        bool foldingMatters = false;
     };
     // The needle of a key: its first CJK unified ideograph (U+4E00 to U+9FFF), Hangul
     // syllable or Thai character (U+0E01 to U+0E7F); else its first Latin letter with
@@ -138,11 +143,25 @@ private:
     std::optional<SearchSnippet> fieldSnippet(
         const QString &title, const QString &summary, const QString &category) const;
     std::optional<SearchSnippet> bodySnippetBySegments(const QString &body) const;
+    // The segment pass over one piece of a body (or all of it): the excerpt of the
+    // phrase, or none, having noted the first line with a word in `firstWithWord` unless
+    // one was noted already.
+    struct LineWithWord;
+    std::optional<SearchSnippet> phraseBySegments(
+        const QString &body, std::optional<LineWithWord> &firstWithWord) const;
+    static std::optional<SearchSnippet> wordExcerpt(const std::optional<LineWithWord> &firstWithWord);
+    std::optional<SearchSnippet> piecewiseSnippet(std::string_view body) const;
+    // Whether a piece of a body may have a line whose key holds the needle's word.
+    static bool pieceMayHold(std::string_view piece, const BodyNeedle &needle);
 
     std::vector<Candidate> m_phrase;
     std::vector<Candidate> m_terms; // empty for a one-word search
     bool m_sketchable = false; // every candidate has sketch runs
     std::optional<BodyNeedle> m_bodyNeedle; // of the phrase, for a one-word search
+    // With two or more words looked for by segments, each with a needle: their needles
+    // and the phrase's; empty otherwise.
+    std::vector<BodyNeedle> m_termNeedles;
+    std::optional<BodyNeedle> m_phraseNeedle;
     std::vector<std::string> m_bodyPairs; // bodyPairsOf the phrase, with the needle
     std::vector<std::string> m_bodyPairStarts; // the first character of each pair and "<"
 };

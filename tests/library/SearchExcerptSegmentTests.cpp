@@ -856,6 +856,17 @@ TEST(SearchExcerptBodyNeedle, OnlyKnownCharactersKeyToAsciiLettersOrDigits)
             continue;
         intoAscii.push_back(character);
         ASSERT_TRUE(SearchExcerpt::holdsFoldingIntoAscii(text.toStdString())) << std::hex << unsigned(character);
+        // Past "s", "f", "i", "l", "t" and "k", only an "a" before "ʾ" (U+02BE) and an "n"
+        // after "ʼ" (U+02BC), characters a needle's following letters never hold.
+        for (qsizetype index = 0; index < key.size(); ++index) {
+            const QChar unit = key.at(index);
+            if (unit.unicode() >= 0x80 || QStringView(u"sfiltk").contains(unit))
+                continue;
+            const bool endingA = unit == u'a' && index + 1 < key.size() && key.at(index + 1) == QChar(0x02BE);
+            const bool startingN = unit == u'n' && index > 0 && key.at(index - 1) == QChar(0x02BC);
+            EXPECT_TRUE(endingA || startingN) << std::hex << unsigned(character);
+            EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(key.mid(index + (endingA ? 1 : -1), 1)).has_value());
+        }
     }
     // ß, İ, ŉ, ſ, ẚ, ẞ, the Kelvin sign and the ligatures; ǰ and ẖ to ẙ, which full case
     // folding writes as a letter and a mark, compose again.
@@ -870,9 +881,14 @@ TEST(SearchExcerptBodyNeedle, FollowsALatinLetterWithTheLettersAfterItInTheWord)
 {
     const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(u"ng\u01B0\u1EDDi \u0111i"_s);
     ASSERT_TRUE(needle);
+    EXPECT_TRUE(needle->foldingMatters); // the "i"
+    EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(u"s\u00E1ch ph\u1EA3n"_s)->foldingMatters);
+    EXPECT_TRUE(SearchExcerpt::bodyNeedleOf(u"\u00E9ka"_s)->foldingMatters);
+    EXPECT_TRUE(SearchExcerpt::bodyNeedleOf(u"\u00E9a"_s)->foldingMatters);
+    EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(u"\u00E9ab"_s)->foldingMatters);
     EXPECT_EQ(needle->character, "\xc6\xb0"); // ư
     EXPECT_EQ(needle->capitals, std::vector<std::string> {"\xc6\xaf"});
-    // ờ with its capital, then i: the space ends them.
+    // ờ with its capital, then i: đ ends them, and the space before it goes.
     EXPECT_EQ(
         needle->following, (std::vector<std::vector<std::string>> {{"\xe1\xbb\x9d", "\xe1\xbb\x9c"}, {"i", "I"}}));
     const struct
@@ -890,6 +906,36 @@ TEST(SearchExcerptBodyNeedle, FollowsALatinLetterWithTheLettersAfterItInTheWord)
     };
     for (const auto &followCase : cases)
         EXPECT_EQ(SearchExcerpt::followsAt(followCase.utf8, 0, *needle), followCase.follows) << followCase.utf8;
+
+    // A phrase: its space stands for any white space and tags, or none.
+    const std::optional<SearchExcerpt::BodyNeedle> phrase = SearchExcerpt::bodyNeedleOf(u"s\u00E1ch ph\u1EA3n"_s);
+    ASSERT_TRUE(phrase);
+    EXPECT_EQ(phrase->following,
+        (std::vector<std::vector<std::string>> {
+            {"c", "C"}, {"h", "H"}, {}, {"p", "P"}, {"h", "H"}, {"\xe1\xba\xa3", "\xe1\xba\xa2"}, {"n", "N"}}));
+    const struct
+    {
+        std::string utf8;
+        bool follows;
+    } phraseCases[] = {
+        {"ch ph\xe1\xba\xa3n", true},
+        {"CH PH\xe1\xba\xa2N", true},
+        {"ch\xc2\xa0<br>\xe3\x80\x80\t ph\xe1\xba\xa3n", true},
+        {"ch\xe2\x80\xaf\xe2\x81\x9f\xe1\x9a\x80\xc2\x85\xe2\x80\xa8ph\xe1\xba\xa3n", true},
+        {"chph\xe1\xba\xa3n", true},
+        {"ch x ph\xe1\xba\xa3n", false},
+        {"ch\xe2\x80\x8bph\xe1\xba\xa3n", false}, // a zero-width space is no white space
+        {"ch ph\xe1\xba\xa1n", false},
+    };
+    for (const auto &phraseCase : phraseCases)
+        EXPECT_EQ(SearchExcerpt::followsAt(phraseCase.utf8, 0, *phrase), phraseCase.follows) << phraseCase.utf8;
+    // Every white space character QChar knows is passed by.
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if ((character >= 0xD800 && character <= 0xDFFF) || !QChar::isSpace(character))
+            continue;
+        const std::string utf8 = "ch" + QString::fromUcs4(&character, 1).toStdString() + "ph\xe1\xba\xa3n";
+        EXPECT_TRUE(SearchExcerpt::followsAt(utf8, 0, *phrase)) << std::hex << unsigned(character);
+    }
 }
 
 TEST(SearchExcerptBodyNeedle, PairsAreOfCharactersOfTheNeedlesKindsThatFollowEachOther)
@@ -975,6 +1021,46 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         const SearchExcerpt excerpt(bodyCase.word, {bodyCase.word});
         const std::optional<SearchSnippet> expected = excerpt.snippet(bodyCase.body, title, QString(), QString());
         EXPECT_EQ(expected.has_value(), bodyCase.found);
+        EXPECT_EQ(excerpt.snippetOfUtf8(
+                      std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
+            expected);
+    }
+}
+
+// Two words, each with a needle: pieces are passed by while they can hold neither the
+// phrase nor, before a line with a word is found, a word.
+TEST(SearchExcerptBodyNeedle, PassesByPiecesWithoutThePhraseOrAWord)
+{
+    const QString filler = u"<p>the slow reading \u4E00\u4E8C \u0111i</p>"_s.repeated(30);
+    const QStringList words {u"s\u00E1ch"_s, u"ph\u1EA3n"_s};
+    const struct
+    {
+        const char *name;
+        QString body;
+        const char *findTerm; // none: the excerpt comes from the title
+    } cases[] = {
+        {"a word early, the phrase late",
+            filler + u"<p>ph\u1EA3n</p>"_s + filler + u"<p>x S\u00C1CH PH\u1EA2N</p>"_s + filler,
+            "s\u00E1ch ph\u1EA3n"},
+        {"a word only", filler + u"<p>s\u00E1ch</p>"_s + filler, "s\u00E1ch"},
+        {"the other word only, late", filler + filler + u"<p>ph\u1EA3n</p>"_s, "ph\u1EA3n"},
+        {"the phrase across a tag", filler + u"<p>s\u00E1<em>ch</em> ph\u1EA3n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the phrase decomposed", filler + u"<p>sa\u0301ch pha\u0309n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the phrase across a line break", filler + u"<p>s\u00E1ch<br>ph\u1EA3n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the words in two blocks", filler + u"<p>s\u00E1ch</p><p>ph\u1EA3n</p>"_s, "s\u00E1ch"},
+        {"neither word", filler, nullptr},
+    };
+    const QString title = u"s\u00E1ch"_s;
+    const SearchExcerpt excerpt(words.join(u' '), words);
+    for (const auto &bodyCase : cases) {
+        SCOPED_TRACE(bodyCase.name);
+        const QByteArray utf8 = bodyCase.body.toUtf8();
+        const std::optional<SearchSnippet> expected = plainSnippet(bodyCase.body, title, QString(), QString(), words);
+        ASSERT_TRUE(expected);
+        if (bodyCase.findTerm)
+            EXPECT_EQ(expected->findTerm, QString::fromUtf8(bodyCase.findTerm));
+        else
+            EXPECT_EQ(expected->text, title);
         EXPECT_EQ(excerpt.snippetOfUtf8(
                       std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
             expected);
