@@ -5,7 +5,11 @@
 // rings and a tag). Goal: at most 20 times the floor.
 // BM_WorldMapPlaybackStep: one step of the region playback and the canvas painted again.
 // BM_WorldMapSelection: another country chosen and the canvas painted again.
-// Goals for both: at most 5 times the floor, and at most 16 ms.
+// BM_WorldMapSiteSelection: another website card chosen (the three in turn) and the
+// canvas painted again.
+// Goals for these three: at most 5 times the floor, and at most 16 ms. They measure the
+// steady state: the layers of a focus (playing, a country chosen, one website chosen) are
+// drawn at its first paint, at the cost of a cold paint less the base, and then kept.
 // BM_WorldMapLandFloor: the floor, the plain tool's least work for a map: the land
 // outline (made once) filled once in an opaque colour at the same size.
 //
@@ -109,6 +113,20 @@ void BM_WorldMapSelection(benchmark::State &state)
     }
 }
 
+void BM_WorldMapSiteSelection(benchmark::State &state)
+{
+    Scene scene;
+    scene.paint();
+    const auto &sites = scene.map->sites();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        // Always another website than the one chosen, so each step changes the focus.
+        scene.map->chooseSite(sites.at(i++ % sites.size()).id);
+        scene.paint();
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+}
+
 void BM_WorldMapLandFloor(benchmark::State &state)
 {
     const QPainterPath land
@@ -127,6 +145,7 @@ void BM_WorldMapLandFloor(benchmark::State &state)
 BENCHMARK(BM_WorldMapColdPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldMapPlaybackStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldMapSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapSiteSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldMapLandFloor)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool coldRatio = nvl::bench::registerPeerRatio("BM_WorldMapColdPaint", "BM_WorldMapLandFloor",
@@ -135,9 +154,13 @@ BENCHMARK(BM_WorldMapLandFloor)->Unit(benchmark::kMillisecond);
     nvl::bench::Goal::timeAtMost(5), "World map 797 × 391: playback step");
 [[maybe_unused]] const bool selectionRatio = nvl::bench::registerPeerRatio("BM_WorldMapSelection",
     "BM_WorldMapLandFloor", nvl::bench::Goal::timeAtMost(5), "World map 797 × 391: selection change");
+[[maybe_unused]] const bool siteRatio = nvl::bench::registerPeerRatio("BM_WorldMapSiteSelection",
+    "BM_WorldMapLandFloor", nvl::bench::Goal::timeAtMost(5), "World map 797 × 391: website chosen");
 [[maybe_unused]] const bool stepLimit
     = nvl::bench::registerTimeLimit("BM_WorldMapPlaybackStep", 0.016, "World map playback step");
 [[maybe_unused]] const bool selectionLimit
     = nvl::bench::registerTimeLimit("BM_WorldMapSelection", 0.016, "World map selection change");
+[[maybe_unused]] const bool siteLimit
+    = nvl::bench::registerTimeLimit("BM_WorldMapSiteSelection", 0.016, "World map website chosen");
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -134,14 +135,26 @@ QCoro::Task<bool> BoundedTransfer::waitForBody() const
 QCoro::Task<std::optional<QByteArray>> BoundedTransfer::readBody(qint64 limit) const
 {
     QByteArray body;
+    // A body of a declared length (within the limit) gets its whole buffer at once, and
+    // every piece is read straight into it: appending piece by piece copies a large body
+    // again each time the buffer grows, on the thread that reads it.
+    const QVariant declared = reply().header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > 0 && declared.toLongLong() <= limit)
+        body.reserve(qsizetype(declared.toLongLong()));
     while (co_await waitForBody()) {
         const qint64 available = reply().bytesAvailable();
         if (available > limit - body.size()) {
             stop();
             co_return std::nullopt;
         }
-        body += reply().read(available);
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(available));
+        const qint64 read = reply().read(body.data() + at, available);
+        body.resize(at + qsizetype(std::max<qint64>(read, 0)));
     }
+    // A body that ended well short of its declared length keeps no idle buffer.
+    if (body.capacity() - body.size() > body.size())
+        body.squeeze();
     co_return body;
 }
 

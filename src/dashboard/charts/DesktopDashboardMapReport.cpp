@@ -98,36 +98,88 @@ private:
     size_t m_mask = 0;
 };
 
+// The alias table as the join reads it: each key with its region id and the region of
+// that id, in one open-addressed table. Built once for the shared geography: a QHash
+// lookup hashes and compares the key with Qt's seeded hash, and each row then looked its
+// region up a second time by id.
+class AliasIndex
+{
+public:
+    struct Entry
+    {
+        QString key;
+        QString id;
+        const DesktopDashboardMapGeography::Region *region = nullptr;
+    };
+
+    AliasIndex(const QHash<QString, QString> &aliases, const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
+        : m_index(aliases.size())
+    {
+        m_entries.reserve(size_t(aliases.size()));
+        for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias) {
+            const auto region = byID.constFind(alias.value());
+            m_entries.push_back({alias.key(), alias.value(), region != byID.cend() ? &*region : nullptr});
+            m_index.insert(FlatIndex::hashOf(alias.key()), qsizetype(m_entries.size()) - 1);
+        }
+    }
+
+    const Entry *find(const QString &key) const
+    {
+        const qsizetype entry = m_index.find(
+            FlatIndex::hashOf(key), [&](qsizetype candidate) { return m_entries[size_t(candidate)].key == key; });
+        return entry >= 0 ? &m_entries[size_t(entry)] : nullptr;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+    FlatIndex m_index;
+};
+
+// The shared geography's alias index, built on first use from any thread.
+const AliasIndex &sharedAliasIndex()
+{
+    static const AliasIndex index(DesktopDashboardMapGeography::shared().aliases, DesktopDashboardMapGeography::byID());
+    return index;
+}
+
+// What an input region names: the region id and, when the id is an alias's, that alias
+// (whose region the join then has without a lookup by id).
+struct Found
+{
+    const QString *id = nullptr;
+    const AliasIndex::Entry *alias = nullptr;
+};
+
 // Finds region ids without making a text per lookup: the keys are written into two
 // buffers that live as long as the finder, and an id is copied out only for a new row.
 class RegionFinder
 {
 public:
-    explicit RegionFinder(const QHash<QString, QString> &aliases)
+    explicit RegionFinder(const AliasIndex &aliases)
         : m_aliases(aliases)
     {
     }
 
     // The region id of an input region: an alias of its code, else of its name, else the
     // code's own key, else the name's. Empty when both keys are. Valid until the next call.
-    const QString &find(const DesktopDashboardWorldMapRegion &region)
+    Found find(const DesktopDashboardWorldMapRegion &region)
     {
         m_codeKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.code, m_codeKey);
-        if (const auto alias = m_aliases.constFind(m_codeKey); alias != m_aliases.cend())
-            return *alias;
+        if (const AliasIndex::Entry *alias = m_aliases.find(m_codeKey))
+            return {&alias->id, alias};
         // The dashboard passes the name as the code too: one key serves both.
         if (sameText(region.country, region.code))
-            return m_codeKey;
+            return {&m_codeKey, nullptr};
         m_countryKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
-        if (const auto alias = m_aliases.constFind(m_countryKey); alias != m_aliases.cend())
-            return *alias;
-        return m_codeKey.isEmpty() ? m_countryKey : m_codeKey;
+        if (const AliasIndex::Entry *alias = m_aliases.find(m_countryKey))
+            return {&alias->id, alias};
+        return {m_codeKey.isEmpty() ? &m_countryKey : &m_codeKey, nullptr};
     }
 
 private:
-    const QHash<QString, QString> &m_aliases;
+    const AliasIndex &m_aliases;
     QString m_codeKey;
     QString m_countryKey;
 };
@@ -171,6 +223,8 @@ struct PendingRow
 {
     QString id;
     QString country;
+    // The region of the id; none when the geography has no region of that id.
+    const DesktopDashboardMapGeography::Region *region = nullptr;
     QVarLengthArray<std::pair<qsizetype, std::optional<qint64>>, 4> values;
     qint64 total = 0;
 };
@@ -248,17 +302,9 @@ std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
     return order;
 }
 
-} // namespace
-
-DesktopDashboardMapReport::DesktopDashboardMapReport(
-    const QList<DesktopDashboardWorldMapRegion> &regions, const QList<DesktopDashboardWorldMapSite> &sites)
-    : DesktopDashboardMapReport(
-        regions, sites, DesktopDashboardMapGeography::shared(), DesktopDashboardMapGeography::byID())
-{
-}
-
-DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboardWorldMapRegion> &regions,
-    const QList<DesktopDashboardWorldMapSite> &sites, const DesktopDashboardMapGeography &geography,
+// The join itself, over the aliases as an index and the regions by id.
+void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMapRegion> &regions,
+    const QList<DesktopDashboardWorldMapSite> &sites, const AliasIndex &aliases,
     const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
 {
     const QList<DesktopDashboardWorldMapSite> sources
@@ -283,7 +329,7 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
     // Most regions are named by all websites: about one row per site's list.
     pending.reserve(size_t(inputs / std::max<qsizetype>(1, sources.size()) + 1));
     FlatIndex rowIndex(inputs);
-    RegionFinder finder(geography.aliases);
+    RegionFinder finder(aliases);
     // The websites mostly name the same countries with the same texts: a text seen before
     // (as both code and name) finds its row in one lookup. Row −1 marks a text without a key.
     struct SeenText
@@ -305,13 +351,20 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
                 seen >= 0) {
                 row = seenTexts[seen].row;
             } else {
-                const QString &id = finder.find(region);
+                const Found found = finder.find(region);
+                const QString &id = *found.id;
                 if (!id.isEmpty()) {
                     const size_t idHash = FlatIndex::hashOf(id);
                     row = rowIndex.find(idHash, [&](qsizetype entry) { return pending[entry].id == id; });
                     if (row < 0) {
+                        const DesktopDashboardMapGeography::Region *known = nullptr;
+                        if (found.alias) {
+                            known = found.alias->region;
+                        } else if (const auto byId = byID.constFind(id); byId != byID.cend()) {
+                            known = &*byId;
+                        }
                         // Shares the finder's buffer until its next key, which then gets a new one.
-                        pending.push_back({id, region.country, {}, 0});
+                        pending.push_back({id, region.country, known, {}, 0});
                         row = qsizetype(pending.size()) - 1;
                         rowIndex.insert(idHash, row);
                     }
@@ -330,13 +383,13 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
     }
 
     std::optional<qint64> largest;
-    rows.reserve(qsizetype(pending.size()));
-    playable.reserve(qsizetype(pending.size()));
+    report.rows.reserve(qsizetype(pending.size()));
+    report.playable.reserve(qsizetype(pending.size()));
     for (PendingRow *entry : sorted(pending)) {
         Row row;
         row.id = std::move(entry->id);
         row.country = std::move(entry->country);
-        if (const auto known = byID.constFind(row.id); known != byID.cend()) {
+        if (const DesktopDashboardMapGeography::Region *known = entry->region) {
             row.regionCode = known->code;
             row.point = known->point;
             row.representative = known->representative;
@@ -348,17 +401,32 @@ DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboar
             positive = positive || (value && *value > 0);
         }
         if (!row.point) {
-            ++unlocated;
+            ++report.unlocated;
         } else if (positive) {
             for (const Value &value : std::as_const(row.values)) {
                 if (value.value && (!largest || *value.value > *largest))
                     largest = value.value;
             }
-            playable.append(row);
+            report.playable.append(row);
         }
-        rows.append(std::move(row));
+        report.rows.append(std::move(row));
     }
-    maximum = std::max(1.0, largest ? double(*largest) : 1.0);
+    report.maximum = std::max(1.0, largest ? double(*largest) : 1.0);
+}
+
+} // namespace
+
+DesktopDashboardMapReport::DesktopDashboardMapReport(
+    const QList<DesktopDashboardWorldMapRegion> &regions, const QList<DesktopDashboardWorldMapSite> &sites)
+{
+    join(*this, regions, sites, sharedAliasIndex(), DesktopDashboardMapGeography::byID());
+}
+
+DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboardWorldMapRegion> &regions,
+    const QList<DesktopDashboardWorldMapSite> &sites, const DesktopDashboardMapGeography &geography,
+    const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
+{
+    join(*this, regions, sites, AliasIndex(geography.aliases, byID), byID);
 }
 
 qint64 DesktopDashboardMapReport::total(const Row &row)

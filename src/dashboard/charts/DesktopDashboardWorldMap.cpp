@@ -21,7 +21,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -175,9 +178,13 @@ public:
         m_count = label(language.locale().toString(qlonglong(located)), countFont, m_color, this);
         m_count->setObjectName(u"count"_s);
         column->addWidget(m_count);
-        auto *caption = label(language.text(u"个已定位地区"_s, u"located regions"_s), systemFont(11),
-            DesktopDashboardTheme::secondary, this);
-        caption->setWordWrap(true);
+        // Grows downwards rather than being cut; breaks inside a word where it has to (Thai
+        // has no spaces), so that three cards fit a narrow page.
+        auto *caption = new FittedText(language.text(u"个已定位地区"_s, u"located regions"_s), this);
+        caption->setObjectName(u"caption"_s);
+        caption->setFont(systemFont(11));
+        caption->setColor(DesktopDashboardTheme::secondary);
+        caption->setMaximumLines(8);
         column->addWidget(caption);
         auto *domain = new FittedText(site.domain, this);
         domain->setObjectName(u"domain"_s);
@@ -449,6 +456,17 @@ void DesktopDashboardWorldMap::setPresented(std::optional<QString> id)
     Q_EMIT stateChanged();
 }
 
+void DesktopDashboardWorldMap::restore(const Selection &selection)
+{
+    const QStringList rows = rowIDs(m_report.rows);
+    const QStringList sites = siteIDsOf(m_sites);
+    m_selectedCountry = selection.country && rows.contains(*selection.country) ? selection.country : std::nullopt;
+    m_selectedSite = selection.site && sites.contains(*selection.site) ? selection.site : std::nullopt;
+    m_isPlaying = selection.playing;
+    Q_EMIT stateChanged();
+    refresh();
+}
+
 void DesktopDashboardWorldMap::togglePlayback()
 {
     if (m_isPlaying) {
@@ -490,15 +508,15 @@ void DesktopDashboardWorldMap::choose(const Row &row)
     refresh();
 }
 
-double DesktopDashboardWorldMap::emphasis(const Row &row, const std::optional<QString> &siteID) const
+double DesktopDashboardWorldMap::emphasis(const Focus &focus, const Row &row, const std::optional<QString> &siteID)
 {
-    if (m_selectedCountry && *m_selectedCountry != row.id)
+    if (focus.selectedCountry && *focus.selectedCountry != row.id)
         return 0.16;
-    if (m_selectedSite) {
-        if (siteID ? *siteID != *m_selectedSite : !hasPositiveValueOf(row, *m_selectedSite))
+    if (focus.selectedSite) {
+        if (siteID ? *siteID != *focus.selectedSite : !hasPositiveValueOf(row, *focus.selectedSite))
             return 0.16;
     }
-    if (m_presentedCountry && *m_presentedCountry != row.id)
+    if (focus.presentedCountry && *focus.presentedCountry != row.id)
         return 0.43;
     return 1;
 }
@@ -612,28 +630,7 @@ void DesktopDashboardWorldMapCanvas::drawBase(QPainter &painter, const DesktopDa
     gradient.setColorAt(1, faded(DesktopDashboardTheme::cyan, 0.08));
     painter.fillPath(land, gradient);
 
-    // The texture: dots at 2 + 3.5 k on each axis, a pattern that repeats every 7 points,
-    // filled through the land as one tile brush.
-    if (w > 2 && h > 2 && !land.isEmpty()) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        QImage tile(QSize(int(std::ceil(7 * ratio)), int(std::ceil(7 * ratio))), QImage::Format_ARGB32_Premultiplied);
-        tile.setDevicePixelRatio(ratio);
-        tile.fill(Qt::transparent);
-        {
-            QPainter dots(&tile);
-            dots.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            for (double y : {2.0, 5.5})
-                for (double x : {2.0, 5.5})
-                    path.addEllipse(QRectF(x, y, 0.85, 0.85));
-            dots.fillPath(path, faded(DesktopDashboardTheme::cyan, 0.31));
-        }
-        painter.save();
-        painter.setClipPath(land);
-        painter.fillRect(QRectF(0, 0, w, h), QBrush(tile));
-        painter.restore();
-    }
-
+    drawTexture(painter, land, QSizeF(w, h));
     painter.strokePath(land, QPen(faded(DesktopDashboardTheme::cyan, 0.3), 0.5));
 
     const auto count = siteIDs.size();
@@ -666,19 +663,60 @@ void DesktopDashboardWorldMapCanvas::drawBase(QPainter &painter, const DesktopDa
     painter.restore();
 }
 
-void DesktopDashboardWorldMapCanvas::drawFlowLines(
-    QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF point, double maximum) const
+void DesktopDashboardWorldMapCanvas::drawTexture(QPainter &painter, const QPainterPath &land, QSizeF size)
 {
-    if (!isLocated(row) || row.values.isEmpty())
+    if (size.width() <= 2 || size.height() <= 2 || land.isEmpty())
         return;
-    const QStringList ids = siteIDs();
-    const auto k = double(ids.size());
-    if (ids.isEmpty())
+    const QColor color = faded(DesktopDashboardTheme::cyan, 0.31);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(land, Qt::IntersectClip);
+    // The dots repeat every 7 points. A tile brush of 7 n points that is a whole number
+    // of pixels wide puts them where the path of every dot does, at a fraction of the
+    // cost (some 25,000 small ellipses at this size); other pixel ratios draw the path.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    int repeats = 0;
+    for (int n = 1; n <= 4 && !repeats; ++n) {
+        const double pixels = 7 * n * ratio;
+        if (std::abs(pixels - std::round(pixels)) < 1e-9)
+            repeats = n;
+    }
+    if (repeats && painter.worldTransform().type() <= QTransform::TxTranslate) {
+        const int side = int(std::lround(7 * repeats * ratio));
+        QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+        tile.setDevicePixelRatio(ratio);
+        tile.fill(Qt::transparent);
+        QPainter dots(&tile);
+        dots.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        for (int j = 0; j < 2 * repeats; ++j) {
+            for (int i = 0; i < 2 * repeats; ++i)
+                path.addEllipse(QRectF(2 + 3.5 * i, 2 + 3.5 * j, 0.85, 0.85));
+        }
+        dots.fillPath(path, color);
+        dots.end();
+        painter.fillRect(QRectF(QPointF(0, 0), size), QBrush(tile));
+    } else {
+        QPainterPath path;
+        for (int j = 0; 2 + 3.5 * j < size.height(); ++j) {
+            for (int i = 0; 2 + 3.5 * i < size.width(); ++i)
+                path.addEllipse(QRectF(2 + 3.5 * i, 2 + 3.5 * j, 0.85, 0.85));
+        }
+        painter.fillPath(path, color);
+    }
+    painter.restore();
+}
+
+void DesktopDashboardWorldMapCanvas::drawFlowLines(QPainter &painter, const DesktopDashboardMapLayout &layout,
+    const QStringList &siteIDs, const Row &row, QPointF point, double maximum, const Focus &focus) const
+{
+    if (!isLocated(row) || row.values.isEmpty() || siteIDs.isEmpty())
         return;
+    const auto k = double(siteIDs.size());
     for (const auto &value : row.values) {
         if (!isPositive(value))
             continue;
-        const auto l = ids.indexOf(value.siteID);
+        const auto l = siteIDs.indexOf(value.siteID);
         if (l < 0)
             continue;
         const QPointF t((double(l) + 0.5) * layout.width / k, 12);
@@ -688,7 +726,7 @@ void DesktopDashboardWorldMapCanvas::drawFlowLines(
         path.cubicTo(QPointF(point.x() + 0.15 * (t.x() - point.x()) + o, point.y() - 0.42 * e),
             QPointF(t.x() + o, 12 + 0.34 * e), t);
         const double width = std::sqrt(ratio(*value.value, maximum)) * 1.5 + 0.55;
-        const double emphasis = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
+        const double emphasis = DesktopDashboardWorldMap::emphasis(focus, row, value.siteID);
         const QColor color = dashboardSiteColor(value.siteID);
         QPen glow(faded(color, 0.055 * emphasis), width + 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         glow.setMiterLimit(10);
@@ -714,14 +752,13 @@ QRectF DesktopDashboardWorldMapCanvas::tagRect(QSizeF measured, QPointF center, 
     return {x - h - 3, y - measured.height() / 2 - 2, measured.width() + 6, measured.height() + 4};
 }
 
-void DesktopDashboardWorldMapCanvas::drawPoint(
-    QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF center, double maximum) const
+void DesktopDashboardWorldMapCanvas::drawPoint(QPainter &painter, const DesktopDashboardMapLayout &layout,
+    const Row &row, QPointF center, double maximum, const Focus &focus, bool tagged) const
 {
-    painter.setPen(Qt::NoPen);
     for (const auto &value : row.values) {
         if (!isPositive(value))
             continue;
-        const double e = m_uniformEmphasis.value_or(m_map->emphasis(row, value.siteID));
+        const double e = DesktopDashboardWorldMap::emphasis(focus, row, value.siteID);
         const double r = std::sqrt(ratio(*value.value, maximum) * 90 + 5);
         const QColor color = dashboardSiteColor(value.siteID);
         painter.setPen(Qt::NoPen);
@@ -734,11 +771,11 @@ void DesktopDashboardWorldMapCanvas::drawPoint(
         painter.drawEllipse(center, r, r);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(DesktopDashboardTheme::ink, m_uniformEmphasis.value_or(m_map->emphasis(row, std::nullopt))));
+    painter.setBrush(faded(DesktopDashboardTheme::ink, DesktopDashboardWorldMap::emphasis(focus, row, std::nullopt)));
     painter.drawEllipse(center, 1.45, 1.45);
 
-    const auto &tagged = m_map->selectedCountry() ? m_map->selectedCountry() : m_map->presentedCountry();
-    if (m_uniformEmphasis || !tagged || *tagged != row.id)
+    const auto &tag = focus.selectedCountry ? focus.selectedCountry : focus.presentedCountry;
+    if (!tagged || !tag || *tag != row.id)
         return;
     const QString text = tagText(row);
     QFont font;
@@ -760,103 +797,187 @@ void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool
 {
     const auto layout = DesktopDashboardMapLayout::of(size);
     const QStringList ids = siteIDs();
-    if (cached) {
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const BaseKey key {size.toSize(), ratio, ids};
-        if (m_base.isNull() || !(key == m_baseKey)) {
-            m_base = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_base.setDevicePixelRatio(ratio);
-            m_base.fill(Qt::transparent);
-            QPainter base(&m_base);
-            drawBase(base, layout, *m_geography, ids);
-            m_baseKey = key;
-        }
-        painter.drawImage(QPointF(0, 0), m_base);
-    } else {
+    const Focus focus = m_map->focus();
+    if (size.isEmpty())
+        return;
+    if (!cached) {
         drawBase(painter, layout, *m_geography, ids);
-    }
-    const auto &report = m_map->report();
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Every row but at most one drawn at one emphasis: those come from cached layers, the
-    // one row is drawn over them.
-    std::optional<double> uniform;
-    std::optional<QString> highlighted;
-    if (m_map->selectedCountry()) {
-        uniform = 0.16;
-        highlighted = m_map->selectedCountry();
-    } else if (!m_map->selectedSite()) {
-        uniform = m_map->presentedCountry() ? 0.43 : 1.0;
-        highlighted = m_map->presentedCountry();
-    }
-    if (!cached || !uniform) {
-        drawOverlay(painter, layout, OverlayPart::everything);
+        drawOverlay(painter, layout, ids, focus, OverlayPart::everything);
         return;
     }
-    const Layers &layers = this->layers(layout, ratio, *uniform);
-    painter.drawImage(QPointF(0, 0), layers.lines);
-    const Row *row = nullptr;
-    for (const Row &candidate : report.playable) {
-        if (highlighted && candidate.id == *highlighted && isLocated(candidate)) {
-            row = &candidate;
+    // The layers hold every row as it is drawn while neither the selected nor the
+    // presented country is among them (no row has an empty id); that one row, the tagged
+    // one, is drawn over them.
+    Focus others = focus;
+    for (auto *id : {&others.selectedCountry, &others.presentedCountry}) {
+        if (*id)
+            **id = QString();
+    }
+    const auto &report = m_map->report();
+    const auto &tag = focus.selectedCountry ? focus.selectedCountry : focus.presentedCountry;
+    const Row *highlighted = nullptr;
+    for (const Row &row : report.playable) {
+        if (tag && row.id == *tag && isLocated(row)) {
+            highlighted = &row;
             break;
         }
     }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const Layers &layers = prepare(layout, ratio, ids, others);
+    painter.drawImage(QPointF(0, 0), m_base);
+    painter.drawImage(QPointF(0, 0), layers.lines);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (row)
-        drawFlowLines(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    const QPointF center
+        = highlighted ? layout.project(highlighted->point->at(0), highlighted->point->at(1)) : QPointF();
+    if (highlighted)
+        drawFlowLines(painter, layout, ids, *highlighted, center, report.maximum, focus);
     painter.drawImage(QPointF(0, 0), layers.rings);
-    if (row)
-        drawPoint(painter, layout, *row, layout.project(row->point->at(0), row->point->at(1)), report.maximum);
+    if (highlighted)
+        drawPoint(painter, layout, *highlighted, center, report.maximum, focus, true);
     painter.restore();
 }
 
-void DesktopDashboardWorldMapCanvas::drawOverlay(
-    QPainter &painter, const DesktopDashboardMapLayout &layout, OverlayPart part) const
+void DesktopDashboardWorldMapCanvas::drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout,
+    const QStringList &siteIDs, const Focus &focus, OverlayPart part) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto &report = m_map->report();
     if (part != OverlayPart::rings) {
         for (const Row &row : report.playable) {
-            if (isLocated(row))
-                drawFlowLines(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+            if (isLocated(row)) {
+                drawFlowLines(painter, layout, siteIDs, row, layout.project(row.point->at(0), row.point->at(1)),
+                    report.maximum, focus);
+            }
         }
     }
     if (part != OverlayPart::lines) {
         for (const Row &row : report.playable) {
-            if (isLocated(row))
-                drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum);
+            if (isLocated(row)) {
+                drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum,
+                    focus, part == OverlayPart::everything);
+            }
         }
     }
     painter.restore();
 }
 
-const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::layers(
-    const DesktopDashboardMapLayout &layout, qreal ratio, double emphasis)
+namespace {
+
+bool whole(qreal ratio)
 {
-    const LayerKey key {QSize(int(layout.width), int(layout.height)), ratio, siteIDs(), m_map->report().playable,
-        m_map->report().maximum};
-    if (!(key == m_layerKey)) {
+    return ratio >= 1 && std::abs(ratio - std::round(ratio)) < 1e-9;
+}
+
+QImage transparentImage(QSizeF size, qreal ratio)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+// Qt 6.4's raster engine hands every blend of more than 96 spans (any translucent or
+// gradient fill of some size) to the global pool in pieces and waits for them, unless
+// the painting thread is one of the pool's own. On a busy machine the handing over costs
+// far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
+// opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
+// blended in one piece, to the same pixels.
+void DesktopDashboardWorldMapCanvas::drawAside(const QList<std::function<void()>> &drawings)
+{
+    QSemaphore done;
+    int started = 0;
+    QList<const std::function<void()> *> here;
+    for (const auto &drawing : drawings) {
+        if (QThreadPool::globalInstance()->tryStart([&drawing, &done] {
+                drawing();
+                done.release();
+            })) {
+            ++started;
+        } else {
+            here.append(&drawing);
+        }
+    }
+    for (const auto *drawing : std::as_const(here))
+        (*drawing)();
+    done.acquire(started);
+}
+
+QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
+    QImage &image, int bands, const std::function<void(QPainter &)> &draw)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (!whole(ratio) || image.isNull())
+        bands = 1;
+    // Bands start on whole points.
+    const int step = bands > 1 ? int(std::lround(ratio)) : 1;
+    uchar *bits = image.bits();
+    const int rows = image.height();
+    const int width = image.width();
+    const qsizetype stride = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    QList<std::function<void()>> drawings;
+    for (int band = 0; band < bands; ++band) {
+        const int top = step * (rows * band / bands / step);
+        const int bottom = band + 1 == bands ? rows : step * (rows * (band + 1) / bands / step);
+        if (bottom <= top)
+            continue;
+        drawings.append([=] {
+            QImage rowsOfImage(bits + top * stride, width, bottom - top, stride, format);
+            rowsOfImage.setDevicePixelRatio(ratio);
+            QPainter painter(&rowsOfImage);
+            painter.translate(0, -top / step);
+            draw(painter);
+        });
+    }
+    return drawings;
+}
+
+const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(
+    const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus)
+{
+    const QSizeF size(layout.width, layout.height);
+    QList<std::function<void()>> drawings;
+    const BaseKey baseKey {size.toSize(), ratio, siteIDs};
+    if (m_base.isNull() || !(baseKey == m_baseKey)) {
+        m_base = transparentImage(size, ratio);
+        m_baseKey = baseKey;
+        drawings.append([this, &layout, &siteIDs] {
+            QPainter painter(&m_base);
+            drawBase(painter, layout, *m_geography, siteIDs);
+        });
+    }
+    const auto &report = m_map->report();
+    const LayerKey layerKey {size.toSize(), ratio, siteIDs, report.playable, report.maximum};
+    if (!(layerKey == m_layerKey)) {
         m_layers.clear();
-        m_layerKey = key;
+        m_layerKey = layerKey;
     }
-    auto found = m_layers.find(emphasis);
-    if (found != m_layers.end())
-        return found->second;
-    Layers made;
-    const QSize pixels = (QSizeF(layout.width, layout.height) * ratio).toSize();
-    m_uniformEmphasis = emphasis;
-    for (auto [image, part] :
-        {std::pair {&made.lines, OverlayPart::lines}, std::pair {&made.rings, OverlayPart::rings}}) {
-        *image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image->setDevicePixelRatio(ratio);
-        image->fill(Qt::transparent);
-        QPainter layer(image);
-        drawOverlay(layer, layout, part);
+    const auto found
+        = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layers &layers) { return layers.focus == focus; });
+    if (found != m_layers.end()) {
+        m_layers.move(found - m_layers.begin(), 0);
+    } else {
+        // A few foci are kept: the playback's, the selections' and the plain one.
+        constexpr qsizetype kept = 4;
+        while (m_layers.size() >= kept)
+            m_layers.removeLast();
+        m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
+        Layers &made = m_layers.first();
+        drawings.append([this, &layout, &siteIDs, &made] {
+            QPainter painter(&made.rings);
+            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::rings);
+        });
+        // The lines are most of the work.
+        drawings += inBands(made.lines, 3, [this, &layout, &siteIDs, &made](QPainter &painter) {
+            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::lines);
+        });
     }
-    m_uniformEmphasis.reset();
-    return m_layers.emplace(emphasis, std::move(made)).first->second;
+    drawAside(drawings);
+    return m_layers.first();
 }
 
 void DesktopDashboardWorldMapCanvas::paintEvent(QPaintEvent *)

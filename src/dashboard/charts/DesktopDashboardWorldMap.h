@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QLabel;
 class QPainter;
+class QPainterPath;
 
 namespace nvl {
 
@@ -71,14 +73,40 @@ public:
     // Motion is allowed: neither the system's nor the dashboard's reduce-motion is on.
     bool motionAllowed() const;
 
+    // The reader's choices, which a map made again for the same website takes over.
+    struct Selection
+    {
+        std::optional<QString> country;
+        std::optional<QString> site;
+        bool playing = false;
+        friend bool operator==(const Selection &, const Selection &) = default;
+    };
+    Selection selection() const { return {m_selectedCountry, m_selectedSite, m_isPlaying}; }
+    // Takes over `selection`, less a country or website this map does not have.
+    void restore(const Selection &selection);
+
     // The play/pause button's action.
     void togglePlayback();
     // A website card's action.
     void chooseSite(const QString &siteID);
     // Picking a row on the map or in the list: stops the playback and toggles the country.
     void choose(const DesktopDashboardMapReport::Row &row);
+    // What the emphasis of a row depends on.
+    struct Focus
+    {
+        std::optional<QString> selectedCountry;
+        std::optional<QString> selectedSite;
+        std::optional<QString> presentedCountry;
+        friend bool operator==(const Focus &, const Focus &) = default;
+    };
+    Focus focus() const { return {m_selectedCountry, m_selectedSite, m_presentedCountry}; }
     // The opacity factor of a row's drawing for one site (or the row as a whole).
-    double emphasis(const DesktopDashboardMapReport::Row &row, const std::optional<QString> &siteID) const;
+    double emphasis(const DesktopDashboardMapReport::Row &row, const std::optional<QString> &siteID) const
+    {
+        return emphasis(focus(), row, siteID);
+    }
+    static double emphasis(
+        const Focus &focus, const DesktopDashboardMapReport::Row &row, const std::optional<QString> &siteID);
 
     DesktopDashboardWorldMapCanvas *canvas() const { return m_canvas; }
 
@@ -133,6 +161,9 @@ class DesktopDashboardWorldMapCanvas final : public QWidget
     Q_OBJECT
 
 public:
+    using Focus = DesktopDashboardWorldMap::Focus;
+    using Row = DesktopDashboardMapReport::Row;
+
     DesktopDashboardWorldMapCanvas(DesktopDashboardWorldMap *map, const DesktopDashboardMapGeography *geography);
 
     bool hasHeightForWidth() const override { return true; }
@@ -140,25 +171,40 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Everything drawn at `size`, for tests and benchmarks; `cached` uses the base cache.
+    // Everything drawn at `size`, for tests and benchmarks. `cached` draws from the
+    // cached base and layers; otherwise every layer is drawn directly.
     void render(QPainter &painter, QSizeF size, bool cached = true);
     // The base layers drawn from scratch.
     static void drawBase(QPainter &painter, const DesktopDashboardMapLayout &layout,
         const DesktopDashboardMapGeography &geography, const QStringList &siteIDs);
-    void drawFlowLines(QPainter &painter, const DesktopDashboardMapLayout &layout,
-        const DesktopDashboardMapReport::Row &row, QPointF point, double maximum) const;
-    void drawPoint(QPainter &painter, const DesktopDashboardMapLayout &layout,
-        const DesktopDashboardMapReport::Row &row, QPointF center, double maximum) const;
+    // The land's dot texture: dots at 2 + 3.5 k on both axes inside `land`.
+    static void drawTexture(QPainter &painter, const QPainterPath &land, QSizeF size);
+    void drawFlowLines(QPainter &painter, const DesktopDashboardMapLayout &layout, const QStringList &siteIDs,
+        const Row &row, QPointF point, double maximum, const Focus &focus) const;
+    // One row's rings and dot, and its name tag when `tagged`.
+    void drawPoint(QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF center,
+        double maximum, const Focus &focus, bool tagged) const;
     // The tap handler: the row nearest `position` within 20 points, then choose().
     void tap(QPointF position, QSizeF size);
     // The row a tap at `position` would choose at `size`, if any.
     std::optional<qsizetype> rowAt(QPointF position, QSizeF size) const;
     // The name tag's text for a row: the first 24 characters of its display name.
-    QString tagText(const DesktopDashboardMapReport::Row &row) const;
+    QString tagText(const Row &row) const;
     // The tag's rectangle for a text of size `measured` at centre (cx, cy) on a canvas
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
+    // Runs the drawings at once, each on a thread of Qt's global pool where one is free
+    // (else on this thread), and returns when all are done.
+    static void drawAside(const QList<std::function<void()>> &drawings);
+    // The drawings that make `draw` in `image` in `bands` bands of rows at once, each into
+    // an image of its own over its rows of `image`, moved up by whole points. A point
+    // moves by a whole number exactly, so shapes cover the same pixels as in the whole
+    // image; a gradient's colour, computed in floating point from the pixel's place, may
+    // round a unit or two apart. At a fractional pixel ratio the image is one band.
+    static QList<std::function<void()>> inBands(QImage &image, int bands, const std::function<void(QPainter &)> &draw);
+
+    // Forgets the cached base and layers.
     void invalidateBase()
     {
         m_base = QImage();
@@ -177,16 +223,11 @@ private:
         QStringList siteIDs;
         friend bool operator==(const BaseKey &, const BaseKey &) = default;
     };
-
-    QStringList siteIDs() const;
-
-    enum class OverlayPart { everything, lines, rings };
-    // Flow lines and rings of every playable row, in their order.
-    void drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout, OverlayPart part) const;
-    // The flow lines and the rings of every row at one emphasis, cached per size, pixel
-    // ratio, site ids and rows.
+    // The flow lines and the rings of every row, each in an image of its own, drawn with
+    // the emphasis that a focus gives the rows it does not highlight.
     struct Layers
     {
+        Focus focus;
         QImage lines;
         QImage rings;
     };
@@ -195,20 +236,28 @@ private:
         QSize size;
         qreal ratio = 0;
         QStringList siteIDs;
-        QList<DesktopDashboardMapReport::Row> rows;
+        QList<Row> rows;
         double maximum = 0;
         friend bool operator==(const LayerKey &, const LayerKey &) = default;
     };
-    const Layers &layers(const DesktopDashboardMapLayout &layout, qreal ratio, double emphasis);
+
+    QStringList siteIDs() const;
+    enum class OverlayPart { everything, lines, rings };
+    // Flow lines and rings of every playable row, in their order; tags only for `part`
+    // everything.
+    void drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout, const QStringList &siteIDs,
+        const Focus &focus, OverlayPart part) const;
+    // The base and the layers for `focus`, drawn where they are missing.
+    const Layers &prepare(
+        const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus);
 
     DesktopDashboardWorldMap *m_map;
     const DesktopDashboardMapGeography *m_geography;
     QImage m_base;
     BaseKey m_baseKey;
-    std::map<double, Layers> m_layers;
+    // The most recently used first.
+    QList<Layers> m_layers;
     LayerKey m_layerKey;
-    // While a layer is drawn: the one emphasis of every row, and no tag.
-    std::optional<double> m_uniformEmphasis;
 };
 
 } // namespace nvl

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,8 @@ void throwIfStopped(const std::stop_token &stop)
     if (stop.stop_requested())
         throw DesktopDashboardCancelled();
 }
+
+constexpr qint64 readBufferBytes = qint64(1) << 20;
 
 // A fresh session for one read: nothing of one read reaches the next.
 std::unique_ptr<QNetworkAccessManager> freshSession(std::chrono::milliseconds timeout)
@@ -74,7 +77,11 @@ QCoro::Task<std::optional<QByteArray>> fetch(
     QNetworkAccessManager *session, Url url, std::chrono::milliseconds timeout, qint64 limit, std::stop_token stop)
 {
     BoundedTransfer transfer(session, timeout, stop);
-    co_await transfer.open(plainGet(url), 0, BoundedTransfer::Redirects::none);
+    // Qt holds at most this much of the body unread: each turn of the window's event loop
+    // then copies a piece of a large snapshot, never the many megabytes that a busy moment
+    // lets pile up. One byte over the limit still shows.
+    co_await transfer.open(
+        plainGet(url), std::clamp(limit, qint64(0), readBufferBytes - 1) + 1, BoundedTransfer::Redirects::none);
     if (!isAnswerFrom(transfer.reply(), url) || transfer.declaresMoreThan(limit)) {
         transfer.stop();
         co_return std::nullopt;

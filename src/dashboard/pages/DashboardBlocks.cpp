@@ -1,5 +1,6 @@
 #include "dashboard/pages/DashboardBlocks.h"
 
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/pages/DashboardTexts.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/TextSize.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -324,6 +326,61 @@ QLabel *dashboardNote(const QString &text, QWidget *parent)
     QLabel *note = dashboardLabel(text, dashboardFont(13, QFont::Normal), theme::muted, parent);
     note->setWordWrap(true);
     return note;
+}
+
+QLabel *dashboardEmpty(DesktopDashboardLanguage language, QWidget *parent)
+{
+    QLabel *label = dashboardLabel(
+        text(language, DashboardTexts::noData), dashboardFont(13, QFont::Normal), theme::muted, parent);
+    label->setObjectName(u"dashboard-empty"_s);
+    label->setWordWrap(true);
+    label->setContentsMargins(0, 12, 0, 12);
+    return label;
+}
+
+QWidget *dashboardMonthRow(const QString &label, std::optional<qint64> sessions, std::optional<qint64> views,
+    std::optional<qint64> users, int coverage, int expected, const std::optional<QString> &through,
+    DesktopDashboardLanguage language, QWidget *parent)
+{
+    auto *card = new DashboardCard(10, theme::background, Qt::transparent, parent);
+    card->setObjectName(u"dashboard-month-"_s + label);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(7);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    QLabel *key = dashboardLabel(label, dashboardFont(TextStyle::subheadline, QFont::Bold), theme::ink, card);
+    key->setObjectName(u"dashboard-month-label"_s);
+    head->addWidget(key);
+    head->addStretch(1);
+    if (through) {
+        QLabel *until = dashboardNote(text(language, DashboardTexts::through) + u' ' + *through, card);
+        until->setObjectName(u"dashboard-month-through"_s);
+        until->setWordWrap(false);
+        head->addWidget(until);
+    }
+    layout->addLayout(head);
+
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(16);
+    figures->addWidget(dashboardInlineMetric(
+        text(language, DashboardTexts::sessions), DashboardICU::number(sessions, language), card));
+    figures->addWidget(
+        dashboardInlineMetric(text(language, DashboardTexts::pageviews), DashboardICU::number(views, language), card));
+    figures->addWidget(dashboardInlineMetric(
+        text(language, DashboardTexts::activeUsers), DashboardICU::number(users, language), card));
+    figures->addStretch(1);
+    layout->addLayout(figures);
+
+    if (coverage < expected) {
+        QLabel *reporting = dashboardNote(DashboardICU::number(coverage, language) + u" / "_s
+                + DashboardICU::number(expected, language) + u' ' + text(language, DashboardTexts::platformsReporting),
+            card);
+        reporting->setObjectName(u"dashboard-month-coverage"_s);
+        layout->addWidget(reporting);
+    }
+    return card;
 }
 
 QWidget *dashboardPendingPanel(

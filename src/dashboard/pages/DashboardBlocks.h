@@ -104,6 +104,16 @@ QWidget *dashboardMetric(const QString &label, const QString &value, const QStri
 QWidget *dashboardInlineMetric(const QString &label, const QString &value, QWidget *parent = nullptr);
 // An explanatory line: 13 px, `muted`, wrapping.
 QLabel *dashboardNote(const QString &text, QWidget *parent = nullptr);
+// The empty state of every page and sheet where a list or chart has nothing to draw: "No
+// data for this period", 13 px, `muted`, 12 above and below; named "dashboard-empty".
+QLabel *dashboardEmpty(DesktopDashboardLanguage language, QWidget *parent = nullptr);
+// The month card of the overview's last months and of the monthly sheet: the label (a
+// year-month key) with "Through" and the day when `through` is given, the month's
+// sessions, pageviews and active users, and "2 / 3 platforms reporting" while fewer
+// platforms than expected have a record. Named "dashboard-month-" + `label`.
+QWidget *dashboardMonthRow(const QString &label, std::optional<qint64> sessions, std::optional<qint64> views,
+    std::optional<qint64> users, int coverage, int expected, const std::optional<QString> &through,
+    DesktopDashboardLanguage language, QWidget *parent = nullptr);
 // What a part still being built shows: its name and "not built yet", named
 // "pending-dashboard-" + `raw`.
 QWidget *dashboardPendingPanel(

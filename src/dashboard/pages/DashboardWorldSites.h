@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/charts/DesktopDashboardWorldMapRecords.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 
@@ -10,26 +11,10 @@
 namespace nvl {
 
 // What the world page hands the world map: one site per website of the report, with its
-// visitor countries in report order.
-struct DashboardWorldRegion
-{
-    QString country;
-    // The country as the snapshot names it; the map resolves it.
-    QString code;
-    std::optional<qint64> value;
-
-    bool operator==(const DashboardWorldRegion &) const = default;
-};
-
-struct DashboardWorldSite
-{
-    QString id;
-    QString name;
-    QString domain;
-    QList<DashboardWorldRegion> regions;
-
-    bool operator==(const DashboardWorldSite &) const = default;
-};
+// visitor countries in report order (each region's code is the country as the snapshot
+// names it; the map resolves it).
+using DashboardWorldRegion = DesktopDashboardWorldMapRegion;
+using DashboardWorldSite = DesktopDashboardWorldMapSite;
 
 QList<DashboardWorldSite> dashboardWorldSites(const DesktopDashboardReport &report, DesktopDashboardLanguage language);
 

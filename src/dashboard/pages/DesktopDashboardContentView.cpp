@@ -9,7 +9,11 @@
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardContentPage.h"
+#include "dashboard/pages/DashboardDetailSheet.h"
+#include "dashboard/pages/DashboardOverviewPage.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
+#include "dashboard/pages/DashboardTerminalsPage.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/SymbolIcons.h"
@@ -478,35 +482,56 @@ QWidget *DesktopDashboardContentView::buildPageRail()
 
 void DesktopDashboardContentView::rebuildPage()
 {
+    // An open sheet follows the new report and language.
+    showSheetBody();
     auto *layout = static_cast<QVBoxLayout *>(m_pageArea->layout());
     clearLayout(layout);
     if (!m_result)
         return;
     const DesktopDashboardReport *built = report();
-    Q_UNUSED(built);
-    auto pending = [&](const QString &name, const DashboardText &label) {
-        layout->addWidget(dashboardPendingPanel(name, text(m_language, label), m_language, m_pageArea));
-    };
     switch (m_page) {
-    case Page::overview:
-        pending(u"kpis"_s, DashboardTexts::keyFigures);
-        pending(u"brief"_s, DashboardTexts::dataBrief);
-        break;
-    case Page::content:
-        pending(u"content-filter"_s, DashboardTexts::contentFilter);
-        break;
-    case Page::audience:
-    case Page::terminals:
-    case Page::world:
+    case Page::overview: {
+        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        layout->addWidget(overview.kpis(m_wide, m_pageArea));
+        if (QWidget *brief = overview.dataBrief(m_pageArea))
+            layout->addWidget(brief);
+        layout->addWidget(overview.overview(m_wide, m_pageArea));
         break;
     }
-    // The page bodies, and the world page's map, arrive with their own builders.
-    layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
+    case Page::content:
+        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
+        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
+        break;
+    case Page::terminals:
+        layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
+        break;
+    case Page::audience:
+        break;
+    case Page::world:
+        layout->addWidget(buildWorldMap());
+        break;
+    }
+    // The page bodies arrive with their own builders.
+    if (m_page == Page::audience)
+        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
     for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         part->setVisible(true);
+}
+
+QWidget *DesktopDashboardContentView::buildWorldMap()
+{
+    auto *map = new DesktopDashboardWorldMap({}, m_language, worldSites(), m_wide, m_pageArea);
+    if (m_worldMap && m_worldMap->site == m_site)
+        map->restore(m_worldMap->selection);
+    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
+        if (m_worldMap)
+            m_worldMap->selection = map->selection();
+    });
+    return map;
 }
 
 QWidget *DesktopDashboardContentView::buildFooter(QWidget *parent)
@@ -626,6 +651,8 @@ void DesktopDashboardContentView::setPage(Page page)
     if (page == m_page)
         return;
     m_page = page;
+    // The world page shown again starts its map afresh.
+    m_worldMap.reset();
     if (m_controls) {
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
@@ -662,7 +689,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     }
     if (!m_detail)
         return;
-    // The sheet of Part detail: window-modal, fixed in size, dark like the screen.
+    // The detail sheet: window-modal, fixed in size, dark like the screen.
     auto *sheet = new QDialog(this);
     sheet->setObjectName(u"dashboard-sheet"_s);
     sheet->setWindowModality(Qt::WindowModal);
@@ -671,9 +698,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     sheet->setAutoFillBackground(true);
     sheet->setWindowTitle(title(*m_detail, m_language));
     auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(dashboardPendingPanel(raw(*m_detail), title(*m_detail, m_language), m_language, sheet));
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet) {
             m_sheet = nullptr;
@@ -682,7 +707,38 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
         }
     });
     m_sheet = sheet;
+    showSheetBody();
     sheet->open();
+}
+
+void DesktopDashboardContentView::showSheetBody()
+{
+    if (!m_sheet || !m_detail)
+        return;
+    const DesktopDashboardReport *built = report();
+    auto *body = new DashboardDetailSheet(
+        *m_detail, built ? *built : DesktopDashboardReport {}, m_language, m_comparison, m_sheet);
+    connect(body, &DashboardDetailSheet::closeRequested, this, [this] { setDetail(std::nullopt); });
+    connect(body, &DashboardDetailSheet::comparisonChosen, this, [this](const QString &tag) { m_comparison = tag; });
+    if (m_sheetBody && m_sheetBody->parent() == m_sheet) {
+        // A new report or language redraws the open sheet where the reader left it.
+        const int position = m_sheetBody->verticalScrollBar()->value();
+        delete m_sheet->layout()->replaceWidget(m_sheetBody, body);
+        delete m_sheetBody;
+        body->show();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        body->verticalScrollBar()->setValue(position);
+    } else {
+        m_sheet->layout()->addWidget(body);
+    }
+    m_sheetBody = body;
+}
+
+void DesktopDashboardContentView::setComparison(const QString &tag)
+{
+    m_comparison = tag;
+    if (m_sheetBody && m_sheetBody->parent() == m_sheet)
+        m_sheetBody->setComparison(tag);
 }
 
 const DesktopDashboardReport *DesktopDashboardContentView::report()
@@ -764,10 +820,11 @@ void DesktopDashboardContentView::applyState()
     m_status->setVisible(m_result.has_value());
     m_placeholder->setVisible(m_result.has_value());
     m_pageArea->setVisible(m_result.has_value());
+    // The controls and the page follow a new result; a load that only starts or fails keeps them.
+    // Judged before the status, whose quality flags build the new report.
+    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     applyTexts();
     applyStatus();
-    // The controls and the page follow a new result; a load that only starts or fails keeps them.
-    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
     if (newResult || (m_result.has_value() != hadControls)) {
         buildControls();
         rebuildPage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 #include "dashboard/pages/DashboardRoutes.h"
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace nvl {
 
+class DashboardDetailSheet;
 class DashboardHudButton;
 class DashboardSpinner;
 class DashboardStatusStrip;
@@ -82,6 +84,8 @@ public:
     // Shows `page`; the column then scrolls back to the controls.
     void setPage(Page page);
     void setDetail(std::optional<Detail> detail);
+    // The comparison sheet's metric; an open comparison sheet shows it at once.
+    void setComparison(const QString &tag);
     // The content page's filters (its own controls arrive with it).
     void setContentFilters(const QString &language, std::optional<QString> site, std::optional<QString> section);
     void setHighlightedSource(std::optional<QString> source);
@@ -126,6 +130,8 @@ private:
     QWidget *buildSiteRail();
     QWidget *buildPageRail();
     void rebuildPage();
+    QWidget *buildWorldMap();
+    void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
 
     // The load task.
@@ -179,6 +185,16 @@ private:
     ReportInputs m_qualityInputs;
     std::shared_ptr<const DesktopDashboardReport> m_qualityReport;
 
+    // The world map's website and the reader's choices on it: a map that the same page
+    // makes again for that website (after a reload, another language or width) takes them
+    // over; another website or the page shown again starts a fresh one.
+    struct WorldMapMemory
+    {
+        QString site;
+        DesktopDashboardWorldMap::Selection selection;
+    };
+    std::optional<WorldMapMemory> m_worldMap;
+
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;
     QLabel *m_observatory = nullptr;
@@ -211,6 +227,7 @@ private:
     QWidget *m_pageArea = nullptr;
     QPropertyAnimation *m_scrollAnimation = nullptr;
     QPointer<QDialog> m_sheet;
+    QPointer<DashboardDetailSheet> m_sheetBody;
 };
 
 } // namespace nvl

@@ -131,6 +131,10 @@ const QStringList &SymbolIcons::namesInUse()
         u"arrow.down"_s,
         u"play.circle.fill"_s,
         u"arrow.clockwise.circle.fill"_s,
+        // The dashboard's terminal cards.
+        u"iphone"_s,
+        u"laptopcomputer"_s,
+        u"desktopcomputer"_s,
         // The dashboard screen.
         u"circle.fill"_s,
         u"chart.xyaxis.line"_s,
@@ -138,6 +142,11 @@ const QStringList &SymbolIcons::namesInUse()
         u"person.2"_s,
         u"laptopcomputer.and.iphone"_s,
         u"globe.asia.australia"_s,
+        // The dashboard's overview: its key figures and the trend's focus row.
+        u"waveform.path"_s,
+        u"rectangle.stack"_s,
+        u"chart.line.uptrend.xyaxis"_s,
+        u"scope"_s,
     };
     return names;
 }

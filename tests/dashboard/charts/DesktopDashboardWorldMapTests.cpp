@@ -309,6 +309,29 @@ TEST_F(WorldMap, SelectionRulesFollowReloads)
     EXPECT_FALSE(map->selectedSite());
 }
 
+TEST_F(WorldMap, RestoreTakesOverWhatTheMapHas)
+{
+    auto map = make();
+    struct Case
+    {
+        Map::Selection given;
+        Map::Selection kept;
+    };
+    const QList<Case> cases {
+        {{u"FR"_s, u"union"_s, false}, {u"FR"_s, u"union"_s, false}},
+        {{u"XX"_s, u"asset"_s, false}, {std::nullopt, u"asset"_s, false}}, // no such country
+        {{u"DE"_s, u"other"_s, false}, {u"DE"_s, std::nullopt, false}}, // no such website
+        {{std::nullopt, std::nullopt, true}, {std::nullopt, std::nullopt, true}},
+    };
+    for (const auto &c : cases) {
+        map->restore(c.given);
+        EXPECT_EQ(map->selection(), c.kept);
+    }
+    // Playing taken over starts from the first row.
+    EXPECT_EQ(map->presentedCountry(), playableIDs(*map).first());
+    EXPECT_EQ(clock.pendingTimers(), 1);
+}
+
 TEST_F(WorldMap, EmphasisFollowsSelectionAndPresentation)
 {
     auto map = make();
@@ -401,13 +424,15 @@ TEST_F(WorldMap, CachedBaseEqualsAFreshDrawing)
 // The largest difference of any channel between two images of one size.
 int largestDifference(const QImage &first, const QImage &second)
 {
+    if (first.size() != second.size() || first.format() != second.format() || first.depth() != 32)
+        return 255;
     int largest = 0;
     for (int y = 0; y < first.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x) {
-            const QRgb a = first.pixel(x, y);
-            const QRgb b = second.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            largest = std::max({largest, std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
+                std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
         }
     }
     return largest;
@@ -441,8 +466,111 @@ TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
     auto [chosen, chosen2] = differences();
     EXPECT_LE(chosen, 36);
     EXPECT_LE(chosen2, 36);
-    std::cout << "largest differences: " << plain << " " << playing << " " << chosen << " (ratio 2: " << plain2 << " "
-              << playing2 << " " << chosen2 << ")\n";
+    // A website chosen alone highlights no row: the layers hold every row as drawn.
+    map->choose(row(*map, u"DE"_s));
+    map->chooseSite(u"union"_s);
+    auto [site, site2] = differences();
+    EXPECT_LE(site, 3);
+    EXPECT_LE(site2, 3);
+    // Layers kept for another focus are not mixed up with this one.
+    map->chooseSite(u"asset"_s);
+    auto [other, other2] = differences();
+    EXPECT_LE(other, 3);
+    EXPECT_LE(other2, 3);
+    std::cout << "largest differences: " << plain << " " << playing << " " << chosen << " " << site << " " << other
+              << " (ratio 2: " << plain2 << " " << playing2 << " " << chosen2 << " " << site2 << " " << other2 << ")\n";
+}
+
+TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
+{
+    auto map = make();
+    const QSizeF size(797, 391);
+    const auto layout = DesktopDashboardMapLayout::of(size);
+    const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
+    // The map's lines and rings, and curves with gradient pens across every band edge.
+    const auto draw = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const Row &r : map->report().playable) {
+            const QPointF point = layout.project(r.point->at(0), r.point->at(1));
+            map->canvas()->drawFlowLines(painter, layout, sites, r, point, map->report().maximum, {});
+            map->canvas()->drawPoint(painter, layout, r, point, map->report().maximum, {}, false);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const QPointF from(13.7 * i + 3.3, 388.1 - 5.9 * i);
+            const QPointF to(790 - 11.1 * i, 4.6 + 6.3 * i);
+            QPainterPath path(from);
+            path.cubicTo(from + QPointF(40, -120.5), to + QPointF(-30.25, 90), to);
+            QLinearGradient gradient(from, to);
+            gradient.setColorAt(0, QColor(101, 230, 245, 40));
+            gradient.setColorAt(1, QColor(183, 164, 255, 200));
+            painter.strokePath(path, QPen(QBrush(gradient), 0.55 + 0.05 * i, Qt::SolidLine, Qt::RoundCap));
+        }
+    };
+    for (qreal ratio : {1.0, 2.0, 1.5, 0.5}) {
+        QImage whole((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        const QImage empty = whole.copy();
+        QImage banded = whole.copy();
+        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(whole, 1, draw));
+        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(banded, 3, draw));
+        EXPECT_GT(largestDifference(whole, empty), 100) << "nothing drawn";
+        // Shapes rasterize alike; a gradient's colour comes from floating-point arithmetic on
+        // the pixel's place, which may round a unit or two apart when the place is moved.
+        EXPECT_LE(largestDifference(whole, banded), 2) << ratio;
+    }
+}
+
+TEST_F(WorldMap, NothingDrawnAtAnEmptySize)
+{
+    auto map = make();
+    for (const QSize size : {QSize(0, 163), QSize(372, 0), QSize(0, 0)}) {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QImage before = image.copy();
+        QPainter painter(&image);
+        map->canvas()->render(painter, QSizeF(size));
+        painter.end();
+        EXPECT_EQ(image, before) << size.width() << "x" << size.height();
+    }
+}
+
+TEST_F(WorldMap, TextureTileMatchesEveryDotDrawn)
+{
+    // The shipped land, and a pixel ratio whose tile is two patterns wide.
+    const QSizeF size(372, 163);
+    const QPainterPath land = Geography::shared().outline(DesktopDashboardMapLayout::of(size));
+    ASSERT_FALSE(land.isEmpty());
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        QImage tiled((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        tiled.setDevicePixelRatio(ratio);
+        tiled.fill(Qt::transparent);
+        QImage dotted = tiled;
+        {
+            QPainter painter(&tiled);
+            DesktopDashboardWorldMapCanvas::drawTexture(painter, land, size);
+        }
+        {
+            QPainter painter(&dotted);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(land);
+            QPainterPath dots;
+            for (int j = 0; 2 + 3.5 * j < size.height(); ++j) {
+                for (int i = 0; 2 + 3.5 * i < size.width(); ++i)
+                    dots.addEllipse(QRectF(2 + 3.5 * i, 2 + 3.5 * j, 0.85, 0.85));
+            }
+            QColor color = DesktopDashboardTheme::cyan;
+            color.setAlphaF(0.31f);
+            painter.fillPath(dots, color);
+        }
+        EXPECT_LE(largestDifference(tiled, dotted), 1) << ratio;
+        qsizetype drawn = 0;
+        for (int y = 0; y < tiled.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(tiled.constScanLine(y));
+            drawn += std::count_if(line, line + tiled.width(), [](QRgb pixel) { return qAlpha(pixel) > 0; });
+        }
+        EXPECT_GT(drawn, tiled.width() * tiled.height() / 100) << ratio;
+    }
 }
 
 TEST_F(WorldMap, TagStaysInsideTheEdges)

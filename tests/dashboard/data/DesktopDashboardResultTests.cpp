@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -391,6 +392,58 @@ TEST(DesktopDashboardLoadThreads, DecodingAndTheStoreRunOffTheMainThread)
     const QVariantMap expected {
         {Result::preferredNodeKey, u"beijing"_s}, {Result::lastSnapshotKey, record(validBytes(), u"beijing"_s)}};
     EXPECT_EQ(*values.value, expected);
+}
+
+// Loads one after another through the decoder's worker and the real store, as every visit
+// of the screen makes them, some of them stopped while their decode runs and followed at
+// once by the next (a refresh): each stopped load ends cancelled, every other one with
+// the node's snapshot, and the store ends with the last good copy.
+TEST(DesktopDashboardLoadThreads, RepeatedAndOverlappingLoadsThroughTheWorkersKeepEveryResult)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DesktopDashboardSnapshotStore store(folder.filePath(u"DashboardSnapshot.json"_s));
+    std::atomic<int> decodesStarted = 0;
+    const std::unique_ptr<DesktopDashboardDecoder> decoder
+        = DesktopDashboardDecoder::onWorker([&decodesStarted](const QByteArray &bytes) {
+              ++decodesStarted;
+              return DesktopDashboardSnapshot::decode(bytes);
+          });
+    FakeFetcher fetcher;
+    fetcher.country = u"CN"_s;
+    fetcher.answers = {{Node::beijing, otherValidBytes()}};
+    const Result expected = {DesktopDashboardSnapshot::decode(otherValidBytes()), Node::beijing, false, false};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::stop_source first;
+        const int decodesBefore = decodesStarted;
+        const auto running = testing::start(Result::load(fetcher, *decoder, store, first.get_token()));
+        if (round % 2 == 1) {
+            ASSERT_TRUE(testing::spinUntil([&] { return decodesStarted > decodesBefore || running->finished; }));
+            first.request_stop();
+            const auto next = testing::finish(Result::load(fetcher, *decoder, store));
+            ASSERT_TRUE(next.value) << next.describe();
+            EXPECT_TRUE(*next.value == expected);
+        }
+        ASSERT_TRUE(testing::spinUntil([&] { return running->finished; }));
+        if (round % 2 == 1 && running->error) {
+            bool cancelled = false;
+            try {
+                std::rethrow_exception(running->error);
+            } catch (const DesktopDashboardCancelled &) {
+                cancelled = true;
+            } catch (...) {
+            }
+            EXPECT_TRUE(cancelled) << running->describe();
+        } else {
+            ASSERT_TRUE(running->value) << running->describe();
+            EXPECT_TRUE(*running->value == expected);
+        }
+    }
+    DesktopDashboardSnapshotStore reopened(store.filePath());
+    const auto values = testing::finish(reopened.values());
+    ASSERT_TRUE(values.value) << values.describe();
+    EXPECT_EQ(values.value->value(Result::lastSnapshotKey), QVariant(record(otherValidBytes(), u"beijing"_s)));
 }
 
 QByteArray fileDigest(const QString &path)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,8 @@ TEST_F(DashboardScreens, StaysDarkUnderTheLightAppearance)
     fake.immediate = resultOf(typicalSnapshot(), true);
     show({1320, 860});
     view->setPage(DashboardPage::content);
+    // The page change scrolls to the controls; the masthead comes back into view.
+    view->scrollArea()->verticalScrollBar()->setValue(0);
     checkShot(u"dashboard-light-appearance"_s, u"dashboard-title"_s);
     const QImage image = view->grab().toImage();
     // The methodology button keeps the dashboard's colours, not the light window's.

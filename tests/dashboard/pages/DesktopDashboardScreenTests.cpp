@@ -470,14 +470,11 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
 {
     showLoaded();
     const std::pair<DashboardPage, QStringList> cases[] {
-        {DashboardPage::overview,
-            {u"pending-dashboard-kpis"_s, u"pending-dashboard-brief"_s, u"pending-dashboard-overview"_s,
-                u"dashboard-footer"_s}},
-        {DashboardPage::content,
-            {u"pending-dashboard-content-filter"_s, u"pending-dashboard-content"_s, u"dashboard-footer"_s}},
+        {DashboardPage::overview, {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}},
+        {DashboardPage::content, {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}},
         {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
-        {DashboardPage::terminals, {u"pending-dashboard-terminals"_s, u"dashboard-footer"_s}},
-        {DashboardPage::world, {u"pending-dashboard-world"_s, u"dashboard-footer"_s}},
+        {DashboardPage::terminals, {u"dashboard-terminals"_s, u"dashboard-footer"_s}},
+        {DashboardPage::world, {u"dashboard-world-map"_s, u"dashboard-footer"_s}},
     };
     for (const auto &[page, parts] : cases) {
         SCOPED_TRACE(raw(page).toStdString());
@@ -564,7 +561,7 @@ TEST_F(DashboardScreen, TheMethodologyButtonOpensAWindowModalSheet)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->size(), QSize(720, 620));
-    EXPECT_NE(sheet->findChild<QWidget *>(u"pending-dashboard-methodology"_s), nullptr);
+    EXPECT_NE(sheet->findChild<QWidget *>(u"dashboard-detail-methodology"_s), nullptr);
     sheet->reject();
     EXPECT_EQ(view->detail(), std::nullopt);
     EXPECT_EQ(view->sheet(), nullptr);
