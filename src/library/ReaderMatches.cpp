@@ -2,6 +2,7 @@
 
 #include "library/CharacterKeys.h"
 #include "library/SearchCancellationScope.h"
+#include "library/SearchExcerpt.h"
 #include "library/SqliteStatement.h"
 
 #include <QString>
@@ -577,6 +578,63 @@ bool lacksATermsRun(std::string_view text, std::span<const std::string_view> ter
     });
 }
 
+// The needle of a term whose first Latin letter with diacritics (SearchExcerpt::bodyNeedleOf)
+// is looked for with its capitals and the letters after it; none for any other term.
+// Composing and lower-casing make such a letter only of itself, a capital, or a letter
+// followed by marks from U+0300 to U+036F, and an ASCII letter only of itself, its
+// capital, dotted capital I and the Kelvin sign. Kept per thread for the terms of the
+// search under way: a search asks for the same few terms row after row.
+const std::optional<SearchExcerpt::BodyNeedle> &latinNeedleOf(std::string_view term)
+{
+    thread_local std::vector<std::pair<std::string, std::optional<SearchExcerpt::BodyNeedle>>> known;
+    for (const auto &[knownTerm, needle] : known) {
+        if (knownTerm == term)
+            return needle;
+    }
+    if (known.size() >= 16)
+        known.clear();
+    std::optional<SearchExcerpt::BodyNeedle> needle;
+    if (isWellFormed(term)) {
+        needle = SearchExcerpt::bodyNeedleOf(QString::fromUtf8(term.data(), qsizetype(term.size())));
+        if (needle && needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
+            needle.reset();
+    }
+    known.emplace_back(std::string(term), std::move(needle));
+    return known.back().second;
+}
+
+// Whether the text cannot hold every term, judged by each term's Latin needle: the
+// needle's character or a capital followed by the letters after it, unless the text holds
+// a combining mark, dotted capital I or the Kelvin sign.
+bool lacksALatinRun(std::string_view text, std::span<const std::string_view> terms)
+{
+    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const std::optional<SearchExcerpt::BodyNeedle> &needle = latinNeedleOf(term);
+        if (!needle)
+            return false;
+        const auto nextAt = [&](std::size_t from, std::size_t &length) {
+            std::size_t first = findBytes(text, needle->character, from);
+            length = needle->character.size();
+            for (const std::string &capital : needle->capitals) {
+                const std::size_t at = findBytes(text, capital, from);
+                if (at < first) {
+                    first = at;
+                    length = capital.size();
+                }
+            }
+            return first;
+        };
+        std::size_t length = 0;
+        for (std::size_t at = nextAt(0, length); at != std::string_view::npos; at = nextAt(at + 1, length)) {
+            if (SearchExcerpt::followsAt(text, at + length, *needle))
+                return false;
+        }
+        return !SearchExcerpt::holdsOthers(text, needle->others)
+            && findBytes(text, "\xc4\xb0", 0) == std::string_view::npos
+            && findBytes(text, "\xe2\x84\xaa", 0) == std::string_view::npos;
+    });
+}
+
 std::string_view textArgument(sqlite3_value *value)
 {
     // The pointer first: asking for the text may convert the value and change its length.
@@ -620,7 +678,7 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
-    if (lacksATerm(text, terms) || lacksATermsRun(text, terms))
+    if (lacksATerm(text, terms) || lacksATermsRun(text, terms) || lacksALatinRun(text, terms))
         return false;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;

@@ -3,6 +3,7 @@
 
 #include "library/CharacterKeys.h"
 #include "library/ReaderMatches.h"
+#include "library/SearchExcerpt.h"
 
 #include <QList>
 #include <QString>
@@ -610,6 +611,101 @@ TEST(ReaderMatchesFindBytes, FindsTheFirstPlaceAsStringViewFindDoes)
     }
     EXPECT_EQ(detail::findBytes("abc", "", 1), 1u);
     EXPECT_EQ(detail::findBytes("abc", "abcd", 0), std::string_view::npos);
+}
+
+// Rows without a word's Latin letter with diacritics followed by the letters after it are
+// turned down on their bytes. That rests on this: composing and lower-casing a character
+// makes such a letter other than itself only of a capital of it or with a combining mark.
+TEST(ReaderMatchesQuickReject, MakesALatinLetterWithDiacriticsOnlyOfItselfItsCapitalsOrMarks)
+{
+    int fromCapitals = 0;
+    for (char32_t character = 1; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::string utf8 = text.toStdString();
+        for (const char32_t made : text.normalized(QString::NormalizationForm_C).toLower().toUcs4()) {
+            const std::optional<SearchExcerpt::BodyNeedle> needle
+                = SearchExcerpt::bodyNeedleOf(QString::fromUcs4(&made, 1));
+            if (!needle || needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks || made == character)
+                continue;
+            const bool capital
+                = std::find(needle->capitals.begin(), needle->capitals.end(), utf8) != needle->capitals.end();
+            fromCapitals += capital;
+            ASSERT_TRUE(capital || SearchExcerpt::holdsOthers(utf8, needle->others))
+                << "U+" << std::hex << unsigned(character) << " makes U+" << unsigned(made);
+        }
+    }
+    EXPECT_GT(fromCapitals, 200);
+}
+
+TEST(ReaderMatchesQuickReject, TurnsDownNoRowWhoseLatinWordComesAnotherWay)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"a Vietnamese word",
+            "Nh\xe1\xbb\xafng cu\xe1\xbb\x91n s\xc3\xa1"
+            "ch hay",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"in capitals",
+            "NH\xe1\xbb\xaeNG S\xc3\x81"
+            "CH",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"decomposed",
+            "sa\xcc\x81"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"a capital decomposed",
+            "SA\xcc\x81"
+            "CH",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"the letter without the letters after it",
+            "s\xc3\xa1 ch s\xc3\xa1"
+            "c",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"another letter",
+            "s\xc3\xa0"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"markup between the letters", "s\xc3\xa1<b>ch",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"the Kelvin sign after the letter", "\xc3\xa9\xe2\x84\xaa", {"\xc3\xa9k"}, true},
+        {"dotted capital I after the letter", "\xc3\xa9\xc4\xb0", {"\xc3\xa9i\xcc\x87"}, true},
+        {"a long s after the letter, which lower-casing keeps", "\xc3\xa9\xc5\xbf", {"\xc3\xa9s"}, false},
+        {"a word with two marks in capitals", "VI\xe1\xbb\x86T", {"vi\xe1\xbb\x87t"}, true},
+        {"marks in the other order", "vie\xcc\x82\xcc\xa3t", {"vi\xe1\xbb\x87t"}, true},
+        {"one of two words missing",
+            "s\xc3\xa1"
+            "ch",
+            {"s\xc3\xa1"
+             "ch",
+                "ph\xe1\xba\xa3n"},
+            false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
 }
 
 } // namespace
