@@ -3,8 +3,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace nvl {
 namespace {
@@ -107,6 +111,117 @@ TEST(DesktopProfileJourneyDiagram, TheDotGridNeverOverlapsSoDotsOneByOneDrawTheO
         lit += oneByOne.pixelColor(dot.toPoint()) != QColor(Qt::black);
     EXPECT_EQ(lit, shapes.dots.size());
     EXPECT_EQ(oneByOne, onePath);
+}
+
+const QColor paper(7, 7, 7);
+
+// The diagram as it was drawn straight onto the visual's paper: the dot grid laid from a
+// clear layer, then the stops.
+QImage drawnOnPaper(qreal progress, int count, QSize size, qreal ratio, QImage::Format format)
+{
+    const Diagram::Shapes shapes = Diagram::shapes(progress, count, QSizeF(size));
+    QPixmap dots(size * ratio);
+    dots.setDevicePixelRatio(ratio);
+    dots.fill(Qt::transparent);
+    {
+        QPainter painter(&dots);
+        Diagram::drawDots(painter, shapes.dots);
+    }
+    QImage image(size * ratio, format);
+    image.setDevicePixelRatio(ratio);
+    image.fill(paper);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, dots);
+    Diagram::drawStops(painter, shapes);
+    return image;
+}
+
+// The picture a shown diagram lays down is, pixel for pixel, the diagram drawn on the paper;
+// it covers what lies beneath it.
+TEST(DesktopProfileJourneyDiagram, ThePictureItKeepsIsTheDiagramDrawnOnThePaper)
+{
+    const struct
+    {
+        qreal progress;
+        int count;
+        int width;
+        QImage::Format format;
+    } cases[] = {
+        {0, 4, 600, QImage::Format_ARGB32_Premultiplied},
+        {1.5, 4, 600, QImage::Format_RGB32},
+        {2, 5, 716, QImage::Format_RGB32},
+        {0.37, 6, 200, QImage::Format_ARGB32_Premultiplied},
+        {0, 1, 420, QImage::Format_RGB32},
+        {0, 0, 300, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << " of " << c.count << " at " << c.width);
+        QWidget window;
+        auto *diagram = new Diagram(c.progress, c.count, &window);
+        diagram->setGeometry(0, 0, c.width, Diagram::height);
+        window.resize(c.width, Diagram::height);
+        window.show();
+        QImage shown(diagram->size(), c.format);
+        shown.fill(Qt::red);
+        diagram->render(&shown);
+        EXPECT_EQ(shown, drawnOnPaper(c.progress, c.count, diagram->size(), 1, c.format));
+    }
+    // At other device pixel ratios the kept picture is laid as drawn too.
+    for (const qreal ratio : {1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QSize size(600, Diagram::height);
+        const Diagram::Shapes shapes = Diagram::shapes(1.5, 4, QSizeF(size));
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&picture);
+            Diagram::drawOnPaper(painter, shapes, QSizeF(size), Diagram::dotLayer(shapes, QSizeF(size), ratio));
+        }
+        QImage laid(size * ratio, QImage::Format_RGB32);
+        laid.setDevicePixelRatio(ratio);
+        laid.fill(Qt::red);
+        QPainter(&laid).drawPixmap(0, 0, picture);
+        EXPECT_EQ(laid, drawnOnPaper(1.5, 4, size, ratio, QImage::Format_RGB32));
+    }
+}
+
+TEST(DesktopProfileJourneyDiagram, ThePictureIsRemadeOnlyWhenWhatItShowsChanges)
+{
+    QWidget window;
+    auto *diagram = new Diagram(1, 4, &window);
+    diagram->setGeometry(0, 0, 600, Diagram::height);
+    window.resize(700, Diagram::height);
+    window.show();
+    const auto shown = [&] {
+        QImage image(diagram->size(), QImage::Format_RGB32);
+        diagram->render(&image);
+        return image;
+    };
+    EXPECT_EQ(shown(), drawnOnPaper(1, 4, diagram->size(), 1, QImage::Format_RGB32));
+    EXPECT_EQ(diagram->picturesMade(), 1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        qreal progress;
+        int count;
+    } changes[] = {
+        {"nothing", [] {}, 1, 4},
+        {"the same progress again", [&] { diagram->setProgress(1); }, 1, 4},
+        {"progress", [&] { diagram->setProgress(2.25); }, 2.25, 4},
+        {"count", [&] { diagram->setCount(6); }, 2.25, 6},
+        {"size", [&] { diagram->resize(640, Diagram::height); }, 2.25, 6},
+    };
+    int made = diagram->picturesMade();
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(shown(), drawnOnPaper(c.progress, c.count, diagram->size(), 1, QImage::Format_RGB32));
+        const bool changed = std::string(c.name) != "nothing" && std::string(c.name) != "the same progress again";
+        EXPECT_EQ(diagram->picturesMade(), made + (changed ? 1 : 0));
+        made = diagram->picturesMade();
+        EXPECT_EQ(diagram->picture().size(), diagram->size());
+    }
 }
 
 } // namespace

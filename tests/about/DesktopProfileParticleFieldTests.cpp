@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -160,6 +161,7 @@ TEST(DesktopProfileParticleField, AFrameWithoutAreaDrawsNothing)
         Field::draw(painter, size, 3, Field::figure(2), std::nullopt);
         painter.end();
         EXPECT_EQ(countLitPixels(image), 0) << size.width() << "x" << size.height();
+        EXPECT_TRUE(Field::layers(size, 1, 3, Field::figure(2), std::nullopt).layers.empty());
     }
     EXPECT_GT(countLitPixels(frame({60, 60}, true, 0, Field::figure(0))), 0);
 }
@@ -249,6 +251,54 @@ TEST(DesktopProfileParticleField, LayersDrawTheSixPathFillsPicture)
     }
 }
 
+// A still scene lays a frame's layers again and again instead of drawing it: the pixels
+// must be the very ones a draw gives, on the formats a window's backing store comes in, at
+// any device pixel ratio and under a painter's opacity.
+TEST(DesktopProfileParticleField, LaidLayersAreTheDrawnPixels)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+        double time;
+        int step;
+        qreal ratio;
+        QImage::Format format;
+        qreal opacity;
+    } cases[] = {
+        {"sphere", {600, 162}, 0, 0, 1, QImage::Format_ARGB32_Premultiplied, 1},
+        {"cubes on RGB32", {716, 162}, 7.5, 1, 1, QImage::Format_RGB32, 1},
+        {"rings at half opacity", {600, 146}, 31, 2, 1, QImage::Format_ARGB32_Premultiplied, 0.5},
+        {"sheet, square", {300, 300}, 2, 3, 1, QImage::Format_RGB32, 1},
+        {"helix at twice the pixels", {600, 162}, 100, 4, 2, QImage::Format_ARGB32_Premultiplied, 1},
+        {"cubes at 1.5 on RGB32", {500, 162}, 3.25, 1, 1.5, QImage::Format_RGB32, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+            QImage image(c.size * c.ratio, c.format);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(paper);
+            QPainter painter(&image);
+            painter.setOpacity(c.opacity);
+            draw(painter);
+            return image;
+        };
+        const Field::Layers layers
+            = Field::layers(QSizeF(c.size), c.ratio, c.time, Field::figure(c.step), std::nullopt);
+        const QImage drawn = paint([&](QPainter &painter) {
+            Field::draw(painter, QSizeF(c.size), c.time, Field::figure(c.step), std::nullopt);
+        });
+        const QImage laid = paint([&](QPainter &painter) { Field::drawLayers(painter, layers); });
+        EXPECT_GT(countLitPixels(drawn), 500);
+        EXPECT_EQ(laid, drawn);
+        EXPECT_EQ(layers.size, QSizeF(c.size));
+        EXPECT_EQ(layers.ratio, c.ratio);
+        // Only the dots' bounds are kept, not six whole frames.
+        EXPECT_LT(layers.bytes(), 6 * 4 * qsizetype(drawn.width()) * drawn.height() / 2);
+    }
+}
+
 TEST(DesktopProfileParticleField, ADrawLeavesThePainterAsItWas)
 {
     QImage image(QSize(200, 100), QImage::Format_ARGB32_Premultiplied);
@@ -256,6 +306,8 @@ TEST(DesktopProfileParticleField, ADrawLeavesThePainterAsItWas)
     QPainter painter(&image);
     painter.setOpacity(0.5);
     Field::draw(painter, {200, 100}, 1, Field::figure(0), std::nullopt);
+    EXPECT_DOUBLE_EQ(painter.opacity(), 0.5);
+    Field::drawLayers(painter, Field::layers({200, 100}, 1, 1, Field::figure(0), std::nullopt));
     EXPECT_DOUBLE_EQ(painter.opacity(), 0.5);
 }
 

@@ -6,13 +6,16 @@
 #include "support/GuiScreenshots.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
@@ -223,6 +226,168 @@ TEST_F(DesktopProfileParticleSceneTest, PausingOrReduceMotionDropsAMorph)
         EXPECT_FALSE(scene.transition().has_value());
         EXPECT_EQ(frame(scene), still(1, 1.3));
     }
+}
+
+// A still scene lays one frame per figure, made once for its size, ratio and scene time;
+// anything that changes the picture makes a new one, and what it lays is what a draw gives.
+TEST_F(DesktopProfileParticleSceneTest, AStillSceneKeepsAFrameUntilWhatItShowsChanges)
+{
+    DesktopProfileParticleScene &scene = showScene(1, true);
+    clock.advance(milliseconds(800));
+    // What a direct draw of the scene's present figure and time gives.
+    const auto drawn = [&] {
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(paper);
+        QPainter painter(&image);
+        Field::draw(painter, QSizeF(scene.size()), scene.sceneTime(), Field::figure(scene.step()), std::nullopt);
+        return image;
+    };
+    ASSERT_FALSE(scene.isRunning());
+    EXPECT_EQ(frame(scene), drawn());
+    EXPECT_EQ(frame(scene), drawn());
+    EXPECT_EQ(scene.stillFramesMade(), 1);
+    ASSERT_NE(scene.stillFrame(1), nullptr);
+    EXPECT_EQ(scene.stillFrame(1)->size, QSizeF(sceneSize));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        int kept; // frames kept after the change and one paint
+    } changes[] = {
+        {"another figure", [&] { scene.setStep(3); }, 2},
+        {"back to the first figure", [&] { scene.setStep(1); }, 2},
+        {"a step beyond the last figure", [&] { scene.setStep(9); }, 3},
+        {"another size", [&] { scene.resize(500, 140); }, 1},
+        {"scene time",
+            [&] {
+                scene.setPaused(false);
+                clock.advance(milliseconds(700));
+                scene.setPaused(true);
+            },
+            1},
+    };
+    int made = scene.stillFramesMade();
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        const QImage before = frame(scene);
+        c.change();
+        const QImage after = frame(scene);
+        EXPECT_EQ(after, drawn());
+        EXPECT_EQ(scene.stillFramesKept(), c.kept);
+        // Back to a figure already shown at the same size and time: its frame is laid again.
+        const bool again = std::string(c.name) == "back to the first figure";
+        EXPECT_EQ(scene.stillFramesMade(), made + (again ? 0 : 1));
+        made = scene.stillFramesMade();
+        EXPECT_NE(after, before);
+        // Repainting without a change makes nothing new.
+        EXPECT_EQ(frame(scene), after);
+        EXPECT_EQ(scene.stillFramesMade(), made);
+    }
+    EXPECT_EQ(scene.stillFrame(9), scene.stillFrame(4)) << "steps beyond the last show the helix";
+
+    scene.hide();
+    EXPECT_EQ(scene.stillFramesKept(), 0);
+}
+
+// A running scene's frames differ one from the next, and a morph frozen mid-way by an
+// inactive window is no figure's still frame: neither is kept.
+TEST_F(DesktopProfileParticleSceneTest, ARunningOrMorphingSceneKeepsNoFrame)
+{
+    DesktopProfileParticleScene &scene = showScene(0);
+    clock.advance(milliseconds(1000));
+    ASSERT_TRUE(scene.isRunning());
+    EXPECT_EQ(frame(scene), still(0, 1));
+    EXPECT_EQ(scene.stillFramesKept(), 0);
+    EXPECT_EQ(scene.stillFramesMade(), 0);
+
+    scene.setStep(2);
+    clock.advance(milliseconds(300));
+    const QImage morphing = frame(scene);
+    ScenePhaseWatch::setOverride(ScenePhase::inactive);
+    ASSERT_FALSE(scene.isRunning());
+    ASSERT_TRUE(scene.transition().has_value());
+    EXPECT_EQ(frame(scene), morphing);
+    EXPECT_NE(frame(scene), still(2, 1.3));
+    EXPECT_EQ(scene.stillFramesKept(), 0);
+
+    // Pausing drops the morph: from then on the still figure comes from a kept frame.
+    scene.setPaused(true);
+    EXPECT_EQ(frame(scene), still(2, 1.3));
+    EXPECT_EQ(scene.stillFramesKept(), 1);
+}
+
+// With a backdrop the scene covers itself: running or still, it shows the backdrop with
+// the dots drawn on it, and a still scene keeps the two as one picture until the figure,
+// the scene time or the backdrop changes.
+TEST_F(DesktopProfileParticleSceneTest, ABackdropLiesUnderTheDotsAndAStillSceneKeepsBothAsOne)
+{
+    // A backdrop that is not flat, made anew when its colour changes.
+    QColor tint(40, 10, 60);
+    int backdropsMade = 0;
+    const auto backdrop = [&](QSize size, qreal ratio) {
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(paper);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, tint);
+        gradient.setColorAt(1, paper);
+        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+        ++backdropsMade;
+        return picture;
+    };
+    QPixmap kept;
+    DesktopProfileParticleScene &scene = showScene(0);
+    scene.setBackdrop([&](QSize size, qreal ratio) {
+        if (kept.isNull() || kept.size() != size * ratio)
+            kept = backdrop(size, ratio);
+        return kept;
+    });
+    // The backdrop and a direct draw of the scene's present figure and time on it.
+    const auto drawn = [&] {
+        QImage image(scene.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, kept);
+        Field::draw(painter, QSizeF(scene.size()), scene.sceneTime(), Field::figure(scene.step()),
+            scene.isRunning() ? scene.transition() : std::nullopt);
+        return image;
+    };
+    const auto shown = [&] {
+        QImage image(scene.size(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        scene.render(&image);
+        return image;
+    };
+    // The scene asks for its backdrop while it paints: it is shown first, then drawn.
+    const auto shownAsDrawn = [&] {
+        const QImage image = shown();
+        return image == drawn();
+    };
+    clock.advance(milliseconds(500));
+    ASSERT_TRUE(scene.isRunning());
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_TRUE(scene.stillPicture().isNull());
+
+    scene.setPaused(true);
+    EXPECT_TRUE(shownAsDrawn());
+    ASSERT_FALSE(scene.stillPicture().isNull());
+    const qint64 picture = scene.stillPicture().cacheKey();
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(scene.stillPicture().cacheKey(), picture) << "laid again, not made again";
+
+    scene.setStep(2);
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_NE(scene.stillPicture().cacheKey(), picture);
+
+    tint = QColor(10, 60, 30);
+    kept = QPixmap();
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(backdropsMade, 2);
+
+    scene.resize(500, 140);
+    EXPECT_TRUE(shownAsDrawn());
+    EXPECT_EQ(scene.stillPicture().size(), QSize(500, 140));
 }
 
 // The five figures as the Approach chapter shows them, 600 × 162 on the page's paper, for

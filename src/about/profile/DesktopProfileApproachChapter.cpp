@@ -22,7 +22,10 @@ namespace Geometry = DesktopProfileScrollGeometry;
 
 namespace {
 
-// The scene's place: a faint white glow behind it, the caption over its lower left corner.
+// The scene's place: a faint white glow on the page's paper behind it, the caption over its
+// lower left corner. The scene covers the stage and lays the glow under its dots itself, so
+// that a still scene's frame and glow are one kept picture; the stage paints the same
+// picture wherever the scene does not lie.
 class SceneStage final : public QWidget
 {
 public:
@@ -31,8 +34,10 @@ public:
         , m_scene(scene)
         , m_caption(caption)
     {
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedHeight(height);
         m_scene->setParent(this);
+        m_scene->setBackdrop([this](QSize size, qreal ratio) { return glow(size, ratio); });
         m_caption->setParent(this);
         m_caption->raise();
     }
@@ -44,24 +49,33 @@ protected:
         const QSize caption = m_caption->sizeHint();
         m_caption->setGeometry(0, height() - caption.height(), std::min(caption.width(), width()), caption.height());
     }
-    void paintEvent(QPaintEvent *) override
-    {
-        // Drawn once per size: the stage repaints on every scroll step while it is pinned.
-        const qreal ratio = devicePixelRatioF();
-        if (m_glow.size() != size() * ratio || m_glow.devicePixelRatio() != ratio) {
-            m_glow = QPixmap(size() * ratio);
-            m_glow.setDevicePixelRatio(ratio);
-            m_glow.fill(Qt::transparent);
-            QPainter layer(&m_glow);
-            QRadialGradient glow(QRectF(rect()).center(), 135);
-            glow.setColorAt(0, QColor(255, 255, 255, 15));
-            glow.setColorAt(1, QColor(255, 255, 255, 0));
-            layer.fillRect(rect(), glow);
-        }
-        QPainter(this).drawPixmap(0, 0, m_glow);
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, glow(size(), devicePixelRatioF())); }
 
 private:
+    // The glow laid on the paper, as it was laid on the visual's paper; made once per size
+    // and ratio, as the stage repaints on every scroll step while it is pinned.
+    QPixmap glow(QSize size, qreal ratio)
+    {
+        if (m_glow.size() == size * ratio && m_glow.devicePixelRatio() == ratio)
+            return m_glow;
+        const QRect area(QPoint(0, 0), size);
+        QPixmap glowLayer(size * ratio);
+        glowLayer.setDevicePixelRatio(ratio);
+        glowLayer.fill(Qt::transparent);
+        {
+            QPainter layer(&glowLayer);
+            QRadialGradient glow(QRectF(area).center(), 135);
+            glow.setColorAt(0, QColor(255, 255, 255, 15));
+            glow.setColorAt(1, QColor(255, 255, 255, 0));
+            layer.fillRect(area, glow);
+        }
+        m_glow = QPixmap(size * ratio);
+        m_glow.setDevicePixelRatio(ratio);
+        m_glow.fill(Kit::paper);
+        QPainter(&m_glow).drawPixmap(0, 0, glowLayer);
+        return m_glow;
+    }
+
     QPixmap m_glow;
     DesktopProfileParticleScene *m_scene;
     QLabel *m_caption;

@@ -26,13 +26,19 @@ QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design,
 
 QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setFont(font);
-    result->setTextFormat(Qt::PlainText);
-    result->setWordWrap(wrap);
-    result->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setInk(result, ink);
+    auto *result = new QLabel(parent);
+    setUpLabel(result, text, font, ink, wrap);
     return result;
+}
+
+void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setInk(label, ink);
 }
 
 void setInk(QWidget *widget, const QColor &ink)
@@ -65,6 +71,12 @@ void RuledBlock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(QRect(0, m_edge == Edge::top ? 0 : height() - 1, width(), 1), ruleInk);
+}
+
+VisualPanel::VisualPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void VisualPanel::paintEvent(QPaintEvent *)

@@ -30,6 +30,8 @@ QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design 
     qreal spacing = 0);
 // Plain text (content is never read as markup) that lets clicks through.
 QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent);
+// Sets `label` up as label() does.
+void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.
 void setInk(QWidget *widget, const QColor &ink);
 // Two digits at least: 1 gives "01", 12 gives "12".
@@ -53,10 +55,12 @@ private:
 };
 
 // A pinned chapter visual: the page's paper under everything, the rule along its bottom.
+// It covers itself whole, so Qt paints nothing beneath it: neither the rows it lies over
+// nor the page behind them.
 class VisualPanel final : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit VisualPanel(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,7 +6,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +20,34 @@ namespace Kit = DesktopProfileChapterKit;
 
 namespace {
 
+// A label that lays out, names and holds its text, while its button paints it.
+class ButtonText final : public QLabel
+{
+public:
+    ButtonText(const QString &text, const QFont &font, bool wrap, QWidget *parent)
+        : QLabel(parent)
+    {
+        Kit::setUpLabel(this, text, font, Kit::secondaryInk, wrap);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
 // One chapter: its rule, number and title, white when selected.
+//
+// A pinned selector repaints on every scroll step while it seldom changes, and laying out
+// and shaping its texts each time was most of that. The button therefore paints itself and
+// its parts whole: the page's paper, its focus ring, the rule, then each text just as its
+// label would (the labels only lay it out and name it), into a picture that it keeps while
+// none of what it draws changes. It covers itself, so Qt paints nothing beneath it.
 class StepButton final : public QAbstractButton
 {
 public:
     StepButton(int index, const QString &title, QWidget *parent)
         : QAbstractButton(parent)
     {
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setCheckable(true);
         setAccessibleName(title);
         setToolTip(QString());
@@ -33,15 +58,13 @@ public:
         column->setSpacing(6);
         m_rule = new QWidget(this);
         m_rule->setFixedHeight(1);
-        // Filled with its own window colour, not the button colour it would inherit.
+        // Its own window colour, not the button colour it would inherit, filled by the button.
         m_rule->setBackgroundRole(QPalette::Window);
-        m_rule->setAutoFillBackground(true);
         column->addWidget(m_rule);
-        m_number = Kit::label(Kit::chapterNumber(index + 1),
-            Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced), Kit::secondaryInk,
-            false, this);
+        m_number = new ButtonText(Kit::chapterNumber(index + 1),
+            Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced), false, this);
         column->addWidget(m_number);
-        m_title = Kit::label(title, Kit::styleFont(TextStyle::caption2, QFont::Medium), Kit::secondaryInk, true, this);
+        m_title = new ButtonText(title, Kit::styleFont(TextStyle::caption2, QFont::Medium), true, this);
         column->addWidget(m_title);
         column->addStretch(1);
         connect(this, &QAbstractButton::toggled, this, [this](bool) { recolour(); });
@@ -53,16 +76,88 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (hasFocus()) {
-            QPainter painter(this);
-            painter.setPen(QPen(Kit::ruleInk, 1, Qt::DotLine));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const Look now = look();
+        if (m_picture.isNull() || !(now == m_look)) {
+            m_picture = QPixmap(now.size * now.ratio);
+            m_picture.setDevicePixelRatio(now.ratio);
+            QPainter painter(&m_picture);
+            draw(painter, now);
+            m_look = now;
         }
+        QPainter(this).drawPixmap(0, 0, m_picture);
     }
     // A checked button stays checked when clicked again: the selection is the owner's.
     void nextCheckState() override { }
 
 private:
+    // A text as its label draws it.
+    struct Text
+    {
+        QRect frame; // in the button
+        QString text;
+        QFont font;
+        QPalette palette; // in the label's present colour group
+        QPalette::ColorRole role = QPalette::WindowText;
+        int flags = 0;
+        bool enabled = true;
+        bool operator==(const Text &) const = default;
+    };
+    // Everything the button draws.
+    struct Look
+    {
+        QSize size;
+        qreal ratio = 1;
+        bool focus = false;
+        QRect rule;
+        QBrush ruleInk;
+        bool ruleShown = true;
+        std::array<Text, 2> texts;
+        bool operator==(const Look &) const = default;
+    };
+
+    static Text textOf(const QLabel *label)
+    {
+        // As QLabel paints plain text without frame, margin or indent.
+        const Qt::LayoutDirection direction = label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        QStyleOption option;
+        option.initFrom(label);
+        int flags = int(QStyle::visualAlignment(direction, label->alignment()))
+            | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        if (label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        return {label->isVisibleTo(label->parentWidget()) ? QRect(label->pos(), label->size()) : QRect(), label->text(),
+            label->font(), option.palette, label->foregroundRole(), flags, label->isEnabled()};
+    }
+
+    Look look() const
+    {
+        return {size(), devicePixelRatioF(), hasFocus(), m_rule->geometry(),
+            m_rule->palette().brush(m_rule->backgroundRole()), m_rule->isVisibleTo(this),
+            {textOf(m_number), textOf(m_title)}};
+    }
+
+    void draw(QPainter &painter, const Look &look) const
+    {
+        painter.fillRect(QRect(QPoint(0, 0), look.size), Kit::paper);
+        if (look.focus) {
+            painter.setPen(QPen(Kit::ruleInk, 1, Qt::DotLine));
+            painter.drawRect(QRect(QPoint(0, 0), look.size).adjusted(0, 0, -1, -1));
+            painter.setPen(QPen());
+        }
+        if (look.ruleShown)
+            painter.fillRect(look.rule, look.ruleInk);
+        for (const Text &text : look.texts) {
+            if (text.frame.isEmpty() || text.text.isEmpty())
+                continue;
+            painter.save();
+            painter.translate(text.frame.topLeft());
+            painter.setFont(text.font);
+            style()->drawItemText(&painter, QRect(QPoint(0, 0), text.frame.size()), text.flags, text.palette,
+                text.enabled, text.text, text.role);
+            painter.restore();
+        }
+    }
+
     void recolour()
     {
         const QColor ink = isChecked() ? QColor(Qt::white) : Kit::secondaryInk;
@@ -71,11 +166,14 @@ private:
         m_rule->setPalette(rule);
         for (QLabel *text : {m_number, m_title})
             Kit::setInk(text, ink);
+        update();
     }
 
     QWidget *m_rule;
     QLabel *m_number;
     QLabel *m_title;
+    QPixmap m_picture;
+    Look m_look;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "about/profile/DesktopProfileJourneyDiagram.h"
 
+#include "about/profile/DesktopProfileChapterKit.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,24 @@ void DesktopProfileJourneyDiagram::drawStops(QPainter &painter, const Shapes &sh
     painter.restore();
 }
 
+QPixmap DesktopProfileJourneyDiagram::dotLayer(const Shapes &shapes, QSizeF size, qreal ratio)
+{
+    QPixmap layer((size * ratio).toSize());
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    drawDots(painter, shapes.dots);
+    return layer;
+}
+
+void DesktopProfileJourneyDiagram::drawOnPaper(
+    QPainter &painter, const Shapes &shapes, QSizeF size, const QPixmap &dots)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), size), DesktopProfileChapterKit::paper);
+    painter.drawPixmap(0, 0, dots);
+    drawStops(painter, shapes);
+}
+
 DesktopProfileJourneyDiagram::DesktopProfileJourneyDiagram(qreal progress, int count, QWidget *parent)
     : QWidget(parent)
     , m_progress(progress)
@@ -132,6 +152,8 @@ DesktopProfileJourneyDiagram::DesktopProfileJourneyDiagram(qreal progress, int c
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Every paint covers the whole diagram with paper.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -153,20 +175,26 @@ void DesktopProfileJourneyDiagram::setCount(int count)
 
 void DesktopProfileJourneyDiagram::paintEvent(QPaintEvent *)
 {
-    const Shapes now = shapes();
-    // The grid only changes with the size, and the diagram repaints on every scroll step
-    // while it is pinned: its dots are drawn once into a layer.
     const qreal ratio = devicePixelRatioF();
-    if (m_dots.size() != size() * ratio || m_dots.devicePixelRatio() != ratio) {
-        m_dots = QPixmap(size() * ratio);
-        m_dots.setDevicePixelRatio(ratio);
-        m_dots.fill(Qt::transparent);
-        QPainter layer(&m_dots);
-        drawDots(layer, now.dots);
+    const QSize pixels = size() * ratio;
+    if (pixels.isEmpty())
+        return;
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio || m_pictureProgress != m_progress
+        || m_pictureCount != m_count) {
+        const Shapes now = shapes();
+        // The grid only changes with the size: its dots are drawn once into a layer, so a
+        // change of progress costs only the stops.
+        if (m_dots.size() != pixels || m_dots.devicePixelRatio() != ratio)
+            m_dots = dotLayer(now, QSizeF(size()), ratio);
+        m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter layer(&m_picture);
+        drawOnPaper(layer, now, QSizeF(size()), m_dots);
+        m_pictureProgress = m_progress;
+        m_pictureCount = m_count;
+        ++m_picturesMade;
     }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_dots);
-    drawStops(painter, now);
+    QPainter(this).drawPixmap(0, 0, m_picture);
 }
 
 } // namespace nvl

@@ -16,6 +16,11 @@ namespace nvl {
 // three lanes, curved connectors between stops, a faint dot grid and a bar along the
 // bottom that grows by one n-th of the width per journey. The stop nearest the progress
 // glows; the stops already passed have brighter outlines and connectors. Decoration only.
+//
+// The diagram lies on the page's paper and paints that paper itself, so it is opaque and Qt
+// paints nothing beneath it. A pinned diagram repaints on every scroll step while its
+// picture seldom changes: it keeps its whole picture for its size, device pixel ratio,
+// progress and count, and lays that down until one of them changes.
 class DesktopProfileJourneyDiagram final : public QWidget
 {
     Q_OBJECT
@@ -57,6 +62,10 @@ public:
     // The two layers of `draw`: the dot grid, and the stops, connectors and bar over it.
     static void drawDots(QPainter &painter, const QList<QPointF> &dots);
     static void drawStops(QPainter &painter, const Shapes &shapes);
+    // The dot grid of `shapes` in a layer of its own, clear around the dots.
+    static QPixmap dotLayer(const Shapes &shapes, QSizeF size, qreal ratio);
+    // The picture the diagram shows: the paper over `size`, the dot layer, then the stops.
+    static void drawOnPaper(QPainter &painter, const Shapes &shapes, QSizeF size, const QPixmap &dots);
 
     DesktopProfileJourneyDiagram(qreal progress, int count, QWidget *parent = nullptr);
 
@@ -66,6 +75,9 @@ public:
     void setCount(int count);
     // The shapes at the present size.
     Shapes shapes() const { return shapes(m_progress, m_count, QSizeF(size())); }
+    // The picture kept now (null before the first paint), and how many it has made.
+    const QPixmap &picture() const { return m_picture; }
+    int picturesMade() const { return m_picturesMade; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,6 +86,11 @@ private:
     qreal m_progress;
     int m_count;
     QPixmap m_dots;
+    QPixmap m_picture;
+    // The progress and count the picture shows.
+    qreal m_pictureProgress = 0;
+    int m_pictureCount = 0;
+    int m_picturesMade = 0;
 };
 
 } // namespace nvl

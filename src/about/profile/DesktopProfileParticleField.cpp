@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace nvl {
 
@@ -189,23 +190,34 @@ DesktopProfileParticleField::Buckets DesktopProfileParticleField::project(
     return buckets;
 }
 
-void DesktopProfileParticleField::draw(
-    QPainter &painter, QSizeF size, double time, const Figure &target, const std::optional<Transition> &transition)
-{
-    const Buckets buckets = project(size, time, target, transition);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const QSize pixels = (size * ratio).toSize();
-    if (pixels.isEmpty())
-        return;
+namespace {
 
-    // One layer per thread, grown as needed and never shrunk: a frame costs no allocation.
+// One layer per thread, at least `pixels` large, grown as needed and never shrunk: a frame
+// costs no allocation.
+QImage &threadLayer(QSize pixels, qreal ratio)
+{
     thread_local QImage layer;
     if (layer.width() < pixels.width() || layer.height() < pixels.height() || layer.devicePixelRatioF() != ratio) {
         layer = QImage(pixels.expandedTo(layer.size()), QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(ratio);
     }
+    return layer;
+}
 
-    const double opacity = painter.opacity();
+// Fills each bucket's dots, opaque white, into a layer image kept per thread and reused,
+// and hands `lay` the bucket's index, its device-pixel area and the layer, whose pixels in
+// that area are the bucket's dots. The layer is cleared only within that area.
+template<typename Lay>
+void renderLayers(QSizeF size, qreal ratio, double time, const Figure &target,
+    const std::optional<DesktopProfileParticleField::Transition> &transition, Lay &&lay)
+{
+    const DesktopProfileParticleField::Buckets buckets
+        = DesktopProfileParticleField::project(size, time, target, transition);
+    const QSize pixels = (size * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+
+    QImage &layer = threadLayer(pixels, ratio);
     for (std::size_t index = 0; index < buckets.size(); ++index) {
         const std::vector<QRectF> &dots = buckets[index];
         if (dots.empty())
@@ -231,9 +243,56 @@ void DesktopProfileParticleField::draw(
             for (const QRectF &dot : dots)
                 dotPainter.drawEllipse(dot);
         }
-        painter.setOpacity(opacity * depthOpacity[index]);
-        painter.drawImage(QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio), layer, QRectF(area));
+        lay(int(index), area, std::as_const(layer));
     }
+}
+
+// Lays the pixels `source` of `image` (a bucket's dots) over device pixels `area`.
+void layBucket(QPainter &painter, double opacity, int bucket, const QRect &area, qreal ratio, const QImage &image,
+    const QRect &source)
+{
+    painter.setOpacity(opacity * DesktopProfileParticleField::depthOpacity[std::size_t(bucket)]);
+    painter.drawImage(QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio), image, QRectF(source));
+}
+
+} // namespace
+
+void DesktopProfileParticleField::draw(
+    QPainter &painter, QSizeF size, double time, const Figure &target, const std::optional<Transition> &transition)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const double opacity = painter.opacity();
+    renderLayers(size, ratio, time, target, transition, [&](int bucket, const QRect &area, const QImage &layer) {
+        layBucket(painter, opacity, bucket, area, ratio, layer, area);
+    });
+    painter.setOpacity(opacity);
+}
+
+qsizetype DesktopProfileParticleField::Layers::bytes() const
+{
+    qsizetype sum = 0;
+    for (const Layer &layer : layers)
+        sum += layer.dots.sizeInBytes();
+    return sum;
+}
+
+DesktopProfileParticleField::Layers DesktopProfileParticleField::layers(
+    QSizeF size, qreal ratio, double time, const Figure &target, const std::optional<Transition> &transition)
+{
+    Layers result;
+    result.size = size;
+    result.ratio = ratio;
+    renderLayers(size, ratio, time, target, transition, [&](int bucket, const QRect &area, const QImage &layer) {
+        result.layers.push_back({bucket, area, layer.copy(area)});
+    });
+    return result;
+}
+
+void DesktopProfileParticleField::drawLayers(QPainter &painter, const Layers &layers)
+{
+    const double opacity = painter.opacity();
+    for (const Layers::Layer &layer : layers.layers)
+        layBucket(painter, opacity, layer.bucket, layer.area, layers.ratio, layer.dots, layer.dots.rect());
     painter.setOpacity(opacity);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QSizeF>
 #include <array>
 #include <cstdint>
@@ -90,6 +92,33 @@ public:
     // path of many circles per bucket (see bench/web/ParticleSceneBench.cpp).
     static void draw(
         QPainter &painter, QSizeF size, double time, const Figure &target, const std::optional<Transition> &transition);
+    // One frame's finished layers, to be laid onto a painter again and again: for each depth
+    // bucket with dots, the device pixels its dots cover (with a pixel of room for the
+    // antialiased edge) and a copy of the layer's pixels there. Laying them draws exactly
+    // the pixels draw() does, as one image per bucket at the bucket's opacity, without
+    // projecting or filling a single dot.
+    struct Layers
+    {
+        struct Layer
+        {
+            int bucket = 0;
+            QRect area; // device pixels within the frame
+            QImage dots; // the layer's pixels in `area`
+        };
+        // The size and device pixel ratio the layers were made for.
+        QSizeF size;
+        qreal ratio = 1;
+        std::vector<Layer> layers;
+
+        // Bytes the layers' pixels take.
+        qsizetype bytes() const;
+    };
+    // The layers of a frame at `ratio` device pixels a point; none for a frame without area.
+    static Layers layers(
+        QSizeF size, qreal ratio, double time, const Figure &target, const std::optional<Transition> &transition);
+    // Lays `layers` onto the painter as draw() would, far buckets first.
+    static void drawLayers(QPainter &painter, const Layers &layers);
+
     // The same picture as six path fills, one per bucket: the literal form that draw()
     // is measured and checked against.
     static void drawAsPaths(

@@ -11,6 +11,16 @@ namespace nvl {
 
 using Field = DesktopProfileParticleField;
 
+namespace {
+
+// The index of `step`'s figure, as Field::figure picks it.
+int figureIndex(int step)
+{
+    return std::clamp(step, 0, Field::figureCount - 1);
+}
+
+} // namespace
+
 DesktopProfileParticleScene::DesktopProfileParticleScene(int step, bool paused, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_step(step)
@@ -124,7 +134,81 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         m_transition.reset();
     const bool morphs = m_transition && !m_paused && !ReduceMotion::isOn();
     QPainter painter(this);
-    Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
+    // The device pixel ratio Field::draw would use.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QPixmap backdrop = m_backdrop ? m_backdrop(size(), ratio) : QPixmap();
+    if (morphs || isRunning()) {
+        // Every frame differs: no still frame to keep.
+        dropStillFrames();
+        if (!backdrop.isNull())
+            painter.drawPixmap(0, 0, backdrop);
+        Field::draw(painter, QSizeF(size()), time, Field::figure(m_step), morphs ? m_transition : std::nullopt);
+        return;
+    }
+    const QSizeF frameSize(size());
+    for (const std::optional<Field::Layers> &kept : m_still) {
+        if (kept && (kept->size != frameSize || kept->ratio != ratio || m_stillTime != time)) {
+            dropStillFrames();
+            break;
+        }
+    }
+    const int figure = figureIndex(m_step);
+    std::optional<Field::Layers> &still = m_still[std::size_t(figure)];
+    if (!still) {
+        still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
+        m_stillTime = time;
+        ++m_stillFramesMade;
+        m_pictureFigure = -1;
+    }
+    if (backdrop.isNull()) {
+        m_picture = QPixmap();
+        Field::drawLayers(painter, *still);
+        return;
+    }
+    if (m_picture.isNull() || m_pictureFigure != figure || m_pictureBackdrop != backdrop.cacheKey()) {
+        // The backdrop and the frame on it, as they would be laid on the window; in the
+        // picture's own pixels when it has the size, as figures change while rows pass.
+        if (m_picture.size() != backdrop.size() || m_picture.devicePixelRatio() != backdrop.devicePixelRatio()) {
+            m_picture = QPixmap(backdrop.size());
+            m_picture.setDevicePixelRatio(backdrop.devicePixelRatio());
+        }
+        QPainter layer(&m_picture);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.drawPixmap(0, 0, backdrop);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Field::drawLayers(layer, *still);
+        m_pictureFigure = figure;
+        m_pictureBackdrop = backdrop.cacheKey();
+    }
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    setAttribute(Qt::WA_TranslucentBackground, !m_backdrop);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+    m_picture = QPixmap();
+    update();
+}
+
+const DesktopProfileParticleField::Layers *DesktopProfileParticleScene::stillFrame(int step) const
+{
+    const std::optional<Field::Layers> &still = m_still[std::size_t(figureIndex(step))];
+    return still ? &*still : nullptr;
+}
+
+int DesktopProfileParticleScene::stillFramesKept() const
+{
+    return int(std::count_if(m_still.begin(), m_still.end(), [](const auto &still) { return still.has_value(); }));
+}
+
+void DesktopProfileParticleScene::dropStillFrames()
+{
+    for (std::optional<Field::Layers> &still : m_still)
+        still.reset();
+    m_picture = QPixmap();
+    m_pictureFigure = -1;
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)
@@ -137,6 +221,8 @@ void DesktopProfileParticleScene::showEvent(QShowEvent *event)
 void DesktopProfileParticleScene::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // A hidden scene keeps no frame.
+    dropStillFrames();
     m_mounted = false;
     conditionsChanged();
 }

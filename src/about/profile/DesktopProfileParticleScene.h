@@ -3,8 +3,11 @@
 #include "about/profile/DesktopProfileParticleField.h"
 #include "platform/Clock.h"
 
+#include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +48,26 @@ public:
     // The morph under way, if any.
     const std::optional<DesktopProfileParticleField::Transition> &transition() const { return m_transition; }
 
+    // While it stands still without a morph, the scene lays its frame from layers made once
+    // for its size, device pixel ratio, figure and scene time: a pinned scene repaints on
+    // every scroll step, and filling its 576 dots each time is most of that step's work.
+    // It keeps the frame of each figure it has shown at the present size, ratio and time
+    // (the rows pass through them all, back and forth), and none while it runs or morphs.
+    // The frame kept for `step`'s figure, the frames kept, and how many it has made.
+    const DesktopProfileParticleField::Layers *stillFrame(int step) const;
+    int stillFramesKept() const;
+    int stillFramesMade() const { return m_stillFramesMade; }
+
+    // An opaque picture for a size and device pixel ratio, laid under the dots.
+    using Backdrop = std::function<QPixmap(QSize size, qreal ratio)>;
+    // With a backdrop the scene paints it under its dots and covers itself whole, so Qt
+    // paints nothing beneath it; while it stands still it keeps the backdrop and the still
+    // frame laid on it as one picture and lays that down. Without one (the default) it
+    // leaves clear what its dots do not cover.
+    void setBackdrop(Backdrop backdrop);
+    // The still picture kept now: null without a backdrop, or while it runs or morphs.
+    const QPixmap &stillPicture() const { return m_picture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -53,6 +76,7 @@ protected:
 private:
     void conditionsChanged();
     void dropTransition();
+    void dropStillFrames();
     void nextFrame();
     double elapsed(std::chrono::milliseconds now) const;
 
@@ -68,6 +92,15 @@ private:
     std::optional<std::chrono::milliseconds> m_activeSince;
     std::optional<DesktopProfileParticleField::Transition> m_transition;
     std::unique_ptr<Clock::Timer> m_frame;
+    // The still frames by figure, and the scene time they show.
+    std::array<std::optional<DesktopProfileParticleField::Layers>, DesktopProfileParticleField::figureCount> m_still;
+    double m_stillTime = 0;
+    int m_stillFramesMade = 0;
+    Backdrop m_backdrop;
+    // The backdrop with a still frame on it, and the figure and backdrop it shows.
+    QPixmap m_picture;
+    int m_pictureFigure = -1;
+    qint64 m_pictureBackdrop = 0;
 };
 
 } // namespace nvl

@@ -4,8 +4,8 @@
 #include "dashboard/charts/DesktopDashboardTreemap.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
-#include "dashboard/pages/DashboardBars.h"
 #include "dashboard/pages/DashboardBlocks.h"
+#include "dashboard/pages/DashboardCountRows.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "dashboard/pages/DesktopDashboardContentView.h"
 #include "platform/ui/SymbolIcons.h"
@@ -161,10 +161,14 @@ QWidget *languagePanel(View &view, const DesktopDashboardReport &report, QWidget
             heading->setWordWrap(true);
             totalsLayout->addWidget(heading);
             totalsLayout->addWidget(dashboardNote(text(language, DashboardTexts::platformLanguagesNote), totals));
-            QList<DashboardBarRow> rows;
+            QList<DashboardCountRows::Row> rows;
             for (const DesktopDashboardReport::LanguageRow &row : report.languageTotals)
                 rows.append({DashboardContentPage::languageName(row.language, language), row.value});
-            totalsLayout->addWidget(new DashboardBars(rows, language, totals));
+            auto *bars = new DashboardCountRows(
+                DashboardCountRows::Kind::bar, std::move(rows),
+                [&view](std::optional<qint64> value) { return view.number(value); }, totals);
+            bars->setObjectName(u"dashboard-language-total-rows"_s);
+            totalsLayout->addWidget(bars);
             layout->addWidget(totals);
         }
     }

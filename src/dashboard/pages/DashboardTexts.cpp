@@ -28,7 +28,10 @@ const QList<DashboardText> &DashboardTexts::all()
         detailSheets::engagementRate, detailSheets::metric,
         // Content page.
         allLanguages, otherLanguage, showAllSections, contentAttention, contentAttentionNote, sectionGrouping,
-        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote};
+        languageMatrix, languageMatrixNote, platformLanguages, platformLanguagesNote, unprefixedNote,
+        // Audience page.
+        sourcesTitle, sourcesSubtitle, sourcesNote, devicesTitle, devicesSubtitle, eventsTitle, eventsSubtitle,
+        hideBasicEvents, showAllEvents, mobile, desktop, tablet, tv};
     return texts;
 }
 

@@ -157,6 +157,25 @@ inline constexpr DashboardText platformLanguagesNote {u"语言全量来自独立
 inline constexpr DashboardText unprefixedNote {u"无语言前缀或未识别路径单列，不代表访客语言",
     u"Unrecognized or unprefixed paths are grouped separately. These are content languages."};
 
+// Audience page.
+inline constexpr DashboardText sourcesTitle {u"来源与平台", u"Sources & platforms"};
+inline constexpr DashboardText sourcesSubtitle {
+    u"流线粗细表示来源报表中的会话数", u"Line width represents reported sessions."};
+inline constexpr DashboardText sourcesNote {u"来源仅高亮关联；设备和事件仍为当前平台全量",
+    u"Source selection highlights connections. Device and event counts keep the current platform scope."};
+inline constexpr DashboardText devicesTitle {u"访问设备", u"Visitor devices"};
+inline constexpr DashboardText devicesSubtitle {
+    u"按设备类别的活跃用户分项", u"Reported active users by device category"};
+inline constexpr DashboardText eventsTitle {u"互动行为", u"Events"};
+inline constexpr DashboardText eventsSubtitle {
+    u"事件次数 · 不是访客转化漏斗", u"Event counts, not a conversion funnel"};
+inline constexpr DashboardText hideBasicEvents {u"收起基础事件", u"Hide basic events"};
+inline constexpr DashboardText showAllEvents {u"显示全部事件", u"Show all events"};
+inline constexpr DashboardText mobile {u"手机", u"Mobile"};
+inline constexpr DashboardText desktop {u"电脑", u"Desktop"};
+inline constexpr DashboardText tablet {u"平板", u"Tablet"};
+inline constexpr DashboardText tv {u"电视", u"TV"};
+
 // Every label above.
 const QList<DashboardText> &all();
 

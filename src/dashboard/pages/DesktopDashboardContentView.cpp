@@ -8,6 +8,7 @@
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
+#include "dashboard/pages/DashboardAudiencePage.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardContentPage.h"
 #include "dashboard/pages/DashboardDetailSheet.h"
@@ -506,14 +507,12 @@ void DesktopDashboardContentView::rebuildPage()
         layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
         break;
     case Page::audience:
+        layout->addWidget(buildDashboardAudiencePage(*this, *built, m_wide, m_pageArea));
         break;
     case Page::world:
         layout->addWidget(buildWorldMap());
         break;
     }
-    // The page bodies arrive with their own builders.
-    if (m_page == Page::audience)
-        layout->addWidget(dashboardPendingPanel(raw(m_page), title(m_page, m_language), m_language, m_pageArea));
     layout->addWidget(buildFooter(m_pageArea));
     // Shown now, not on the layout's later round, so that the scroll back to the controls
     // measures the new page.
@@ -673,6 +672,11 @@ void DesktopDashboardContentView::setContentFilters(
 void DesktopDashboardContentView::setHighlightedSource(std::optional<QString> source)
 {
     m_highlightedSource = std::move(source);
+}
+
+void DesktopDashboardContentView::setExpandedEvents(bool expanded)
+{
+    m_expandedEvents = expanded;
 }
 
 void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)

@@ -89,6 +89,8 @@ public:
     // The content page's filters (its own controls arrive with it).
     void setContentFilters(const QString &language, std::optional<QString> site, std::optional<QString> section);
     void setHighlightedSource(std::optional<QString> source);
+    // The audience page's events button; the page shows the change itself.
+    void setExpandedEvents(bool expanded);
 
     // The report of the current result and filters, built once per change of them.
     const DesktopDashboardReport *report();

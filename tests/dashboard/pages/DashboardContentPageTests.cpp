@@ -1,10 +1,11 @@
 #include "DashboardPagesFixture.h"
+#include "dashboard/charts/DashboardICU.h"
 #include "dashboard/charts/DesktopDashboardLanguageMatrix.h"
 #include "dashboard/charts/DesktopDashboardTreemap.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
-#include "dashboard/pages/DashboardBars.h"
 #include "dashboard/pages/DashboardContentPage.h"
+#include "dashboard/pages/DashboardCountRows.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/TextSize.h"
 #include "support/GuiContrast.h"
@@ -439,11 +440,13 @@ TEST_F(DashboardContentPageTest, TheTotalsBlockFollowsTheWebsitesInViewAndTheFoc
         EXPECT_EQ(languages()->findChild<QLabel *>(u"dashboard-empty"_s) != nullptr, !each.languageRows);
         if (!totals)
             continue;
-        auto *bars = totals->findChild<DashboardBars *>();
+        auto *bars = totals->findChild<DashboardCountRows *>(u"dashboard-language-total-rows"_s);
         ASSERT_NE(bars, nullptr);
-        EXPECT_EQ(bars->rows(),
-            (QList<DashboardBarRow> {
-                {u"简体中文"_s, 900}, {u"English"_s, 450}, {u"Other / unprefixed"_s, std::nullopt}}));
+        EXPECT_EQ(bars->kind(), DashboardCountRows::Kind::bar);
+        QStringList shownRows;
+        for (qsizetype i = 0; i < bars->rows().size(); ++i)
+            shownRows << bars->rows()[i].label + u'=' + bars->number(i);
+        EXPECT_EQ(shownRows, (QStringList {u"简体中文=900"_s, u"English=450"_s, u"Other / unprefixed=—"_s}));
     }
 }
 
@@ -507,72 +510,64 @@ TEST_F(DashboardContentPageTest, ThePanelsShareTheRowWhenWideAndStackWhenNot)
 
 // --- Bars --------------------------------------------------------------------------------
 
-// The mint pixels along the middle line of a bar list's track.
-int filledPixels(QWidget *track)
+// The longest run of mint pixels on one line of `area`: the filled part of a row's bar.
+int filledPixels(const QImage &image, const QRect &area)
 {
-    QImage image(track->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    track->render(&image);
-    int filled = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        const QColor pixel = image.pixelColor(x, image.height() / 2);
-        if (pixel.green() > 150 && pixel.green() > pixel.red() + 40)
-            ++filled;
+    int longest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int filled = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.green() > 150 && pixel.green() > pixel.red() + 40)
+                ++filled;
+        }
+        longest = std::max(longest, filled);
     }
-    return filled;
+    return longest;
 }
 
-TEST(DashboardBarsScale, IsTheLargestValueAndOneBelowTwo)
+// The totals' bar list, shown in a window of `width` and drawn.
+struct ShownBars
 {
-    using Rows = QList<DashboardBarRow>;
-    const std::pair<Rows, qint64> cases[] {
-        {{}, 1},
-        {{{u"a"_s, std::nullopt}}, 1},
-        {{{u"a"_s, 0}, {u"b"_s, std::nullopt}}, 1},
-        {{{u"a"_s, 1}}, 1},
-        {{{u"a"_s, 2}}, 2},
-        {{{u"a"_s, -5}, {u"b"_s, 7}, {u"c"_s, 3}}, 7},
-    };
-    for (const auto &[rows, scale] : cases)
-        EXPECT_EQ(DashboardBars::scaleOf(rows), scale) << rows.size();
-    EXPECT_DOUBLE_EQ(DashboardBars::fillWidth(5, 10, 300), 150);
-    EXPECT_DOUBLE_EQ(DashboardBars::fillWidth(std::nullopt, 10, 300), 0);
-    EXPECT_DOUBLE_EQ(DashboardBars::fillWidth(-4, 10, 300), 0);
-    // Near 2^53 the quotient is taken in double precision and stays within the track.
-    EXPECT_DOUBLE_EQ(DashboardBars::fillWidth((qint64(1) << 53) - 1, (qint64(1) << 53) - 1, 300), 300);
+    std::unique_ptr<DashboardCountRows> bars;
+    QImage image;
+};
+
+ShownBars showBars(QList<DashboardCountRows::Row> rows, int width)
+{
+    ShownBars shown;
+    shown.bars = std::make_unique<DashboardCountRows>(DashboardCountRows::Kind::bar, std::move(rows),
+        [](std::optional<qint64> value) { return DashboardICU::number(value, DesktopDashboardLanguage::en); });
+    shown.bars->resize(width, shown.bars->sizeHint().height());
+    shown.bars->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.bars.get()));
+    shown.image = QImage(shown.bars->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.image.fill(Qt::black);
+    shown.bars->render(&shown.image);
+    return shown;
 }
 
-TEST(DashboardBarsView, ZeroAndNothingGiveEmptyBarsAndTheirNumbers)
+TEST(DashboardContentBars, ZeroAndNothingGiveEmptyBarsAndTheirNumbers)
 {
-    DashboardBars bars({{u"zero"_s, 0}, {u"none"_s, std::nullopt}}, DesktopDashboardLanguage::en);
-    bars.resize(300, bars.sizeHint().height());
-    bars.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bars));
-    EXPECT_EQ(bars.scale(), 1);
-    QStringList numbers;
-    for (QLabel *label : bars.findChildren<QLabel *>(u"dashboard-bar-value"_s))
-        numbers << label->text();
-    EXPECT_EQ(numbers, (QStringList {u"0"_s, u"—"_s}));
-    ASSERT_EQ(bars.tracks().size(), 2);
-    for (QWidget *track : bars.tracks()) {
-        EXPECT_EQ(track->height(), 5);
-        EXPECT_EQ(filledPixels(track), 0);
+    const ShownBars shown = showBars({{u"zero"_s, 0}, {u"none"_s, std::nullopt}}, 300);
+    EXPECT_EQ(shown.bars->scale(), 1);
+    EXPECT_EQ(shown.bars->number(0), u"0"_s);
+    EXPECT_EQ(shown.bars->number(1), u"—"_s);
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(shown.bars->fill(i), 0) << i;
+        EXPECT_EQ(filledPixels(shown.image, shown.bars->rowRect(i)), 0) << i;
     }
-    EXPECT_EQ(bars.findChild<QWidget *>(u"dashboard-bar-1"_s)->accessibleName(), u"none, —"_s);
 }
 
-TEST(DashboardBarsView, FillInProportionToTheLargestValue)
+TEST(DashboardContentBars, FillInProportionToTheLargestValue)
 {
-    DashboardBars bars({{u"one"_s, 1}, {u"five"_s, 5}, {u"ten"_s, 10}}, DesktopDashboardLanguage::en);
-    bars.resize(400, bars.sizeHint().height());
-    bars.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bars));
-    ASSERT_EQ(bars.tracks().size(), 3);
-    const int width = bars.tracks()[0]->width();
-    ASSERT_GT(width, 300);
+    const ShownBars shown = showBars({{u"one"_s, 1}, {u"five"_s, 5}, {u"ten"_s, 10}}, 400);
+    EXPECT_EQ(shown.bars->scale(), 10);
     const double shares[] {0.1, 0.5, 1.0};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(filledPixels(bars.tracks()[i]), shares[i] * width, 3) << i;
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_NEAR(shown.bars->fill(i), shares[i] * shown.bars->width(), 0.5) << i;
+        EXPECT_NEAR(filledPixels(shown.image, shown.bars->rowRect(i)), shares[i] * shown.bars->width(), 3) << i;
+    }
 }
 
 // --- Screenshots ---------------------------------------------------------------------------

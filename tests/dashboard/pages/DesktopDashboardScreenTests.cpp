@@ -472,7 +472,7 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
     const std::pair<DashboardPage, QStringList> cases[] {
         {DashboardPage::overview, {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}},
         {DashboardPage::content, {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}},
-        {DashboardPage::audience, {u"pending-dashboard-audience"_s, u"dashboard-footer"_s}},
+        {DashboardPage::audience, {u"dashboard-audience"_s, u"dashboard-footer"_s}},
         {DashboardPage::terminals, {u"dashboard-terminals"_s, u"dashboard-footer"_s}},
         {DashboardPage::world, {u"dashboard-world-map"_s, u"dashboard-footer"_s}},
     };

@@ -1,0 +1,290 @@
+#include "dashboard/pages/DashboardCountRows.h"
+
+#include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/pages/DashboardBlocks.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+
+namespace {
+
+namespace theme = DesktopDashboardTheme;
+
+QFont labelFont(DashboardCountRows::Kind kind)
+{
+    return dashboardFont(kind == DashboardCountRows::Kind::bar ? 14 : 12, QFont::Normal);
+}
+
+// A snapshot label on one line: control and separator characters read as spaces, and past
+// a few hundred characters nothing more fits.
+QString oneLine(const QString &text)
+{
+    constexpr qsizetype enough = 512;
+    qsizetype length = std::min(text.size(), enough);
+    if (length < text.size() && length > 0 && text[length - 1].isHighSurrogate())
+        --length;
+    QString result = text.left(length);
+    for (QChar &c : result) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return result;
+}
+
+class CountRowAccessible final : public QAccessibleInterface
+{
+public:
+    CountRowAccessible(DashboardCountRows *list, qsizetype row)
+        : m_list(list)
+        , m_row(row)
+    {
+    }
+
+    bool isValid() const override { return !m_list.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override { }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_list)
+            return {};
+        if (t == QAccessible::Name)
+            return m_list->rows()[m_row].label;
+        if (t == QAccessible::Value)
+            return m_list->number(m_row);
+        return {};
+    }
+    QRect rect() const override
+    {
+        if (!m_list)
+            return {};
+        const QRect local = m_list->rowRect(m_row);
+        return QRect(m_list->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (m_list && !m_list->visibleRegion().intersects(m_list->rowRect(m_row)))
+            state.offscreen = true;
+        return state;
+    }
+
+private:
+    QPointer<DashboardCountRows> m_list;
+    qsizetype m_row;
+};
+
+class CountRowsAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CountRowsAccessible(DashboardCountRows *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    ~CountRowsAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    DashboardCountRows *list() const { return static_cast<DashboardCountRows *>(widget()); }
+    int childCount() const override { return int(list()->rows().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto found = m_children.constFind(index);
+        if (found != m_children.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto *item = new CountRowAccessible(list(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const qsizetype row = list()->rowAt(list()->mapFromGlobal(QPoint(x, y)));
+        return row >= 0 ? child(int(row)) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface *countRowsFactory(const QString &className, QObject *object)
+{
+    if (className == u"nvl::DashboardCountRows"_s)
+        return new CountRowsAccessible(static_cast<DashboardCountRows *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_rows(std::move(rows))
+    , m_format(std::move(format))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(countRowsFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    qint64 largest = 0;
+    bool any = false;
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.value) {
+            largest = any ? std::max(largest, *row.value) : *row.value;
+            any = true;
+        }
+    }
+    m_scale = any && largest >= 2 ? largest : 1;
+    setFont(labelFont(kind));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(totalHeight());
+}
+
+DashboardCountRows::~DashboardCountRows() = default;
+
+QString DashboardCountRows::number(qsizetype row) const
+{
+    auto found = m_numbers.constFind(row);
+    if (found == m_numbers.cend())
+        found = m_numbers.insert(row, m_format(m_rows[row].value));
+    return *found;
+}
+
+int DashboardCountRows::lineHeight() const
+{
+    return QFontMetrics(labelFont(m_kind)).height();
+}
+
+int DashboardCountRows::rowHeight() const
+{
+    return m_kind == Kind::bar ? lineHeight() + 5 + 5 : lineHeight();
+}
+
+int DashboardCountRows::pitch() const
+{
+    return rowHeight() + (m_kind == Kind::bar ? 10 : 8);
+}
+
+int DashboardCountRows::totalHeight() const
+{
+    if (m_rows.isEmpty())
+        return 0;
+    // Ten thousand rows stay far inside a widget's largest height.
+    return int(qint64(m_rows.size()) * pitch() - (pitch() - rowHeight()));
+}
+
+QSize DashboardCountRows::sizeHint() const
+{
+    return {200, totalHeight()};
+}
+
+QSize DashboardCountRows::minimumSizeHint() const
+{
+    return {0, totalHeight()};
+}
+
+QRect DashboardCountRows::rowRect(qsizetype row) const
+{
+    return QRect(0, int(row * pitch()), width(), rowHeight());
+}
+
+qsizetype DashboardCountRows::rowAt(const QPoint &point) const
+{
+    if (point.y() < 0 || point.x() < 0 || point.x() >= width())
+        return -1;
+    const qsizetype row = point.y() / pitch();
+    return row < m_rows.size() && rowRect(row).contains(point) ? row : -1;
+}
+
+double DashboardCountRows::fill(qsizetype row) const
+{
+    const std::optional<qint64> value = m_rows[row].value;
+    if (!value || *value <= 0)
+        return 0;
+    return std::min(double(width()), double(*value) * double(width()) / double(m_scale));
+}
+
+void DashboardCountRows::resizeEvent(QResizeEvent *)
+{
+    m_elided.clear();
+}
+
+const QString &DashboardCountRows::elided(qsizetype row, int width)
+{
+    if (width != m_elidedWidth) {
+        m_elided.clear();
+        m_elidedWidth = width;
+    }
+    auto found = m_elided.constFind(row);
+    if (found != m_elided.cend())
+        return *found;
+    return *m_elided.insert(row, fontMetrics().elidedText(oneLine(m_rows[row].label), Qt::ElideRight, width));
+}
+
+void DashboardCountRows::paintEvent(QPaintEvent *event)
+{
+    if (m_rows.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect exposed = event->rect();
+    const qsizetype first = std::clamp<qsizetype>(exposed.top() / pitch(), 0, m_rows.size() - 1);
+    const qsizetype last = std::clamp<qsizetype>(exposed.bottom() / pitch(), 0, m_rows.size() - 1);
+    const int line = lineHeight();
+    const QFontMetrics metrics = fontMetrics();
+    for (qsizetype i = first; i <= last; ++i) {
+        const QRect frame = rowRect(i);
+        const QString number = this->number(i);
+        const int numberWidth = metrics.horizontalAdvance(number);
+        const QRect numberRect(frame.right() + 1 - numberWidth, frame.top(), numberWidth, line);
+        painter.setPen(theme::ink);
+        painter.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
+        const int labelWidth = std::max(0, frame.width() - numberWidth - 8);
+        painter.setPen(theme::ink);
+        painter.drawText(QRect(frame.left(), frame.top(), labelWidth, line),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided(i, labelWidth));
+        if (m_kind == Kind::bar) {
+            const QRectF track(frame.left(), frame.top() + line + 5, frame.width(), 5);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme::raised);
+            painter.drawRoundedRect(track, 2.5, 2.5);
+            const double filled = fill(i);
+            if (filled > 0) {
+                painter.setBrush(theme::siteColor(u"personal"));
+                painter.drawRoundedRect(QRectF(track.left(), track.top(), filled, 5), std::min(2.5, filled / 2), 2.5);
+            }
+        }
+    }
+}
+
+} // namespace nvl
