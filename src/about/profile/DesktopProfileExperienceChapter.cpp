@@ -76,9 +76,9 @@ QWidget *DesktopProfileExperienceChapter::buildVisual()
 
     auto *caption = new QHBoxLayout;
     caption->setSpacing(12);
-    m_caption
-        = Kit::label(QString(), Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced),
-            Kit::secondaryInk, false, visual);
+    m_caption = Kit::keptLabel(QString(),
+        Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced), Kit::secondaryInk,
+        visual);
     m_caption->setObjectName(u"about-experience-caption"_s);
     caption->addWidget(m_caption, 0, Qt::AlignTop);
     // Every title in one cell, so the largest sets the caption's size; only the selected one shows.
