@@ -45,6 +45,8 @@ protected:
 
     void expectSamePictures(const char *what) const
     {
+        EXPECT_EQ(kept->sizeHint(), plain->sizeHint()) << what;
+        EXPECT_EQ(kept->minimumSizeHint(), plain->minimumSizeHint()) << what;
         const QImage mine = picture(kept);
         const QImage theirs = picture(plain);
         int differ = 0;
@@ -53,8 +55,9 @@ protected:
             for (int x = 0; x < std::min(mine.width(), theirs.width()); ++x)
                 if (mine.pixel(x, y) != theirs.pixel(x, y) && differ++ == 0)
                     first = QPoint(x, y);
-        EXPECT_EQ(mine, theirs) << what << ": " << kept->text().toStdString() << " " << differ << " pixels differ, first at "
-                                << first.x() << "," << first.y() << " of " << mine.width() << "x" << mine.height();
+        EXPECT_EQ(mine, theirs) << what << ": " << kept->text().toStdString() << " " << differ
+                                << " pixels differ, first at " << first.x() << "," << first.y() << " of "
+                                << mine.width() << "x" << mine.height();
         // Something was drawn: not every pixel is the paper.
         QImage paper(mine.size(), mine.format());
         paper.fill(Kit::paper);
@@ -118,6 +121,9 @@ TEST_F(DesktopProfileKeptTextLabelTest, LaysItsTextOutAgainOnlyWhenWhatItDrawsCh
         {"font", [](QLabel *label) { label->setFont(Kit::pointFont(20, QFont::Bold)); }},
         {"alignment", [](QLabel *label) { label->setAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
         {"right alignment", [](QLabel *label) { label->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"earlier text", [](QLabel *label) { label->setText(u"[ 04 / 05 ]"_s); }},
+        {"margin", [](QLabel *label) { label->setMargin(3); }},
+        {"no margin", [](QLabel *label) { label->setMargin(0); }},
         {"empty", [](QLabel *label) { label->setText(QString()); }},
     };
     for (const Change &change : changes) {

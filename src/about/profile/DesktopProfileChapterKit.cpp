@@ -91,6 +91,29 @@ bool KeptTextLabel::keeps() const
         && (alignment() & Qt::AlignJustify) == 0;
 }
 
+const std::pair<QSize, QSize> &KeptTextLabel::hints() const
+{
+    const HintKey key {font(), contentsMargins(), margin(), indent(), int(alignment()), frameWidth()};
+    if (!(key == m_hintKey) || m_hints.size() > 64) {
+        m_hints.clear();
+        m_hintKey = key;
+    }
+    auto kept = m_hints.find(text());
+    if (kept == m_hints.end())
+        kept = m_hints.insert(text(), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    return *kept;
+}
+
+QSize KeptTextLabel::sizeHint() const
+{
+    return keeps() ? hints().first : QLabel::sizeHint();
+}
+
+QSize KeptTextLabel::minimumSizeHint() const
+{
+    return keeps() ? hints().second : QLabel::minimumSizeHint();
+}
+
 void KeptTextLabel::paintEvent(QPaintEvent *event)
 {
     if (!keeps()) {

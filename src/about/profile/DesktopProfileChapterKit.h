@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -55,6 +57,12 @@ public:
     // How many times it has laid its text out.
     int layoutsMade() const { return m_layoutsMade; }
 
+    // QLabel's hints, kept for each text it has shown with the present font and settings:
+    // a caption that changes its text is fitted to it again, and QLabel lays the text out
+    // to measure it each time.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -68,8 +76,21 @@ private:
         int flags = 0;
         bool operator==(const Key &) const = default;
     };
+    struct HintKey
+    {
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        int frame = 0;
+        bool operator==(const HintKey &) const = default;
+    };
     bool keeps() const;
+    const std::pair<QSize, QSize> &hints() const;
 
+    mutable HintKey m_hintKey;
+    mutable QHash<QString, std::pair<QSize, QSize>> m_hints;
     Key m_key;
     QTextLayout m_layout;
     qreal m_height = 0;
