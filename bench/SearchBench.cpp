@@ -46,7 +46,8 @@
 // reads every listed body. Each runs in turns with SQLite's scan within one benchmark, so
 // that both sides see the same load. On the full-size package, the same search without
 // excerpts shows what the excerpts cost, and the excerpts alone, built for the same hits
-// from bodies already in memory, show the excerpt builder apart from SQLite.
+// from bodies already in memory (decoded, and as stored in UTF-8, the listing's way),
+// show the excerpt builder apart from SQLite.
 //
 // Besides the mean per iteration, each benchmark reports its median in milliseconds
 // (those run in turns, each side's median) and the number of hits. Run it from a Release build.
@@ -462,6 +463,50 @@ void BM_ExcerptsOnly(benchmark::State &state)
     clock.report(state, qsizetype(hits.size()));
 }
 
+// The same excerpts from the bodies' UTF-8 as stored, as the listing builds them: most of
+// a body is passed by undecoded.
+void BM_ExcerptsOfUtf8Only(benchmark::State &state)
+{
+    struct Hit
+    {
+        nvl::Entry entry;
+        QByteArray body;
+    };
+    const nvl::Language language = measuredLanguage(state);
+    const QString query = queryWords(language, int(state.range(1))).join(u' ');
+    const QList<nvl::Entry> found = package().library->browse(language, nvl::Shelf::all, query, std::nullopt, true);
+    std::vector<Hit> hits;
+    for (const nvl::Entry &entry : found)
+        hits.push_back({entry, package().library->article(entry.key).body.toUtf8()});
+
+    const QStringList words = nvl::LibraryDatabase::searchWords(query);
+    // The same excerpts as browse lists.
+    {
+        const nvl::SearchExcerpt excerpts(words.join(u' '), words);
+        for (const Hit &hit : hits) {
+            if (excerpts.snippetOfUtf8(std::string_view(hit.body.constData(), std::size_t(hit.body.size())),
+                    hit.entry.title, hit.entry.summary, hit.entry.category)
+                != hit.entry.searchSnippet) {
+                std::fprintf(
+                    stderr, "the excerpts from UTF-8 differ from browse's for \"%s\"\n", qUtf8Printable(query));
+                std::abort();
+            }
+        }
+    }
+    MedianClock clock;
+    for (auto _ : state) {
+        clock.start();
+        const nvl::SearchExcerpt excerpts(words.join(u' '), words);
+        for (const Hit &hit : hits) {
+            benchmark::DoNotOptimize(
+                excerpts.snippetOfUtf8(std::string_view(hit.body.constData(), std::size_t(hit.body.size())),
+                    hit.entry.title, hit.entry.summary, hit.entry.category));
+        }
+        clock.stop();
+    }
+    clock.report(state, qsizetype(hits.size()));
+}
+
 // Each query's benchmarks one after the other. The goals compare the product with
 // SQLite's scan run in turns within one benchmark; the FTS5 index, shown without a goal,
 // is a benchmark of its own next to them.
@@ -475,6 +520,7 @@ bool registerSearchBenchmarks()
         {"BM_Fts5TrigramFloor", BM_Fts5TrigramFloor},
         {"BM_BrowseWithoutSnippets", BM_BrowseWithoutSnippets},
         {"BM_ExcerptsOnly", BM_ExcerptsOnly},
+        {"BM_ExcerptsOfUtf8Only", BM_ExcerptsOfUtf8Only},
     };
     for (int language = 0; language < int(nvl::allLanguages.size()); ++language) {
         for (int words = 1; words <= 3; ++words) {

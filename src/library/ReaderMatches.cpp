@@ -2,6 +2,7 @@
 
 #include "library/CharacterKeys.h"
 #include "library/SearchCancellationScope.h"
+#include "library/SearchExcerpt.h"
 #include "library/SqliteStatement.h"
 
 #include <QString>
@@ -444,6 +445,196 @@ bool lacksATerm(std::string_view text, std::span<const std::string_view> terms)
     });
 }
 
+// Whether the text holds the bytes of a character from U+0300 to U+036F, or of one of
+// the characters `lead` followed by a byte from `low` to `high` leads.
+bool holdsSequence(std::string_view text, char lead, unsigned char low, unsigned char high)
+{
+    for (std::size_t at = text.find(lead); at != std::string_view::npos; at = text.find(lead, at + 1)) {
+        const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (next >= low && next <= high)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (from > text.size() || needle.size() > text.size() - from)
+        return std::string_view::npos;
+    if (needle.empty())
+        return from;
+    const std::size_t length = needle.size();
+    const std::size_t lastStart = text.size() - length;
+    // The two bytes compared first: the last, and the third, which ends a character of
+    // three bytes (CJK, kana, Thai) where the first leads many others.
+    const std::size_t probe = length >= 3 ? 2 : 0;
+    const auto fitsAt = [&](std::size_t start) {
+        for (std::size_t index = 0; index < length; ++index) {
+            if (text[start + index] != needle[index])
+                return false;
+        }
+        return true;
+    };
+    std::size_t start = from;
+#if defined(__SSE2__)
+    const __m128i probes = _mm_set1_epi8(needle[probe]);
+    const __m128i lasts = _mm_set1_epi8(needle.back());
+    for (; start + 15 <= lastStart; start += 16) {
+        const __m128i atProbe = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + probe));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + start + length - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atProbe, probes), _mm_cmpeq_epi8(atLast, lasts))));
+        while (mask != 0) {
+            const std::size_t at = start + std::size_t(__builtin_ctz(mask));
+            if (fitsAt(at))
+                return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (fitsAt(start))
+            return start;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<RowNeedle> rowNeedleOf(std::string_view term)
+{
+    RowNeedle longest;
+    RowNeedle current;
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index <= term.size();) {
+        const std::size_t start = index;
+        unsigned others = RowNeedle::notOfAKind;
+        if (index < term.size()) {
+            const std::optional<char32_t> character = nextCharacter(term, index);
+            if (!character)
+                return std::nullopt;
+            others = rowNeedleOthers(*character);
+        } else {
+            ++index;
+        }
+        if (others != RowNeedle::notOfAKind) {
+            current.others |= others;
+            continue;
+        }
+        current.run = term.substr(runStart, start - runStart);
+        if (current.run.size() > longest.run.size())
+            longest = current;
+        current = RowNeedle();
+        runStart = index;
+    }
+    if (longest.run.empty())
+        return std::nullopt;
+    return longest;
+}
+
+unsigned rowNeedleOthers(char32_t character)
+{
+    if (character >= 0x4E00 && character <= 0x9FFF)
+        return RowNeedle::compatibilityIdeographs;
+    if (character >= 0xAC00 && character <= 0xD7A3)
+        return RowNeedle::conjoiningJamo;
+    if ((character >= 0x3041 && character <= 0x3096) || (character >= 0x30A1 && character <= 0x30FA))
+        return RowNeedle::voicedSoundMarks;
+    // Thai marks of a combining class other than 0 are put in canonical order by composing.
+    if (character >= 0x0E01 && character <= 0x0E7F && QChar::combiningClass(character) == 0)
+        return RowNeedle::none;
+    return RowNeedle::notOfAKind;
+}
+
+bool holdsRowNeedleOthers(std::string_view text, unsigned others)
+{
+    // U+F900 to U+FAFF (EF A4 80 to EF AB BF) and U+2F800 to U+2FA1F (F0 AF A0 80 to
+    // F0 AF A8 9F); U+1100 to U+11FF (E1 84 80 to E1 87 BF); U+3099 and U+309A (E3 82 99
+    // and E3 82 9A).
+    if ((others & RowNeedle::compatibilityIdeographs)
+        && (holdsSequence(text, '\xef', 0xA4, 0xAB) || findBytes(text, "\xf0\xaf", 0) != std::string_view::npos))
+        return true;
+    if ((others & RowNeedle::conjoiningJamo) && holdsSequence(text, '\xe1', 0x84, 0x87))
+        return true;
+    if ((others & RowNeedle::voicedSoundMarks)
+        && (findBytes(text, "\xe3\x82\x99", 0) != std::string_view::npos
+            || findBytes(text, "\xe3\x82\x9a", 0) != std::string_view::npos))
+        return true;
+    return false;
+}
+
+namespace {
+
+// Whether the text cannot hold every term, judged by the bytes of each term's run of
+// ideographs, syllables, kana or Thai (rowNeedleOf): one search of the bytes instead of
+// reading every character of a row that lacks the word.
+bool lacksATermsRun(std::string_view text, std::span<const std::string_view> terms)
+{
+    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const std::optional<RowNeedle> needle = rowNeedleOf(term);
+        if (!needle)
+            return false;
+        return findBytes(text, needle->run, 0) == std::string_view::npos && !holdsRowNeedleOthers(text, needle->others);
+    });
+}
+
+// The needle of a term whose first Latin letter with diacritics (SearchExcerpt::bodyNeedleOf)
+// is looked for with its capitals and the letters after it; none for any other term.
+// Composing and lower-casing make such a letter only of itself, a capital, or a letter
+// followed by marks from U+0300 to U+036F, and an ASCII letter only of itself, its
+// capital, dotted capital I and the Kelvin sign. Kept per thread for the terms of the
+// search under way: a search asks for the same few terms row after row.
+const std::optional<SearchExcerpt::BodyNeedle> &latinNeedleOf(std::string_view term)
+{
+    thread_local std::vector<std::pair<std::string, std::optional<SearchExcerpt::BodyNeedle>>> known;
+    for (const auto &[knownTerm, needle] : known) {
+        if (knownTerm == term)
+            return needle;
+    }
+    if (known.size() >= 16)
+        known.clear();
+    std::optional<SearchExcerpt::BodyNeedle> needle;
+    if (isWellFormed(term)) {
+        needle = SearchExcerpt::bodyNeedleOf(QString::fromUtf8(term.data(), qsizetype(term.size())));
+        if (needle && needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
+            needle.reset();
+    }
+    known.emplace_back(std::string(term), std::move(needle));
+    return known.back().second;
+}
+
+// Whether the text cannot hold every term, judged by each term's Latin needle: the
+// needle's character or a capital followed by the letters after it, unless the text holds
+// a combining mark, dotted capital I or the Kelvin sign.
+bool lacksALatinRun(std::string_view text, std::span<const std::string_view> terms)
+{
+    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
+        const std::optional<SearchExcerpt::BodyNeedle> &needle = latinNeedleOf(term);
+        if (!needle)
+            return false;
+        const auto nextAt = [&](std::size_t from, std::size_t &length) {
+            std::size_t first = findBytes(text, needle->character, from);
+            length = needle->character.size();
+            for (const std::string &capital : needle->capitals) {
+                const std::size_t at = findBytes(text, capital, from);
+                if (at < first) {
+                    first = at;
+                    length = capital.size();
+                }
+            }
+            return first;
+        };
+        std::size_t length = 0;
+        for (std::size_t at = nextAt(0, length); at != std::string_view::npos; at = nextAt(at + 1, length)) {
+            if (SearchExcerpt::followsAt(text, at + length, *needle))
+                return false;
+        }
+        return !SearchExcerpt::holdsOthers(text, needle->others)
+            && findBytes(text, "\xc4\xb0", 0) == std::string_view::npos
+            && findBytes(text, "\xe2\x84\xaa", 0) == std::string_view::npos;
+    });
+}
+
 std::string_view textArgument(sqlite3_value *value)
 {
     // The pointer first: asking for the text may convert the value and change its length.
@@ -487,7 +678,7 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
-    if (lacksATerm(text, terms))
+    if (lacksATerm(text, terms) || lacksATermsRun(text, terms) || lacksALatinRun(text, terms))
         return false;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -35,6 +36,39 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 // composed and lower-cased, each term decoded alike and looked for as a substring. The
 // reference the byte paths must always agree with.
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms);
+
+// The first place of `needle` in `text` at or after `from`, or npos. Places where two of
+// the needle's bytes both fit (the last and the third, not the first: in CJK, kana and
+// Thai text the first byte of a character recurs every few bytes) are found sixteen at a
+// time; most of a body or row is looked at here only to be passed by.
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from);
+
+// What a row must hold for a term to occur in it, judged on its bytes before anything is
+// decoded: the term's longest run of CJK unified ideographs (U+4E00 to U+9FFF), Hangul
+// syllables, kana (U+3041 to U+3096, U+30A1 to U+30FA) and Thai characters (U+0E01 to
+// U+0E7F) of combining class 0, which composing never moves. Composing and lower-casing a text makes such a character
+// only of itself or of its kind's others (a compatibility ideograph, conjoining jamo, a combining voiced sound mark;
+// Thai has none), and takes nothing away between two characters that stay, so a row without the others holds the term
+// only if it holds the run's bytes.
+struct RowNeedle
+{
+    enum Others : unsigned {
+        none = 0,
+        compatibilityIdeographs = 1,
+        conjoiningJamo = 2,
+        voicedSoundMarks = 4,
+        notOfAKind = 0x100, // rowNeedleOthers of a character of no needle kind
+    };
+    std::string_view run; // a part of the term
+    unsigned others = none; // the others of every kind in the run
+};
+// The needle of a term in UTF-8; none when the term holds no character of those kinds or
+// is malformed.
+std::optional<RowNeedle> rowNeedleOf(std::string_view term);
+// The others of the character's kind, or notOfAKind.
+unsigned rowNeedleOthers(char32_t character);
+// Whether `text` holds any of the `others`.
+bool holdsRowNeedleOthers(std::string_view text, unsigned others);
 
 // Ranges of characters that the plain path takes as plain, lower-cased and of combining
 // class 0 without looking them up, and excerpts as standing alone, composed alone and

@@ -1,6 +1,7 @@
 #include "library/SearchExcerpt.h"
 
 #include "library/BodyLines.h"
+#include "library/ReaderMatches.h"
 #include "library/SqliteStatement.h"
 
 #include <algorithm>
@@ -17,14 +18,38 @@ namespace {
 
 using Candidate = SearchExcerpt::Candidate;
 
-// The first place of `needle` in `text` at or after `from`, or npos. memmem: the first
-// byte of a CJK character recurs every few bytes of CJK text.
-std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from)
+using detail::findBytes;
+
+// The first place at or after `from` of the needle's character or of one of its
+// capitals, or npos.
+std::size_t nextNeedle(std::string_view text, const SearchExcerpt::BodyNeedle &needle, std::size_t from)
 {
-    if (from > text.size())
-        return std::string_view::npos;
-    const void *found = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return found ? std::size_t(static_cast<const char *>(found) - text.data()) : std::string_view::npos;
+    std::size_t first = findBytes(text, needle.character, from);
+    for (const std::string &capital : needle.capitals) {
+        // Only an earlier place matters.
+        const std::size_t until = first == std::string_view::npos ? text.size() : first;
+        if (from >= until)
+            break;
+        const std::size_t at = findBytes(text.substr(0, until), capital, from);
+        if (at != std::string_view::npos)
+            first = at;
+    }
+    return first;
+}
+
+// The ASCII letters that a character holdsFoldingIntoAscii knows keys to within a word.
+constexpr const char *lettersFoldedInto = "sfiltk";
+
+// The length of the needle's character or capital at `at`, where nextNeedle found one.
+std::size_t needleLengthAt(std::string_view text, std::size_t at, const SearchExcerpt::BodyNeedle &needle)
+{
+    if (text.substr(at, needle.character.size()) == needle.character)
+        return needle.character.size();
+    for (const std::string &capital : needle.capitals) {
+        if (text.substr(at, capital.size()) == capital)
+            return capital.size();
+    }
+    return 0;
 }
 
 // Lines folded on first use: the body's lines are searched for the phrase and then for
@@ -217,6 +242,18 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
         && std::all_of(m_terms.begin(), m_terms.end(), sketchable);
     if (m_terms.empty())
         m_bodyNeedle = bodyNeedleOf(m_phrase.front().key);
+    // Pieces of the body are passed by only when every word has a needle and the words
+    // are looked for by segments.
+    if (m_sketchable && !m_terms.empty()) {
+        for (const Candidate &term : m_terms) {
+            if (std::optional<BodyNeedle> needle = bodyNeedleOf(term.key))
+                m_termNeedles.push_back(std::move(*needle));
+        }
+        if (m_termNeedles.size() == m_terms.size())
+            m_phraseNeedle = bodyNeedleOf(m_phrase.front().key);
+        else
+            m_termNeedles.clear();
+    }
     if (m_bodyNeedle) {
         m_bodyPairs = bodyPairsOf(m_phrase.front().key);
         // Every character of those kinds takes three bytes.
@@ -240,14 +277,164 @@ std::optional<SearchExcerpt::BodyNeedle> SearchExcerpt::bodyNeedleOf(QStringView
         needle.character = QString::fromUcs4(&character, 1).toStdString();
         return needle;
     }
+    for (const char32_t character : key.toUcs4()) {
+        const bool latin = (character >= 0x00C0 && character <= 0x024F) || (character >= 0x1E00 && character <= 0x1EFF);
+        if (!latin || character == 0x00E5 || QChar::decompositionTag(character) != QChar::Canonical)
+            continue;
+        BodyNeedle needle;
+        needle.others = BodyNeedle::Others::combiningMarks;
+        const QString text = QString::fromUcs4(&character, 1);
+        needle.character = text.toStdString();
+        // Its capital and title-case forms, where they key to it, and the one letter that
+        // keys to another letter with diacritics: the long s with a dot above.
+        const char32_t keyedToDottedS = character == 0x1E61 ? 0x1E9B : character;
+        for (const char32_t other : {QChar::toUpper(character), QChar::toTitleCase(character), keyedToDottedS}) {
+            const QString otherText = QString::fromUcs4(&other, 1);
+            const std::string utf8 = otherText.toStdString();
+            if (other != character && FoldedText::key(otherText) == text
+                && std::find(needle.capitals.begin(), needle.capitals.end(), utf8) == needle.capitals.end())
+                needle.capitals.push_back(utf8);
+        }
+        const QList<uint> characters = key.toUcs4();
+        const qsizetype at = characters.indexOf(character);
+        for (qsizetype index = at + 1; index < characters.size(); ++index) {
+            const char32_t next = characters.at(index);
+            if (next == U' ') {
+                needle.following.emplace_back();
+                continue;
+            }
+            if ((next >= U'a' && next <= U'z') || (next >= U'0' && next <= U'9')) {
+                std::vector<std::string> forms {std::string(1, char(next))};
+                if (next >= U'a')
+                    forms.push_back(std::string(1, char(next - U'a' + U'A')));
+                needle.following.push_back(std::move(forms));
+                continue;
+            }
+            const std::optional<BodyNeedle> letter = bodyNeedleOf(QString::fromUcs4(&next, 1));
+            if (!letter || letter->others != BodyNeedle::Others::combiningMarks)
+                break;
+            std::vector<std::string> forms {letter->character};
+            forms.insert(forms.end(), letter->capitals.begin(), letter->capitals.end());
+            needle.following.push_back(std::move(forms));
+        }
+        while (!needle.following.empty() && needle.following.back().empty())
+            needle.following.pop_back();
+        for (const std::vector<std::string> &forms : needle.following) {
+            if (!forms.empty() && forms.front().size() == 1
+                && std::string_view(lettersFoldedInto).find(forms.front().front()) != std::string_view::npos)
+                needle.foldingMatters = true;
+        }
+        if (!needle.following.empty() && needle.following.back().front() == "a")
+            needle.foldingMatters = true;
+        return needle;
+    }
     return std::nullopt;
+}
+
+bool SearchExcerpt::holdsFoldingIntoAscii(std::string_view utf8)
+{
+    // ß C3 9F, İ C4 B0, ŉ C5 89, ſ C5 BF, ǰ C7 B0, ẖ to ẚ E1 BA 96 to 9A, ẞ E1 BA 9E, the
+    // Kelvin sign E2 84 AA, ﬀ to ﬆ EF AC 80 to 86. One pass over the lead bytes from C3 on,
+    // sixteen bytes at a time: Vietnamese text has one every few bytes.
+    const auto byte = [utf8](std::size_t at) { return at < utf8.size() ? static_cast<unsigned char>(utf8[at]) : 0; };
+    const auto foldsAt = [&](std::size_t at) {
+        const unsigned char second = byte(at + 1);
+        switch (byte(at)) {
+        case 0xC3:
+            return second == 0x9F;
+        case 0xC4:
+        case 0xC7:
+            return second == 0xB0;
+        case 0xC5:
+            return second == 0x89 || second == 0xBF;
+        case 0xE1:
+            return second == 0xBA && ((byte(at + 2) >= 0x96 && byte(at + 2) <= 0x9A) || byte(at + 2) == 0x9E);
+        case 0xE2:
+            return second == 0x84 && byte(at + 2) == 0xAA;
+        case 0xEF:
+            return second == 0xAC && byte(at + 2) >= 0x80 && byte(at + 2) <= 0x86;
+        default:
+            return false;
+        }
+    };
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i least = _mm_set1_epi8(char(0xC3));
+    for (; at + 16 <= utf8.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(utf8.data() + at));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, least), bytes)));
+        while (mask != 0) {
+            if (foldsAt(at + std::size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at < utf8.size(); ++at) {
+        if (foldsAt(at))
+            return true;
+    }
+    return false;
+}
+
+// The length of the white space character (QChar::isSpace) at `at`, or 0.
+std::size_t whiteSpaceLengthAt(std::string_view utf8, std::size_t at)
+{
+    const auto byte
+        = [utf8](std::size_t index) { return index < utf8.size() ? static_cast<unsigned char>(utf8[index]) : 0; };
+    const unsigned char lead = byte(at);
+    if (lead == ' ' || (lead >= '\t' && lead <= '\r'))
+        return 1;
+    // U+0085, U+00A0; U+1680; U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F; U+3000.
+    if (lead == 0xC2 && (byte(at + 1) == 0x85 || byte(at + 1) == 0xA0))
+        return 2;
+    if (lead == 0xE1 && byte(at + 1) == 0x9A && byte(at + 2) == 0x80)
+        return 3;
+    if (lead == 0xE2 && byte(at + 1) == 0x80
+        && (byte(at + 2) <= 0x8A || byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9 || byte(at + 2) == 0xAF))
+        return 3;
+    if (lead == 0xE2 && byte(at + 1) == 0x81 && byte(at + 2) == 0x9F)
+        return 3;
+    if (lead == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80)
+        return 3;
+    return 0;
+}
+
+bool SearchExcerpt::followsAt(std::string_view utf8, std::size_t at, const BodyNeedle &needle)
+{
+    for (const std::vector<std::string> &forms : needle.following) {
+        // A space of the key stands for white space and line-break tags: all of those,
+        // and any other tags, are passed by.
+        for (;;) {
+            if (at < utf8.size() && utf8[at] == '<') {
+                const std::size_t tagEnd = utf8.find('>', at + 1);
+                if (tagEnd == std::string_view::npos)
+                    return false;
+                at = tagEnd + 1;
+            } else if (const std::size_t space = forms.empty() ? whiteSpaceLengthAt(utf8, at) : 0; space != 0) {
+                at += space;
+            } else {
+                break;
+            }
+        }
+        if (forms.empty())
+            continue;
+        const auto form = std::find_if(
+            forms.begin(), forms.end(), [&](const std::string &each) { return utf8.substr(at, each.size()) == each; });
+        if (form == forms.end())
+            return false;
+        at += form->size();
+    }
+    return true;
 }
 
 std::vector<std::string> SearchExcerpt::bodyPairsOf(QStringView key)
 {
+    // Thai marks of a combining class other than 0 may stand in another order in the body:
+    // a line's key puts them in canonical order.
     const auto needleKind = [](char32_t character) {
         return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xAC00 && character <= 0xD7A3)
-            || (character >= 0x0E01 && character <= 0x0E7F);
+            || (character >= 0x0E01 && character <= 0x0E7F && QChar::combiningClass(character) == 0);
     };
     const QList<uint> characters = key.toUcs4();
     std::vector<std::string> pairs;
@@ -272,8 +459,18 @@ bool SearchExcerpt::holdsOthers(std::string_view utf8, BodyNeedle::Others others
             if (at + 1 < utf8.size() && byte(at + 1) >= 0xA4 && byte(at + 1) <= 0xAB)
                 return true;
         }
-        for (std::size_t at = utf8.find("\xf0\xaf"); at != std::string_view::npos; at = utf8.find("\xf0\xaf", at + 1)) {
+        for (std::size_t at = findBytes(utf8, "\xf0\xaf", 0); at != std::string_view::npos;
+             at = findBytes(utf8, "\xf0\xaf", at + 1)) {
             if (at + 2 < utf8.size() && byte(at + 2) >= 0xA0 && byte(at + 2) <= 0xA8)
+                return true;
+        }
+        return false;
+    case BodyNeedle::Others::combiningMarks:
+        // U+0300 to U+036F: CC 80 to CD AF.
+        if (utf8.find('\xcc') != std::string_view::npos)
+            return true;
+        for (std::size_t at = utf8.find('\xcd'); at != std::string_view::npos; at = utf8.find('\xcd', at + 1)) {
+            if (at + 1 < utf8.size() && byte(at + 1) >= 0x80 && byte(at + 1) <= 0xAF)
                 return true;
         }
         return false;
@@ -316,7 +513,9 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // lies in the first piece that has such a line. With more, the phrase anywhere in
     // the body comes before any word: the whole body is read.
     if (!m_terms.empty()) {
-        if (std::optional<SearchSnippet> found = bodySnippet(SqliteStatement::decoded(body)))
+        std::optional<SearchSnippet> found
+            = m_phraseNeedle ? piecewiseSnippet(body) : bodySnippet(SqliteStatement::decoded(body));
+        if (found)
             return found;
         return fieldSnippet(title, summary, category);
     }
@@ -324,16 +523,30 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // it has no line with the word. The character is looked for from the first such
     // piece to its next place, so that a word found early costs no look at the rest.
     std::size_t needleAt = 0;
-    BodyChunks pieces(body, pieceSize);
+    BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
     while (const std::optional<std::string_view> piece = pieces.next()) {
         if (m_bodyNeedle) {
             const std::size_t pieceStart = std::size_t(piece->data() - body.data());
             const std::size_t pieceEnd = pieceStart + piece->size();
             if (needleAt != std::string_view::npos && needleAt < pieceStart)
-                needleAt = findBytes(body, m_bodyNeedle->character, pieceStart);
+                needleAt = nextNeedle(body, *m_bodyNeedle, pieceStart);
             const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
             if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
                 continue;
+            // A Latin letter is looked for with the letters that follow it in the word.
+            // Only a piece where they do not follow it is looked at for what else could
+            // make the word.
+            if (needleInPiece && !m_bodyNeedle->following.empty()) {
+                const std::string_view throughPiece = body.substr(0, pieceEnd);
+                bool followed = false;
+                for (std::size_t at = needleAt; !followed && at != std::string_view::npos && at < pieceEnd;
+                     at = nextNeedle(throughPiece, *m_bodyNeedle, at + 1))
+                    followed
+                        = followsAt(throughPiece, at + needleLengthAt(throughPiece, at, *m_bodyNeedle), *m_bodyNeedle);
+                if (!followed && !holdsOthers(*piece, m_bodyNeedle->others)
+                    && !(m_bodyNeedle->foldingMatters && holdsFoldingIntoAscii(*piece)))
+                    continue;
+            }
             // Without others, a piece with the word holds each pair of its characters of
             // the needle's kinds, or the first of the two right before a tag.
             if (!m_bodyPairs.empty() && needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others)) {
@@ -381,15 +594,32 @@ std::optional<SearchSnippet> SearchExcerpt::fieldSnippet(
 // out every candidate is passed by without making its line. The pass looks for
 // the phrase and, until one is found, for the first line with a word: the phrase
 // anywhere in the body comes first, then that line.
+struct SearchExcerpt::LineWithWord
+{
+    FoldedText line;
+    Occurrence occurrence;
+    bool plain = false;
+};
+
 std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString &body) const
 {
-    struct LineWithWord
-    {
-        FoldedText line;
-        Occurrence occurrence;
-        bool plain = false;
-    };
     std::optional<LineWithWord> firstWithWord;
+    if (std::optional<SearchSnippet> found = phraseBySegments(body, firstWithWord))
+        return found;
+    return wordExcerpt(firstWithWord);
+}
+
+std::optional<SearchSnippet> SearchExcerpt::wordExcerpt(const std::optional<LineWithWord> &firstWithWord)
+{
+    if (firstWithWord)
+        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate,
+            firstWithWord->plain);
+    return std::nullopt;
+}
+
+std::optional<SearchSnippet> SearchExcerpt::phraseBySegments(
+    const QString &body, std::optional<LineWithWord> &firstWithWord) const
+{
     BodyLines lines(body);
     while (lines.nextSegment()) {
         const QStringView sketch = lines.segmentSketch();
@@ -429,10 +659,40 @@ std::optional<SearchSnippet> SearchExcerpt::bodySnippetBySegments(const QString 
                 firstWithWord.emplace(LineWithWord {std::move(line), *found, plain});
         }
     }
-    if (firstWithWord)
-        return excerptOf(firstWithWord->line, firstWithWord->occurrence.range, *firstWithWord->occurrence.candidate,
-            firstWithWord->plain);
     return std::nullopt;
+}
+
+bool SearchExcerpt::pieceMayHold(std::string_view piece, const BodyNeedle &needle)
+{
+    std::size_t at = nextNeedle(piece, needle, 0);
+    if (at == std::string_view::npos)
+        return holdsOthers(piece, needle.others);
+    if (needle.following.empty())
+        return true;
+    for (; at != std::string_view::npos; at = nextNeedle(piece, needle, at + 1)) {
+        if (followsAt(piece, at + needleLengthAt(piece, at, needle), needle))
+            return true;
+    }
+    return holdsOthers(piece, needle.others) || (needle.foldingMatters && holdsFoldingIntoAscii(piece));
+}
+
+// With two or more words, a piece of the body is decoded only while it may hold the
+// phrase, or a word before a line with a word is found.
+std::optional<SearchSnippet> SearchExcerpt::piecewiseSnippet(std::string_view body) const
+{
+    std::optional<LineWithWord> firstWithWord;
+    BodyChunks pieces(body, 0);
+    while (const std::optional<std::string_view> piece = pieces.next()) {
+        const bool phraseMayOccur = pieceMayHold(*piece, *m_phraseNeedle);
+        const bool wordMayOccur = !firstWithWord
+            && std::any_of(m_termNeedles.begin(), m_termNeedles.end(),
+                [&](const BodyNeedle &needle) { return pieceMayHold(*piece, needle); });
+        if (!phraseMayOccur && !wordMayOccur)
+            continue;
+        if (std::optional<SearchSnippet> found = phraseBySegments(SqliteStatement::decoded(*piece), firstWithWord))
+            return found;
+    }
+    return wordExcerpt(firstWithWord);
 }
 
 std::optional<SearchSnippet> SearchExcerpt::firstMatch(const QStringList &lines, const QStringList &candidates)

@@ -3,7 +3,9 @@
 
 #include "library/CharacterKeys.h"
 #include "library/ReaderMatches.h"
+#include "library/SearchExcerpt.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -472,6 +474,232 @@ TEST(ReaderMatchesQuickReject, TurnsDownNoRowThatHoldsEveryTerm)
         {"a cut sequence before a word", "\xe0\xb8nghi\xc3\xaan", {"nghi\xc3\xaan"}, true},
         {"digits of a word", "\xc3\xa9 2026", {"2026"}, true},
         {"digits missing", "\xc3\xa9 2025", {"2026"}, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
+// Rows that lack the bytes of a word's run of ideographs, syllables, kana or Thai are
+// turned down before anything is decoded. That rests on this: composing and lower-casing
+// a character makes a character of those kinds other than itself only of the kind's
+// others.
+TEST(ReaderMatchesQuickReject, MakesACharacterOfANeedleKindOnlyOfItselfOrItsOthers)
+{
+    int fromOthers = 0;
+    for (char32_t character = 1; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::string utf8 = text.toStdString();
+        for (const char32_t made : text.normalized(QString::NormalizationForm_C).toLower().toUcs4()) {
+            const unsigned others = detail::rowNeedleOthers(made);
+            if (others == detail::RowNeedle::notOfAKind || made == character)
+                continue;
+            ++fromOthers;
+            ASSERT_TRUE(detail::holdsRowNeedleOthers(utf8, others))
+                << "U+" << std::hex << unsigned(character) << " makes U+" << unsigned(made);
+        }
+    }
+    // The compatibility ideographs.
+    EXPECT_GT(fromOthers, 800);
+    // Composing makes syllables of jamo and voiced kana of marks, which are the others.
+    EXPECT_EQ(QString(u"\u1100\u1161\u11A8"_s).normalized(QString::NormalizationForm_C), u"\uAC01"_s);
+    EXPECT_EQ(QString(u"\uAC00\u11A8"_s).normalized(QString::NormalizationForm_C), u"\uAC01"_s);
+    EXPECT_EQ(QString(u"\u304B\u3099"_s).normalized(QString::NormalizationForm_C), u"\u304C"_s);
+}
+
+TEST(ReaderMatchesQuickReject, TakesTheLongestRunOfANeedleKindWithItsOthers)
+{
+    using Needle = detail::RowNeedle;
+    const struct
+    {
+        std::string term;
+        std::optional<std::string> run;
+        unsigned others;
+    } cases[] = {
+        {"\xe8\xaf\xbb\xe4\xb9\xa6", "\xe8\xaf\xbb\xe4\xb9\xa6", Needle::compatibilityIdeographs},
+        {"ab\xea\xb0\x81", "\xea\xb0\x81", Needle::conjoiningJamo},
+        {"\xe3\x81\x8c\xe4\xb8\xad", "\xe3\x81\x8c\xe4\xb8\xad",
+            Needle::voicedSoundMarks | Needle::compatibilityIdeographs},
+        {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1", Needle::none},
+        // A tone mark (class 107) ends a run.
+        {"\xe0\xb8\x97\xe0\xb8\xb5\xe0\xb9\x88\xe0\xb8\x99", "\xe0\xb8\x97\xe0\xb8\xb5", Needle::none},
+        // The longer run after an ASCII letter; a long sound mark is of no kind.
+        {"\xe4\xb8\xad"
+         "x\xe8\xaf\xbb\xe4\xb9\xa6",
+            "\xe8\xaf\xbb\xe4\xb9\xa6", Needle::compatibilityIdeographs},
+        {"\xe3\x82\x99\xe4\xb8\xad", "\xe4\xb8\xad", Needle::compatibilityIdeographs},
+        {"vi\xe1\xbb\x87t", std::nullopt, Needle::none},
+        {"\xe4\xb8", std::nullopt, Needle::none}, // cut
+        {"", std::nullopt, Needle::none},
+    };
+    for (const auto &needleCase : cases) {
+        SCOPED_TRACE(visible(needleCase.term));
+        const std::optional<Needle> needle = detail::rowNeedleOf(needleCase.term);
+        ASSERT_EQ(needle.has_value(), needleCase.run.has_value());
+        if (needle) {
+            EXPECT_EQ(std::string(needle->run), *needleCase.run);
+            EXPECT_EQ(needle->others, needleCase.others);
+        }
+    }
+}
+
+TEST(ReaderMatchesQuickReject, TurnsDownNoRowWhoseRunComesFromOthers)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"an ideograph word", "x \xe8\xaf\xbb\xe4\xb9\xa6 y", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, true},
+        {"an ideograph word missing", "x \xe8\xaf\xbb \xe4\xb9\xa6 y", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, false},
+        {"a compatibility ideograph", "x\xef\xa4\x80y", {"\xe8\xb1\x88"}, true},
+        {"a supplementary compatibility ideograph", "x\xf0\xaf\xa0\x80y", {"\xe4\xb8\xbd"}, true},
+        {"jamo making a syllable", "\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", {"\xea\xb0\x81"}, true},
+        {"a syllable and a final jamo", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x81"}, true},
+        {"a syllable missing", "\xea\xb0\x80\xea\xb0\x82", {"\xea\xb0\x81"}, false},
+        {"a decomposed voiced kana", "\xe3\x81\x8b\xe3\x82\x99\xe3\x81\x84", {"\xe3\x81\x8c\xe3\x81\x84"}, true},
+        {"an unvoiced kana voiced by a mark", "\xe3\x81\x8b\xe3\x82\x99", {"\xe3\x81\x8b"}, false},
+        {"a Thai word with its marks", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87",
+            {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87"}, true},
+        {"Thai marks out of canonical order", "\xe0\xb8\xab\xe0\xb8\xb8\xe0\xb8\xba",
+            {"\xe0\xb8\xab\xe0\xb8\xba\xe0\xb8\xb8"}, true},
+        {"a Thai word missing", "\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\x87",
+            {"\xe0\xb8\xab\xe0\xb8\x99\xe0\xb8\xb1\xe0\xb8\x87"}, false},
+        {"ideographs around an ASCII capital",
+            "\xe4\xb8\xad"
+            "AI\xe6\x96\x87",
+            {"\xe4\xb8\xad"
+             "ai\xe6\x96\x87"},
+            true},
+        {"one of two words missing", "\xe8\xaf\xbb\xe4\xb9\xa6", {"\xe8\xaf\xbb", "\xe4\xb8\xad"}, false},
+        {"a stray byte inside a run", "\xe8\xaf\xbb\xff\xe4\xb9\xa6", {"\xe8\xaf\xbb\xe4\xb9\xa6"}, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        EXPECT_EQ(decide(detail::containsAllTerms, matchCase.text, matchCase.terms), matchCase.expected);
+        EXPECT_EQ(decide(detail::containsAllTermsGenerally, matchCase.text, matchCase.terms), matchCase.expected);
+    }
+}
+
+// The byte search finds the first place at or after `from`, near the ends of the text
+// and of the sixteen-byte steps alike, and never a place that only its first and last
+// bytes fit.
+TEST(ReaderMatchesFindBytes, FindsTheFirstPlaceAsStringViewFindDoes)
+{
+    std::mt19937 random(5701);
+    const std::string alphabet = "ab\xe0\xb8\xab";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 70)(random);
+        for (int index = 0; index < length; ++index)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        std::string needle;
+        const int needleLength = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int index = 0; index < needleLength; ++index)
+            needle += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size() + 1)(random);
+        const std::size_t expected
+            = from > text.size() ? std::string_view::npos : std::string_view(text).find(needle, from);
+        ASSERT_EQ(detail::findBytes(text, needle, from), expected)
+            << visible(text) << " / " << visible(needle) << " from " << from;
+    }
+    EXPECT_EQ(detail::findBytes("abc", "", 1), 1u);
+    EXPECT_EQ(detail::findBytes("abc", "abcd", 0), std::string_view::npos);
+}
+
+// Rows without a word's Latin letter with diacritics followed by the letters after it are
+// turned down on their bytes. That rests on this: composing and lower-casing a character
+// makes such a letter other than itself only of a capital of it or with a combining mark.
+TEST(ReaderMatchesQuickReject, MakesALatinLetterWithDiacriticsOnlyOfItselfItsCapitalsOrMarks)
+{
+    int fromCapitals = 0;
+    for (char32_t character = 1; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::string utf8 = text.toStdString();
+        for (const char32_t made : text.normalized(QString::NormalizationForm_C).toLower().toUcs4()) {
+            const std::optional<SearchExcerpt::BodyNeedle> needle
+                = SearchExcerpt::bodyNeedleOf(QString::fromUcs4(&made, 1));
+            if (!needle || needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks || made == character)
+                continue;
+            const bool capital
+                = std::find(needle->capitals.begin(), needle->capitals.end(), utf8) != needle->capitals.end();
+            fromCapitals += capital;
+            ASSERT_TRUE(capital || SearchExcerpt::holdsOthers(utf8, needle->others))
+                << "U+" << std::hex << unsigned(character) << " makes U+" << unsigned(made);
+        }
+    }
+    EXPECT_GT(fromCapitals, 200);
+}
+
+TEST(ReaderMatchesQuickReject, TurnsDownNoRowWhoseLatinWordComesAnotherWay)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+    } cases[] = {
+        {"a Vietnamese word",
+            "Nh\xe1\xbb\xafng cu\xe1\xbb\x91n s\xc3\xa1"
+            "ch hay",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"in capitals",
+            "NH\xe1\xbb\xaeNG S\xc3\x81"
+            "CH",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"decomposed",
+            "sa\xcc\x81"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"a capital decomposed",
+            "SA\xcc\x81"
+            "CH",
+            {"s\xc3\xa1"
+             "ch"},
+            true},
+        {"the letter without the letters after it",
+            "s\xc3\xa1 ch s\xc3\xa1"
+            "c",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"another letter",
+            "s\xc3\xa0"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"markup between the letters", "s\xc3\xa1<b>ch",
+            {"s\xc3\xa1"
+             "ch"},
+            false},
+        {"the Kelvin sign after the letter", "\xc3\xa9\xe2\x84\xaa", {"\xc3\xa9k"}, true},
+        {"dotted capital I after the letter", "\xc3\xa9\xc4\xb0", {"\xc3\xa9i\xcc\x87"}, true},
+        {"a long s after the letter, which lower-casing keeps", "\xc3\xa9\xc5\xbf", {"\xc3\xa9s"}, false},
+        {"a word with two marks in capitals", "VI\xe1\xbb\x86T", {"vi\xe1\xbb\x87t"}, true},
+        {"marks in the other order", "vie\xcc\x82\xcc\xa3t", {"vi\xe1\xbb\x87t"}, true},
+        {"one of two words missing",
+            "s\xc3\xa1"
+            "ch",
+            {"s\xc3\xa1"
+             "ch",
+                "ph\xe1\xba\xa3n"},
+            false},
     };
     for (const auto &matchCase : cases) {
         SCOPED_TRACE(matchCase.name);

@@ -686,9 +686,8 @@ TEST(BodyChunks, PiecesGiveTheLinesOfTheWholeBody)
     EXPECT_GT(cut, 5000) << "the comparison means something only if bodies are cut";
 }
 
-TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies)
+void expectSameExcerptsFromUtf8Pieces(BodyGenerator &generator, int leastExcerpts)
 {
-    BodyGenerator generator(1218);
     int excerpts = 0;
     for (int round = 0; round < 20000; ++round) {
         const QString body = (generator.number(9) == 0 ? u"\uFEFF"_s : QString()) + generator.body(30);
@@ -710,7 +709,21 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
         }
         excerpts += expected.has_value();
     }
-    EXPECT_GT(excerpts, 10000);
+    EXPECT_GT(excerpts, leastExcerpts);
+}
+
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies)
+{
+    BodyGenerator generator(1218);
+    expectSameExcerptsFromUtf8Pieces(generator, 10000);
+}
+
+// Vietnamese and kana composed, decomposed and in capitals: the pieces passed by for a
+// Latin letter with diacritics.
+TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnDecomposedVietnameseAndKana)
+{
+    BodyGenerator generator(1219, true);
+    expectSameExcerptsFromUtf8Pieces(generator, 8000);
 }
 
 // What the pieces passed by undecoded rest on: a CJK unified ideograph, a Hangul syllable
@@ -720,6 +733,7 @@ TEST(SearchExcerptSegments, FromUtf8PiecesAgreeWithThePlainPathOnGeneratedBodies
 TEST(SearchExcerptBodyNeedle, ComesIntoAKeyOnlyFromItselfOrItsOthers)
 {
     int fromOthers = 0;
+    int fromCapitals = 0;
     for (char32_t character = 1; character < 0x110000; ++character) {
         if (character >= 0xD800 && character <= 0xDFFF)
             continue;
@@ -730,15 +744,33 @@ TEST(SearchExcerptBodyNeedle, ComesIntoAKeyOnlyFromItselfOrItsOthers)
                 = SearchExcerpt::bodyNeedleOf(QString::fromUcs4(&keyed, 1));
             if (!needle || keyed == character)
                 continue;
-            ++fromOthers;
-            if (!SearchExcerpt::holdsOthers(utf8, needle->others)) {
+            const bool capital
+                = std::find(needle->capitals.begin(), needle->capitals.end(), utf8) != needle->capitals.end();
+            fromCapitals += capital;
+            fromOthers += !capital;
+            if (!capital && !SearchExcerpt::holdsOthers(utf8, needle->others)) {
                 ADD_FAILURE() << "U+" << std::hex << unsigned(character) << " keys to U+" << unsigned(keyed);
                 return;
             }
         }
     }
-    // The compatibility ideographs.
+    // The compatibility ideographs; the capitals of Latin letters with diacritics.
     EXPECT_GT(fromOthers, 800);
+    EXPECT_GT(fromCapitals, 200);
+    // A Latin letter with diacritics is composed only with marks from U+0300 to U+036F,
+    // the others of its needle.
+    int latinNeedles = 0;
+    for (char32_t character = 0x80; character < 0x2000; ++character) {
+        const QString text = QString::fromUcs4(&character, 1);
+        const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(text);
+        if (!needle || needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
+            continue;
+        ++latinNeedles;
+        const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        for (const QChar mark : QStringView(decomposed).sliced(1))
+            ASSERT_TRUE(mark.unicode() >= 0x0300 && mark.unicode() <= 0x036F) << std::hex << unsigned(character);
+    }
+    EXPECT_GT(latinNeedles, 300);
     for (const auto &[first, last] : {std::pair {U'\u4E00', U'\u9FFF'}, std::pair {U'\u0E01', U'\u0E7F'}}) {
         for (char32_t character = first; character <= last; ++character)
             ASSERT_NE(QChar::decompositionTag(character), QChar::Canonical) << std::hex << unsigned(character);
@@ -758,7 +790,13 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
         {u"ab\uAC01"_s, "\xea\xb0\x81", Others::conjoiningJamo},
         {u"\u0E2B\u0E19\u0E31\u0E07"_s, "\xe0\xb8\xab", Others::none},
         {u"\u304C\u4E2D"_s, "\xe4\xb8\xad", Others::compatibilityIdeographs}, // kana passed by
-        {u"vi\u1EC7t"_s, std::nullopt, Others::none},
+        {u"vi\u1EC7t"_s, "\xe1\xbb\x87", Others::combiningMarks}, // Vietnamese ệ
+        {u"s\u00E1ch"_s, "\xc3\xa1", Others::combiningMarks},
+        {u"\u0111\u1ECDc"_s, "\xe1\xbb\x8d", Others::combiningMarks}, // đ has no decomposition
+        {u"\u00E5s"_s, std::nullopt, Others::none}, // the Angstrom sign keys to å
+        {u"stra\u00DFe"_s, std::nullopt, Others::none},
+        {u"caf\u00E9 \u8BFB"_s, "\xe8\xaf\xbb", Others::compatibilityIdeographs}, // CJK first
+        {u"reading"_s, std::nullopt, Others::none},
         {QString(), std::nullopt, Others::none},
     };
     for (const auto &needleCase : cases) {
@@ -770,6 +808,12 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
             EXPECT_EQ(needle->others, needleCase.others);
         }
     }
+    const std::optional<SearchExcerpt::BodyNeedle> vietnamese = SearchExcerpt::bodyNeedleOf(u"\u1EC7"_s);
+    ASSERT_TRUE(vietnamese);
+    EXPECT_EQ(vietnamese->capitals, std::vector<std::string> {"\xe1\xbb\x86"}); // Ệ
+    const std::optional<SearchExcerpt::BodyNeedle> ideograph = SearchExcerpt::bodyNeedleOf(u"\u8BFB"_s);
+    ASSERT_TRUE(ideograph);
+    EXPECT_TRUE(ideograph->capitals.empty());
     const struct
     {
         std::string utf8;
@@ -785,10 +829,112 @@ TEST(SearchExcerptBodyNeedle, IsTheFirstCharacterOfAKnownKindAndItsOthers)
         {"\xe1\x84\x80", Others::conjoiningJamo, true}, // U+1100
         {"\xe1\x87\xbf", Others::conjoiningJamo, true}, // U+11FF
         {"\xe1\x88\x80\xe1", Others::conjoiningJamo, false}, // U+1200; a cut sequence
-        {"\xe1\x84\x80\xef\xa4\x80", Others::none, false},
+        {"\xe1\x84\x80\xef\xa4\x80", Others::none, false}, {"e\xcc\x81", Others::combiningMarks, true}, // U+0301
+        {"\xcd\xaf", Others::combiningMarks, true}, // U+036F
+        {"\xcd\xb0\xc3\xa9", Others::combiningMarks, false}, // U+0370, é
+        {"\xe1\xb7\x80\xcd", Others::combiningMarks, false}, // U+1DC0; a cut sequence
     };
     for (const auto &holdCase : holdCases) {
         EXPECT_EQ(SearchExcerpt::holdsOthers(holdCase.utf8, holdCase.others), holdCase.holds) << holdCase.utf8;
+    }
+}
+
+// A Latin letter's following letters come into a line's key only from themselves, their
+// capitals (ASCII letters: their capitals) and the characters holdsFoldingIntoAscii knows.
+TEST(SearchExcerptBodyNeedle, OnlyKnownCharactersKeyToAsciiLettersOrDigits)
+{
+    std::vector<char32_t> intoAscii;
+    for (char32_t character = 0x80; character < 0x110000; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        const QString text = QString::fromUcs4(&character, 1);
+        const QString key = FoldedText::key(text);
+        const bool ascii = std::any_of(key.begin(), key.end(), [](QChar unit) {
+            return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+        });
+        if (!ascii)
+            continue;
+        intoAscii.push_back(character);
+        ASSERT_TRUE(SearchExcerpt::holdsFoldingIntoAscii(text.toStdString())) << std::hex << unsigned(character);
+        // Past "s", "f", "i", "l", "t" and "k", only an "a" before "ʾ" (U+02BE) and an "n"
+        // after "ʼ" (U+02BC), characters a needle's following letters never hold.
+        for (qsizetype index = 0; index < key.size(); ++index) {
+            const QChar unit = key.at(index);
+            if (unit.unicode() >= 0x80 || QStringView(u"sfiltk").contains(unit))
+                continue;
+            const bool endingA = unit == u'a' && index + 1 < key.size() && key.at(index + 1) == QChar(0x02BE);
+            const bool startingN = unit == u'n' && index > 0 && key.at(index - 1) == QChar(0x02BC);
+            EXPECT_TRUE(endingA || startingN) << std::hex << unsigned(character);
+            EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(key.mid(index + (endingA ? 1 : -1), 1)).has_value());
+        }
+    }
+    // ß, İ, ŉ, ſ, ẚ, ẞ, the Kelvin sign and the ligatures; ǰ and ẖ to ẙ, which full case
+    // folding writes as a letter and a mark, compose again.
+    EXPECT_EQ(intoAscii,
+        (std::vector<char32_t> {0xDF, 0x130, 0x149, 0x17F, 0x1E9A, 0x1E9E, 0x212A, 0xFB00, 0xFB01, 0xFB02, 0xFB03,
+            0xFB04, 0xFB05, 0xFB06}));
+    EXPECT_FALSE(SearchExcerpt::holdsFoldingIntoAscii("s\xc3\xa1"
+                                                      "ch \xe1\xba\x9b \xef\xac\x87 \xe1\xba"));
+}
+
+TEST(SearchExcerptBodyNeedle, FollowsALatinLetterWithTheLettersAfterItInTheWord)
+{
+    const std::optional<SearchExcerpt::BodyNeedle> needle = SearchExcerpt::bodyNeedleOf(u"ng\u01B0\u1EDDi \u0111i"_s);
+    ASSERT_TRUE(needle);
+    EXPECT_TRUE(needle->foldingMatters); // the "i"
+    EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(u"s\u00E1ch ph\u1EA3n"_s)->foldingMatters);
+    EXPECT_TRUE(SearchExcerpt::bodyNeedleOf(u"\u00E9ka"_s)->foldingMatters);
+    EXPECT_TRUE(SearchExcerpt::bodyNeedleOf(u"\u00E9a"_s)->foldingMatters);
+    EXPECT_FALSE(SearchExcerpt::bodyNeedleOf(u"\u00E9ab"_s)->foldingMatters);
+    EXPECT_EQ(needle->character, "\xc6\xb0"); // ư
+    EXPECT_EQ(needle->capitals, std::vector<std::string> {"\xc6\xaf"});
+    // ờ with its capital, then i: đ ends them, and the space before it goes.
+    EXPECT_EQ(
+        needle->following, (std::vector<std::vector<std::string>> {{"\xe1\xbb\x9d", "\xe1\xbb\x9c"}, {"i", "I"}}));
+    const struct
+    {
+        std::string utf8;
+        bool follows;
+    } cases[] = {
+        {"\xe1\xbb\x9di", true},
+        {"\xe1\xbb\x9cI", true},
+        {"<em>\xe1\xbb\x9d</em><b>i", true},
+        {"\xe1\xbb\x9d i", false},
+        {"\xe1\xbb\x9d<em", false},
+        {"\xe1\xbb\x9b", false},
+        {"", false},
+    };
+    for (const auto &followCase : cases)
+        EXPECT_EQ(SearchExcerpt::followsAt(followCase.utf8, 0, *needle), followCase.follows) << followCase.utf8;
+
+    // A phrase: its space stands for any white space and tags, or none.
+    const std::optional<SearchExcerpt::BodyNeedle> phrase = SearchExcerpt::bodyNeedleOf(u"s\u00E1ch ph\u1EA3n"_s);
+    ASSERT_TRUE(phrase);
+    EXPECT_EQ(phrase->following,
+        (std::vector<std::vector<std::string>> {
+            {"c", "C"}, {"h", "H"}, {}, {"p", "P"}, {"h", "H"}, {"\xe1\xba\xa3", "\xe1\xba\xa2"}, {"n", "N"}}));
+    const struct
+    {
+        std::string utf8;
+        bool follows;
+    } phraseCases[] = {
+        {"ch ph\xe1\xba\xa3n", true},
+        {"CH PH\xe1\xba\xa2N", true},
+        {"ch\xc2\xa0<br>\xe3\x80\x80\t ph\xe1\xba\xa3n", true},
+        {"ch\xe2\x80\xaf\xe2\x81\x9f\xe1\x9a\x80\xc2\x85\xe2\x80\xa8ph\xe1\xba\xa3n", true},
+        {"chph\xe1\xba\xa3n", true},
+        {"ch x ph\xe1\xba\xa3n", false},
+        {"ch\xe2\x80\x8bph\xe1\xba\xa3n", false}, // a zero-width space is no white space
+        {"ch ph\xe1\xba\xa1n", false},
+    };
+    for (const auto &phraseCase : phraseCases)
+        EXPECT_EQ(SearchExcerpt::followsAt(phraseCase.utf8, 0, *phrase), phraseCase.follows) << phraseCase.utf8;
+    // Every white space character QChar knows is passed by.
+    for (char32_t character = 0; character < 0x110000; ++character) {
+        if ((character >= 0xD800 && character <= 0xDFFF) || !QChar::isSpace(character))
+            continue;
+        const std::string utf8 = "ch" + QString::fromUcs4(&character, 1).toStdString() + "ph\xe1\xba\xa3n";
+        EXPECT_TRUE(SearchExcerpt::followsAt(utf8, 0, *phrase)) << std::hex << unsigned(character);
     }
 }
 
@@ -803,6 +949,7 @@ TEST(SearchExcerptBodyNeedle, PairsAreOfCharactersOfTheNeedlesKindsThatFollowEac
         {u"\u8BFB\u304C\u4E66"_s, {}}, // kana between
         {u"\uAC00\uAC01"_s, {"\xea\xb0\x80\xea\xb0\x81"}},
         {u"\u0E2B\u0E19"_s, {"\xe0\xb8\xab\xe0\xb8\x99"}},
+        {u"\u0E2B\u0E3A\u0E38"_s, {}}, // marks of classes 9 and 103
         {u"a\u8BFB b\u4E66"_s, {}},
         {u"\u8BFB"_s, {}},
     };
@@ -837,6 +984,33 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
             u"\u0E2B\u0E19\u0E31\u0E07"_s, true},
         {"a pair whose second syllable comes from jamo", filler + u"<p>\uAC00\u1100\u1161\u11A8</p>"_s,
             u"\uAC00\uAC01"_s, true},
+        {"Thai marks out of canonical order", filler + u"<p>\u0E2B\u0E38\u0E3A</p>"_s, u"\u0E2B\u0E3A\u0E38"_s, true},
+        {"a Vietnamese word late", filler + u"<p>Nh\u1EEFng cu\u1ED1n s\u00E1ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word in capitals", filler + u"<p>S\u00C1CH</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word decomposed", filler + u"<p>sa\u0301ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese capital decomposed", filler + u"<p>SA\u0301CH</p>"_s, u"s\u00E1ch"_s, true},
+        {"a mark out of the block composing", filler + u"<p>sa\u0341ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word split by a tag", filler + u"<p>s\u00E1<em>ch</em></p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word with two marks", filler + u"<p>VI\u1EC6T</p>"_s, u"vi\u1EC7t"_s, true},
+        {"two marks in the other order", filler + u"<p>vie\u0302\u0323t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"a letter with one of the marks", filler + u"<p>vi\u1EB9\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"a Vietnamese word missing", filler + u"<p>sach s\u00E0ch</p>"_s, u"s\u00E1ch"_s, false},
+        {"the letters after the needle apart", filler + u"<p>s\u00E1 ch s\u00E1&amp;ch s\u00E1c</p>"_s, u"s\u00E1ch"_s,
+            false},
+        {"the needle early, the word late",
+            filler + u"<p>s\u00E1 ch</p>"_s + filler + u"<p>x <b>S\u00C1</b><i>C</i>h</p>"_s, u"s\u00E1ch"_s, true},
+        {"a word in capitals with diacritics after the needle", filler + u"<p>NG\u01AF\u1EDCI</p>"_s,
+            u"ng\u01B0\u1EDDi"_s, true},
+        {"a sharp s after the needle", filler + u"<p>\u00E9\u00DF</p>"_s, u"\u00E9ss"_s, true},
+        {"a capital sharp s after the needle", filler + u"<p>\u00C9\u1E9E</p>"_s, u"\u00E9ss"_s, true},
+        {"a long s after the needle", filler + u"<p>\u00E9\u017F</p>"_s, u"\u00E9s"_s, true},
+        {"the Kelvin sign after the needle", filler + u"<p>\u00E9\u212A</p>"_s, u"\u00E9k"_s, true},
+        {"a ligature after the needle", filler + u"<p>\u00E9\uFB01</p>"_s, u"\u00E9fi"_s, true},
+        {"a dotted capital I after the needle", filler + u"<p>\u00E9\u0130x</p>"_s, u"\u00E9\u0130x"_s, true},
+        {"an h with a line below after the needle", filler + u"<p>\u00E9\u1E96</p>"_s, u"\u00E9\u1E96"_s, true},
+        {"the long s with a dot above as the needle", filler + u"<p>\u1E9B</p>"_s, u"\u1E61"_s, true},
+        {"a letter after the needle decomposed", filler + u"<p>vie\u0323\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"Thai marks between the needle's letters", filler + u"<p>\u00E9\u0E31s</p>"_s, u"\u00E9s"_s, false},
         {"a word in no line", filler, u"\u8BFB\u4E66"_s, false},
         {"a word in the title only", filler, u"\u6807"_s, true},
     };
@@ -847,6 +1021,46 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         const SearchExcerpt excerpt(bodyCase.word, {bodyCase.word});
         const std::optional<SearchSnippet> expected = excerpt.snippet(bodyCase.body, title, QString(), QString());
         EXPECT_EQ(expected.has_value(), bodyCase.found);
+        EXPECT_EQ(excerpt.snippetOfUtf8(
+                      std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
+            expected);
+    }
+}
+
+// Two words, each with a needle: pieces are passed by while they can hold neither the
+// phrase nor, before a line with a word is found, a word.
+TEST(SearchExcerptBodyNeedle, PassesByPiecesWithoutThePhraseOrAWord)
+{
+    const QString filler = u"<p>the slow reading \u4E00\u4E8C \u0111i</p>"_s.repeated(30);
+    const QStringList words {u"s\u00E1ch"_s, u"ph\u1EA3n"_s};
+    const struct
+    {
+        const char *name;
+        QString body;
+        const char *findTerm; // none: the excerpt comes from the title
+    } cases[] = {
+        {"a word early, the phrase late",
+            filler + u"<p>ph\u1EA3n</p>"_s + filler + u"<p>x S\u00C1CH PH\u1EA2N</p>"_s + filler,
+            "s\u00E1ch ph\u1EA3n"},
+        {"a word only", filler + u"<p>s\u00E1ch</p>"_s + filler, "s\u00E1ch"},
+        {"the other word only, late", filler + filler + u"<p>ph\u1EA3n</p>"_s, "ph\u1EA3n"},
+        {"the phrase across a tag", filler + u"<p>s\u00E1<em>ch</em> ph\u1EA3n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the phrase decomposed", filler + u"<p>sa\u0301ch pha\u0309n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the phrase across a line break", filler + u"<p>s\u00E1ch<br>ph\u1EA3n</p>"_s, "s\u00E1ch ph\u1EA3n"},
+        {"the words in two blocks", filler + u"<p>s\u00E1ch</p><p>ph\u1EA3n</p>"_s, "s\u00E1ch"},
+        {"neither word", filler, nullptr},
+    };
+    const QString title = u"s\u00E1ch"_s;
+    const SearchExcerpt excerpt(words.join(u' '), words);
+    for (const auto &bodyCase : cases) {
+        SCOPED_TRACE(bodyCase.name);
+        const QByteArray utf8 = bodyCase.body.toUtf8();
+        const std::optional<SearchSnippet> expected = plainSnippet(bodyCase.body, title, QString(), QString(), words);
+        ASSERT_TRUE(expected);
+        if (bodyCase.findTerm)
+            EXPECT_EQ(expected->findTerm, QString::fromUtf8(bodyCase.findTerm));
+        else
+            EXPECT_EQ(expected->text, title);
         EXPECT_EQ(excerpt.snippetOfUtf8(
                       std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
             expected);

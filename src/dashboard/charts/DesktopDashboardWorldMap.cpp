@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 
+#include "dashboard/charts/DashboardCountryList.h"
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
@@ -362,11 +363,23 @@ void DesktopDashboardWorldMap::build()
     legend->setObjectName(u"legend"_s);
     column->addWidget(legend);
 
-    // The country list comes later; an honest panel holds its place.
-    auto *countries = label(u"pending-dashboard-world-countries"_s, systemFont(12), DesktopDashboardTheme::muted, this);
-    countries->setObjectName(u"pending-dashboard-world-countries"_s);
-    countries->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    countries->setWordWrap(true);
+    // The country list reads the report and the four state values and changes them here.
+    auto *countries = new DashboardCountryList(
+        {[this]() -> const DesktopDashboardMapReport & { return m_report; },
+            [this] {
+                return DashboardCountryListState {m_selectedCountry, m_selectedSite, m_isPlaying, m_presentedCountry};
+            },
+            [this](const Row &row) { choose(row); },
+            [this] {
+                m_selectedCountry.reset();
+                m_selectedSite.reset();
+                m_isPlaying = false;
+                m_presentedCountry.reset();
+                Q_EMIT stateChanged();
+                refresh();
+            }},
+        m_language, this);
+    connect(this, &DesktopDashboardWorldMap::stateChanged, countries, &DashboardCountryList::refresh);
 
     if (m_wide) {
         auto *row = new QHBoxLayout;

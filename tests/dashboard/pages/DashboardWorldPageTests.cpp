@@ -220,6 +220,8 @@ TEST_P(DashboardWorldPageScreens, PlayingAndChosen)
     map()->choose(japan);
     map()->chooseSite(u"asset"_s);
     ASSERT_EQ(map()->selectedCountry(), u"JP"_s);
+    // The country list lists the website's rows under the country's card: laid out again.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QImage chosen = view->grab().toImage();
     testing::saveScreenshot(chosen, u"dashboard-world-chosen-"_s + suffix);
     checkTag(chosen, japan, u"chosen"_s);
