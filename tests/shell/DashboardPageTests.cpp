@@ -299,8 +299,8 @@ TEST_F(DashboardWalkTest, EveryDashboardPageAndSheetOpensInEveryLanguage)
             const QString name = raw(opener.detail);
             SCOPED_TRACE(name.toStdString());
             if (screen->page() != opener.page) {
-                QTest::mouseClick(qobject_cast<QAbstractButton *>(shown(u"dashboard-view-"_s + raw(opener.page))),
-                    Qt::LeftButton);
+                QTest::mouseClick(
+                    qobject_cast<QAbstractButton *>(shown(u"dashboard-view-"_s + raw(opener.page))), Qt::LeftButton);
                 ASSERT_TRUE(testing::spinUntil([&] { return screen->page() == opener.page; }));
             }
             auto *button = qobject_cast<QAbstractButton *>(shown(opener.button));
@@ -313,14 +313,13 @@ TEST_F(DashboardWalkTest, EveryDashboardPageAndSheetOpensInEveryLanguage)
             })) << "the sheet never opened";
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
             EXPECT_EQ(screen->detail(), opener.detail);
-            EXPECT_EQ(missing({u"dashboard-detail-"_s + name, u"dashboard-detail-title"_s, u"dashboard-detail-close"_s}),
-                "");
+            EXPECT_EQ(
+                missing({u"dashboard-detail-"_s + name, u"dashboard-detail-title"_s, u"dashboard-detail-close"_s}), "");
             EXPECT_EQ(pendingParts(), "");
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             checkShot(sheet->grab().toImage(), u"dashboard-window-sheet-"_s + name + u'-' + code,
                 sheet->findChild<QWidget *>(u"dashboard-detail-title"_s), sheet);
-            QTest::mouseClick(
-                qobject_cast<QAbstractButton *>(sheet->findChild<QWidget *>(u"dashboard-detail-close"_s)),
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(sheet->findChild<QWidget *>(u"dashboard-detail-close"_s)),
                 Qt::LeftButton);
             ASSERT_TRUE(testing::spinUntil([&] { return screen->sheet() == nullptr && !screen->detail(); }))
                 << "the sheet did not close";

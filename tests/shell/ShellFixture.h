@@ -18,12 +18,12 @@
 #include "shell/MenuCommands.h"
 #include "shell/NorvaleApp.h"
 #include "shell/ReaderWindow.h"
+#include "support/BuildTree.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
-#include "support/BuildTree.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -167,9 +167,8 @@ protected:
     // False starts with the opening video, as "norvale" without "--skip-opening" does.
     bool m_skipOpening = true;
     // The snapshot document the fake dashboard loader hands the window.
-    std::function<QByteArray(const snapshots::SiteHosts &)> m_dashboardDocument = [](const snapshots::SiteHosts &hosts) {
-        return snapshots::validMin(hosts);
-    };
+    std::function<QByteArray(const snapshots::SiteHosts &)> m_dashboardDocument
+        = [](const snapshots::SiteHosts &hosts) { return snapshots::validMin(hosts); };
 };
 
 } // namespace nvl::shelltest
