@@ -58,9 +58,9 @@ public:
 
     QString path() const { return QFile::decodeName(m_path); }
 
-    void writeAll(const QByteArray &bytes)
+    void writeAll(QByteArrayView bytes)
     {
-        const char *data = bytes.constData();
+        const char *data = bytes.data();
         qsizetype remaining = bytes.size();
         while (remaining > 0) {
             const ssize_t written = ::write(m_descriptor, data, size_t(remaining));
@@ -71,7 +71,19 @@ public:
             }
             data += written;
             remaining -= written;
+            m_written += written;
         }
+    }
+
+    // Asks the system to start writing what has been written so far, without waiting:
+    // while the producer makes the next pieces, the disk is already busy, and the
+    // final fsync() has little left to do.
+    void startWriteback()
+    {
+        // Only a hint: fsync() below is what makes the bytes durable.
+        if (m_written > m_writebackStart)
+            ::sync_file_range(m_descriptor, m_writebackStart, m_written - m_writebackStart, SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_written;
     }
 
     void flushAndClose(int permissions)
@@ -99,6 +111,8 @@ public:
 private:
     QByteArray m_path;
     int m_descriptor = -1;
+    off_t m_written = 0;
+    off_t m_writebackStart = 0;
     bool m_renamed = false;
 };
 
@@ -131,6 +145,12 @@ namespace AtomicFile {
 
 void write(const QString &path, const QByteArray &bytes, int permissions)
 {
+    write(
+        path, [&bytes](const Sink &sink) { sink(bytes); }, permissions);
+}
+
+void write(const QString &path, const std::function<void(const Sink &)> &produce, int permissions)
+{
     const QFileInfo target(path);
     const QString name = target.fileName();
     if (name.isEmpty())
@@ -146,7 +166,18 @@ void write(const QString &path, const QByteArray &bytes, int permissions)
     // for a leftover.
     const FolderLock hold(folder);
     TemporaryFile temporary(folder, name);
-    temporary.writeAll(bytes);
+    // Contents made piece by piece reach the disk while the next pieces are made, a few
+    // megabytes at a time. (Contents given whole are one piece, and fsync() does it all.)
+    constexpr qsizetype writebackStep = 4 * 1024 * 1024;
+    qsizetype unsynced = 0;
+    produce([&](QByteArrayView piece) {
+        if (unsynced >= writebackStep) {
+            temporary.startWriteback();
+            unsynced = 0;
+        }
+        temporary.writeAll(piece);
+        unsynced += piece.size();
+    });
     temporary.flushAndClose(permissions);
     temporary.renameTo(target.absoluteFilePath());
     syncFolder(hold, folder);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <stdexcept>
 
 namespace nvl {
@@ -34,6 +35,13 @@ namespace AtomicFile {
 
 // `permissions` are the final file's mode bits (0600: readable by the owner only).
 void write(const QString &path, const QByteArray &bytes, int permissions = 0644);
+
+// Receives the contents piece by piece, in order.
+using Sink = std::function<void(QByteArrayView)>;
+// Writes, as above, the bytes that `produce` hands to its sink: for contents far larger
+// than what is worth building whole in memory first. Whatever `produce` throws ends
+// the write like a failure of the disk (the target is left as it was) and is rethrown.
+void write(const QString &path, const std::function<void(const Sink &)> &produce, int permissions = 0644);
 
 // Removes the temporary files of killed writers from `folder`, one of the program's own,
 // the first time this process asks: files of the form above that no running writer

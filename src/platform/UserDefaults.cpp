@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Base64.h"
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
@@ -13,10 +14,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -79,16 +80,62 @@ QJsonValue encode(const QVariant &value)
     }
 }
 
+// The file read front to back through one small buffer that is reused. A snapshot's
+// text runs to tens of megabytes, and memory of that size, freshly mapped (a whole-file
+// buffer, or a mapping of the file), costs more to touch the first time than all the
+// work done in it; the system copies the file's pages into a warm buffer far faster.
+class FileText
+{
+public:
+    static constexpr qsizetype bufferSize = 256 * 1024; // a multiple of four: see DataValues
+
+    explicit FileText(QFile &file)
+        : m_file(file)
+    {
+    }
+
+    // What is buffered and not yet consumed, read on when nothing is; empty at the end of
+    // the file (or at a failed read, which leaves the text cut short, so the parse refuses it).
+    QByteArrayView available()
+    {
+        if (m_at == m_buffer.size()) {
+            m_offset += m_buffer.size();
+            m_buffer.resize(bufferSize);
+            const qint64 read = m_file.read(m_buffer.data(), bufferSize);
+            m_buffer.resize(std::max<qint64>(read, 0));
+            m_at = 0;
+        }
+        return QByteArrayView(m_buffer).sliced(m_at);
+    }
+
+    void consume(qsizetype count) { m_at += count; }
+
+    // The position in the file of the first byte not consumed.
+    qint64 offset() const { return m_offset + m_at; }
+
+private:
+    QFile &m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    qint64 m_offset = 0;
+};
+
+// Where the text of a string lies in the file: its bytes between the quotes.
+struct FileSpan
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 // The text of every string that is the value of a member named "data" (the tag of bytes),
 // cut out of the file before it is parsed: a snapshot's Base64 runs to tens of megabytes,
 // and Qt's parser would copy it into a string twice that size before it is decoded.
-// Each such value is replaced by its index in `pieces`, so every "data" string the parser
-// then gives is one of these; a piece is the raw text between the quotes, escapes and all,
-// and points into the file's bytes, which outlive the decoding.
+// Each such value is replaced by its index in `values`, so every "data" string the parser
+// then gives is one of these; the value itself is read from the file when it is decoded.
 struct CutText
 {
     QByteArray text;
-    QList<QByteArray> pieces;
+    QList<FileSpan> values;
 };
 
 bool isJsonSpace(char c)
@@ -109,136 +156,155 @@ std::optional<QString> unescaped(QByteArrayView raw)
     }
 }
 
-CutText cutDataValues(const QByteArray &text)
+CutText cutDataValues(FileText &file)
 {
     CutText cut;
-    const char *const begin = text.constData();
-    const char *const end = begin + text.size();
-    const char *copied = begin; // text before this is in cut.text
     bool afterDataKey = false; // the last token was the string "data"
     bool atDataValue = false; // ... followed by its colon
-    for (const char *p = begin; p < end;) {
-        const char c = *p;
-        if (c != '"') {
+    while (true) {
+        QByteArrayView view = file.available();
+        if (view.isEmpty())
+            return cut;
+        // Between strings.
+        qsizetype at = 0;
+        for (; at < view.size() && view[at] != '"'; ++at) {
+            const char c = view[at];
             if (c == ':') {
                 atDataValue = afterDataKey;
                 afterDataKey = false;
             } else if (!isJsonSpace(c)) {
                 afterDataKey = atDataValue = false;
             }
-            ++p;
+        }
+        cut.text.append(view.first(at));
+        file.consume(at);
+        if (at == view.size())
             continue;
+        // A string: it ends at the first quote that no backslash escapes.
+        cut.text.append('"');
+        file.consume(1);
+        const qint64 start = file.offset();
+        const bool dataValue = atDataValue;
+        QByteArray shortText; // the first bytes of another string, enough to tell "data"
+        bool escaped = false;
+        bool closed = false;
+        while (!closed) {
+            view = file.available();
+            if (view.isEmpty())
+                return cut; // unterminated: the parser refuses the text
+            const char *const begin = view.data();
+            const char *const stop = begin + view.size();
+            const char *p = begin;
+            const char *quote = nullptr; // the next quote at or after p, once looked for
+            bool lookedForQuote = false;
+            while (p < stop) {
+                if (escaped) {
+                    escaped = false;
+                    ++p;
+                    continue;
+                }
+                if (!lookedForQuote || (quote && quote < p)) {
+                    quote = static_cast<const char *>(std::memchr(p, '"', size_t(stop - p)));
+                    lookedForQuote = true;
+                }
+                const char *const limit = quote ? quote : stop;
+                if (const auto *slash = static_cast<const char *>(std::memchr(p, '\\', size_t(limit - p)))) {
+                    p = slash + 1;
+                    escaped = true;
+                } else {
+                    p = limit;
+                    closed = quote != nullptr;
+                    break;
+                }
+            }
+            const qsizetype end = p - begin;
+            if (!dataValue) {
+                cut.text.append(view.first(end));
+                if (shortText.size() <= 32)
+                    shortText.append(view.first(std::min<qsizetype>(end, 33 - shortText.size())));
+            }
+            file.consume(end);
         }
-        // A string: its closing quote is the first one after an even run of backslashes.
-        const char *const start = p + 1;
-        const char *close = start;
-        while (true) {
-            close = static_cast<const char *>(std::memchr(close, '"', size_t(end - close)));
-            if (!close)
-                return {text, {}}; // unterminated: the parser refuses the whole text
-            const char *slashes = close;
-            while (slashes > start && slashes[-1] == '\\')
-                --slashes;
-            if ((close - slashes) % 2 == 0)
-                break;
-            ++close;
-        }
-        const QByteArrayView raw(start, close - start);
-        if (atDataValue) {
-            cut.text.append(copied, start - copied);
-            cut.text.append(QByteArray::number(cut.pieces.size()));
-            cut.pieces.append(QByteArray::fromRawData(start, raw.size()));
-            copied = close;
+        const qint64 length = file.offset() - start;
+        file.consume(1);
+        if (dataValue) {
+            cut.text.append(QByteArray::number(cut.values.size()));
+            cut.values.append({start, length});
             afterDataKey = false;
         } else {
-            afterDataKey = raw.size() <= 32 && unescaped(raw) == u"data"_s;
+            afterDataKey = length <= 32 && unescaped(shortText) == u"data"_s;
         }
+        cut.text.append('"');
         atDataValue = false;
-        p = close + 1;
     }
-    if (cut.pieces.isEmpty())
-        return {text, {}};
-    cut.text.append(copied, end - copied);
-    return cut;
 }
 
-// Base64 as QByteArray::toBase64() writes it (standard alphabet, padded), straight into
-// `out`: a snapshot's bytes are encoded without another buffer of their size.
-void appendBase64(QByteArray &out, const QByteArray &bytes)
+// The "data" values cut out of the file, decoded as the parsed entries ask for them.
+class DataValues
 {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const qsizetype at = out.size();
-    out.resize(at + (bytes.size() + 2) / 3 * 4);
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const unsigned char *const whole = in + bytes.size() / 3 * 3;
-    char *o = out.data() + at;
-    for (; in != whole; in += 3, o += 4) {
-        const unsigned group = unsigned(in[0]) << 16 | unsigned(in[1]) << 8 | in[2];
-        o[0] = alphabet[group >> 18];
-        o[1] = alphabet[(group >> 12) & 63];
-        o[2] = alphabet[(group >> 6) & 63];
-        o[3] = alphabet[group & 63];
+public:
+    DataValues(QFile &file, QList<FileSpan> spans)
+        : m_file(file)
+        , m_spans(std::move(spans))
+    {
     }
-    const qsizetype rest = bytes.size() % 3;
-    if (rest > 0) {
-        const unsigned group = unsigned(in[0]) << 16 | (rest == 2 ? unsigned(in[1]) << 8 : 0u);
-        o[0] = alphabet[group >> 18];
-        o[1] = alphabet[(group >> 12) & 63];
-        o[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
-        o[3] = '=';
-    }
-}
 
-// Decodes Base64 in the one form appendBase64() writes; nullopt for anything else, which
-// QByteArray::fromBase64Encoding() then judges as it always has.
-std::optional<QByteArray> decodeWrittenBase64(QByteArrayView text)
-{
-    static constexpr auto table = [] {
-        std::array<unsigned char, 256> values {};
-        values.fill(0xff);
-        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (unsigned index = 0; index < 64; ++index)
-            values[static_cast<unsigned char>(alphabet[index])] = static_cast<unsigned char>(index);
-        return values;
-    }();
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    qsizetype padding = 0;
-    if (!text.isEmpty() && text.back() == '=')
-        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    const qsizetype body = text.isEmpty() ? 0 : text.size() - 4; // the last group may hold padding
-    QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
-    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    auto *o = reinterpret_cast<unsigned char *>(bytes.data());
-    unsigned invalid = 0;
-    for (qsizetype index = 0; index < body; index += 4, o += 3) {
-        const unsigned a = table[in[index]], b = table[in[index + 1]], c = table[in[index + 2]],
-                       d = table[in[index + 3]];
-        invalid |= a | b | c | d;
-        const unsigned group = a << 18 | b << 12 | c << 6 | d;
-        o[0] = static_cast<unsigned char>(group >> 16);
-        o[1] = static_cast<unsigned char>(group >> 8);
-        o[2] = static_cast<unsigned char>(group);
-    }
-    if (!text.isEmpty()) {
-        const unsigned char *last = in + body;
-        const unsigned a = table[last[0]], b = table[last[1]];
-        const unsigned c = padding == 2 ? 0 : table[last[2]];
-        const unsigned d = padding >= 1 ? 0 : table[last[3]];
-        invalid |= a | b | c | d;
-        const unsigned group = a << 18 | b << 12 | c << 6 | d;
-        o[0] = static_cast<unsigned char>(group >> 16);
-        if (padding < 2)
-            o[1] = static_cast<unsigned char>(group >> 8);
-        if (padding < 1)
-            o[2] = static_cast<unsigned char>(group);
-    }
-    if (invalid & 0xc0)
-        return std::nullopt;
-    return bytes;
-}
+    qsizetype size() const { return m_spans.size(); }
 
-QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByteArray> &pieces)
+    // The bytes of the value at `index`, when its text is Base64 in the form the store
+    // writes, decoded a buffer at a time straight into the result.
+    std::optional<QByteArray> strict(qsizetype index)
+    {
+        const FileSpan span = m_spans.at(index);
+        if (span.length % 4 != 0)
+            return std::nullopt;
+        // The padding, which the last two characters tell, gives the size of the bytes.
+        const QByteArray ending = span.length > 0 ? read(span.offset + span.length - 2, 2) : QByteArray();
+        if (ending.size() != std::min<qint64>(span.length, 2) || !m_file.seek(span.offset))
+            return std::nullopt;
+        const qsizetype padding = ending.endsWith("==") ? 2 : ending.endsWith('=') ? 1 : 0;
+        QByteArray bytes(span.length / 4 * 3 - padding, Qt::Uninitialized);
+        char *out = bytes.data();
+        m_buffer.resize(FileText::bufferSize);
+        for (qint64 done = 0; done < span.length;) {
+            const qint64 wanted = std::min<qint64>(FileText::bufferSize, span.length - done);
+            if (m_file.read(m_buffer.data(), wanted) != wanted)
+                return std::nullopt;
+            const QByteArrayView part(m_buffer.constData(), wanted);
+            const bool last = done + wanted == span.length;
+            // Padding stands at the end only.
+            if ((!last && part.endsWith('=')) || !base64::decodeStrictInto(part, out))
+                return std::nullopt;
+            out += wanted / 4 * 3;
+            done += wanted;
+        }
+        return bytes;
+    }
+
+    // The raw text of the value at `index`, escapes and all.
+    std::optional<QByteArray> raw(qsizetype index)
+    {
+        const FileSpan span = m_spans.at(index);
+        QByteArray text = read(span.offset, span.length);
+        if (text.size() != span.length)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    QByteArray read(qint64 offset, qint64 length)
+    {
+        if (!m_file.seek(offset))
+            return {};
+        return m_file.read(length);
+    }
+
+    QFile &m_file;
+    QList<FileSpan> m_spans;
+    QByteArray m_buffer;
+};
+
+QVariant decode(const QJsonValue &stored, const QString &path, DataValues &dataValues)
 {
     const json::Object object(stored, path);
     if (object.raw().size() != 1)
@@ -262,12 +328,12 @@ QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByte
         // Every "data" string was cut out before the parse and stands here as its index.
         bool ok = false;
         const qsizetype index = object.string(tag).toLongLong(&ok);
-        if (!ok || index < 0 || index >= pieces.size())
+        if (!ok || index < 0 || index >= dataValues.size())
             throw json::JsonError(inner, u"expected Base64 text"_s);
-        const QByteArray &raw = pieces.at(index);
-        if (std::optional<QByteArray> bytes = decodeWrittenBase64(raw))
+        if (std::optional<QByteArray> bytes = dataValues.strict(index))
             return *std::move(bytes);
-        const std::optional<QString> text = unescaped(raw);
+        const std::optional<QByteArray> raw = dataValues.raw(index);
+        const std::optional<QString> text = raw ? unescaped(*raw) : std::nullopt;
         if (!text)
             throw json::JsonError(inner, u"expected Base64 text"_s);
         const auto bytes = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -279,14 +345,14 @@ QVariant decode(const QJsonValue &stored, const QString &path, const QList<QByte
         const json::Array array = object.array(tag);
         QVariantList items;
         for (qsizetype index = 0; index < array.size(); ++index)
-            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']', pieces));
+            items.append(decode(array.value(index), inner + u'[' + QString::number(index) + u']', dataValues));
         return items;
     }
     if (tag == dictTag) {
         const json::Object members = object.object(tag);
         QVariantMap map;
         for (const QString &key : members.keys())
-            map.insert(key, decode(members.value(key), inner + u'.' + key, pieces));
+            map.insert(key, decode(members.value(key), inner + u'.' + key, dataValues));
         return map;
     }
     throw json::JsonError(path, u"unknown type "_s + tag);
@@ -301,46 +367,122 @@ QStringList jsonOrder(const QStringList &keys)
     return object.keys();
 }
 
+// The stored text as it is made: whole in memory, or, given a sink, handed on in pieces
+// of about `pieceSize` so that a snapshot's Base64 never stands whole in memory (on the
+// way to the disk, touching tens of megabytes of fresh memory costs more than encoding).
+class EncodedText
+{
+public:
+    static constexpr qsizetype pieceSize = 256 * 1024;
+
+    explicit EncodedText(const AtomicFile::Sink *sink = nullptr, qsizetype sizeHint = 0)
+        : m_sink(sink)
+    {
+        m_text.reserve(sink ? pieceSize + 1024 : sizeHint);
+    }
+
+    void append(QByteArrayView text)
+    {
+        m_text.append(text);
+        handOnWhenFull();
+    }
+    void append(char c) { m_text.append(c); }
+
+    // `bytes` as Base64.
+    void appendBytes(QByteArrayView bytes)
+    {
+        if (!m_sink) {
+            base64::append(m_text, bytes);
+            return;
+        }
+        // Whole groups of three bytes per piece: only the last piece may end in padding.
+        constexpr qsizetype bytesPerPiece = pieceSize / 4 * 3;
+        for (qsizetype at = 0; at < bytes.size(); at += bytesPerPiece) {
+            base64::append(m_text, bytes.sliced(at, std::min(bytesPerPiece, bytes.size() - at)));
+            handOnWhenFull();
+        }
+    }
+
+    // The rest to the sink; or the whole text, when there is none.
+    QByteArray finish()
+    {
+        if (!m_sink)
+            return std::move(m_text);
+        if (!m_text.isEmpty())
+            (*m_sink)(m_text);
+        m_text.resize(0);
+        return {};
+    }
+
+private:
+    void handOnWhenFull()
+    {
+        if (!m_sink || m_text.size() < pieceSize)
+            return;
+        (*m_sink)(m_text);
+        m_text.resize(0); // keeps the capacity: the next piece reuses the same memory
+    }
+
+    const AtomicFile::Sink *m_sink;
+    QByteArray m_text;
+};
+
 // Appends `value`'s stored form, exactly as json::write(encode(value)) writes it, with
 // bytes written as Base64 straight into the text: through QJsonValue a snapshot's
 // Base64 became a string of twice its size, then escaped and converted once more.
-void appendEncoded(QByteArray &out, const QVariant &value)
+void appendEncoded(EncodedText &out, const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QByteArray:
-        out += "{\"data\":\"";
-        appendBase64(out, value.toByteArray());
-        out += "\"}";
+        out.append("{\"data\":\"");
+        out.appendBytes(value.toByteArray());
+        out.append("\"}");
         return;
     case QMetaType::QVariantList: {
-        out += "{\"list\":[";
+        out.append("{\"list\":[");
         const QVariantList items = value.toList();
         for (qsizetype index = 0; index < items.size(); ++index) {
             if (index > 0)
-                out += ',';
+                out.append(',');
             appendEncoded(out, items.at(index));
         }
-        out += "]}";
+        out.append("]}");
         return;
     }
     case QMetaType::QVariantMap: {
-        out += "{\"dict\":{";
+        out.append("{\"dict\":{");
         const QVariantMap map = value.toMap();
         bool first = true;
         for (const QString &key : jsonOrder(map.keys())) {
             if (!first)
-                out += ',';
+                out.append(',');
             first = false;
-            out += json::write(QJsonValue(key));
-            out += ':';
+            out.append(json::write(QJsonValue(key)));
+            out.append(':');
             appendEncoded(out, map.value(key));
         }
-        out += "}}";
+        out.append("}}");
         return;
     }
     default:
-        out += json::write(encode(value));
+        out.append(json::write(encode(value)));
     }
+}
+
+// The whole file's text: `values` as one JSON object in Qt's order of keys.
+void appendFile(EncodedText &out, const QVariantMap &values)
+{
+    out.append('{');
+    bool first = true;
+    for (const QString &key : jsonOrder(values.keys())) {
+        if (!first)
+            out.append(',');
+        first = false;
+        out.append(json::write(QJsonValue(key)));
+        out.append(':');
+        appendEncoded(out, values.value(key));
+    }
+    out.append('}');
 }
 
 // About the size of the values' stored form, so that the text grows in one step.
@@ -391,13 +533,13 @@ bool sameStored(const QVariant &a, const QVariant &b)
     }
 }
 
-void writeFile(const QString &filePath, const QByteArray &contents)
+void writeFile(const QString &filePath, const std::function<void(const AtomicFile::Sink &)> &produce)
 {
     try {
         const QString folder = QFileInfo(filePath).absolutePath();
         AtomicFile::ensureDirectory(folder);
         AtomicFile::removeLeftovers(folder);
-        AtomicFile::write(filePath, contents, 0600);
+        AtomicFile::write(filePath, produce, 0600);
     } catch (const FileError &error) {
         qCWarning(lcUserDefaults) << "Settings could not be saved:" << error.what();
     }
@@ -466,7 +608,7 @@ private:
             m_pending.reset();
             m_writing = true;
             lock.unlock();
-            writeFile(m_filePath, contents);
+            writeFile(m_filePath, [&contents](const AtomicFile::Sink &sink) { sink(contents); });
             lock.lock();
             m_writing = false;
             m_idle.notify_all();
@@ -641,12 +783,12 @@ void UserDefaults::load()
     QFile file(m_filePath);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
         return;
     }
-    const QByteArray contents = file.readAll(); // the pieces point into it
-    const CutText cut = cutDataValues(contents);
+    FileText text(file);
+    CutText cut = cutDataValues(text);
     QJsonObject stored;
     try {
         stored = json::Object(json::parse(cut.text)).raw();
@@ -654,10 +796,11 @@ void UserDefaults::load()
         qCWarning(lcUserDefaults) << "Settings file is damaged:" << m_filePath << error.what();
         return;
     }
+    DataValues dataValues(file, std::move(cut.values));
     // One damaged entry costs that setting only.
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         try {
-            m_values.insert(it.key(), decode(it.value(), it.key(), cut.pieces));
+            m_values.insert(it.key(), decode(it.value(), it.key(), dataValues));
         } catch (const json::JsonError &error) {
             qCWarning(lcUserDefaults) << "Setting is damaged:" << error.what();
         }
@@ -666,19 +809,9 @@ void UserDefaults::load()
 
 QByteArray UserDefaults::encoded() const
 {
-    QByteArray out = "{";
-    out.reserve(encodedSizeHint(QVariant(m_values)));
-    bool first = true;
-    for (const QString &key : jsonOrder(m_values.keys())) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += json::write(QJsonValue(key));
-        out += ':';
-        appendEncoded(out, m_values.value(key));
-    }
-    out += '}';
-    return out;
+    EncodedText out(nullptr, encodedSizeHint(QVariant(m_values)));
+    appendFile(out, m_values);
+    return out.finish();
 }
 
 void UserDefaults::save()
@@ -686,7 +819,12 @@ void UserDefaults::save()
     // A background write still waiting holds older values than these.
     if (m_writer)
         m_writer->discard();
-    writeFile(m_filePath, encoded());
+    // Encoded straight into the file, a piece at a time.
+    writeFile(m_filePath, [this](const AtomicFile::Sink &sink) {
+        EncodedText out(&sink);
+        appendFile(out, m_values);
+        out.finish();
+    });
 }
 
 } // namespace nvl

@@ -137,6 +137,9 @@ TEST_F(DesktopProfileChapterSelectorTest, AChangeOfWhatAButtonDrawsDrawsItAnew)
         std::function<void()> change;
     } changes[] = {
         {"another selection", [&] { selector->setSelected(2); }},
+        // Back and forth: each button draws from the picture it kept of its look before.
+        {"the selection back", [&] { selector->setSelected(1); }},
+        {"the selection forth", [&] { selector->setSelected(2); }},
         {"focus on another button", [&] { focus(0); }},
         {"narrower",
             [&] {

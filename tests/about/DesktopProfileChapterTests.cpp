@@ -1,4 +1,5 @@
 #include "about/profile/DesktopProfileApproachChapter.h"
+#include "about/profile/DesktopProfileChapterKit.h"
 #include "about/profile/DesktopProfileChapterSelector.h"
 #include "about/profile/DesktopProfileExperienceChapter.h"
 #include "about/profile/DesktopProfileJourneyDiagram.h"
@@ -203,6 +204,78 @@ TEST_F(DesktopProfileChapterTest, TheExperienceCaptionShowsTheSelectedJourneyOnl
     EXPECT_EQ(chapter->findChild<QLabel *>(u"about-experience-current"_s)->textFormat(), Qt::PlainText);
     EXPECT_NE(chapter->findChild<QLabel *>(u"about-experience-title-0"_s), nullptr);
     EXPECT_EQ(chapter->findChild<QLabel *>(u"about-experience-title-2"_s), nullptr);
+}
+
+TEST_F(DesktopProfileChapterTest, TheExperienceCaptionDrawsItsTitleAsAPlainLabelAndSwitchesWithoutARelayout)
+{
+    DesktopAboutProfile profile = profileWith(4, 0);
+    profile.journeys[1].title
+        = u"A much longer title for the second journey, long enough to wrap onto more lines. "_s.repeated(4);
+    profile.journeys[3].title = u"การเดินทางครั้งที่สี่"_s;
+    auto *chapter = new DesktopProfileExperienceChapter(profile, nullptr, true);
+    ChapterHost host(chapter, QSize(700, 800));
+    chapter->attach(&host.scroll);
+    host.show();
+    QWidget *visual = chapter->panel()->visual();
+    QWidget *stack = chapter->captionTitles().first()->parentWidget();
+    const int visualHeight = visual->height();
+    QList<QRect> placed;
+    for (QLabel *title : chapter->captionTitles())
+        placed.append(title->geometry());
+
+    // The titles as plain labels on the paper, where the stack placed them.
+    const auto plainPicture = [&] {
+        QWidget plain;
+        plain.setAutoFillBackground(true);
+        QPalette palette = plain.palette();
+        palette.setColor(QPalette::Window, DesktopProfileChapterKit::paper);
+        plain.setPalette(palette);
+        plain.resize(stack->size());
+        for (QLabel *title : chapter->captionTitles()) {
+            QLabel *copy = DesktopProfileChapterKit::label(
+                title->text(), title->font(), title->palette().color(QPalette::WindowText), title->wordWrap(), &plain);
+            copy->setGeometry(title->geometry());
+            copy->setVisible(title->isVisibleTo(stack));
+        }
+        return plain.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto keptPicture = [&] { return stack->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+
+    for (int index : {1, 3, 0, 2, 1}) {
+        chapter->jump(index);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(visual->height(), visualHeight) << index;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(chapter->captionTitles()[i]->isVisible(), i == index) << "title " << i;
+        for (int i = 0; i < 4; ++i) {
+            QLabel *title = chapter->captionTitles()[i];
+            EXPECT_EQ(title->geometry(), placed[i]) << "title " << i << " stays where it was placed";
+            EXPECT_EQ(title->pos(), QPoint(0, 0));
+            EXPECT_GE(title->height(), title->heightForWidth(title->width())) << title->text().toStdString();
+            EXPECT_LE(title->height(), stack->height());
+        }
+        EXPECT_EQ(stack->height(), placed[1].height()) << "the longest title sets the height";
+        EXPECT_GT(placed[1].height(), 2 * placed[0].height()) << "it wraps";
+        const QImage kept = keptPicture();
+        EXPECT_EQ(kept, plainPicture()) << "journey " << index;
+        QImage paper(kept.size(), kept.format());
+        paper.fill(DesktopProfileChapterKit::paper);
+        EXPECT_NE(kept, paper) << "drawn, not only paper: " << index;
+    }
+
+    // A narrower page: the titles wrap anew, and the caption grows with its longest title.
+    const int width = stack->width();
+    host.scroll.resize(420, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->width() != width; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visual->height() > visualHeight; }));
+    EXPECT_EQ(keptPicture(), plainPicture()) << "narrower";
+    // A title's new font is measured and placed again.
+    const int stackHeight = stack->height();
+    QLabel *longest = chapter->captionTitles()[1];
+    longest->setFont(DesktopProfileChapterKit::pointFont(20, QFont::Medium));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->height() > stackHeight; }));
+    EXPECT_GE(longest->height(), longest->heightForWidth(longest->width()));
+    EXPECT_EQ(keptPicture(), plainPicture()) << "new font";
 }
 
 TEST_F(DesktopProfileChapterTest, SelectingAJourneySetsTheProgressBeforeTheScroll)

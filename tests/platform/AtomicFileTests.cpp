@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <thread>
@@ -141,6 +142,33 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndNoTemporaryFile)
     }
     EXPECT_EQ(entries(), QStringList {u"taken"_s}) << "the temporary file must be removed";
     EXPECT_EQ(entries(path(u"taken"_s)), QStringList {u"inside"_s});
+}
+
+TEST_F(AtomicFileTest, WritesWhatAProducerHandsOverPieceByPiece)
+{
+    create(path(u"state"_s), QByteArray(4096, 'x'));
+    const QByteArray large(3 * 1024 * 1024 + 7, 'L');
+    AtomicFile::write(path(u"state"_s), [&large](const AtomicFile::Sink &sink) {
+        sink("{");
+        sink(QByteArrayView());
+        sink(large);
+        sink("}");
+    });
+    EXPECT_EQ(contents(path(u"state"_s)), '{' + large + '}');
+    EXPECT_EQ(entries(), QStringList {u"state"_s});
+}
+
+TEST_F(AtomicFileTest, AProducerThatThrowsLeavesTheTargetAndNoTemporaryFile)
+{
+    create(path(u"state"_s), "kept");
+    EXPECT_THROW(AtomicFile::write(path(u"state"_s),
+                     [](const AtomicFile::Sink &sink) {
+                         sink(QByteArray(1024 * 1024, 'p'));
+                         throw std::invalid_argument("no value to encode");
+                     }),
+        std::invalid_argument);
+    EXPECT_EQ(contents(path(u"state"_s)), "kept");
+    EXPECT_EQ(entries(), QStringList {u"state"_s}) << "the temporary file must be removed";
 }
 
 TEST_F(AtomicFileTest, FailsWhenTheFolderIsMissing)

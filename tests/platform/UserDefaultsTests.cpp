@@ -463,6 +463,55 @@ TEST_F(UserDefaultsTest, BytesAreReadInEverySpellingJsonAllows)
     }
 }
 
+// Texts full of escapes, long enough that the reader's buffers (256 KiB) end inside them:
+// an escaped quote or backslash there must not end the text, or the reader would take
+// the "data" in the text for a member and cut its value out. Each byte of the text's
+// period of 19 bytes meets the end of a buffer in one of the shifts.
+TEST_F(UserDefaultsTest, LongTextsFullOfEscapesSurviveARestart)
+{
+    const QString period = u"\"data\":\"QQ==\"\\"_s; // written \"data\":\"QQ==\"\\\\ (19 bytes)
+    QString escapes;
+    for (int index = 0; index < 20'000; ++index)
+        escapes += period;
+    for (int shift = 0; shift < 19; ++shift) {
+        SCOPED_TRACE(shift);
+        const QVariantMap given {{u"text"_s, QString(QString(shift, u'x') + escapes)},
+            {u"z"_s, QVariantList {escapes, QByteArray("\"data\"")}}};
+        {
+            const auto defaults = open();
+            for (auto it = given.cbegin(); it != given.cend(); ++it)
+                defaults->set(it.key(), it.value());
+        }
+        const auto restarted = open();
+        EXPECT_EQ(restarted->values().keys(), given.keys());
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            expectSameTyped(restarted->value(it.key()), it.value());
+    }
+}
+
+// A record's "data" member wherever the reader's buffer (256 KiB) ends: in its name, at
+// its colon or in its value, the bytes come back.
+TEST_F(UserDefaultsTest, BytesWhoseMemberMeetsTheEndOfTheReadersBufferSurviveARestart)
+{
+    const QByteArray bytes = largeBytes(1000);
+    const auto write = [&](qsizetype filler) {
+        const auto defaults = open();
+        defaults->set(u"a filler"_s, QString(filler, u'x'));
+        defaults->set(u"b record"_s, QVariantMap {{u"data"_s, bytes}, {u"node"_s, u"hongKong"_s}});
+    };
+    write(1000);
+    const qsizetype at = fileContents(path()).indexOf(R"({"data":{"data":")");
+    ASSERT_GT(at, 0);
+    for (qsizetype shift = -20; shift <= 4; ++shift) {
+        SCOPED_TRACE(shift);
+        // The buffer's end falls `shift` bytes after the brace before "data".
+        write(1000 + 256 * 1024 - at + shift - 1);
+        const QVariant record = open()->value(u"b record"_s);
+        EXPECT_EQ(record.toMap().value(u"data"_s), QVariant(bytes));
+        EXPECT_EQ(record.toMap().value(u"node"_s), QVariant(u"hongKong"_s));
+    }
+}
+
 TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
 {
     const QByteArray large = largeBytes(2 * 1024 * 1024 + 1);
@@ -476,6 +525,9 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
     ASSERT_GT(base64At, 1);
     QByteArray badCharacter = written;
     badCharacter[base64At + 1000] = '*';
+    // Padding where a reader's buffer of 256 KiB of text might end, with more text after it.
+    QByteArray innerPadding = written;
+    innerPadding.replace(base64At + 256 * 1024 - 2, 2, "==");
     QByteArray escapedGarbage = written;
     escapedGarbage.replace(base64At + 1000, 1, "\\n");
     const struct
@@ -489,6 +541,7 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
         {"cut just after the bytes", written.left(base64At + large.toBase64().size() + 1), {}},
         {"no closing quote at all", written.left(base64At + 10), {}},
         {"a character outside Base64", badCharacter + "", {}},
+        {"padding before the end", innerPadding, {}},
         {"an escaped control character", escapedGarbage, {}},
         {"bytes given as a number", R"({"a": {"data": 12}, "b": {"data": "QQ=="}})", {u"b"_s}},
         {"a data member that is not typed", R"({"a": {"dict": {"data": "QQ=="}}, "b": {"data": "QQ=="}})", {u"b"_s}},
@@ -500,6 +553,64 @@ TEST_F(UserDefaultsTest, LargeBytesSurviveARestartAndADamagedCopyIsRefused)
         file.write(testCase.text);
         file.close();
         EXPECT_EQ(open()->values().keys(), testCase.keys);
+    }
+}
+
+// Files that stores of earlier versions wrote: read back value for value, and written again
+// byte for byte. Bytes of sizes around the writer's and the reader's buffers (256 KiB of text).
+TEST_F(UserDefaultsTest, FilesOfEarlierVersionsReadBackAndAreWrittenAgainByteForByte)
+{
+    ASSERT_TRUE(QDir().mkpath(directory.filePath(u"settings"_s)));
+    const qsizetype piece = 256 * 1024 / 4 * 3;
+    QVariantMap large;
+    for (const qsizetype size : {piece - 1, piece, piece + 1, 2 * piece + 2, qsizetype(3 * 1024 * 1024 + 1)})
+        large.insert(u"bytes "_s + QString::number(size), largeBytes(size));
+    large.insert(
+        u"dashboardLastSnapshot"_s, QVariantMap {{u"data"_s, largeBytes(5 * 1024 * 1024)}, {u"node"_s, u"hongKong"_s}});
+    large.insert(u"dashboardPreferredNode"_s, u"beijing"_s);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QVariantMap values;
+    } cases[] = {
+        {"a small file as it was written",
+            R"({"a":{"data":"AP8="},"b":{"dict":{"data":{"data":"QUJD"},"node":{"string":"hongKong"}}},)"
+            R"("e":{"data":""},"n":{"int":"-42"},"x":{"list":[{"double":0.5},{"bool":true}]}})",
+            {{u"a"_s, QByteArray("\x00\xff", 2)},
+                {u"b"_s, QVariantMap {{u"data"_s, QByteArray("ABC")}, {u"node"_s, u"hongKong"_s}}},
+                {u"e"_s, QByteArray()}, {u"n"_s, qint64(-42)}, {u"x"_s, QVariantList {0.5, true}}}},
+        {"large bytes as Qt's JSON writer wrote them", {}, large},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QByteArray text = testCase.text;
+        if (text.isEmpty()) {
+            QJsonObject reference;
+            for (auto it = testCase.values.cbegin(); it != testCase.values.cend(); ++it)
+                reference.insert(it.key(), referenceForm(it.value()));
+            text = QJsonDocument(reference).toJson(QJsonDocument::Compact);
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+
+        const auto defaults = open();
+        EXPECT_EQ(defaults->values().keys(), testCase.values.keys());
+        for (auto it = testCase.values.cbegin(); it != testCase.values.cend(); ++it)
+            expectSameTyped(defaults->value(it.key()), it.value());
+        // A change and its undoing rewrite the file twice, the second time with the same values.
+        defaults->set(u"zz added"_s, true);
+        defaults->remove(u"zz added"_s);
+        const QByteArray rewritten = fileContents(path());
+        EXPECT_EQ(rewritten.size(), text.size());
+        EXPECT_TRUE(rewritten == text) << "the file differs from byte " << [&] {
+            qsizetype at = 0;
+            while (at < std::min(rewritten.size(), text.size()) && rewritten[at] == text[at])
+                ++at;
+            return at;
+        }();
     }
 }
 

@@ -125,9 +125,9 @@ QWidget *DesktopProfileApproachChapter::buildVisual()
         methodTitles(m_profile), m_selected, u"method"_s, [this](int index) { jump(index); }, visual);
     column->addWidget(m_selector);
     m_scene = new DesktopProfileParticleScene(m_selected, scenePaused());
-    m_caption
-        = Kit::label(QString(), Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced),
-            Kit::secondaryInk, false, nullptr);
+    m_caption = Kit::keptLabel(QString(),
+        Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced), Kit::secondaryInk,
+        nullptr);
     m_caption->setObjectName(u"about-method-current"_s);
     column->addWidget(
         new SceneStage(m_scene, m_caption, Kit::accessibilitySize() ? accessibleSceneHeight : sceneHeight, visual));

@@ -2,8 +2,14 @@
 
 #include "platform/ui/TextSize.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLine>
+#include <algorithm>
+#include <cmath>
 
 namespace nvl::DesktopProfileChapterKit {
 
@@ -55,10 +61,110 @@ QString chapterNumber(int number)
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
+QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWidget *parent)
+{
+    auto *result = new KeptTextLabel(parent);
+    setUpLabel(result, text, font, ink, false);
+    return result;
+}
+
 QLabel *chapterOverline(const QString &text, QWidget *parent)
 {
     return label(text, styleFont(TextStyle::caption2, QFont::Medium, LandingFonts::Design::monospaced, 1), secondaryInk,
         true, parent);
+}
+
+KeptTextLabel::KeptTextLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    m_layout.setCacheEnabled(true);
+}
+
+bool KeptTextLabel::keeps() const
+{
+    const QString &shown = text();
+    const QFont &shape = font();
+    return textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() && frameWidth() == 0 && margin() == 0
+        && indent() < 0 && !buddy() && isEnabled() && !shape.underline() && !shape.overline() && !shape.strikeOut()
+        && !shown.isRightToLeft() && !shown.contains(u'\n') && !shown.contains(u'\r') && !shown.contains(u'\t')
+        && !shown.contains(QChar(0x9c)) && (alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignLeft) == 0
+        && (alignment() & Qt::AlignJustify) == 0;
+}
+
+const std::pair<QSize, QSize> &KeptTextLabel::hints() const
+{
+    const HintKey key {font(), contentsMargins(), margin(), indent(), int(alignment()), frameWidth()};
+    if (!(key == m_hintKey) || m_hints.size() > 64) {
+        m_hints.clear();
+        m_hintKey = key;
+    }
+    auto kept = m_hints.find(text());
+    if (kept == m_hints.end())
+        kept = m_hints.insert(text(), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+    return *kept;
+}
+
+QSize KeptTextLabel::sizeHint() const
+{
+    return keeps() ? hints().first : QLabel::sizeHint();
+}
+
+QSize KeptTextLabel::minimumSizeHint() const
+{
+    return keeps() ? hints().second : QLabel::minimumSizeHint();
+}
+
+void KeptTextLabel::paintEvent(QPaintEvent *event)
+{
+    if (!keeps()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (text().isEmpty())
+        return;
+    QPainter painter(this);
+    // As QLabel hands left-to-right plain text to its style, and the style to QPainter::drawText.
+    const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+    const Key key {text(), painter.font(), qreal(logicalDpiY()), contentsRect(), flags};
+    if (!(key == m_key) || m_layoutsMade == 0) {
+        // The text laid out on lines as wide as QPainter makes them for unwrapped text.
+        m_layout.clearLayout();
+        m_layout.setText(key.text);
+        m_layout.setFont(key.font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        m_layout.setTextOption(option);
+        const qreal leading = QFontMetricsF(key.font).leading();
+        m_height = -leading;
+        m_width = 0;
+        m_layout.beginLayout();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            m_height += leading;
+            m_height = std::ceil(m_height);
+            line.setPosition(QPointF(0, m_height));
+            // The line's own height, not QTextLine::height(), which rounds it up.
+            m_height += line.ascent() + line.descent();
+            m_width = std::max(m_width, line.naturalTextWidth());
+        }
+        m_layout.endLayout();
+        m_key = key;
+        ++m_layoutsMade;
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    const QRectF frame(key.frame);
+    qreal top = 0;
+    if (flags & Qt::AlignBottom)
+        top = frame.height() - m_height;
+    else if (flags & Qt::AlignVCenter)
+        top = (frame.height() - m_height) / 2;
+    if (!frame.contains(QRectF(frame.x(), frame.y() + top, m_width, m_height)))
+        painter.setClipRect(frame, Qt::IntersectClip);
+    for (int i = 0; i < m_layout.lineCount(); ++i)
+        m_layout.lineAt(i).draw(&painter, QPointF(frame.x(), frame.y() + top));
 }
 
 RuledBlock::RuledBlock(Edge edge, QWidget *parent)

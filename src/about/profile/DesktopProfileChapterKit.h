@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QLabel>
+#include <QMargins>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
-
-class QLabel;
 
 namespace nvl {
 
@@ -30,6 +32,8 @@ QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design 
     qreal spacing = 0);
 // Plain text (content is never read as markup) that lets clicks through.
 QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent);
+// label() on one line, as a KeptTextLabel.
+QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWidget *parent);
 // Sets `label` up as label() does.
 void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.
@@ -38,6 +42,61 @@ void setInk(QWidget *widget, const QColor &ink);
 QString chapterNumber(int number);
 // The small monospaced overline over a row.
 QLabel *chapterOverline(const QString &text, QWidget *parent);
+
+// A one-line plain-text label that keeps its text laid out and shaped while its text,
+// font, rectangle and alignment stay the same, and paints from that layout just as QLabel
+// draws it. A pinned caption repaints on every scroll step, and a plain QLabel lays out and
+// shapes its text anew each time. What it cannot draw the same way (wrapped, rich or
+// multi-line text, a frame, margin or indent, a buddy, a disabled label, right or centred
+// text, decorated fonts) it leaves to QLabel.
+class KeptTextLabel final : public QLabel
+{
+public:
+    explicit KeptTextLabel(QWidget *parent = nullptr);
+
+    // How many times it has laid its text out.
+    int layoutsMade() const { return m_layoutsMade; }
+
+    // QLabel's hints, kept for each text it has shown with the present font and settings:
+    // a caption that changes its text is fitted to it again, and QLabel lays the text out
+    // to measure it each time.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Key
+    {
+        QString text;
+        QFont font;
+        qreal dpi = 0;
+        QRect frame;
+        int flags = 0;
+        bool operator==(const Key &) const = default;
+    };
+    struct HintKey
+    {
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        int frame = 0;
+        bool operator==(const HintKey &) const = default;
+    };
+    bool keeps() const;
+    const std::pair<QSize, QSize> &hints() const;
+
+    mutable HintKey m_hintKey;
+    mutable QHash<QString, std::pair<QSize, QSize>> m_hints;
+    Key m_key;
+    QTextLayout m_layout;
+    qreal m_height = 0;
+    qreal m_width = 0;
+    int m_layoutsMade = 0;
+};
 
 // A block that draws the page's 1-point rule along its top or bottom edge, over its
 // children's margin.

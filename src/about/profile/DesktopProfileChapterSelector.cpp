@@ -77,14 +77,17 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const Look now = look();
-        if (m_picture.isNull() || !(now == m_look)) {
-            m_picture = QPixmap(now.size * now.ratio);
-            m_picture.setDevicePixelRatio(now.ratio);
-            QPainter painter(&m_picture);
-            draw(painter, now);
-            m_look = now;
+        // The pictures of its last two looks: the selection passes back and forth between
+        // neighbouring buttons as the rows scroll by.
+        if (m_pictures[0].isNull() || !(now == m_looks[0])) {
+            std::swap(m_pictures[0], m_pictures[1]);
+            std::swap(m_looks[0], m_looks[1]);
+            if (m_pictures[0].isNull() || !(now == m_looks[0])) {
+                m_pictures[0] = picture(now);
+                m_looks[0] = now;
+            }
         }
-        QPainter(this).drawPixmap(0, 0, m_picture);
+        QPainter(this).drawPixmap(0, 0, m_pictures[0]);
     }
     // A checked button stays checked when clicked again: the selection is the owner's.
     void nextCheckState() override { }
@@ -136,6 +139,16 @@ private:
             {textOf(m_number), textOf(m_title)}};
     }
 
+    QPixmap picture(const Look &look) const
+    {
+        QPixmap result(look.size * look.ratio);
+        result.setDevicePixelRatio(look.ratio);
+        QPainter painter(&result);
+        draw(painter, look);
+        painter.end();
+        return result;
+    }
+
     void draw(QPainter &painter, const Look &look) const
     {
         painter.fillRect(QRect(QPoint(0, 0), look.size), Kit::paper);
@@ -172,8 +185,9 @@ private:
     QWidget *m_rule;
     QLabel *m_number;
     QLabel *m_title;
-    QPixmap m_picture;
-    Look m_look;
+    // The picture of the present look first, then of the one before.
+    QPixmap m_pictures[2];
+    Look m_looks[2];
 };
 
 } // namespace

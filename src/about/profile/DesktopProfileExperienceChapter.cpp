@@ -7,11 +7,14 @@
 #include "platform/ui/ReduceMotion.h"
 
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +30,185 @@ QString titleName(int index, int selected)
 {
     return index == selected ? u"about-experience-current"_s : u"about-experience-title-"_s + QString::number(index);
 }
+
+// A label that lays out, names and holds its text, while the caption's titles paint it.
+class SilentLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
+// The caption's titles, each laid over the others at the stack's top, so that the largest
+// sets its size; only the selected one shows. The stack places them itself rather than
+// through a layout: showing another title then measures nothing again, where a layout
+// would lay out and shape every title anew. It paints the paper and the shown title just
+// as its label would, into a picture kept while neither changes (a pinned caption repaints
+// on every scroll step); the titles only lay out and name their texts.
+class CaptionTitles final : public QWidget
+{
+public:
+    CaptionTitles(const QStringList &titles, QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        for (int i = 0; i < titles.size(); ++i) {
+            auto *title = new SilentLabel(this);
+            Kit::setUpLabel(
+                title, titles[i], Kit::styleFont(TextStyle::caption2, QFont::Medium), Kit::secondaryInk, true);
+            title->setObjectName(u"about-experience-caption-title-"_s + QString::number(i));
+            m_titles.append(title);
+        }
+        m_looks = looks();
+    }
+
+    const QList<QLabel *> &titles() const { return m_titles; }
+
+    void showTitle(int index)
+    {
+        for (int i = 0; i < m_titles.size(); ++i)
+            m_titles[i]->setVisible(i == index);
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint(0, 0);
+        for (const QLabel *title : m_titles)
+            hint = hint.expandedTo(title->sizeHint());
+        return hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize hint(0, 0);
+        for (const QLabel *title : m_titles)
+            hint = hint.expandedTo(title->minimumSizeHint());
+        return hint;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (m_hfwWidth != width) {
+            int height = 0;
+            for (const QLabel *title : m_titles)
+                height = std::max(height, titleHeight(title, width));
+            m_hfwWidth = width;
+            m_hfwHeight = height;
+        }
+        return m_hfwHeight;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // A title's text or font changed: measure and place them again. Showing another
+        // title asks the same, and changes nothing.
+        if (event->type() == QEvent::LayoutRequest) {
+            const QList<std::pair<QString, QFont>> now = looks();
+            if (now != m_looks) {
+                m_looks = now;
+                m_hfwWidth = -1;
+                place();
+                updateGeometry();
+                update();
+            }
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        const Look now = look();
+        if (m_picture.isNull() || !(now == m_look)) {
+            m_picture = QPixmap(now.size * now.ratio);
+            m_picture.setDevicePixelRatio(now.ratio);
+            QPainter painter(&m_picture);
+            painter.fillRect(QRect(QPoint(0, 0), now.size), Kit::paper);
+            if (!now.frame.isEmpty() && !now.text.isEmpty()) {
+                painter.translate(now.frame.topLeft());
+                painter.setFont(now.font);
+                style()->drawItemText(&painter, QRect(QPoint(0, 0), now.frame.size()), now.flags, now.palette,
+                    now.enabled, now.text, now.role);
+            }
+            m_look = now;
+        }
+        QPainter(this).drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    // The shown title as its label draws it, on the paper.
+    struct Look
+    {
+        QSize size;
+        qreal ratio = 1;
+        QRect frame;
+        QString text;
+        QFont font;
+        QPalette palette;
+        QPalette::ColorRole role = QPalette::WindowText;
+        int flags = 0;
+        bool enabled = true;
+        bool operator==(const Look &) const = default;
+    };
+
+    // As a grid cell aligned to the top gives a label its height.
+    static int titleHeight(const QLabel *title, int width)
+    {
+        return std::clamp(title->heightForWidth(width), title->minimumHeight(), title->maximumHeight());
+    }
+
+    QList<std::pair<QString, QFont>> looks() const
+    {
+        QList<std::pair<QString, QFont>> result;
+        for (const QLabel *title : m_titles)
+            result.append({title->text(), title->font()});
+        return result;
+    }
+
+    void place()
+    {
+        for (QLabel *title : m_titles)
+            title->setGeometry(0, 0, width(), std::min(height(), titleHeight(title, width())));
+    }
+
+    Look look() const
+    {
+        Look result;
+        result.size = size();
+        result.ratio = devicePixelRatioF();
+        for (const QLabel *title : m_titles) {
+            if (!title->isVisibleTo(this))
+                continue;
+            // As QLabel paints plain text without frame, margin or indent.
+            const Qt::LayoutDirection direction = title->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            QStyleOption option;
+            option.initFrom(title);
+            result.frame = title->geometry();
+            result.text = title->text();
+            result.font = title->font();
+            result.palette = option.palette;
+            result.role = title->foregroundRole();
+            result.flags = int(QStyle::visualAlignment(direction, title->alignment()))
+                | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft)
+                | Qt::TextWordWrap;
+            result.enabled = title->isEnabled();
+            break;
+        }
+        return result;
+    }
+
+    QList<QLabel *> m_titles;
+    QList<std::pair<QString, QFont>> m_looks;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
+    Look m_look;
+    QPixmap m_picture;
+};
 
 } // namespace
 
@@ -76,25 +258,14 @@ QWidget *DesktopProfileExperienceChapter::buildVisual()
 
     auto *caption = new QHBoxLayout;
     caption->setSpacing(12);
-    m_caption
-        = Kit::label(QString(), Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced),
-            Kit::secondaryInk, false, visual);
+    m_caption = Kit::keptLabel(QString(),
+        Kit::styleFont(TextStyle::caption2, QFont::Normal, LandingFonts::Design::monospaced), Kit::secondaryInk,
+        visual);
     m_caption->setObjectName(u"about-experience-caption"_s);
     caption->addWidget(m_caption, 0, Qt::AlignTop);
-    // Every title in one cell, so the largest sets the caption's size; only the selected one shows.
-    auto *stack = new QGridLayout;
-    stack->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < titles.size(); ++i) {
-        QLabel *title = Kit::label(
-            titles[i], Kit::styleFont(TextStyle::caption2, QFont::Medium), Kit::secondaryInk, true, visual);
-        title->setObjectName(u"about-experience-caption-title-"_s + QString::number(i));
-        QSizePolicy policy = title->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        title->setSizePolicy(policy);
-        stack->addWidget(title, 0, 0, Qt::AlignTop);
-        m_captionTitles.append(title);
-    }
-    caption->addLayout(stack, 1);
+    m_titleStack = new CaptionTitles(titles, visual);
+    m_captionTitles = static_cast<CaptionTitles *>(m_titleStack)->titles();
+    caption->addWidget(m_titleStack, 1);
     column->addLayout(caption);
     return visual;
 }
@@ -176,8 +347,7 @@ void DesktopProfileExperienceChapter::select(int index)
     m_selector->setSelected(index);
     m_caption->setText(u"[ "_s + Kit::chapterNumber(index + 1) + u" / "_s
         + Kit::chapterNumber(int(m_profile.journeys.size())) + u" ]"_s);
-    for (int i = 0; i < m_captionTitles.size(); ++i)
-        m_captionTitles[i]->setVisible(i == index);
+    static_cast<CaptionTitles *>(m_titleStack)->showTitle(index);
     for (int i = 0; i < m_rowTitles.size(); ++i)
         m_rowTitles[i]->setObjectName(titleName(i, index));
     showProgress();

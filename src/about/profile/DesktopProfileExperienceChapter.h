@@ -72,6 +72,7 @@ private:
     DesktopProfileChapterSelector *m_selector = nullptr;
     DesktopProfileJourneyDiagram *m_diagram = nullptr;
     QLabel *m_caption = nullptr;
+    QWidget *m_titleStack = nullptr;
     QList<QLabel *> m_captionTitles;
     QList<QLabel *> m_rowTitles;
 };

@@ -25,6 +25,13 @@ inline constexpr QColor amber {255, 208, 145}; // #FFD091
 // for anything else ("personal", the empty id, an unknown id).
 QColor siteColor(QStringView siteId);
 
+// `colour` with its alpha set to `opacity` (0 to 1).
+inline QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
 } // namespace DesktopDashboardTheme
 
 } // namespace nvl

@@ -16,11 +16,7 @@ namespace {
 
 namespace theme = DesktopDashboardTheme;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 // A glow of `colour` at `opacity` fading to the same colour fully transparent, so that
 // the fade does not darken towards black on its way out. Beyond its radius a glow adds

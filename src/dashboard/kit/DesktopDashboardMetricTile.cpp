@@ -22,11 +22,7 @@ namespace {
 
 namespace theme = DesktopDashboardTheme;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 // The interface's families at a size in device-independent pixels.
 QFont systemFont(double pixels, QFont::Weight weight)

@@ -22,11 +22,7 @@ namespace theme = DesktopDashboardTheme;
 
 constexpr double pi = std::numbers::pi;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 const std::array<QColor, 3> &orbitColours()
 {

@@ -8,15 +8,7 @@
 
 namespace nvl {
 
-namespace {
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
-} // namespace
+using DesktopDashboardTheme::withOpacity;
 
 DesktopDashboardSignalDivider::DesktopDashboardSignalDivider(QWidget *parent)
     : QWidget(parent)

@@ -111,11 +111,7 @@ namespace {
 
 using namespace DashboardAudience;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 // Two views side by side, top-aligned and sharing the row, when wide; else one above the other.
 QWidget *split(bool wide, QWidget *first, QWidget *second, QWidget *parent)

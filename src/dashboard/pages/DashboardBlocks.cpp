@@ -24,11 +24,7 @@ namespace {
 
 namespace theme = DesktopDashboardTheme;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 // A rounded card: fill and a border drawn inside the same shape. Corners the platform
 // draws continuous are ordinary rounded rectangles here.

@@ -29,11 +29,7 @@ namespace {
 
 namespace theme = DesktopDashboardTheme;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 bool atAccessibilitySize()
 {

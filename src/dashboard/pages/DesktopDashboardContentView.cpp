@@ -41,11 +41,7 @@ namespace {
 
 namespace theme = DesktopDashboardTheme;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
+using DesktopDashboardTheme::withOpacity;
 
 // A plain fill behind a bar of the screen.
 class DashboardFill final : public QWidget
