@@ -18,16 +18,17 @@
 #include "shell/MenuCommands.h"
 #include "shell/NorvaleApp.h"
 #include "shell/ReaderWindow.h"
+#include "support/BuildTree.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
-#include "support/BuildTree.h"
 
 #include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,12 +114,13 @@ protected:
         return *m_app;
     }
 
-    // The dashboard's loader in window tests: valid-min from the Hong Kong node, at once.
-    static DesktopDashboardLoader fakeDashboardLoader()
+    // The dashboard's loader in window tests: m_dashboardDocument (valid-min unless a test
+    // gives another before start()) from the Hong Kong node, at once.
+    DesktopDashboardLoader fakeDashboardLoader() const
     {
-        return [](std::stop_token) -> QCoro::Task<DesktopDashboardResult> {
+        return [document = m_dashboardDocument](std::stop_token) -> QCoro::Task<DesktopDashboardResult> {
             const snapshots::SiteHosts hosts {assetWebsiteHost(), unionWebsiteHost(), websiteHost()};
-            co_return DesktopDashboardResult {.snapshot = DesktopDashboardSnapshot::decode(snapshots::validMin(hosts))};
+            co_return DesktopDashboardResult {.snapshot = DesktopDashboardSnapshot::decode(document(hosts))};
         };
     }
 
@@ -164,6 +166,9 @@ protected:
     std::unique_ptr<NorvaleApp> m_app;
     // False starts with the opening video, as "norvale" without "--skip-opening" does.
     bool m_skipOpening = true;
+    // The snapshot document the fake dashboard loader hands the window.
+    std::function<QByteArray(const snapshots::SiteHosts &)> m_dashboardDocument
+        = [](const snapshots::SiteHosts &hosts) { return snapshots::validMin(hosts); };
 };
 
 } // namespace nvl::shelltest
