@@ -180,23 +180,6 @@ private:
     QColor m_tint;
 };
 
-// A website's device card on `background`, rounded 9.
-class DeviceCard final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::background);
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-    }
-};
-
 QWidget *sourcesPanel(DesktopDashboardContentView &view, const DesktopDashboardReport &report, QWidget *parent)
 {
     const DesktopDashboardLanguage language = view.language();
@@ -221,7 +204,7 @@ QWidget *sourcesPanel(DesktopDashboardContentView &view, const DesktopDashboardR
 QWidget *deviceCard(DesktopDashboardContentView &view, const DesktopDashboardSnapshot::Site &site, QWidget *parent)
 {
     const DesktopDashboardLanguage language = view.language();
-    auto *card = new DeviceCard(parent);
+    auto *card = dashboardFilledCard(9, theme::background, parent);
     card->setObjectName(u"dashboard-devices-"_s + site.id);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 10, 10, 10);

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,12 +27,12 @@ namespace theme = DesktopDashboardTheme;
 
 using DesktopDashboardTheme::withOpacity;
 
-// A rounded card: fill and a border drawn inside the same shape. Corners the platform
-// draws continuous are ordinary rounded rectangles here.
+// A rounded card: fill and a border drawn inside the same shape, or the fill alone over the
+// whole rectangle. Corners the platform draws continuous are ordinary rounded rectangles here.
 class DashboardCard final : public QWidget
 {
 public:
-    DashboardCard(qreal radius, QColor fill, QColor border, QWidget *parent)
+    DashboardCard(qreal radius, QColor fill, std::optional<QColor> border, QWidget *parent)
         : QWidget(parent)
         , m_radius(radius)
         , m_fill(fill)
@@ -44,8 +45,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
-        painter.setPen(QPen(m_border, 0.8));
+        QRectF shape(rect());
+        if (m_border) {
+            shape.adjust(0.4, 0.4, -0.4, -0.4);
+            painter.setPen(QPen(*m_border, 0.8));
+        } else {
+            painter.setPen(Qt::NoPen);
+        }
         painter.setBrush(m_fill);
         painter.drawRoundedRect(shape, m_radius, m_radius);
     }
@@ -53,7 +59,7 @@ protected:
 private:
     qreal m_radius;
     QColor m_fill;
-    QColor m_border;
+    std::optional<QColor> m_border;
 };
 
 } // namespace
@@ -315,6 +321,11 @@ QWidget *dashboardInlineMetric(const QString &label, const QString &value, QWidg
     layout->addWidget(dashboardLabel(label, dashboardFont(12, QFont::Normal), theme::muted, box));
     layout->addWidget(dashboardLabel(value, dashboardFont(14, QFont::DemiBold), theme::ink, box));
     return box;
+}
+
+QWidget *dashboardFilledCard(qreal radius, QColor fill, QWidget *parent)
+{
+    return new DashboardCard(radius, fill, std::nullopt, parent);
 }
 
 QLabel *dashboardNote(const QString &text, QWidget *parent)

@@ -102,6 +102,8 @@ QWidget *dashboardPanel(
 QWidget *dashboardMetric(const QString &label, const QString &value, const QString &id, QWidget *parent = nullptr);
 // The compact label and value pair.
 QWidget *dashboardInlineMetric(const QString &label, const QString &value, QWidget *parent = nullptr);
+// A card of `fill` alone, rounded by `radius`, for contents laid out on it.
+QWidget *dashboardFilledCard(qreal radius, QColor fill, QWidget *parent = nullptr);
 // An explanatory line: 13 px, `muted`, wrapping.
 QLabel *dashboardNote(const QString &text, QWidget *parent = nullptr);
 // The empty state of every page and sheet where a list or chart has nothing to draw: "No

@@ -22,23 +22,6 @@ namespace {
 namespace theme = DesktopDashboardTheme;
 namespace texts = DashboardTexts::terminalsPage;
 
-// The card's ground: `background` in a rounded rectangle of radius 11, without a border.
-class TerminalCard final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::background);
-        painter.drawRoundedRect(QRectF(rect()), 11, 11);
-    }
-};
-
 // A grid of equal, flexible columns 9 apart with rows 9 apart, cells at the top.
 QGridLayout *grid(QWidget *host, const QList<QWidget *> &cells, int columns)
 {
@@ -73,7 +56,7 @@ QWidget *totalsGrid(const DesktopDashboardReport &report, bool wide, DesktopDash
 QWidget *terminalCard(
     const DesktopDashboardReport::Terminal &terminal, bool allSites, DesktopDashboardLanguage language, QWidget *parent)
 {
-    auto *card = new TerminalCard(parent);
+    auto *card = dashboardFilledCard(11, theme::background, parent);
     card->setObjectName(u"dashboard-terminal-"_s + terminal.id);
     const DashboardTerminalLook look = dashboardTerminalLook(terminal.id, language);
     const QString status = dashboardTerminalStatus(terminal.status, language);
