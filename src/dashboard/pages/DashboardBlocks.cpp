@@ -390,22 +390,4 @@ QWidget *dashboardMonthRow(const QString &label, std::optional<qint64> sessions,
     return card;
 }
 
-QWidget *dashboardPendingPanel(
-    const QString &raw, const QString &name, DesktopDashboardLanguage language, QWidget *parent)
-{
-    auto *card = new DashboardCard(20, theme::surface, withOpacity(theme::line, 0.85), parent);
-    card->setObjectName(u"pending-dashboard-"_s + raw);
-    const QString line = name + u" — "_s + text(language, DashboardTexts::notBuilt);
-    card->setAccessibleName(line);
-    card->setMinimumHeight(96);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(18, 18, 18, 18);
-    QLabel *label = dashboardLabel(line, dashboardFont(14, QFont::Medium), theme::muted, card);
-    label->setObjectName(u"pending-label"_s);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return card;
-}
-
 } // namespace nvl

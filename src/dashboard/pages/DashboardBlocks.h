@@ -116,9 +116,5 @@ QLabel *dashboardEmpty(DesktopDashboardLanguage language, QWidget *parent = null
 QWidget *dashboardMonthRow(const QString &label, std::optional<qint64> sessions, std::optional<qint64> views,
     std::optional<qint64> users, int coverage, int expected, const std::optional<QString> &through,
     DesktopDashboardLanguage language, QWidget *parent = nullptr);
-// What a part still being built shows: its name and "not built yet", named
-// "pending-dashboard-" + `raw`.
-QWidget *dashboardPendingPanel(
-    const QString &raw, const QString &name, DesktopDashboardLanguage language, QWidget *parent = nullptr);
 
 } // namespace nvl

@@ -13,7 +13,7 @@ const QList<DashboardText> &DashboardTexts::all()
     static const QList<DashboardText> texts {observatory, refresh, title, subtitle, summary, source, methodology,
         beijing, hongKong, updated, privacyThreshold, dataLoss, sampled, truncated, syncing, previousSnapshot,
         fallbackNode, unavailable, allPlatforms, switchView, overview, content, audience, terminals, world,
-        footerSource, footerUsers, notBuilt, keyFigures, dataBrief, contentFilter, monthly, comparison, sections,
+        footerSource, footerUsers, contentFilter, monthly, comparison, sections,
         // Overview page.
         noData, sessions, pageviews, combinedUsers, activeUsers, engagementRate, briefTitle, leadingPlatform,
         shareOfSessions, trafficTrend, dailySessions, trendNote, visitQuality, qualitySubtitle, engagedSessions,

@@ -58,9 +58,6 @@ inline constexpr DashboardText footerUsers {
     u"各平台用户数合计未跨平台去重", u"Combined users are not deduplicated across platforms."};
 
 // The parts still being built.
-inline constexpr DashboardText notBuilt {u"尚未完成", u"not built yet"};
-inline constexpr DashboardText keyFigures {u"核心指标", u"Key figures"};
-inline constexpr DashboardText dataBrief {u"数据简报", u"Data brief"};
 inline constexpr DashboardText contentFilter {u"内容筛选", u"Content filter"};
 
 // The detail sheets' titles (the methodology sheet's is the strip's button) and their closing.
