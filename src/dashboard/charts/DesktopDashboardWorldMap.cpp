@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -97,6 +98,24 @@ QStringList siteIDsOf(const QList<DesktopDashboardWorldMapSite> &sites)
     for (const auto &site : sites)
         ids.append(site.id);
     return ids;
+}
+
+struct Curve
+{
+    QPointF first;
+    QPointF second;
+    QPointF end;
+};
+
+// The flow line from `point` to the marker of website `l` of `k`: its two control points
+// and its end.
+Curve flowCurve(const DesktopDashboardMapLayout &layout, double k, double l, QPointF point)
+{
+    const QPointF t((l + 0.5) * layout.width / k, 12);
+    const double e = std::max(point.y() - 12, 18.0);
+    const double o = 8 * (l - (k - 1) / 2);
+    return {QPointF(point.x() + 0.15 * (t.x() - point.x()) + o, point.y() - 0.42 * e),
+        QPointF(t.x() + o, 12 + 0.34 * e), t};
 }
 
 // A value over the maximum, without overflow for values near 2^53 and beyond.
@@ -292,6 +311,8 @@ DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, Deskto
 
 DesktopDashboardWorldMap::~DesktopDashboardWorldMap()
 {
+    // The canvas's drawings under way read the report, which goes before the canvas.
+    m_canvas->settle();
     m_timer.reset();
     // The scene watch listens to the window, which is hidden after this destructor.
     delete m_scene;
@@ -544,6 +565,7 @@ void DesktopDashboardWorldMap::setSites(QList<Site> sites)
 {
     const QStringList oldRows = rowIDs(m_report.rows);
     const QStringList oldSites = siteIDsOf(m_sites);
+    m_canvas->settle();
     m_sites = std::move(sites);
     m_report = m_geography != &DesktopDashboardMapGeography::shared()
         ? DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index())
@@ -589,6 +611,11 @@ DesktopDashboardWorldMapCanvas::DesktopDashboardWorldMapCanvas(
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+DesktopDashboardWorldMapCanvas::~DesktopDashboardWorldMapCanvas()
+{
+    settle();
 }
 
 int DesktopDashboardWorldMapCanvas::heightForWidth(int width) const
@@ -721,7 +748,8 @@ void DesktopDashboardWorldMapCanvas::drawTexture(QPainter &painter, const QPaint
 }
 
 void DesktopDashboardWorldMapCanvas::drawFlowLines(QPainter &painter, const DesktopDashboardMapLayout &layout,
-    const QStringList &siteIDs, const Row &row, QPointF point, double maximum, const Focus &focus) const
+    const QStringList &siteIDs, const Row &row, QPointF point, double maximum, const Focus &focus,
+    const QRectF *within) const
 {
     if (!isLocated(row) || row.values.isEmpty() || siteIDs.isEmpty())
         return;
@@ -732,13 +760,22 @@ void DesktopDashboardWorldMapCanvas::drawFlowLines(QPainter &painter, const Desk
         const auto l = siteIDs.indexOf(value.siteID);
         if (l < 0)
             continue;
-        const QPointF t((double(l) + 0.5) * layout.width / k, 12);
-        const double e = std::max(point.y() - 12, 18.0);
-        const double o = 8 * (double(l) - (k - 1) / 2);
-        QPainterPath path(point);
-        path.cubicTo(QPointF(point.x() + 0.15 * (t.x() - point.x()) + o, point.y() - 0.42 * e),
-            QPointF(t.x() + o, 12 + 0.34 * e), t);
+        const auto [first, second, t] = flowCurve(layout, k, double(l), point);
         const double width = std::sqrt(ratio(*value.value, maximum)) * 1.5 + 0.55;
+        if (within) {
+            // The curve lies inside the hull of its four points; the glow's stroke and caps
+            // reach half its width beyond (here its whole width, with room for the
+            // flattening), antialiasing a pixel more.
+            const double reach = width + 3 + 2;
+            const double left = std::min({point.x(), first.x(), second.x(), t.x()}) - reach;
+            const double right = std::max({point.x(), first.x(), second.x(), t.x()}) + reach;
+            const double top = std::min({point.y(), first.y(), second.y(), t.y()}) - reach;
+            const double bottom = std::max({point.y(), first.y(), second.y(), t.y()}) + reach;
+            if (!QRectF(QPointF(left, top), QPointF(right, bottom)).intersects(*within))
+                continue;
+        }
+        QPainterPath path(point);
+        path.cubicTo(first, second, t);
         const double emphasis = DesktopDashboardWorldMap::emphasis(focus, row, value.siteID);
         const QColor color = dashboardSiteColor(value.siteID);
         QPen glow(faded(color, 0.055 * emphasis), width + 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
@@ -806,6 +843,28 @@ void DesktopDashboardWorldMapCanvas::drawPoint(QPainter &painter, const DesktopD
     painter.drawText(box.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
+QRectF DesktopDashboardWorldMapCanvas::pointBounds(const Row &row, QPointF center, double maximum)
+{
+    // The centre dot, and each ring's halo (its largest circle); the ring's 1-point edge
+    // stays inside the halo. Two points more for antialiasing.
+    double reach = 1.45;
+    for (const auto &value : row.values) {
+        if (isPositive(value))
+            reach = std::max(reach, std::sqrt(ratio(*value.value, maximum) * 90 + 5) + 3);
+    }
+    reach += 2;
+    return {center.x() - reach, center.y() - reach, 2 * reach, 2 * reach};
+}
+
+DesktopDashboardWorldMapCanvas::Focus DesktopDashboardWorldMapCanvas::layerFocus(Focus focus)
+{
+    for (auto *id : {&focus.selectedCountry, &focus.presentedCountry}) {
+        if (*id)
+            **id = QString();
+    }
+    return focus;
+}
+
 void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool cached)
 {
     const auto layout = DesktopDashboardMapLayout::of(size);
@@ -821,11 +880,7 @@ void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool
     // The layers hold every row as it is drawn while neither the selected nor the
     // presented country is among them (no row has an empty id); that one row, the tagged
     // one, is drawn over them.
-    Focus others = focus;
-    for (auto *id : {&others.selectedCountry, &others.presentedCountry}) {
-        if (*id)
-            **id = QString();
-    }
+    const Focus others = layerFocus(focus);
     const auto &report = m_map->report();
     const auto &tag = focus.selectedCountry ? focus.selectedCountry : focus.presentedCountry;
     const Row *highlighted = nullptr;
@@ -852,7 +907,7 @@ void DesktopDashboardWorldMapCanvas::render(QPainter &painter, QSizeF size, bool
 }
 
 void DesktopDashboardWorldMapCanvas::drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout,
-    const QStringList &siteIDs, const Focus &focus, OverlayPart part) const
+    const QStringList &siteIDs, const Focus &focus, OverlayPart part, const QRectF *within) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -861,16 +916,20 @@ void DesktopDashboardWorldMapCanvas::drawOverlay(QPainter &painter, const Deskto
         for (const Row &row : report.playable) {
             if (isLocated(row)) {
                 drawFlowLines(painter, layout, siteIDs, row, layout.project(row.point->at(0), row.point->at(1)),
-                    report.maximum, focus);
+                    report.maximum, focus, within);
             }
         }
     }
     if (part != OverlayPart::lines) {
         for (const Row &row : report.playable) {
-            if (isLocated(row)) {
-                drawPoint(painter, layout, row, layout.project(row.point->at(0), row.point->at(1)), report.maximum,
-                    focus, part == OverlayPart::everything);
-            }
+            if (!isLocated(row))
+                continue;
+            const QPointF center = layout.project(row.point->at(0), row.point->at(1));
+            // A tag may reach anywhere; it is drawn whole.
+            if (within && part != OverlayPart::everything
+                && !pointBounds(row, center, report.maximum).intersects(*within))
+                continue;
+            drawPoint(painter, layout, row, center, report.maximum, focus, part == OverlayPart::everything);
         }
     }
     painter.restore();
@@ -899,43 +958,87 @@ QImage transparentImage(QSizeF size, qreal ratio)
 // far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
 // opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
 // blended in one piece, to the same pixels.
-void DesktopDashboardWorldMapCanvas::drawAside(const QList<std::function<void()>> &drawings)
+class DesktopDashboardWorldMapCanvas::Aside
 {
+public:
+    QList<std::function<void()>> drawings;
     QSemaphore done;
     int started = 0;
-    QList<const std::function<void()> *> here;
-    for (const auto &drawing : drawings) {
-        if (QThreadPool::globalInstance()->tryStart([&drawing, &done] {
-                drawing();
-                done.release();
-            })) {
-            ++started;
-        } else {
-            here.append(&drawing);
-        }
+};
+
+std::unique_ptr<DesktopDashboardWorldMapCanvas::Aside> DesktopDashboardWorldMapCanvas::start(
+    QList<std::function<void()>> drawings)
+{
+    auto aside = std::make_unique<Aside>();
+    aside->drawings = std::move(drawings);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QList<std::function<void()>> queued;
+    for (const auto &drawing : std::as_const(aside->drawings)) {
+        auto task = [&drawing, done = &aside->done] {
+            drawing();
+            done->release();
+        };
+        if (pool->tryStart(task))
+            ++aside->started;
+        else
+            queued.append(task);
     }
-    for (const auto *drawing : std::as_const(here))
-        (*drawing)();
-    done.acquire(started);
+    if (aside->started == 0) {
+        // The pool is busy with other work: drawn here rather than after it.
+        for (const auto &drawing : std::as_const(aside->drawings))
+            drawing();
+        return aside;
+    }
+    // The rest follow on the threads that the first ones free.
+    for (const auto &task : std::as_const(queued)) {
+        pool->start(task);
+        ++aside->started;
+    }
+    return aside;
+}
+
+void DesktopDashboardWorldMapCanvas::wait(std::unique_ptr<Aside> aside)
+{
+    if (aside)
+        aside->done.acquire(aside->started);
+}
+
+void DesktopDashboardWorldMapCanvas::drawAside(QList<std::function<void()>> drawings)
+{
+    wait(start(std::move(drawings)));
 }
 
 QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
-    QImage &image, int bands, const std::function<void(QPainter &)> &draw)
+    QImage &image, int bands, const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    QList<double> edges;
+    for (int band = 0; band <= bands; ++band)
+        edges.append(double(band) / std::max(bands, 1));
+    return inBands(image, edges, draw);
+}
+
+QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
+    QImage &image, QList<double> edges, const std::function<void(QPainter &, const QRectF &)> &draw)
 {
     const qreal ratio = image.devicePixelRatio();
-    if (!whole(ratio) || image.isNull())
-        bands = 1;
+    if (!whole(ratio) || image.isNull() || edges.size() < 2)
+        edges = {0, 1};
     // Bands start on whole points.
-    const int step = bands > 1 ? int(std::lround(ratio)) : 1;
+    const int step = edges.size() > 2 ? int(std::lround(ratio)) : 1;
     uchar *bits = image.bits();
     const int rows = image.height();
     const int width = image.width();
     const qsizetype stride = image.bytesPerLine();
     const QImage::Format format = image.format();
+    const auto row = [&](qsizetype edge) {
+        if (edge + 1 == edges.size())
+            return rows;
+        return step * int(std::clamp(edges.at(edge), 0.0, 1.0) * rows / step);
+    };
     QList<std::function<void()>> drawings;
-    for (int band = 0; band < bands; ++band) {
-        const int top = step * (rows * band / bands / step);
-        const int bottom = band + 1 == bands ? rows : step * (rows * (band + 1) / bands / step);
+    for (qsizetype band = 0; band + 1 < edges.size(); ++band) {
+        const int top = band == 0 ? 0 : row(band);
+        const int bottom = row(band + 1);
         if (bottom <= top)
             continue;
         drawings.append([=] {
@@ -943,25 +1046,112 @@ QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
             rowsOfImage.setDevicePixelRatio(ratio);
             QPainter painter(&rowsOfImage);
             painter.translate(0, -top / step);
-            draw(painter);
+            // The band in points, in the drawing's own coordinates.
+            const QRectF within(0, top / ratio, width / ratio, (bottom - top) / ratio);
+            draw(painter, within);
         });
     }
     return drawings;
 }
 
-const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(
+QList<double> DesktopDashboardWorldMapCanvas::lineBandEdges(
+    const DesktopDashboardMapLayout &layout, const QStringList &siteIDs, int bands) const
+{
+    // The work of a band goes with the area of glow in it: each curve's length, sampled
+    // in a few pieces, times its width, summed in thin strips.
+    constexpr int strips = 96;
+    constexpr int pieces = 12;
+    std::array<double, strips> work {};
+    const auto &report = m_map->report();
+    const double height = std::max(layout.height, 1.0);
+    const auto k = double(siteIDs.size());
+    for (const Row &row : report.playable) {
+        if (!isLocated(row) || siteIDs.isEmpty())
+            continue;
+        const QPointF point = layout.project(row.point->at(0), row.point->at(1));
+        for (const auto &value : row.values) {
+            const auto l = siteIDs.indexOf(value.siteID);
+            if (!isPositive(value) || l < 0)
+                continue;
+            const auto [first, second, end] = flowCurve(layout, k, double(l), point);
+            const double width = std::sqrt(ratio(*value.value, report.maximum)) * 1.5 + 0.55 + 3;
+            QPointF previous = point;
+            for (int piece = 1; piece <= pieces; ++piece) {
+                const double u = double(piece) / pieces;
+                const double v = 1 - u;
+                const QPointF next
+                    = v * v * v * point + 3 * v * v * u * first + 3 * v * u * u * second + u * u * u * end;
+                const double middle = (previous.y() + next.y()) / 2;
+                const int strip = std::clamp(int(middle / height * strips), 0, strips - 1);
+                work[size_t(strip)] += std::hypot(next.x() - previous.x(), next.y() - previous.y()) * width;
+                previous = next;
+            }
+        }
+    }
+    double total = 0;
+    for (double strip : work)
+        total += strip;
+    QList<double> edges {0};
+    if (total <= 0 || bands <= 1)
+        return {0, 1};
+    double sum = 0;
+    for (int strip = 0; strip < strips && edges.size() < bands; ++strip) {
+        sum += work[size_t(strip)];
+        if (sum >= total * double(edges.size()) / bands)
+            edges.append(double(strip + 1) / strips);
+    }
+    edges.append(1);
+    return edges;
+}
+
+struct DesktopDashboardWorldMapCanvas::Ahead
+{
+    DesktopDashboardMapLayout layout;
+    QStringList siteIDs;
+    std::unique_ptr<Aside> aside;
+};
+
+namespace {
+
+// The bands each layer is cut into, so that the pool's threads share it. Each band draws
+// only what reaches it, and each curve drawn costs every band it crosses: more bands
+// cost more work in all, so the flow lines, most of the work, are cut where their work
+// is even (they all run up to the markers along the top edge) rather than finely. The
+// base and the rings stay whole: a gradient over the land, and a pen of one pixel (drawn
+// by a stroker of its own that starts a line afresh where a band cuts it), would not
+// keep every pixel across a band's edge.
+struct Bands
+{
+    int lines = 4;
+    int rings = 1;
+    int base = 1;
+};
+
+} // namespace
+
+void DesktopDashboardWorldMapCanvas::prepareAhead(
     const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus)
 {
+    auto ahead = std::make_unique<Ahead>(Ahead {layout, siteIDs, nullptr});
+    const DesktopDashboardMapLayout *drawn = &ahead->layout;
+    const QStringList *ids = &ahead->siteIDs;
+    const Bands cut;
     const QSizeF size(layout.width, layout.height);
     QList<std::function<void()>> drawings;
+    QList<std::function<void()>> baseDrawings;
     const BaseKey baseKey {size.toSize(), ratio, siteIDs};
-    if (m_base.isNull() || !(baseKey == m_baseKey)) {
+    const bool shareable = m_geography == &DesktopDashboardMapGeography::shared();
+    if (!m_base.isNull() && baseKey == m_baseKey) {
+        // Drawn already.
+    } else if (const auto &[key, image] = sharedBase(); shareable && !image.isNull() && key == baseKey) {
+        m_base = image;
+        m_baseKey = baseKey;
+    } else {
         m_base = transparentImage(size, ratio);
         m_baseKey = baseKey;
-        drawings.append([this, &layout, &siteIDs] {
-            QPainter painter(&m_base);
-            drawBase(painter, layout, *m_geography, siteIDs);
-        });
+        m_baseDrawn = shareable;
+        baseDrawings = inBands(m_base, cut.base,
+            [this, drawn, ids](QPainter &painter, const QRectF &) { drawBase(painter, *drawn, *m_geography, *ids); });
     }
     const auto &report = m_map->report();
     const LayerKey layerKey {size.toSize(), ratio, siteIDs, report.playable, report.maximum};
@@ -979,24 +1169,77 @@ const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::pr
         while (m_layers.size() >= kept)
             m_layers.removeLast();
         m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
-        Layers &made = m_layers.first();
-        drawings.append([this, &layout, &siteIDs, &made] {
-            QPainter painter(&made.rings);
-            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::rings);
-        });
-        // The lines are most of the work.
-        drawings += inBands(made.lines, 3, [this, &layout, &siteIDs, &made](QPainter &painter) {
-            drawOverlay(painter, layout, siteIDs, made.focus, OverlayPart::lines);
+        Layers *made = &m_layers.first();
+        // The lines are most of the work, and their top bands most of that: they start first.
+        drawings += inBands(made->lines, lineBandEdges(layout, siteIDs, cut.lines),
+            [this, drawn, ids, made](QPainter &painter, const QRectF &band) {
+                drawOverlay(painter, *drawn, *ids, made->focus, OverlayPart::lines, &band);
+            });
+        drawings += baseDrawings;
+        drawings += inBands(made->rings, cut.rings, [this, drawn, ids, made](QPainter &painter, const QRectF &band) {
+            drawOverlay(painter, *drawn, *ids, made->focus, OverlayPart::rings, &band);
         });
     }
-    drawAside(drawings);
+    if (drawings.isEmpty())
+        drawings = baseDrawings;
+    if (drawings.isEmpty())
+        return;
+    ahead->aside = start(std::move(drawings));
+    m_ahead = std::move(ahead);
+}
+
+void DesktopDashboardWorldMapCanvas::settle()
+{
+    if (!m_ahead)
+        return;
+    wait(std::move(m_ahead->aside));
+    m_ahead.reset();
+    if (std::exchange(m_baseDrawn, false))
+        sharedBase() = {m_baseKey, m_base};
+}
+
+std::pair<DesktopDashboardWorldMapCanvas::BaseKey, QImage> &DesktopDashboardWorldMapCanvas::sharedBase()
+{
+    static std::pair<BaseKey, QImage> base;
+    return base;
+}
+
+void DesktopDashboardWorldMapCanvas::invalidateBase()
+{
+    settle();
+    m_base = QImage();
+    m_layers.clear();
+    sharedBase() = {};
+}
+
+const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(
+    const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus)
+{
+    // Drawings started ahead for this size and focus are taken over; others are finished
+    // first, as they draw into the images replaced here.
+    settle();
+    prepareAhead(layout, ratio, siteIDs, focus);
+    settle();
     return m_layers.first();
 }
 
 void DesktopDashboardWorldMapCanvas::paintEvent(QPaintEvent *)
 {
+    m_painted = true;
     QPainter painter(this);
     render(painter, QSizeF(size()));
+}
+
+void DesktopDashboardWorldMapCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first paint's base and layers are started as soon as the size is known, to be
+    // drawn while the rest of the page is laid out and painted. Later sizes are drawn at
+    // their paint, so that a window being resized draws only the sizes it shows.
+    if (m_painted || m_ahead || !isVisible() || size().isEmpty())
+        return;
+    prepareAhead(
+        DesktopDashboardMapLayout::of(QSizeF(size())), devicePixelRatioF(), siteIDs(), layerFocus(m_map->focus()));
 }
 
 std::optional<qsizetype> DesktopDashboardWorldMapCanvas::rowAt(QPointF position, QSizeF size) const

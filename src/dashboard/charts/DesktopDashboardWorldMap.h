@@ -165,6 +165,7 @@ public:
     using Row = DesktopDashboardMapReport::Row;
 
     DesktopDashboardWorldMapCanvas(DesktopDashboardWorldMap *map, const DesktopDashboardMapGeography *geography);
+    ~DesktopDashboardWorldMapCanvas() override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -179,11 +180,14 @@ public:
         const DesktopDashboardMapGeography &geography, const QStringList &siteIDs);
     // The land's dot texture: dots at 2 + 3.5 k on both axes inside `land`.
     static void drawTexture(QPainter &painter, const QPainterPath &land, QSizeF size);
+    // A row's flow lines; with `within`, only the ones that can touch that rectangle.
     void drawFlowLines(QPainter &painter, const DesktopDashboardMapLayout &layout, const QStringList &siteIDs,
-        const Row &row, QPointF point, double maximum, const Focus &focus) const;
+        const Row &row, QPointF point, double maximum, const Focus &focus, const QRectF *within = nullptr) const;
     // One row's rings and dot, and its name tag when `tagged`.
     void drawPoint(QPainter &painter, const DesktopDashboardMapLayout &layout, const Row &row, QPointF center,
         double maximum, const Focus &focus, bool tagged) const;
+    // The rectangle outside which a row's rings and dot leave every pixel untouched.
+    static QRectF pointBounds(const Row &row, QPointF center, double maximum);
     // The tap handler: the row nearest `position` within 20 points, then choose().
     void tap(QPointF position, QSizeF size);
     // The row a tap at `position` would choose at `size`, if any.
@@ -194,25 +198,39 @@ public:
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
-    // Runs the drawings at once, each on a thread of Qt's global pool where one is free
-    // (else on this thread), and returns when all are done.
-    static void drawAside(const QList<std::function<void()>> &drawings);
+    // Drawings under way on Qt's global pool, started by start() and waited for by wait().
+    class Aside;
+    // Starts the drawings on the pool: as many at once as it has threads free, the rest
+    // as those finish; with no thread free at all, on this thread before returning.
+    static std::unique_ptr<Aside> start(QList<std::function<void()>> drawings);
+    // Returns when every drawing of `aside` is done.
+    static void wait(std::unique_ptr<Aside> aside);
+    // Runs the drawings at once and returns when all are done.
+    static void drawAside(QList<std::function<void()>> drawings);
     // The drawings that make `draw` in `image` in `bands` bands of rows at once, each into
-    // an image of its own over its rows of `image`, moved up by whole points. A point
-    // moves by a whole number exactly, so shapes cover the same pixels as in the whole
-    // image; a gradient's colour, computed in floating point from the pixel's place, may
-    // round a unit or two apart. At a fractional pixel ratio the image is one band.
-    static QList<std::function<void()>> inBands(QImage &image, int bands, const std::function<void(QPainter &)> &draw);
+    // an image of its own over its rows of `image`, moved up by whole points, and told
+    // the band's rectangle in points, outside which it may leave out what it likes. A
+    // point moves by a whole number exactly, so shapes cover the same pixels as in the
+    // whole image; a gradient's colour, computed in floating point from the pixel's place,
+    // may round a unit or two apart. At a fractional pixel ratio the image is one band.
+    static QList<std::function<void()>> inBands(
+        QImage &image, int bands, const std::function<void(QPainter &, const QRectF &)> &draw);
+    // The same with bands between `edges`, fractions of the height from 0 to 1 in order.
+    static QList<std::function<void()>> inBands(
+        QImage &image, QList<double> edges, const std::function<void(QPainter &, const QRectF &)> &draw);
+    // Edges that cut the flow lines into `bands` bands of about equal work.
+    QList<double> lineBandEdges(const DesktopDashboardMapLayout &layout, const QStringList &siteIDs, int bands) const;
 
-    // Forgets the cached base and layers.
-    void invalidateBase()
-    {
-        m_base = QImage();
-        m_layers.clear();
-    }
+    // Forgets the cached base and layers, and the base kept for the maps made next.
+    void invalidateBase();
+    // Waits for the base and layers being drawn ahead of the first paint; anything that
+    // changes the report first calls this.
+    void settle();
+    bool drawingAhead() const { return m_ahead != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -223,6 +241,10 @@ private:
         QStringList siteIDs;
         friend bool operator==(const BaseKey &, const BaseKey &) = default;
     };
+    // The base last drawn on the shared geography: a map made again (the page shown
+    // again, another website chosen) at the same size and with the same websites starts
+    // from it. Read and written on the main thread only.
+    static std::pair<BaseKey, QImage> &sharedBase();
     // The flow lines and the rings of every row, each in an image of its own, drawn with
     // the emphasis that a focus gives the rows it does not highlight.
     struct Layers
@@ -245,19 +267,32 @@ private:
     enum class OverlayPart { everything, lines, rings };
     // Flow lines and rings of every playable row, in their order; tags only for `part`
     // everything.
+    // everything. With `within`, only what can touch that rectangle.
     void drawOverlay(QPainter &painter, const DesktopDashboardMapLayout &layout, const QStringList &siteIDs,
-        const Focus &focus, OverlayPart part) const;
+        const Focus &focus, OverlayPart part, const QRectF *within = nullptr) const;
     // The base and the layers for `focus`, drawn where they are missing.
     const Layers &prepare(
         const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus);
+    // Starts drawing what prepare() would draw, leaving it under way in m_ahead.
+    void prepareAhead(
+        const DesktopDashboardMapLayout &layout, qreal ratio, const QStringList &siteIDs, const Focus &focus);
+    // The focus the layers are drawn with: `focus` less its highlighted country.
+    static Focus layerFocus(Focus focus);
 
     DesktopDashboardWorldMap *m_map;
     const DesktopDashboardMapGeography *m_geography;
     QImage m_base;
     BaseKey m_baseKey;
+    // m_base is being drawn, to be shared once done.
+    bool m_baseDrawn = false;
     // The most recently used first.
     QList<Layers> m_layers;
     LayerKey m_layerKey;
+    // Drawings of the base and layers started before the first paint, with the layout and
+    // site ids they read.
+    struct Ahead;
+    std::unique_ptr<Ahead> m_ahead;
+    bool m_painted = false;
 };
 
 } // namespace nvl

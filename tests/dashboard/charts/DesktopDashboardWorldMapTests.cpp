@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -487,13 +489,15 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
     const QSizeF size(797, 391);
     const auto layout = DesktopDashboardMapLayout::of(size);
     const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
-    // The map's lines and rings, and curves with gradient pens across every band edge.
-    const auto draw = [&](QPainter &painter) {
+    // The map's lines and rings, each band leaving out what cannot reach it, and curves
+    // with gradient pens across every band edge.
+    const auto draw = [&](QPainter &painter, const QRectF &band) {
         painter.setRenderHint(QPainter::Antialiasing);
         for (const Row &r : map->report().playable) {
             const QPointF point = layout.project(r.point->at(0), r.point->at(1));
-            map->canvas()->drawFlowLines(painter, layout, sites, r, point, map->report().maximum, {});
-            map->canvas()->drawPoint(painter, layout, r, point, map->report().maximum, {}, false);
+            map->canvas()->drawFlowLines(painter, layout, sites, r, point, map->report().maximum, {}, &band);
+            if (DesktopDashboardWorldMapCanvas::pointBounds(r, point, map->report().maximum).intersects(band))
+                map->canvas()->drawPoint(painter, layout, r, point, map->report().maximum, {}, false);
         }
         for (int i = 0; i < 60; ++i) {
             const QPointF from(13.7 * i + 3.3, 388.1 - 5.9 * i);
@@ -518,7 +522,122 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
         // Shapes rasterize alike; a gradient's colour comes from floating-point arithmetic on
         // the pixel's place, which may round a unit or two apart when the place is moved.
         EXPECT_LE(largestDifference(whole, banded), 2) << ratio;
+        // More bands than the pool has threads: the rest follow as threads come free. (At
+        // a pixel ratio of 1 a pen of a pixel or less is drawn by a stroker of its own,
+        // which starts a cut line afresh: many edges show it.)
+        if (ratio == 2) {
+            QImage thin = empty.copy();
+            DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(
+                thin, 4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1), draw));
+            EXPECT_LE(largestDifference(whole, thin), 2) << ratio;
+        }
+        // Bands between given edges, as the flow lines are cut.
+        QImage uneven = empty.copy();
+        DesktopDashboardWorldMapCanvas::drawAside(
+            DesktopDashboardWorldMapCanvas::inBands(uneven, QList<double> {0, 0.11, 0.3, 0.52, 1}, draw));
+        EXPECT_LE(largestDifference(whole, uneven), 2) << ratio;
     }
+}
+
+// The flow lines' band edges: in order from 0 to 1, one band per edge, the top bands
+// thinner where the lines crowd towards the markers.
+TEST_F(WorldMap, LineBandEdgesEvenTheWork)
+{
+    auto map = make();
+    const auto layout = DesktopDashboardMapLayout::of(QSizeF(797, 391));
+    const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
+    const QList<double> edges = map->canvas()->lineBandEdges(layout, sites, 4);
+    ASSERT_EQ(edges.size(), 5);
+    EXPECT_EQ(edges.front(), 0);
+    EXPECT_EQ(edges.back(), 1);
+    EXPECT_TRUE(std::is_sorted(edges.cbegin(), edges.cend()));
+    // Every located point lies above 0.6 of the height; nothing below it to share.
+    EXPECT_LT(edges.at(3), 0.6);
+    EXPECT_EQ(map->canvas()->lineBandEdges(layout, sites, 1), (QList<double> {0, 1}));
+    EXPECT_EQ(map->canvas()->lineBandEdges(layout, {}, 4), (QList<double> {0, 1}));
+}
+
+// A row's bounds hold every pixel its rings and dot change: drawn alone, nothing lands
+// outside them, and each ring's halo reaches close to their edge.
+TEST_F(WorldMap, PointBoundsHoldTheRings)
+{
+    auto map = make();
+    const QSizeF size(797, 391);
+    const auto layout = DesktopDashboardMapLayout::of(size);
+    for (const Row &r : map->report().playable) {
+        for (qreal ratio : {1.0, 2.0}) {
+            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            const QPointF center = layout.project(r.point->at(0), r.point->at(1)) + QPointF(0.37, 0.61);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                map->canvas()->drawPoint(painter, layout, r, center, map->report().maximum, {}, false);
+            }
+            const QRectF bounds = DesktopDashboardWorldMapCanvas::pointBounds(r, center, map->report().maximum);
+            QRect touched;
+            for (int y = 0; y < image.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(line[x]))
+                        touched |= QRect(x, y, 1, 1);
+                }
+            }
+            const QRectF pixels(bounds.topLeft() * ratio, bounds.size() * ratio);
+            EXPECT_TRUE(pixels.contains(QRectF(touched))) << r.id.toStdString() << " " << ratio;
+            EXPECT_GT(QRectF(touched).width(), pixels.width() - 6 * ratio) << r.id.toStdString() << " " << ratio;
+        }
+    }
+}
+
+// Shown in a window, the canvas starts drawing its base and layers when it is given its
+// size, before its first paint; that paint shows what a canvas drawing them at its paint
+// shows, and what a later paint shows.
+TEST_F(WorldMap, FirstPaintDrawnAheadEqualsOneDrawnAtThePaint)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock, &fixture());
+    layout->addWidget(shown);
+    // Sizes given while the window opens reach the canvas before it is visible; this
+    // one reaches it shown.
+    window.resize(1000, 720);
+    window.show();
+    window.resize(1100, 720);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(shown->canvas()->drawingAhead());
+    const QSize size = shown->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    const QImage ahead = draw(*shown, size);
+    EXPECT_FALSE(shown->canvas()->drawingAhead());
+    auto other = make();
+    EXPECT_EQ(ahead, draw(*other, size));
+    EXPECT_EQ(ahead, draw(*shown, size));
+    // Later sizes are drawn at their paint.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shown->canvas()->repaint();
+    window.resize(1000, 720);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(shown->canvas()->drawingAhead());
+}
+
+// On the shipped geometry a map made again starts from the base the last one drew: the
+// same pixels as a base drawn afresh.
+TEST_F(WorldMap, BaseSharedByTheNextMapEqualsAFreshOne)
+{
+    const auto sites = threeSites();
+    const auto first
+        = std::make_unique<Map>(QList<Map::Region> {}, DesktopDashboardLanguage::en, sites, true, nullptr, &clock);
+    const QImage drawn = draw(*first, {797, 391});
+    const auto next
+        = std::make_unique<Map>(QList<Map::Region> {}, DesktopDashboardLanguage::en, sites, true, nullptr, &clock);
+    const QImage shared = draw(*next, {797, 391});
+    EXPECT_EQ(shared, drawn);
+    next->canvas()->invalidateBase();
+    EXPECT_EQ(draw(*next, {797, 391}), shared);
+    EXPECT_EQ(draw(*next, {797, 391}, 1, false), draw(*first, {797, 391}, 1, false));
 }
 
 TEST_F(WorldMap, NothingDrawnAtAnEmptySize)
