@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -126,26 +127,15 @@ QString DesktopDashboardMapGeography::key(QStringView text)
     return key;
 }
 
-void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
-{
-    // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
-    // among combining marks (class 0): NFKD leaves a text of only those units as it is, and
-    // the common case of codes, English and Chinese names skips the Unicode tables.
-    bool plain = true;
-    for (const QChar unit : text) {
-        const char16_t c = unit.unicode();
-        if (c >= 0x80 && (c < 0x3400 || c > 0x9FFF)) {
-            plain = false;
-            break;
-        }
-    }
-    // Otherwise lower-casing comes after the decomposition: "Ⅻ" decomposes to "XII" and
-    // only then becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is
-    // dropped. Code point by code point: the one full lower-case mapping of more than one
-    // code point (U+0130) is decomposed by NFKD already, so this equals QString::toLower().
-    const QString decomposed = plain ? QString() : text.toString().normalized(QString::NormalizationForm_KD);
-    const QStringView units = plain ? text : QStringView(decomposed);
+namespace {
 
+// Appends the key of `units`, a text NFKD leaves as it is, to `key`. Lower-casing comes
+// after the decomposition: "Ⅻ" decomposes to "XII" and only then becomes "xii".
+// Lower-casing, not case folding, so "ß" stays "ß" and is dropped. Code point by code
+// point: the one full lower-case mapping of more than one code point (U+0130) is
+// decomposed by NFKD already, so this equals QString::toLower().
+void appendDecomposedKey(QStringView units, QString &key)
+{
     // A key is never longer than its decomposed text: write in place, then cut.
     const qsizetype start = key.size();
     key.resize(start + units.size());
@@ -166,6 +156,46 @@ void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
             *out++ = char16_t(c);
     }
     key.truncate(out - reinterpret_cast<char16_t *>(key.data()));
+}
+
+} // namespace
+
+bool DesktopDashboardMapGeography::keyNeedsDecomposition(QStringView text)
+{
+    // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
+    // among combining marks (class 0): the common case of codes, English and Chinese names
+    // skips the Unicode tables. Without a branch per unit, so that the compiler takes
+    // several at once; a long text stops at the first block with another unit.
+    const char16_t *units = text.utf16();
+    const qsizetype length = text.size();
+    constexpr qsizetype block = 16;
+    for (qsizetype start = 0; start < length; start += block) {
+        const qsizetype end = std::min(length, start + block);
+        unsigned outside = 0;
+        for (qsizetype index = start; index < end; ++index) {
+            const char16_t c = units[index];
+            outside |= unsigned(c >= 0x80) & unsigned(char16_t(c - 0x3400) > 0x9FFF - 0x3400);
+        }
+        if (outside)
+            return true;
+    }
+    return false;
+}
+
+void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
+{
+    if (!keyNeedsDecomposition(text))
+        appendDecomposedKey(text, key);
+    else
+        appendDecomposedKey(text.toString().normalized(QString::NormalizationForm_KD), key);
+}
+
+void DesktopDashboardMapGeography::appendKey(const QString &text, bool needsDecomposition, QString &key)
+{
+    if (!needsDecomposition)
+        appendDecomposedKey(text, key);
+    else
+        appendDecomposedKey(text.normalized(QString::NormalizationForm_KD), key);
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

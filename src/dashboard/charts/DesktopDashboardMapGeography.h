@@ -60,6 +60,12 @@ struct DesktopDashboardMapGeography
     static QString key(QStringView text);
     // Appends key(text) to `key`: the report reuses one buffer for all its lookups.
     static void appendKey(QStringView text, QString &key);
+    // False when the text holds only ASCII and the ideographs U+3400…U+9FFF: NFKD leaves
+    // such a text as it is, so its key is found without the Unicode tables.
+    static bool keyNeedsDecomposition(QStringView text);
+    // appendKey() where the caller knows keyNeedsDecomposition(text): a whole text, whose
+    // decomposition needs no copy of it first.
+    static void appendKey(const QString &text, bool needsDecomposition, QString &key);
 
     // All land outlines in canvas points, each ring a closed subpath; filled odd-even, so
     // holes (lakes, enclaves) stay open. A ring whose first point is not [longitude,
