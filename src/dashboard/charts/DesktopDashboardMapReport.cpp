@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardMapReport.h"
 
+#include "dashboard/charts/MapAliasIndex.h"
 #include "library/LocalizedOrder.h"
 
 #include <QCollator>
@@ -28,269 +29,6 @@ bool sameText(const QString &left, const QString &right)
 {
     // The dashboard hands one text over as both: no need to compare it with itself.
     return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
-}
-
-// Four UTF-16 units per multiply, folded: the texts are short, and a seeded qHash costs
-// more than the probe it serves.
-size_t hashOf(QStringView text)
-{
-    const char *bytes = reinterpret_cast<const char *>(text.utf16());
-    qsizetype left = text.size() * qsizetype(sizeof(char16_t));
-    quint64 hash = 0xcbf29ce484222325ULL ^ quint64(left);
-    for (; left >= 8; left -= 8, bytes += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-        hash ^= hash >> 32;
-    }
-    if (left > 0) {
-        // Two, four or six bytes, read as pieces of fixed size: bytes copied one by one
-        // into a word and read back at once would wait for the stores.
-        quint64 word = 0;
-        if (left >= 4) {
-            quint32 low;
-            std::memcpy(&low, bytes, 4);
-            word = low;
-            if (left == 6) {
-                quint16 high;
-                std::memcpy(&high, bytes + 4, 2);
-                word |= quint64(high) << 32;
-            }
-        } else {
-            quint16 low;
-            std::memcpy(&low, bytes, 2);
-            word = low;
-        }
-        hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-    }
-    return size_t(hash ^ (hash >> 29));
-}
-
-// Open addressing over entries kept elsewhere: a slot holds a text's hash and the index of
-// its entry; the caller compares the texts. It starts empty and doubles at half full, so
-// a join that never needs it allocates nothing.
-class FlatIndex
-{
-public:
-    // The entry of a text of `hash` that `equal(entry)` accepts, else −1.
-    template<typename Equal> qsizetype find(size_t hash, Equal equal) const
-    {
-        if (m_slots.empty())
-            return -1;
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const Slot &at = m_slots[slot];
-            if (at.entry < 0)
-                return -1;
-            if (at.hash == hash && equal(at.entry))
-                return at.entry;
-        }
-    }
-
-    // Adds an entry whose text find() has just missed.
-    void insert(size_t hash, qsizetype entry)
-    {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        place(hash, entry);
-        ++m_count;
-    }
-
-private:
-    struct Slot
-    {
-        size_t hash = 0;
-        qsizetype entry = -1;
-    };
-
-    void place(size_t hash, qsizetype entry)
-    {
-        size_t slot = hash & m_mask;
-        while (m_slots[slot].entry >= 0)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = {hash, entry};
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
-        old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.entry >= 0)
-                place(slot.hash, slot.entry);
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    size_t m_count = 0;
-};
-
-// The alias table as the join reads it. The ids are numbered (every alias value and every
-// region id once), each number with what a row of that id shows; the keys lie in one
-// block of text, and a slot holds a key's place, length and a part of its hash, so a probe
-// reads the key's units only when all of those agree. For the shared geography the texts
-// and points the rows show are built over blocks that live as long as the process, so
-// rows copy them without touching a reference count.
-class AliasIndex
-{
-public:
-    // What a row of one id shows.
-    struct Known
-    {
-        QString id;
-        // Whether the geography has a region of that id; then its code, point and kind.
-        bool hasRegion = false;
-        std::optional<QString> code;
-        std::optional<DesktopDashboardMapGeography::Point> point;
-        bool representative = false;
-    };
-
-    enum class Lifetime { join, process };
-
-    AliasIndex(const QHash<QString, QString> &aliases, const QHash<QString, DesktopDashboardMapGeography::Region> &byID,
-        Lifetime lifetime)
-    {
-        if (lifetime == Lifetime::process)
-            reserveBlocks(aliases, byID);
-        m_numbers.reserve(byID.size() + 16);
-        for (auto region = byID.cbegin(); region != byID.cend(); ++region)
-            number(region.key(), byID, lifetime);
-        size_t capacity = 16;
-        while (capacity < size_t(aliases.size()) * 2)
-            capacity *= 2;
-        m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot {});
-        size_t keyUnits = 0;
-        for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias)
-            keyUnits += size_t(alias.key().size());
-        m_keys.reserve(keyUnits);
-        for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias)
-            add(alias.key(), number(alias.value(), byID, lifetime));
-        // A key that no alias has is a row id of its own; it joins a known id only when it is
-        // that id's text, and only ids written like keys can be.
-        for (const Known &known : m_known)
-            m_idsMayBeKeys = m_idsMayBeKeys || DesktopDashboardMapGeography::key(known.id) == known.id;
-        if (!m_idsMayBeKeys)
-            m_numbers = {};
-    }
-
-    // The id number an alias gives `key` of `hash` (see hashOf()), else −1.
-    qint32 alias(QStringView key, size_t hash) const
-    {
-        const auto tag = quint32(hash >> 32);
-        const auto length = quint32(key.size());
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const Slot &at = m_slots[slot];
-            if (at.id < 0)
-                return -1;
-            if (at.tag == tag && at.length == length
-                && std::memcmp(m_keys.data() + at.offset, key.utf16(), length * sizeof(char16_t)) == 0)
-                return at.id;
-        }
-    }
-
-    // The number of an id written as `key`, a key no alias has; else −1.
-    qint32 id(const QString &key) const { return m_idsMayBeKeys ? m_numbers.value(key, -1) : -1; }
-
-    qsizetype idCount() const { return qsizetype(m_known.size()); }
-    const Known &known(qint32 number) const { return m_known[size_t(number)]; }
-
-private:
-    struct Slot
-    {
-        quint32 offset = 0;
-        quint32 length = 0;
-        quint32 tag = 0;
-        qint32 id = -1;
-    };
-
-    void add(const QString &key, qint32 id)
-    {
-        const size_t hash = hashOf(key);
-        size_t slot = hash & m_mask;
-        while (m_slots[slot].id >= 0)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = {quint32(m_keys.size()), quint32(key.size()), quint32(hash >> 32), id};
-        m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
-    }
-
-    qint32 number(
-        const QString &id, const QHash<QString, DesktopDashboardMapGeography::Region> &byID, Lifetime lifetime)
-    {
-        if (const auto existing = m_numbers.constFind(id); existing != m_numbers.cend())
-            return *existing;
-        const auto number = qint32(m_known.size());
-        m_numbers.insert(id, number);
-        Known known;
-        known.id = kept(id, lifetime);
-        if (const auto region = byID.constFind(id); region != byID.cend()) {
-            known.hasRegion = true;
-            if (region->code)
-                known.code = kept(*region->code, lifetime);
-            if (region->point)
-                known.point = kept(*region->point, lifetime);
-            known.representative = region->representative;
-        }
-        m_known.push_back(std::move(known));
-        return number;
-    }
-
-    // The blocks never grow once made: the texts and points built over them stay valid.
-    void reserveBlocks(
-        const QHash<QString, QString> &aliases, const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
-    {
-        size_t units = 0;
-        size_t numbers = 0;
-        for (const DesktopDashboardMapGeography::Region &region : byID) {
-            units += size_t(region.id.size() + region.code.value_or(QString()).size());
-            numbers += size_t(region.point.value_or(DesktopDashboardMapGeography::Point()).size());
-        }
-        for (const QString &id : aliases)
-            units += size_t(id.size());
-        m_texts.reserve(units);
-        m_numbersBlock.reserve(numbers);
-    }
-
-    QString kept(const QString &text, Lifetime lifetime)
-    {
-        if (lifetime != Lifetime::process || text.isEmpty())
-            return text;
-        Q_ASSERT(m_texts.size() + size_t(text.size()) <= m_texts.capacity());
-        const char16_t *start = m_texts.data() + m_texts.size();
-        m_texts.insert(m_texts.end(), text.utf16(), text.utf16() + text.size());
-        return QString::fromRawData(reinterpret_cast<const QChar *>(start), text.size());
-    }
-
-    DesktopDashboardMapGeography::Point kept(const DesktopDashboardMapGeography::Point &point, Lifetime lifetime)
-    {
-        if (lifetime != Lifetime::process || point.isEmpty())
-            return point;
-        Q_ASSERT(m_numbersBlock.size() + size_t(point.size()) <= m_numbersBlock.capacity());
-        double *start = m_numbersBlock.data() + m_numbersBlock.size();
-        m_numbersBlock.insert(m_numbersBlock.end(), point.cbegin(), point.cend());
-        // Without a header the list owns nothing and copies of it count nothing, as with
-        // QString::fromRawData().
-        return DesktopDashboardMapGeography::Point(QArrayDataPointer<double>(nullptr, start, point.size()));
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    std::vector<char16_t> m_keys;
-    std::vector<Known> m_known;
-    QHash<QString, qint32> m_numbers;
-    bool m_idsMayBeKeys = false;
-    std::vector<char16_t> m_texts;
-    std::vector<double> m_numbersBlock;
-};
-
-// The shared geography's alias index, built on first use from any thread. Never freed: the
-// rows of every report share its texts and points.
-const AliasIndex &sharedAliasIndex()
-{
-    static const AliasIndex *index = new AliasIndex(DesktopDashboardMapGeography::shared().aliases,
-        DesktopDashboardMapGeography::byID(), AliasIndex::Lifetime::process);
-    return *index;
 }
 
 // The reader's name order, made once per thread and locale: building an ICU collator
@@ -435,11 +173,13 @@ std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
 class RowFinder
 {
 public:
-    RowFinder(const AliasIndex &aliases, std::vector<PendingRow> &rows)
+    RowFinder(const MapAliasIndex &aliases, std::vector<PendingRow> &rows)
         : m_aliases(aliases)
         , m_rows(rows)
         , m_rowOfKnown(size_t(aliases.idCount()), -1)
     {
+        // Room for the keys of most names, so that the buffer is allocated once.
+        m_codeKey.reserve(64);
     }
 
     // The row of an input region, made when new: an alias of its code's key, else of its
@@ -449,7 +189,7 @@ public:
     {
         m_codeKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.code, decompose, m_codeKey);
-        const size_t codeHash = hashOf(m_codeKey);
+        const size_t codeHash = mapTextHash(m_codeKey);
         if (const qint32 known = m_aliases.alias(m_codeKey, codeHash); known >= 0)
             return rowOfKnown(known, region);
         // The dashboard passes the name as the code too: one key serves both.
@@ -457,7 +197,7 @@ public:
             return rowOfKey(m_codeKey, codeHash, region);
         m_countryKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
-        const size_t countryHash = hashOf(m_countryKey);
+        const size_t countryHash = mapTextHash(m_countryKey);
         if (const qint32 known = m_aliases.alias(m_countryKey, countryHash); known >= 0)
             return rowOfKnown(known, region);
         return m_codeKey.isEmpty() ? rowOfKey(m_countryKey, countryHash, region)
@@ -491,11 +231,11 @@ private:
         return qint32(row);
     }
 
-    const AliasIndex &m_aliases;
+    const MapAliasIndex &m_aliases;
     std::vector<PendingRow> &m_rows;
     // By id number; −1 until the row is made.
     std::vector<qint32> m_rowOfKnown;
-    FlatIndex m_rowOfKey;
+    MapTextIndex m_rowOfKey;
     QString m_codeKey;
     QString m_countryKey;
 };
@@ -525,7 +265,7 @@ QVarLengthArray<qint32, 4> siteIndexes(const QList<DesktopDashboardWorldMapSite>
 }
 
 // The rows in the order they were first met, with the values of each website.
-std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &sources, const AliasIndex &aliases)
+std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &sources, const MapAliasIndex &aliases)
 {
     const QVarLengthArray<qint32, 4> siteOf = siteIndexes(sources);
     qsizetype inputs = 0;
@@ -543,14 +283,14 @@ std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &s
         qint32 row;
     };
     std::vector<SeenText> seenTexts;
-    FlatIndex rowOfText;
+    MapTextIndex rowOfText;
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
             const bool oneText = sameText(region.country, region.code);
             const bool decompose = DesktopDashboardMapGeography::keyNeedsDecomposition(region.code);
             qint32 row = -1;
             if (oneText && decompose) {
-                const size_t textHash = hashOf(region.code);
+                const size_t textHash = mapTextHash(region.code);
                 const qsizetype seen = rowOfText.find(
                     textHash, [&](qsizetype entry) { return seenTexts[size_t(entry)].text == region.code; });
                 if (seen >= 0) {
@@ -576,7 +316,7 @@ std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &s
 
 // The join itself: the rows by id, sorted, then the report's rows made in that order.
 void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMapRegion> &regions,
-    const QList<DesktopDashboardWorldMapSite> &sites, const AliasIndex &aliases)
+    const QList<DesktopDashboardWorldMapSite> &sites, const MapAliasIndex &aliases)
 {
     const QList<DesktopDashboardWorldMapSite> sources = sourcesOf(regions, sites);
     std::vector<PendingRow> pending = pendingRows(sources, aliases);
@@ -590,7 +330,7 @@ void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMa
         row.id = std::move(entry->id);
         row.country = std::move(entry->country);
         if (entry->known >= 0) {
-            const AliasIndex::Known &known = aliases.known(entry->known);
+            const MapAliasIndex::Known &known = aliases.known(entry->known);
             if (known.hasRegion) {
                 row.regionCode = known.code;
                 row.point = known.point;
@@ -621,14 +361,14 @@ void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMa
 DesktopDashboardMapReport::DesktopDashboardMapReport(
     const QList<DesktopDashboardWorldMapRegion> &regions, const QList<DesktopDashboardWorldMapSite> &sites)
 {
-    join(*this, regions, sites, sharedAliasIndex());
+    join(*this, regions, sites, MapAliasIndex::shared());
 }
 
 DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboardWorldMapRegion> &regions,
     const QList<DesktopDashboardWorldMapSite> &sites, const DesktopDashboardMapGeography &geography,
     const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
 {
-    join(*this, regions, sites, AliasIndex(geography.aliases, byID, AliasIndex::Lifetime::join));
+    join(*this, regions, sites, MapAliasIndex(geography.aliases, byID, MapAliasIndex::Lifetime::index));
 }
 
 qint64 DesktopDashboardMapReport::total(const Row &row)
