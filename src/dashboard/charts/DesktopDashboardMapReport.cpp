@@ -209,7 +209,7 @@ private:
     {
         qint32 &row = m_rowOfKnown[size_t(known)];
         if (row < 0) {
-            m_rows.push_back({m_aliases.known(known).id, region.country, known, {}, 0});
+            m_rows.emplace_back(m_aliases.known(known).id, region.country, known);
             row = qint32(m_rows.size()) - 1;
         }
         return row;
@@ -224,7 +224,7 @@ private:
         qsizetype row = m_rowOfKey.find(hash, [&](qsizetype entry) { return m_rows[size_t(entry)].id == key; });
         if (row < 0) {
             // A text of its own size: the buffer stays the finder's.
-            m_rows.push_back({QString(key.constData(), key.size()), region.country, -1, {}, 0});
+            m_rows.emplace_back(QString(key.constData(), key.size()), region.country, -1);
             row = qsizetype(m_rows.size()) - 1;
             m_rowOfKey.insert(hash, row);
         }
