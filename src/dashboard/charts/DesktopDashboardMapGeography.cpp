@@ -134,7 +134,7 @@ namespace {
 // Lower-casing, not case folding, so "ß" stays "ß" and is dropped. Code point by code
 // point: the one full lower-case mapping of more than one code point (U+0130) is
 // decomposed by NFKD already, so this equals QString::toLower().
-void appendDecomposedKey(QStringView units, QString &key)
+void appendKeyOfDecomposed(QStringView units, QString &key)
 {
     // A key is never longer than its decomposed text: write in place, then cut.
     const qsizetype start = key.size();
@@ -160,42 +160,41 @@ void appendDecomposedKey(QStringView units, QString &key)
 
 } // namespace
 
-bool DesktopDashboardMapGeography::keyNeedsDecomposition(QStringView text)
+qsizetype DesktopDashboardMapGeography::writePlainKey(QStringView text, char16_t *out)
 {
     // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
-    // among combining marks (class 0): the common case of codes, English and Chinese names
-    // skips the Unicode tables. Without a branch per unit, so that the compiler takes
-    // several at once; a long text stops at the first block with another unit.
-    const char16_t *units = text.utf16();
-    const qsizetype length = text.size();
-    constexpr qsizetype block = 16;
-    for (qsizetype start = 0; start < length; start += block) {
-        const qsizetype end = std::min(length, start + block);
-        unsigned outside = 0;
-        for (qsizetype index = start; index < end; ++index) {
-            const char16_t c = units[index];
-            outside |= unsigned(c >= 0x80) & unsigned(char16_t(c - 0x3400) > 0x9FFF - 0x3400);
+    // among combining marks (class 0), and only ASCII has upper case: the common case of
+    // codes, English and Chinese names skips the Unicode tables.
+    char16_t *const start = out;
+    for (const QChar unit : text) {
+        char16_t c = unit.unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+                *out++ = c;
+        } else if (c >= 0x3400 && c <= 0x9FFF) {
+            *out++ = c;
+        } else {
+            return -1;
         }
-        if (outside)
-            return true;
     }
-    return false;
+    return out - start;
 }
 
 void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
 {
-    if (!keyNeedsDecomposition(text))
-        appendDecomposedKey(text, key);
-    else
-        appendDecomposedKey(text.toString().normalized(QString::NormalizationForm_KD), key);
+    const qsizetype start = key.size();
+    key.resize(start + text.size());
+    const qsizetype length = writePlainKey(text, reinterpret_cast<char16_t *>(key.data()) + start);
+    key.truncate(start + std::max<qsizetype>(0, length));
+    if (length < 0)
+        appendKeyOfDecomposed(text.toString().normalized(QString::NormalizationForm_KD), key);
 }
 
-void DesktopDashboardMapGeography::appendKey(const QString &text, bool needsDecomposition, QString &key)
+void DesktopDashboardMapGeography::appendDecomposedKey(const QString &text, QString &key)
 {
-    if (!needsDecomposition)
-        appendDecomposedKey(text, key);
-    else
-        appendDecomposedKey(text.normalized(QString::NormalizationForm_KD), key);
+    appendKeyOfDecomposed(text.normalized(QString::NormalizationForm_KD), key);
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

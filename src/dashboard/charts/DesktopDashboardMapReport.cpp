@@ -178,33 +178,55 @@ public:
         , m_rows(rows)
         , m_rowOfKnown(size_t(aliases.idCount()), -1)
     {
-        // Room for the keys of most names, so that the buffer is allocated once.
-        m_codeKey.reserve(64);
     }
 
     // The row of an input region, made when new: an alias of its code's key, else of its
     // name's; else the code's own key, else the name's. −1 when both keys are empty.
-    // `oneText` when the name is the code; `decompose` when the code needs NFKD.
-    qint32 rowOf(const DesktopDashboardWorldMapRegion &region, bool oneText, bool decompose)
+    // `oneText` when the name is the code.
+    qint32 rowOf(const DesktopDashboardWorldMapRegion &region, bool oneText)
     {
+        m_plainKey.resize(region.code.size());
+        const qsizetype plainLength = DesktopDashboardMapGeography::writePlainKey(region.code, m_plainKey.data());
+        if (plainLength >= 0)
+            return rowOfKeys(region, oneText, QStringView(m_plainKey.data(), plainLength));
+        if (!oneText) {
+            m_codeKey.truncate(0);
+            DesktopDashboardMapGeography::appendDecomposedKey(region.code, m_codeKey);
+            return rowOfKeys(region, oneText, m_codeKey);
+        }
+        // A text seen before (as both code and name) finds its row in one lookup, where its
+        // key needs the decomposition. Row −1 marks a text without a key.
+        const size_t textHash = mapTextHash(region.code);
+        const qsizetype seen = m_rowOfText.find(
+            textHash, [&](qsizetype entry) { return m_seenTexts[size_t(entry)].text == region.code; });
+        if (seen >= 0)
+            return m_seenTexts[size_t(seen)].row;
         m_codeKey.truncate(0);
-        DesktopDashboardMapGeography::appendKey(region.code, decompose, m_codeKey);
-        const size_t codeHash = mapTextHash(m_codeKey);
-        if (const qint32 known = m_aliases.alias(m_codeKey, codeHash); known >= 0)
+        DesktopDashboardMapGeography::appendDecomposedKey(region.code, m_codeKey);
+        const qint32 row = rowOfKeys(region, oneText, m_codeKey);
+        // The sources outlive the join: their texts serve as keys as they stand.
+        m_seenTexts.push_back({region.code, row});
+        m_rowOfText.insert(textHash, qsizetype(m_seenTexts.size()) - 1);
+        return row;
+    }
+
+private:
+    qint32 rowOfKeys(const DesktopDashboardWorldMapRegion &region, bool oneText, QStringView codeKey)
+    {
+        const size_t codeHash = mapTextHash(codeKey);
+        if (const qint32 known = m_aliases.alias(codeKey, codeHash); known >= 0)
             return rowOfKnown(known, region);
         // The dashboard passes the name as the code too: one key serves both.
         if (oneText)
-            return rowOfKey(m_codeKey, codeHash, region);
+            return rowOfKey(codeKey, codeHash, region);
         m_countryKey.truncate(0);
         DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
         const size_t countryHash = mapTextHash(m_countryKey);
         if (const qint32 known = m_aliases.alias(m_countryKey, countryHash); known >= 0)
             return rowOfKnown(known, region);
-        return m_codeKey.isEmpty() ? rowOfKey(m_countryKey, countryHash, region)
-                                   : rowOfKey(m_codeKey, codeHash, region);
+        return codeKey.isEmpty() ? rowOfKey(m_countryKey, countryHash, region) : rowOfKey(codeKey, codeHash, region);
     }
 
-private:
     qint32 rowOfKnown(qint32 known, const DesktopDashboardWorldMapRegion &region)
     {
         qint32 &row = m_rowOfKnown[size_t(known)];
@@ -215,7 +237,7 @@ private:
         return row;
     }
 
-    qint32 rowOfKey(const QString &key, size_t hash, const DesktopDashboardWorldMapRegion &region)
+    qint32 rowOfKey(QStringView key, size_t hash, const DesktopDashboardWorldMapRegion &region)
     {
         if (key.isEmpty())
             return -1;
@@ -223,19 +245,28 @@ private:
             return rowOfKnown(known, region);
         qsizetype row = m_rowOfKey.find(hash, [&](qsizetype entry) { return m_rows[size_t(entry)].id == key; });
         if (row < 0) {
-            // A text of its own size: the buffer stays the finder's.
-            m_rows.emplace_back(QString(key.constData(), key.size()), region.country, -1);
+            m_rows.emplace_back(key.toString(), region.country, -1);
             row = qsizetype(m_rows.size()) - 1;
             m_rowOfKey.insert(hash, row);
         }
         return qint32(row);
     }
 
+    struct SeenText
+    {
+        QStringView text;
+        qint32 row;
+    };
+
     const MapAliasIndex &m_aliases;
     std::vector<PendingRow> &m_rows;
     // By id number; −1 until the row is made.
     std::vector<qint32> m_rowOfKnown;
     MapTextIndex m_rowOfKey;
+    std::vector<SeenText> m_seenTexts;
+    MapTextIndex m_rowOfText;
+    // The keys being looked up: reused, so that a join allocates them about once.
+    QVarLengthArray<char16_t, 128> m_plainKey;
     QString m_codeKey;
     QString m_countryKey;
 };
@@ -275,35 +306,9 @@ std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &s
     // Most regions are named by all websites: about one row per site's list.
     pending.reserve(size_t(inputs / std::max<qsizetype>(1, sources.size()) + 1));
     RowFinder finder(aliases, pending);
-    // A text seen before (as both code and name) finds its row in one lookup, where its key
-    // needs the decomposition. Row −1 marks a text without a key.
-    struct SeenText
-    {
-        QStringView text;
-        qint32 row;
-    };
-    std::vector<SeenText> seenTexts;
-    MapTextIndex rowOfText;
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
-            const bool oneText = sameText(region.country, region.code);
-            const bool decompose = DesktopDashboardMapGeography::keyNeedsDecomposition(region.code);
-            qint32 row = -1;
-            if (oneText && decompose) {
-                const size_t textHash = mapTextHash(region.code);
-                const qsizetype seen = rowOfText.find(
-                    textHash, [&](qsizetype entry) { return seenTexts[size_t(entry)].text == region.code; });
-                if (seen >= 0) {
-                    row = seenTexts[size_t(seen)].row;
-                } else {
-                    row = finder.rowOf(region, oneText, decompose);
-                    // The sources outlive the join: their texts serve as keys as they stand.
-                    seenTexts.push_back({region.code, row});
-                    rowOfText.insert(textHash, qsizetype(seenTexts.size()) - 1);
-                }
-            } else {
-                row = finder.rowOf(region, oneText, decompose);
-            }
+            const qint32 row = finder.rowOf(region, sameText(region.country, region.code));
             if (row < 0)
                 continue;
             // A negative value counts as missing.

@@ -177,7 +177,7 @@ public:
     }
 
     // The number of an id written as `key`, a key no alias has; else −1.
-    qint32 id(const QString &key) const { return m_idsMayBeKeys ? m_numbers.value(key, -1) : -1; }
+    qint32 id(QStringView key) const { return m_idsMayBeKeys ? m_numbers.value(key.toString(), -1) : -1; }
 
     qsizetype idCount() const { return qsizetype(m_known.size()); }
     const Known &known(qint32 number) const { return m_known[size_t(number)]; }

@@ -104,6 +104,7 @@ TEST(DesktopDashboardMapGeography, OnlyASCIIAndIdeographTextsSkipTheDecompositio
         {u"中国"_s, false},
         {u"\u3400\u9FFF"_s, false},
         {u"Hong Kong 香港"_s, false},
+        {u"@AZ[`az{/09:"_s, false},
         {u"\u0080"_s, true},
         {u"Côte d'Ivoire"_s, true},
         {u"Côte d’Ivoire"_s, true},
@@ -113,13 +114,24 @@ TEST(DesktopDashboardMapGeography, OnlyASCIIAndIdeographTextsSkipTheDecompositio
         {u"\uF900"_s, true},
         {u"𠀀中"_s, true},
         {u"日本\u3000国"_s, true},
+        {u"Japan é"_s, true},
+        {u"ＪＡＰＡＮ"_s, true},
     };
     for (const auto &[text, decomposed] : cases) {
-        EXPECT_EQ(Geography::keyNeedsDecomposition(text), decomposed) << qPrintable(text);
+        std::vector<char16_t> out(size_t(text.size()) + 1, u'#');
+        const qsizetype length = Geography::writePlainKey(text, out.data());
+        EXPECT_EQ(length < 0, decomposed) << qPrintable(text);
+        if (length >= 0) {
+            EXPECT_EQ(QStringView(out.data(), length), plainKey(text)) << qPrintable(text);
+            EXPECT_EQ(out[size_t(text.size())], u'#') << qPrintable(text);
+        }
         // Either way the key is the rule's.
-        QString appended;
+        QString appended = u"x"_s;
         Geography::appendKey(text, appended);
-        EXPECT_EQ(appended, plainKey(text)) << qPrintable(text);
+        EXPECT_EQ(appended, u"x"_s + plainKey(text)) << qPrintable(text);
+        QString decomposedKey = u"x"_s;
+        Geography::appendDecomposedKey(text, decomposedKey);
+        EXPECT_EQ(decomposedKey, u"x"_s + plainKey(text)) << qPrintable(text);
     }
 }
 
