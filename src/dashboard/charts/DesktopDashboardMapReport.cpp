@@ -243,14 +243,29 @@ private:
             return -1;
         if (const qint32 known = m_aliases.id(key); known >= 0)
             return rowOfKnown(known, region);
-        qsizetype row = m_rowOfKey.find(hash, [&](qsizetype entry) { return m_rows[size_t(entry)].id == key; });
-        if (row < 0) {
-            m_rows.emplace_back(key.toString(), region.country, -1);
-            row = qsizetype(m_rows.size()) - 1;
-            m_rowOfKey.insert(hash, row);
-        }
-        return qint32(row);
+        const qsizetype entry = m_rowOfKey.find(hash, [&](qsizetype candidate) {
+            const UnknownKey &known = m_unknownKeys[size_t(candidate)];
+            return known.length == size_t(key.size())
+                && sameUnits(m_unknownUnits.data() + known.offset, key.utf16(), known.length);
+        });
+        if (entry >= 0)
+            return m_unknownKeys[size_t(entry)].row;
+        m_rows.emplace_back(key.toString(), region.country, -1);
+        const auto row = qint32(m_rows.size()) - 1;
+        m_unknownKeys.push_back({m_unknownUnits.size(), size_t(key.size()), row});
+        m_unknownUnits.insert(m_unknownUnits.end(), key.utf16(), key.utf16() + key.size());
+        m_rowOfKey.insert(hash, qsizetype(m_unknownKeys.size()) - 1);
+        return row;
     }
+
+    // A key no alias has, kept in one block with the others: the lookups of thousands of
+    // unknown names compare units side by side, not the texts of rows all over the heap.
+    struct UnknownKey
+    {
+        size_t offset = 0;
+        size_t length = 0;
+        qint32 row = -1;
+    };
 
     struct SeenText
     {
@@ -263,6 +278,8 @@ private:
     // By id number; −1 until the row is made.
     std::vector<qint32> m_rowOfKnown;
     MapTextIndex m_rowOfKey;
+    std::vector<UnknownKey> m_unknownKeys;
+    std::vector<char16_t> m_unknownUnits;
     std::vector<SeenText> m_seenTexts;
     MapTextIndex m_rowOfText;
     // The keys being looked up: reused, so that a join allocates them about once.
