@@ -176,7 +176,7 @@ public:
     RowFinder(const MapAliasIndex &aliases, std::vector<PendingRow> &rows)
         : m_aliases(aliases)
         , m_rows(rows)
-        , m_rowOfKnown(size_t(aliases.idCount()), -1)
+        , m_rowOfKnown(size_t(aliases.idCount()), unmade)
     {
     }
 
@@ -230,9 +230,15 @@ private:
     qint32 rowOfKnown(qint32 known, const DesktopDashboardWorldMapRegion &region)
     {
         qint32 &row = m_rowOfKnown[size_t(known)];
-        if (row < 0) {
-            m_rows.emplace_back(m_aliases.known(known).id, region.country, known);
-            row = qint32(m_rows.size()) - 1;
+        if (row == unmade) {
+            // An alias to the empty id drops the regions it names, as an empty key does.
+            const QString &id = m_aliases.known(known).id;
+            if (id.isEmpty()) {
+                row = -1;
+            } else {
+                m_rows.emplace_back(id, region.country, known);
+                row = qint32(m_rows.size()) - 1;
+            }
         }
         return row;
     }
@@ -275,7 +281,8 @@ private:
 
     const MapAliasIndex &m_aliases;
     std::vector<PendingRow> &m_rows;
-    // By id number; −1 until the row is made.
+    // By id number: the row, −1 for regions dropped, or `unmade`.
+    static constexpr qint32 unmade = -2;
     std::vector<qint32> m_rowOfKnown;
     MapTextIndex m_rowOfKey;
     std::vector<UnknownKey> m_unknownKeys;

@@ -209,12 +209,15 @@ TEST(DesktopDashboardMapReport, IdsWrittenLikeKeysJoinTheTextsOfThatKey)
     Geography geography;
     geography.regions = {{u"atlantis"_s, u"AX"_s, Geography::Point {-30, 30}, true},
         {u"AT"_s, u"AT"_s, Geography::Point {14, 47}, true}};
-    geography.aliases = {{u"lost"_s, u"atlantis"_s}, {u"mu"_s, u"lemuria"_s}, {u"austria"_s, u"AT"_s}};
+    geography.aliases
+        = {{u"lost"_s, u"atlantis"_s}, {u"mu"_s, u"lemuria"_s}, {u"austria"_s, u"AT"_s}, {u"void"_s, QString()}};
     const QHash<QString, Geography::Region> byID = geography.index();
     const QList<Region> regions {named(u"Lost"_s, 1), named(u"Atlantis"_s, 2), named(u"Lemuria"_s, 3),
-        named(u"Mu"_s, 4), named(u"Austria"_s, 5), named(u"at"_s, 6)};
+        named(u"Mu"_s, 4), named(u"Austria"_s, 5), named(u"at"_s, 6), named(u"Void"_s, 9),
+        Region {u"Nowhere"_s, u"VOID"_s, 9}};
     const Report report(regions, {}, geography, byID);
-    // Lemuria 3 + 4, "at" (no alias, not the id "AT") 6, Austria 5, Atlantis 1 + 2.
+    // Lemuria 3 + 4, "at" (no alias, not the id "AT") 6, Austria 5, Atlantis 1 + 2; an
+    // alias to the empty id drops what it names.
     EXPECT_EQ(ids(report.rows), (QStringList {u"lemuria"_s, u"at"_s, u"AT"_s, u"atlantis"_s}));
     EXPECT_EQ(report.rows[0].point, std::nullopt);
     EXPECT_EQ(report.rows[0].country, u"Lemuria"_s);
