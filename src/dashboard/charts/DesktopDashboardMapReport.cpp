@@ -143,16 +143,21 @@ void sortTies(
 // name, then by id.
 std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
 {
+    // Sorted as plain numbers side by side, the rows' totals with their places: the rows lie
+    // in the order they were met, and their places keep that order among equals.
+    std::vector<std::pair<qint64, size_t>> totals;
+    totals.reserve(rows.size());
+    for (size_t index = 0; index < rows.size(); ++index) {
+        rows[index].total = totalOf(rows[index]);
+        totals.emplace_back(rows[index].total, index);
+    }
+    std::sort(totals.begin(), totals.end(), [](const auto &left, const auto &right) {
+        return left.first != right.first ? left.first > right.first : left.second < right.second;
+    });
     std::vector<PendingRow *> order;
     order.reserve(rows.size());
-    for (PendingRow &row : rows) {
-        row.total = totalOf(row);
-        order.push_back(&row);
-    }
-    // The rows lie in the order they were met: their addresses keep that order among equals.
-    std::sort(order.begin(), order.end(), [](const PendingRow *left, const PendingRow *right) {
-        return left->total != right->total ? left->total > right->total : left < right;
-    });
+    for (const auto &[total, index] : totals)
+        order.push_back(&rows[index]);
     // The collator is looked up only when two rows share a total.
     const QCollator *collator = nullptr;
     for (auto run = order.begin(); run != order.end();) {
