@@ -332,8 +332,10 @@ std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &s
     for (const DesktopDashboardWorldMapSite &source : sources)
         inputs += source.regions.size();
     std::vector<PendingRow> pending;
-    // Most regions are named by all websites: about one row per site's list.
-    pending.reserve(size_t(inputs / std::max<qsizetype>(1, sources.size()) + 1));
+    // Most regions are named by all websites, in the same or other spellings: about one row
+    // per site's list, with room for a quarter more of names that only one website gives.
+    const qsizetype perSite = inputs / std::max<qsizetype>(1, sources.size());
+    pending.reserve(size_t(std::min(inputs, perSite + perSite / 4 + 16)));
     RowFinder finder(aliases, pending);
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
