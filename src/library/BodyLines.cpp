@@ -350,6 +350,40 @@ const std::array<PlainKind, plainKindsKnown> &plainKinds()
     return kinds;
 }
 
+// What segmentDecomposedKey needs to know of a character of the same ranges whose
+// decomposed key is one unit (most letters of decomposed text: the base letters and the
+// marks, each its own key), in four bytes instead of a key's fields.
+struct DecomposedUnit
+{
+    char16_t key = 0; // the one unit of the decomposed key, or noDecomposedUnit
+    unsigned char firstClass = 0;
+    unsigned char lastClass = 0;
+};
+// No character of the table has this one unit for its decomposed key: a noncharacter.
+inline constexpr char16_t noDecomposedUnit = 0xFFFF;
+
+const std::array<DecomposedUnit, plainKindsKnown> &decomposedUnits()
+{
+    static const std::array<DecomposedUnit, plainKindsKnown> units = [] {
+        std::array<DecomposedUnit, plainKindsKnown> table {};
+        const auto unitOf = [](char16_t unit) {
+            const detail::CharacterKey &key = detail::characterKey(unit);
+            DecomposedUnit known {noDecomposedUnit, key.decompositionFirstClass, key.decompositionLastClass};
+            if (key.decomposedKey.empty())
+                known.key = unit;
+            else if (key.decomposedKey.size() == 1)
+                known.key = key.decomposedKey.front();
+            return known;
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = unitOf(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(plainKindIndex(unit))] = unitOf(unit);
+        return table;
+    }();
+    return units;
+}
+
 } // namespace
 
 bool BodyLines::segmentIsPlain() const
@@ -433,6 +467,7 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     const detail::CharacterKey *otherKeys = nullptr;
     char32_t keysBlock = 0;
     char32_t otherKeysBlock = 0;
+    const std::array<DecomposedUnit, plainKindsKnown> &units = decomposedUnits();
     // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
@@ -441,6 +476,17 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
             *out++ = char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0));
             lastClass = 0;
             continue;
+        }
+        // Decomposed Vietnamese and kana: every letter and mark is looked up here.
+        if (const qsizetype known = plainKindIndex(character); known >= 0) {
+            const DecomposedUnit &unit = units[std::size_t(known)];
+            if (unit.key != noDecomposedUnit) {
+                if (unit.firstClass != 0 && lastClass > unit.firstClass)
+                    return std::nullopt;
+                lastClass = unit.lastClass;
+                *out++ = unit.key;
+                continue;
+            }
         }
         qsizetype length = 1;
         if (QChar::isSurrogate(character)) {
