@@ -470,19 +470,16 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     const std::array<DecomposedUnit, plainKindsKnown> &units = decomposedUnits();
     // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
+    // Whether a decomposition so far starts with a mark of a lower class than the one
+    // before it: noted without a branch, as letters and marks take turns unpredictably.
+    bool outOfOrder = false;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
-        if (character < 0x80) {
-            *out++ = char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0));
-            lastClass = 0;
-            continue;
-        }
-        // Decomposed Vietnamese and kana: every letter and mark is looked up here.
+        // ASCII, decomposed Vietnamese and kana: every letter and mark is looked up here.
         if (const qsizetype known = plainKindIndex(character); known >= 0) {
-            const DecomposedUnit &unit = units[std::size_t(known)];
+            const DecomposedUnit unit = units[std::size_t(known)];
             if (unit.key != noDecomposedUnit) {
-                if (unit.firstClass != 0 && lastClass > unit.firstClass)
-                    return std::nullopt;
+                outOfOrder |= (unit.firstClass != 0) & (lastClass > unit.firstClass);
                 lastClass = unit.lastClass;
                 *out++ = unit.key;
                 continue;
@@ -529,6 +526,8 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
             *out++ = keyUnits[unit];
         index += length - 1;
     }
+    if (outOfOrder)
+        return std::nullopt;
     return QStringView(m_decomposedKey.get(), out - m_decomposedKey.get());
 }
 

@@ -430,6 +430,69 @@ TEST(BodyLinesSegments, GiveDecomposedKeysOnlyInCanonicalOrder)
     }
 }
 
+// The decomposed key character by character from the key table, as a segment's must be:
+// each character's decomposed key, none when a decomposition starts with a mark of a
+// lower class than the one that ends the decomposition before it, or at a lone surrogate.
+std::optional<QString> decomposedKeyByCharacter(const QString &text)
+{
+    QString key;
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        char32_t character = text.at(index).unicode();
+        qsizetype length = 1;
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == text.size() || !text.at(index + 1).isLowSurrogate())
+                return std::nullopt;
+            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+            length = 2;
+        }
+        const detail::CharacterKey &known = detail::characterKey(character);
+        if (known.decompositionFirstClass != 0 && lastClass > known.decompositionFirstClass)
+            return std::nullopt;
+        lastClass = known.decompositionLastClass;
+        if (known.decomposedKey.empty())
+            key.append(QStringView(text).sliced(index, length));
+        else
+            key.append(QStringView(known.decomposedKey));
+        index += length - 1;
+    }
+    return key;
+}
+
+// Every unit of the basic plane (tags and the line marker aside) before and after marks
+// of two classes, and after a decomposed letter: the decomposed key as the key table
+// gives it, character by character.
+TEST(BodyLinesSegments, GiveDecomposedKeysAsTheKeyTableDoesForEveryUnit)
+{
+    int withKey = 0;
+    int withoutKey = 0;
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+        if (unit == u'<' || unit == 0x0001 || QChar::isSpace(unit))
+            continue;
+        const QChar c(unit);
+        const QStringList bodies {
+            u"a"_s + c + u"\u0301"_s + c + u"b\u0323"_s + c, u"e\u0323\u0302"_s + c + c + u"\u3099"_s, QString(c)};
+        for (const QString &body : bodies) {
+            BodyLines lines(body);
+            ASSERT_TRUE(lines.nextSegment());
+            const std::optional<QStringView> found = lines.segmentDecomposedKey();
+            const std::optional<QString> expected = decomposedKeyByCharacter(body);
+            if (found.has_value() != expected.has_value() || (found && found->toString() != *expected)) {
+                ADD_FAILURE() << "U+" << std::hex << unsigned(unit) << " in \"" << escaped(body).toStdString()
+                              << "\": expected "
+                              << (expected ? '"' + escaped(*expected).toStdString() + '"' : std::string("none"))
+                              << ", got "
+                              << (found ? '"' + escaped(found->toString()).toStdString() + '"' : std::string("none"));
+                return;
+            }
+            (found ? withKey : withoutKey) += 1;
+        }
+    }
+    // Both answers are common: marks of every class come before and after the unit.
+    EXPECT_GT(withKey, 100000);
+    EXPECT_GT(withoutKey, 1000);
+}
+
 TEST(BodyLinesSegments, GiveUnitKeysOnlyWhereEveryUnitIsACharacterWithAOneUnitKey)
 {
     const struct
