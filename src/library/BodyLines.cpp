@@ -240,10 +240,71 @@ bool BodyLines::nextSegment()
     return true;
 }
 
+namespace {
+
+// The part of a segment's text that is its line as it stands, when there is one: the
+// text without its leading and trailing white space holds no "&", and no white space but
+// single spaces between other units. Most lines of prose are like that, and are then
+// copied whole instead of unit by unit. Units that may be white space or "&" are found
+// eight at a time, as segmentLine finds them, and only those are looked at.
+std::optional<QStringView> ownLineOf(const char16_t *text, qsizetype length)
+{
+    qsizetype begin = 0;
+    while (begin < length && isWhiteSpace(text[begin]))
+        ++begin;
+    qsizetype end = length;
+    while (end > begin && isWhiteSpace(text[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    // The unit at `index`, inside the part and at neither of its ends, leaves the line as
+    // the text.
+    const auto stands = [text](qsizetype index) {
+        const char16_t c = text[index];
+        if (c == u' ')
+            return text[index - 1] != u' ' && text[index + 1] != u' ';
+        return c != u'&' && !isWhiteSpace(c);
+    };
+    qsizetype index = begin;
+#if defined(__SSE2__)
+    for (; index + 8 <= end; index += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lowUnits = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x20)), zero);
+        const __m128i generalPunctuation
+            = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(0x2000)), _mm_set1_epi16(0x5F)), zero);
+        const __m128i singles = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x85))),
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(0xA0)),
+                _mm_or_si128(
+                    _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x1680)), _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x3000)))));
+        // Two bits per unit.
+        unsigned special
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles)));
+        while (special != 0) {
+            if (!stands(index + qsizetype(__builtin_ctz(special) / 2)))
+                return std::nullopt;
+            special &= special - 1;
+            special &= special - 1;
+        }
+    }
+#endif
+    for (; index < end; ++index) {
+        const char16_t c = text[index];
+        if ((c <= u' ' || c == u'&' || isWhiteSpace(c)) && !stands(index))
+            return std::nullopt;
+    }
+    return QStringView(text + begin, end - begin);
+}
+
+} // namespace
+
 QString BodyLines::segmentLine() const
 {
     if (m_segmentReplaced)
         return m_replaced->at(m_replacedNext - 1);
+    if (const std::optional<QStringView> own = ownLineOf(m_text.get(), m_sketchLength))
+        return own->toString();
     // The segment's text with its white space collapsed and its entities decoded is what
     // readLine makes of the segment: tags go, line breaks are white space, an unclosed
     // "<" is text.

@@ -524,6 +524,32 @@ TEST(BodyLinesSegments, GiveUnitKeysOnlyWhereEveryUnitIsACharacterWithAOneUnitKe
     }
 }
 
+// Lines that are their segment's text as it stands are copied whole; any white space
+// but a single space between other characters, or an entity, sends a line the long way.
+TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWhereTheTextIsNearlyItsOwnLine)
+{
+    const QString eight = u"abcdefgh"_s;
+    const QStringList bodies {u"S\u00E1ch hay"_s, u" s\u00E1ch"_s, u"s\u00E1ch "_s, u"a  b"_s, u"a\u00A0b"_s,
+        u"a&amp;b"_s, u"a&b"_s, u"a\u2026b \u201Cc\u201D"_s, u"a\u2028b"_s, u"a\u3000b"_s, u"a\tb"_s, u"a\nb"_s,
+        u"a\u0002b"_s, u"a<br>b"_s, u"a <br> b"_s, u"a<em> </em>b"_s, u"\u0110\u1ECDc s\u00E1ch"_s,
+        // white space at and across the edges of eight units
+        eight.left(7) + u"  "_s + eight, eight.left(7) + u" "_s + eight, eight + u"  "_s + eight,
+        eight + u" "_s + eight + u" "_s, eight + eight + u"\u00A0"_s, eight + u" "_s + eight.left(6) + u" \u200A"_s,
+        u"x"_s + eight + u"&lt;"_s + eight, u"\U0001F44D "_s + eight + u" \U0001F44D"_s};
+    for (const QString &body : bodies) {
+        SCOPED_TRACE(escaped(body).toStdString());
+        const QStringList expected = BodyLines::byReplacements(u"<p>"_s + body + u"</p>"_s);
+        BodyLines lines(u"<p>"_s + body + u"</p>"_s);
+        QStringList found;
+        while (lines.nextSegment()) {
+            const QString line = lines.segmentLine();
+            if (!line.isEmpty())
+                found.append(line);
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
 {
     // The segments before the "<" inside a tag are read one by one; the rest, the line
