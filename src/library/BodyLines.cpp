@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,6 +79,45 @@ TagKind kindOfTag(QStringView tag)
     if (tag.size() > 3 && tag.at(1) == u'b' && tag.at(2) == u'r' && endsTagName(tag.at(3)))
         return TagKind::lineBreak;
     return TagKind::other;
+}
+
+// "&lt;", "&gt;" and "&amp;" decoded in one pass from left to right, which gives what the
+// three replacements one after the other give (decodeEntities): no entity overlaps
+// another, and what one replacement writes never makes an entity that an earlier one
+// would have taken ("&amp;lt;" stays "&lt;" both ways). A line with an entity is read
+// here, not three times over.
+void decodeEntitiesInOnePass(QString &text)
+{
+    const qsizetype size = text.size();
+    qsizetype at = text.indexOf(u'&');
+    if (at < 0)
+        return;
+    char16_t *const units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype out = at;
+    while (at < size) {
+        const char16_t c = units[at];
+        if (c == u'&') {
+            const std::u16string_view rest(units + at + 1, std::size_t(std::min<qsizetype>(size - at - 1, 4)));
+            if (rest.starts_with(u"lt;")) {
+                units[out++] = u'<';
+                at += 4;
+                continue;
+            }
+            if (rest.starts_with(u"gt;")) {
+                units[out++] = u'>';
+                at += 4;
+                continue;
+            }
+            if (rest.starts_with(u"amp;")) {
+                units[out++] = u'&';
+                at += 5;
+                continue;
+            }
+        }
+        units[out++] = c;
+        ++at;
+    }
+    text.truncate(out);
 }
 
 void decodeEntities(QString &text)
@@ -195,7 +235,7 @@ BodyLines::LineEnd BodyLines::readLine(QString &line)
     }
     line = QString(reinterpret_cast<const QChar *>(start), out - start);
     if (hasEntity)
-        decodeEntities(line);
+        decodeEntitiesInOnePass(line);
     return end;
 }
 
@@ -358,7 +398,7 @@ QString BodyLines::segmentLine() const
     }
     line.truncate(length);
     if (hasEntity)
-        decodeEntities(line);
+        decodeEntitiesInOnePass(line);
     return line;
 }
 

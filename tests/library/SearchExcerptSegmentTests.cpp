@@ -535,7 +535,10 @@ TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWhereTheTextIsNearlyItsOwnL
         // white space at and across the edges of eight units
         eight.left(7) + u"  "_s + eight, eight.left(7) + u" "_s + eight, eight + u"  "_s + eight,
         eight + u" "_s + eight + u" "_s, eight + eight + u"\u00A0"_s, eight + u" "_s + eight.left(6) + u" \u200A"_s,
-        u"x"_s + eight + u"&lt;"_s + eight, u"\U0001F44D "_s + eight + u" \U0001F44D"_s};
+        u"x"_s + eight + u"&lt;"_s + eight, u"\U0001F44D "_s + eight + u" \U0001F44D"_s,
+        // entities decoded once each, left to right, up to the very end of the line
+        u"a&amp;lt;b"_s, u"&&lt;"_s, u"&&amp;gt;"_s, u"&am"_s, u"x &amp"_s, u"x&gt"_s, u"&lt;&gt;&amp;"_s,
+        u"&amp;amp; &lt;lt; &gt;&gt;"_s, u"s\u00E1ch &amp; ph\u1EA3n"_s, u"&l&lt;t;"_s};
     for (const QString &body : bodies) {
         SCOPED_TRACE(escaped(body).toStdString());
         const QStringList expected = BodyLines::byReplacements(u"<p>"_s + body + u"</p>"_s);
