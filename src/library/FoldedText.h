@@ -55,6 +55,14 @@ public:
 
     const QString &text() const { return m_text; }
 
+    // The key unit for unit, when every code unit of the text is a user-perceived
+    // character of its own whose key is one unit (as with unitByUnitKey): the key of any
+    // part of the text is then the same part of this. None for any other text.
+    std::optional<QStringView> keyUnitByUnit() const
+    {
+        return m_form == Form::unitByUnit ? std::optional<QStringView>(m_key) : std::nullopt;
+    }
+
     // The first occurrence of `key` in the text that starts at or after the offset
     // `from` and lies on character boundaries. An empty key is never found.
     std::optional<TextRange> find(const QString &key, qsizetype from = 0) const;

@@ -138,10 +138,28 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
         text.append(SearchExcerpt::ellipsis);
 
     SearchSnippet snippet;
-    const FoldedText excerpt = plainLine ? FoldedText::ofPlain(text) : FoldedText(text);
+    // Where every unit of the line is a character keyed to one unit, so is every unit of
+    // the excerpt (the ellipsis too), and a key without an ellipsis is found in the
+    // excerpt's key exactly where it is found in the line's between the excerpt's ends:
+    // most excerpts are not keyed again.
+    const std::optional<QStringView> lineKeys = line.keyUnitByUnit();
+    const bool keyedByLine = lineKeys && !candidate.key.isEmpty() && !candidate.key.contains(SearchExcerpt::ellipsis);
+    const qsizetype shift = start > 0 ? 1 : 0; // the excerpt's place of the line's `start`
+    std::optional<FoldedText> excerpt;
+    if (!keyedByLine)
+        excerpt.emplace(plainLine ? FoldedText::ofPlain(text) : FoldedText(text));
+    const auto next = [&](qsizetype from) -> std::optional<TextRange> {
+        if (!keyedByLine)
+            return excerpt->find(candidate.key, from);
+        const qsizetype at
+            = lineKeys->sliced(start, end - start).indexOf(candidate.key, std::max<qsizetype>(0, from - shift));
+        if (at < 0)
+            return std::nullopt;
+        return TextRange {at + shift, at + shift + candidate.key.size()};
+    };
     qsizetype from = 0;
     qsizetype utf8From = 0;
-    while (const std::optional<TextRange> occurrence = excerpt.find(candidate.key, from)) {
+    while (const std::optional<TextRange> occurrence = next(from)) {
         const qsizetype utf8Start
             = utf8From + SearchExcerpt::utf8Length(QStringView(text).sliced(from, occurrence->start - from));
         const qsizetype utf8End = utf8Start
