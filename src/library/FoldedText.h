@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nvl {
@@ -43,6 +45,13 @@ public:
     // with its ASCII capitals lower-cased, made in one pass that only asks which units
     // stand alone. The same as FoldedText(text) for such a text.
     static FoldedText ofPlain(QString text);
+
+    // Ranges of code units (first and last) each of which stands alone as a user-perceived
+    // character next to any other (GraphemeClusters::standsAlone): ASCII from the space
+    // on, the Latin letters with their diacritics up to the combining marks, and Latin
+    // Extended Additional, where the Vietnamese letters with two marks lie. ofPlain passes
+    // a line's runs of them by eight units at a time.
+    static constexpr std::array<std::pair<char16_t, char16_t>, 2> unitsAloneForSure {{{0x20, 0x2FF}, {0x1E00, 0x1EFF}}};
 
     // The key of a search term, as `find` expects it.
     static QString key(QStringView term);

@@ -295,6 +295,33 @@ TEST(FoldedText, PlainTextFindsAndMovesAsTheGeneralConstructionDoes)
     EXPECT_GT(plainTexts, 5000);
 }
 
+// The units a plain line's key passes by eight at a time stand alone, as the key table
+// and the segmentation have it; and a line of them keys as the general construction keys
+// it, capitals and all.
+TEST(FoldedText, UnitsAloneForSureStandAlone)
+{
+    for (const auto &[first, last] : FoldedText::unitsAloneForSure) {
+        for (char32_t unit = first; unit <= last; ++unit) {
+            ASSERT_TRUE(GraphemeClusters::standsAlone(char16_t(unit)) && detail::characterKey(unit).standsAlone)
+                << "U+" << std::hex << unsigned(unit);
+        }
+    }
+    const QStringList lines {u"S\u00E1ch hay V\u1EC6T NAM \u0110\u1ECCC s\u00E1ch"_s,
+        u"Vi\u1EC7t Nam Vi\u1EC7t Nam Vi\u1EC7T\u0301 Nam"_s, u"ABCDEFGH\u0301ijklmnop"_s, u"abcdefgH\u0E38ijklmnop"_s,
+        u"abcdefghI\u0E38jklmnop"_s, u"\u0E01\u0E38abcdefghijklmnopQ"_s};
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const FoldedText plain = FoldedText::ofPlain(line);
+        const FoldedText general(line);
+        for (const QString &term : {u"s\u00E1ch"_s, u"vi\u1EC7t"_s, u"nam"_s, u"h"_s, u"i"_s, u"q"_s}) {
+            EXPECT_EQ(plain.find(FoldedText::key(term)), general.find(FoldedText::key(term)));
+        }
+        for (qsizetype position = 0; position <= line.size(); ++position) {
+            EXPECT_EQ(plain.moveByCharacters(position, 1), general.moveByCharacters(position, 1));
+        }
+    }
+}
+
 TEST(FoldedText, MovesByWholeCharacters)
 {
     TextGenerator generator(7);
