@@ -1,6 +1,7 @@
 #include "about/profile/DesktopProfileChapterSelector.h"
 
 #include "about/profile/DesktopProfileChapterKit.h"
+#include "about/profile/DesktopProfilePinnedPanel.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -179,7 +180,7 @@ private:
         m_rule->setPalette(rule);
         for (QLabel *text : {m_number, m_title})
             Kit::setInk(text, ink);
-        update();
+        DesktopProfilePinnedPanel::redraw(this);
     }
 
     QWidget *m_rule;

@@ -1,6 +1,7 @@
 #include "about/profile/DesktopProfileJourneyDiagram.h"
 
 #include "about/profile/DesktopProfileChapterKit.h"
+#include "about/profile/DesktopProfilePinnedPanel.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -162,7 +163,7 @@ void DesktopProfileJourneyDiagram::setProgress(qreal progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 void DesktopProfileJourneyDiagram::setCount(int count)
@@ -170,7 +171,7 @@ void DesktopProfileJourneyDiagram::setCount(int count)
     if (count == m_count)
         return;
     m_count = count;
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 void DesktopProfileJourneyDiagram::paintEvent(QPaintEvent *)

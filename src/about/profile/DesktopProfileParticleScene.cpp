@@ -1,5 +1,6 @@
 #include "about/profile/DesktopProfileParticleScene.h"
 
+#include "about/profile/DesktopProfilePinnedPanel.h"
 #include "platform/ui/OnScreenWatch.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
@@ -64,7 +65,7 @@ void DesktopProfileParticleScene::setStep(int step)
         const Field::Figure &shown = Field::figure(old);
         m_transition = Field::Transition {now, m_transition ? m_transition->positions(now, shown) : shown};
     }
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 void DesktopProfileParticleScene::setPaused(bool paused)
@@ -80,6 +81,11 @@ void DesktopProfileParticleScene::setPaused(bool paused)
 bool DesktopProfileParticleScene::isRunning() const
 {
     return m_mounted && m_onScreen->isOnScreen() && !m_paused && !ReduceMotion::isOn() && m_phase->isActive();
+}
+
+bool DesktopProfileParticleScene::isStill() const
+{
+    return !isRunning() && !(m_transition && !m_paused && !ReduceMotion::isOn());
 }
 
 double DesktopProfileParticleScene::sceneTime() const
@@ -109,7 +115,7 @@ void DesktopProfileParticleScene::conditionsChanged()
         m_activeSince.reset();
         m_frame.reset();
     }
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 void DesktopProfileParticleScene::dropTransition()
@@ -117,12 +123,12 @@ void DesktopProfileParticleScene::dropTransition()
     if (!m_transition)
         return;
     m_transition.reset();
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 void DesktopProfileParticleScene::nextFrame()
 {
-    update();
+    DesktopProfilePinnedPanel::redraw(this);
     m_frame = m_clock.singleShot(frameInterval, [this] { nextFrame(); });
 }
 
@@ -158,29 +164,31 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
         m_stillTime = time;
         ++m_stillFramesMade;
-        m_pictureFigure = -1;
+        m_pictures[std::size_t(figure)] = QPixmap();
     }
     if (backdrop.isNull()) {
-        m_picture = QPixmap();
+        dropPictures();
         Field::drawLayers(painter, *still);
         return;
     }
-    if (m_picture.isNull() || m_pictureFigure != figure || m_pictureBackdrop != backdrop.cacheKey()) {
-        // The backdrop and the frame on it, as they would be laid on the window; in the
-        // picture's own pixels when it has the size, as figures change while rows pass.
-        if (m_picture.size() != backdrop.size() || m_picture.devicePixelRatio() != backdrop.devicePixelRatio()) {
-            m_picture = QPixmap(backdrop.size());
-            m_picture.setDevicePixelRatio(backdrop.devicePixelRatio());
-        }
-        QPainter layer(&m_picture);
+    if (m_picturesBackdrop != backdrop.cacheKey()) {
+        dropPictures();
+        m_picturesBackdrop = backdrop.cacheKey();
+    }
+    // The backdrop and the frame on it, as they would be laid on the window: one picture for
+    // each figure, as the rows pass through them all, back and forth.
+    QPixmap &picture = m_pictures[std::size_t(figure)];
+    if (picture.isNull()) {
+        picture = QPixmap(backdrop.size());
+        picture.setDevicePixelRatio(backdrop.devicePixelRatio());
+        QPainter layer(&picture);
         layer.setCompositionMode(QPainter::CompositionMode_Source);
         layer.drawPixmap(0, 0, backdrop);
         layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
         Field::drawLayers(layer, *still);
-        m_pictureFigure = figure;
-        m_pictureBackdrop = backdrop.cacheKey();
     }
-    painter.drawPixmap(0, 0, m_picture);
+    m_pictureFigure = figure;
+    painter.drawPixmap(0, 0, picture);
 }
 
 void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
@@ -188,8 +196,8 @@ void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
     m_backdrop = std::move(backdrop);
     setAttribute(Qt::WA_TranslucentBackground, !m_backdrop);
     setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
-    m_picture = QPixmap();
-    update();
+    dropPictures();
+    DesktopProfilePinnedPanel::redraw(this);
 }
 
 const DesktopProfileParticleField::Layers *DesktopProfileParticleScene::stillFrame(int step) const
@@ -207,8 +215,20 @@ void DesktopProfileParticleScene::dropStillFrames()
 {
     for (std::optional<Field::Layers> &still : m_still)
         still.reset();
-    m_picture = QPixmap();
+    dropPictures();
+}
+
+void DesktopProfileParticleScene::dropPictures()
+{
+    for (QPixmap &picture : m_pictures)
+        picture = QPixmap();
     m_pictureFigure = -1;
+}
+
+const QPixmap &DesktopProfileParticleScene::stillPicture() const
+{
+    static const QPixmap none;
+    return m_pictureFigure < 0 ? none : m_pictures[std::size_t(m_pictureFigure)];
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)
