@@ -4,10 +4,9 @@
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPaintedAccessible.h"
 #include "platform/ui/TextSize.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -33,12 +32,6 @@ namespace nvl {
 namespace theme = DesktopDashboardTheme;
 
 namespace {
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 QFont pixelFont(const QFont &base, double pixels, QFont::Weight weight)
 {
@@ -96,7 +89,7 @@ QImage drawTile(const SourceFlowModel::Flow &flow, int width, const std::optiona
         if (stop || (stopped && ++drawn % 32 == 0 && (stop = stopped())))
             return;
         const bool bright = !selected || *selected == rows[curve.row].source;
-        pen.setColor(withAlpha(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
+        pen.setColor(theme::withOpacity(theme::siteColor(curve.site), bright ? 0.62 : 0.08));
         pen.setWidthF(curve.width);
         painter.setPen(pen);
         const QPolygonF line = SourceFlowModel::flattened(curve, top, bottom, curve.width / 2 + 2);
@@ -451,10 +444,10 @@ private:
             if (chosen) {
                 QPainterPath shape;
                 shape.addRoundedRect(frame, 6, 6);
-                painter.fillPath(shape, withAlpha(theme::cyan, 0.09));
+                painter.fillPath(shape, theme::withOpacity(theme::cyan, 0.09));
             }
             if (hasFocus() && i == m_focusRow) {
-                painter.setPen(QPen(withAlpha(theme::cyan, 0.8), 1.5));
+                painter.setPen(QPen(theme::withOpacity(theme::cyan, 0.8), 1.5));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
             }
@@ -518,65 +511,43 @@ private:
 
 namespace {
 
-// A painted row or website entry as assistive technology sees it: an element of the area
-// that has no widget of its own.
-class FlowItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+// A painted row (a button) or website entry (a text) of the area.
+class FlowItemAccessible final : public DashboardPaintedItemAccessible, public QAccessibleActionInterface
 {
 public:
     FlowItemAccessible(SourceFlowArea *area, qsizetype row, int site)
-        : m_area(area)
+        : DashboardPaintedItemAccessible(area)
         , m_row(row)
         , m_site(site)
     {
     }
 
-    bool isValid() const override { return !m_area.isNull(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_area ? m_area->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_area.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    void setText(QAccessible::Text, const QString &) override { }
-
     QString text(QAccessible::Text t) const override
     {
-        if (!m_area)
+        if (!isValid())
             return {};
         if (m_row >= 0) {
             if (t == QAccessible::Name)
-                return m_area->owner()->sourceName(m_area->flow().rows()[m_row].source);
+                return area()->owner()->sourceName(area()->flow().rows()[m_row].source);
             if (t == QAccessible::Value)
-                return m_area->owner()->total(m_row);
+                return area()->owner()->total(m_row);
             return {};
         }
         if (t == QAccessible::Name)
-            return dashboardSiteName(m_area->flow().sites()[m_site], m_area->owner()->language());
+            return dashboardSiteName(area()->flow().sites()[m_site], area()->owner()->language());
         return {};
-    }
-    QRect rect() const override
-    {
-        if (!m_area)
-            return {};
-        const QRect local = (m_row >= 0 ? m_area->rowRect(m_row) : m_area->siteRect(m_site)).toAlignedRect();
-        return QRect(m_area->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return m_row >= 0 ? QAccessible::Button : QAccessible::StaticText; }
     QAccessible::State state() const override
     {
-        QAccessible::State state;
-        if (m_row >= 0 && m_area) {
-            const std::optional<QString> &selected = m_area->owner()->selected();
+        QAccessible::State state = DashboardPaintedItemAccessible::state();
+        if (m_row >= 0 && isValid()) {
+            const std::optional<QString> &selected = area()->owner()->selected();
             state.focusable = true;
-            state.focused = m_area->hasFocus() && m_area->focusRow() == m_row;
+            state.focused = area()->hasFocus() && area()->focusRow() == m_row;
             state.checkable = true;
-            state.checked = selected && *selected == m_area->flow().rows()[m_row].source;
+            state.checked = selected && *selected == area()->flow().rows()[m_row].source;
         }
-        if (m_area
-            && !m_area->visibleRegion().intersects(
-                (m_row >= 0 ? m_area->rowRect(m_row) : m_area->siteRect(m_site)).toAlignedRect()))
-            state.offscreen = true;
         return state;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -589,55 +560,37 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && m_area)
-            m_area->owner()->toggle(m_row);
+        if (name == pressAction() && isValid())
+            area()->owner()->toggle(m_row);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+protected:
+    QRect localRect() const override
+    {
+        return (m_row >= 0 ? area()->rowRect(m_row) : area()->siteRect(m_site)).toAlignedRect();
+    }
+
 private:
-    QPointer<SourceFlowArea> m_area;
+    SourceFlowArea *area() const { return static_cast<SourceFlowArea *>(host()); }
+
     qsizetype m_row;
     int m_site;
 };
 
-// The area: a group whose children are its rows, then its website entries, made when first
-// asked for; the canvas itself has no element.
-class FlowAreaAccessible final : public QAccessibleWidget
+// The area: a group whose children are its rows, then its website entries; the canvas
+// itself has no element.
+class FlowAreaAccessible final : public DashboardPaintedAccessible
 {
 public:
     explicit FlowAreaAccessible(SourceFlowArea *area)
-        : QAccessibleWidget(area, QAccessible::Grouping)
+        : DashboardPaintedAccessible(area, QAccessible::Grouping)
     {
-    }
-    ~FlowAreaAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     SourceFlowArea *area() const { return static_cast<SourceFlowArea *>(widget()); }
     int rows() const { return int(area()->flow().rows().size()); }
     int childCount() const override { return rows() + int(area()->flow().sites().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        auto found = m_children.constFind(index);
-        if (found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto *item = index < rows() ? new FlowItemAccessible(area(), index, -1)
-                                    : new FlowItemAccessible(area(), -1, index - rows());
-        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QPoint local = area()->mapFromGlobal(QPoint(x, y));
@@ -655,8 +608,12 @@ public:
         return area()->hasFocus() && rows() > 0 ? child(int(area()->focusRow())) : nullptr;
     }
 
-private:
-    mutable QHash<int, QAccessible::Id> m_children;
+protected:
+    QAccessibleInterface *makeChild(int index) const override
+    {
+        return index < rows() ? new FlowItemAccessible(area(), index, -1)
+                              : new FlowItemAccessible(area(), -1, index - rows());
+    }
 };
 
 QAccessibleInterface *sourceFlowFactory(const QString &className, QObject *object)

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int panelHeight = 236;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QPainterPath roundedInside(const QRectF &rect, double radius, double lineWidth)
 {
     QPainterPath path;
@@ -78,10 +72,10 @@ public:
         const QColor color = DesktopDashboardTheme::siteColor(m_tile.site);
         const QRectF face(rect());
         QLinearGradient gradient(face.topLeft(), face.bottomRight());
-        gradient.setColorAt(0, withAlpha(color, 0.27));
-        gradient.setColorAt(1, withAlpha(color, 0.09));
+        gradient.setColorAt(0, DesktopDashboardTheme::withOpacity(color, 0.27));
+        gradient.setColorAt(1, DesktopDashboardTheme::withOpacity(color, 0.09));
         painter.fillPath(roundedInside(face, 6, 0), gradient);
-        painter.setPen(QPen(withAlpha(color, 0.3), 0.6));
+        painter.setPen(QPen(DesktopDashboardTheme::withOpacity(color, 0.3), 0.6));
         painter.drawPath(roundedInside(face, 6, 0.6));
         if (!TreemapLayout::showsText(placedRect))
             return;
@@ -225,14 +219,14 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(clip, withAlpha(DesktopDashboardTheme::background, 0.55));
+        painter.fillPath(clip, DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::background, 0.55));
         if (m_map.blocks.size() < 2)
             return;
         for (const TreemapLayout::Placed &block : std::as_const(m_map.blocks)) {
             const QColor color = DesktopDashboardTheme::siteColor(block.tile.site);
             const QRectF outline(block.rect.x() + 1, block.rect.y() + 1, std::max(1.0, block.rect.width() - 2),
                 std::max(1.0, block.rect.height() - 2));
-            painter.setPen(QPen(withAlpha(color, 0.36), 1));
+            painter.setPen(QPen(DesktopDashboardTheme::withOpacity(color, 0.36), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(roundedInside(outline, 8, 1));
             if (TreemapLayout::showsHeader(block.rect)) {

@@ -4,9 +4,8 @@
 #include "dashboard/charts/TrendChartModel.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPaintedAccessible.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -29,12 +28,6 @@ constexpr int chartHeight = 226;
 // The platform reads a symbol size as an area in square points: circles of these diameters.
 const double focusedDiameter = 2.0 * std::sqrt(38.0 / std::numbers::pi);
 const double plainDiameter = 2.0 * std::sqrt(12.0 / std::numbers::pi);
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QString dash()
 {
@@ -84,21 +77,21 @@ public:
         painter.setFont(font);
         const TrendChartModel::Mapping mapping(points, plot);
         // Plot background and border.
-        painter.fillRect(plot, withAlpha(DesktopDashboardTheme::background, 0.46));
+        painter.fillRect(plot, DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::background, 0.46));
         const QLocale locale = language.locale();
         // y grid and labels at the leading edge.
-        painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.85), 0.5));
+        painter.setPen(QPen(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::line, 0.85), 0.5));
         const QList<qint64> yValues = TrendChartModel::yAxisValues(mapping.upper());
         for (qint64 value : yValues) {
             const double y = mapping.y(double(value));
-            painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.85), 0.5));
+            painter.setPen(QPen(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::line, 0.85), 0.5));
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
             painter.setPen(DesktopDashboardTheme::muted);
             painter.drawText(
                 QRectF(0, y - 10, plot.left() - 4, 20), Qt::AlignRight | Qt::AlignVCenter, locale.toString(value));
         }
         // x grid (dashed 2 on, 4 off; Qt counts dashes in pen widths, at least one) and labels.
-        QPen xGrid(withAlpha(DesktopDashboardTheme::line, 0.8), 0.5);
+        QPen xGrid(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::line, 0.8), 0.5);
         xGrid.setDashPattern({2, 4});
         if (!points.isEmpty()) {
             for (qint64 msecs : TrendChartModel::xAxisValues(mapping.firstMsecs(), mapping.lastMsecs())) {
@@ -110,7 +103,7 @@ public:
                 painter.drawText(QRectF(x - 40, plot.bottom() + 3, 80, 20), Qt::AlignHCenter | Qt::AlignTop, label);
             }
         }
-        painter.setPen(QPen(withAlpha(DesktopDashboardTheme::line, 0.5), 0.5));
+        painter.setPen(QPen(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::line, 0.5), 0.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(plot.adjusted(0.25, 0.25, -0.25, -0.25));
 
@@ -139,8 +132,8 @@ public:
                 area.lineTo(line.back().x(), plot.bottom());
                 area.closeSubpath();
                 QLinearGradient gradient(0, plot.top(), 0, plot.bottom());
-                gradient.setColorAt(0, withAlpha(color, 0.15));
-                gradient.setColorAt(1, withAlpha(color, 0.005));
+                gradient.setColorAt(0, DesktopDashboardTheme::withOpacity(color, 0.15));
+                gradient.setColorAt(1, DesktopDashboardTheme::withOpacity(color, 0.005));
                 painter.fillPath(area, gradient);
                 QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
                 painter.setPen(pen);
@@ -157,7 +150,7 @@ public:
         }
         painter.restore();
         if (focus) {
-            QPen rule(withAlpha(DesktopDashboardTheme::ink, 0.5), 1);
+            QPen rule(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::ink, 0.5), 1);
             rule.setDashPattern({3, 4});
             painter.setPen(rule);
             const double x = mapping.x(focus->toMSecsSinceEpoch());
@@ -189,94 +182,66 @@ private:
 namespace {
 
 // One point of the chart to assistive technology: its day and its value.
-class TrendPointAccessible final : public QAccessibleInterface
+class TrendPointAccessible final : public DashboardPaintedItemAccessible
 {
 public:
-    TrendPointAccessible(QAccessibleInterface *parent, TrendPlot *plot, qsizetype index)
-        : m_parent(parent)
-        , m_plot(plot)
+    TrendPointAccessible(TrendPlot *plot, qsizetype index)
+        : DashboardPaintedItemAccessible(plot)
         , m_index(index)
     {
     }
 
-    bool isValid() const override { return m_plot && m_index < m_plot->chart()->points().size(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_parent->window(); }
+    bool isValid() const override
+    {
+        return DashboardPaintedItemAccessible::isValid() && m_index < plot()->chart()->points().size();
+    }
     QAccessibleInterface *focusChild() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return m_parent; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return QString();
-        const DesktopDashboardChartPoint &point = m_plot->chart()->points()[m_index];
+        const DesktopDashboardChartPoint &point = plot()->chart()->points()[m_index];
         if (t == QAccessible::Name)
-            return DashboardICU::utcDate(point.date.toMSecsSinceEpoch(), "MMMd", m_plot->language());
+            return DashboardICU::utcDate(point.date.toMSecsSinceEpoch(), "MMMd", plot()->language());
         if (t == QAccessible::Value)
             return QString::number(point.value);
         return QString();
     }
-    void setText(QAccessible::Text, const QString &) override { }
-    QRect rect() const override
-    {
-        if (!isValid())
-            return QRect();
-        const DesktopDashboardChartPoint &point = m_plot->chart()->points()[m_index];
-        const TrendChartModel::Mapping mapping(m_plot->chart()->points(), m_plot->plotRect());
-        const QPointF centre(mapping.x(point.date.toMSecsSinceEpoch()), mapping.y(double(point.value)));
-        const QPoint global = m_plot->mapToGlobal(centre.toPoint());
-        return QRect(global - QPoint(4, 4), QSize(8, 8));
-    }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override { return {}; }
 
+protected:
+    // An 8 × 8 square around the point.
+    QRect localRect() const override
+    {
+        const DesktopDashboardChartPoint &point = plot()->chart()->points()[m_index];
+        const TrendChartModel::Mapping mapping(plot()->chart()->points(), plot()->plotRect());
+        const QPointF centre(mapping.x(point.date.toMSecsSinceEpoch()), mapping.y(double(point.value)));
+        return QRect(centre.toPoint() - QPoint(4, 4), QSize(8, 8));
+    }
+
 private:
-    QAccessibleInterface *m_parent;
-    QPointer<TrendPlot> m_plot;
+    TrendPlot *plot() const { return static_cast<TrendPlot *>(host()); }
+
     qsizetype m_index;
 };
 
 // The plot, with its points as children; areas and the rule are not exposed.
-class TrendPlotAccessible final : public QAccessibleWidget
+class TrendPlotAccessible final : public DashboardPaintedAccessible
 {
 public:
     explicit TrendPlotAccessible(TrendPlot *plot)
-        : QAccessibleWidget(plot, QAccessible::Chart)
+        : DashboardPaintedAccessible(plot, QAccessible::Chart)
     {
-    }
-
-    ~TrendPlotAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     int childCount() const override { return int(plot()->chart()->points().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        while (m_children.size() <= index) {
-            auto *point = new TrendPointAccessible(const_cast<TrendPlotAccessible *>(this), plot(), m_children.size());
-            m_children.append(QAccessible::registerAccessibleInterface(point));
-        }
-        return QAccessible::accessibleInterface(m_children[index]);
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (qsizetype i = 0; i < m_children.size(); ++i) {
-            if (QAccessible::accessibleInterface(m_children[i]) == child)
-                return int(i);
-        }
-        return -1;
-    }
+
+protected:
+    QAccessibleInterface *makeChild(int index) const override { return new TrendPointAccessible(plot(), index); }
 
 private:
     TrendPlot *plot() const { return static_cast<TrendPlot *>(widget()); }
-    mutable QList<QAccessible::Id> m_children;
 };
 
 QAccessibleInterface *trendPlotFactory(const QString &className, QObject *object)

@@ -1,10 +1,9 @@
 #include "dashboard/pages/DashboardCountRows.h"
 
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPaintedAccessible.h"
 #include "dashboard/pages/DashboardBlocks.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
@@ -42,98 +41,60 @@ QString oneLine(const QString &text)
     return result;
 }
 
-class CountRowAccessible final : public QAccessibleInterface
+class CountRowAccessible final : public DashboardPaintedItemAccessible
 {
 public:
     CountRowAccessible(DashboardCountRows *list, qsizetype row)
-        : m_list(list)
+        : DashboardPaintedItemAccessible(list)
         , m_row(row)
     {
     }
 
-    bool isValid() const override { return !m_list.isNull(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    void setText(QAccessible::Text, const QString &) override { }
     QString text(QAccessible::Text t) const override
     {
-        if (!m_list)
+        if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return m_list->rows()[m_row].label;
+            return list()->rows()[m_row].label;
         if (t == QAccessible::Value)
-            return m_list->number(m_row);
+            return list()->number(m_row);
         return {};
-    }
-    QRect rect() const override
-    {
-        if (!m_list)
-            return {};
-        const QRect local = m_list->rowRect(m_row);
-        return QRect(m_list->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
-        QAccessible::State state;
+        QAccessible::State state = DashboardPaintedItemAccessible::state();
         state.readOnly = true;
-        if (m_list && !m_list->visibleRegion().intersects(m_list->rowRect(m_row)))
-            state.offscreen = true;
         return state;
     }
 
+protected:
+    QRect localRect() const override { return list()->rowRect(m_row); }
+
 private:
-    QPointer<DashboardCountRows> m_list;
+    DashboardCountRows *list() const { return static_cast<DashboardCountRows *>(host()); }
+
     qsizetype m_row;
 };
 
-class CountRowsAccessible final : public QAccessibleWidget
+class CountRowsAccessible final : public DashboardPaintedAccessible
 {
 public:
     explicit CountRowsAccessible(DashboardCountRows *list)
-        : QAccessibleWidget(list, QAccessible::List)
+        : DashboardPaintedAccessible(list, QAccessible::List)
     {
-    }
-    ~CountRowsAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     DashboardCountRows *list() const { return static_cast<DashboardCountRows *>(widget()); }
     int childCount() const override { return int(list()->rows().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        auto found = m_children.constFind(index);
-        if (found != m_children.cend())
-            return QAccessible::accessibleInterface(*found);
-        auto *item = new CountRowAccessible(list(), index);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(item));
-        return item;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const qsizetype row = list()->rowAt(list()->mapFromGlobal(QPoint(x, y)));
         return row >= 0 ? child(int(row)) : nullptr;
     }
 
-private:
-    mutable QHash<int, QAccessible::Id> m_children;
+protected:
+    QAccessibleInterface *makeChild(int index) const override { return new CountRowAccessible(list(), index); }
 };
 
 QAccessibleInterface *countRowsFactory(const QString &className, QObject *object)
