@@ -110,8 +110,6 @@ DesktopProfileApproachChapter::DesktopProfileApproachChapter(
     for (int i = 0; i < m_profile.methods.size(); ++i)
         m_panel->addRow(buildRow(m_profile.methods[i], i));
     connect(m_panel, &DesktopProfilePinnedPanel::metricsChanged, this, &DesktopProfileApproachChapter::metricsChanged);
-    // A running or morphing scene draws a new frame on every paint.
-    m_panel->drawAnewWhile(m_scene, [scene = m_scene] { return !scene->isStill(); });
     column->addWidget(m_panel);
     connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this] { m_scene->setPaused(scenePaused()); });
 }
@@ -215,7 +213,6 @@ void DesktopProfileApproachChapter::select(int index)
         + Kit::chapterNumber(int(m_profile.methods.size())) + u" ]"_s);
     m_caption->setAccessibleName(m_profile.methods[index].title);
     m_caption->adjustSize();
-    DesktopProfilePinnedPanel::redraw(m_caption);
 }
 
 void DesktopProfileApproachChapter::setMotionStopped(bool stopped)

@@ -1,7 +1,6 @@
 #include "about/profile/DesktopProfileChapterSelector.h"
 
 #include "about/profile/DesktopProfileChapterKit.h"
-#include "about/profile/DesktopProfilePinnedPanel.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -180,7 +179,7 @@ private:
         m_rule->setPalette(rule);
         for (QLabel *text : {m_number, m_title})
             Kit::setInk(text, ink);
-        DesktopProfilePinnedPanel::redraw(this);
+        update();
     }
 
     QWidget *m_rule;

@@ -73,7 +73,7 @@ public:
     {
         for (int i = 0; i < m_titles.size(); ++i)
             m_titles[i]->setVisible(i == index);
-        DesktopProfilePinnedPanel::redraw(this);
+        update();
     }
 
     QSize sizeHint() const override
@@ -115,7 +115,7 @@ protected:
                 m_hfwWidth = -1;
                 place();
                 updateGeometry();
-                DesktopProfilePinnedPanel::redraw(this);
+                update();
             }
         }
         return QWidget::event(event);
@@ -347,7 +347,6 @@ void DesktopProfileExperienceChapter::select(int index)
     m_selector->setSelected(index);
     m_caption->setText(u"[ "_s + Kit::chapterNumber(index + 1) + u" / "_s
         + Kit::chapterNumber(int(m_profile.journeys.size())) + u" ]"_s);
-    DesktopProfilePinnedPanel::redraw(m_caption);
     static_cast<CaptionTitles *>(m_titleStack)->showTitle(index);
     for (int i = 0; i < m_rowTitles.size(); ++i)
         m_rowTitles[i]->setObjectName(titleName(i, index));

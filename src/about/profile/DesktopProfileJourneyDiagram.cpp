@@ -1,7 +1,6 @@
 #include "about/profile/DesktopProfileJourneyDiagram.h"
 
 #include "about/profile/DesktopProfileChapterKit.h"
-#include "about/profile/DesktopProfilePinnedPanel.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -163,7 +162,7 @@ void DesktopProfileJourneyDiagram::setProgress(qreal progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 void DesktopProfileJourneyDiagram::setCount(int count)
@@ -171,7 +170,7 @@ void DesktopProfileJourneyDiagram::setCount(int count)
     if (count == m_count)
         return;
     m_count = count;
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 void DesktopProfileJourneyDiagram::paintEvent(QPaintEvent *)

@@ -1,6 +1,5 @@
 #include "about/profile/DesktopProfileParticleScene.h"
 
-#include "about/profile/DesktopProfilePinnedPanel.h"
 #include "platform/ui/OnScreenWatch.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
@@ -65,7 +64,7 @@ void DesktopProfileParticleScene::setStep(int step)
         const Field::Figure &shown = Field::figure(old);
         m_transition = Field::Transition {now, m_transition ? m_transition->positions(now, shown) : shown};
     }
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 void DesktopProfileParticleScene::setPaused(bool paused)
@@ -81,11 +80,6 @@ void DesktopProfileParticleScene::setPaused(bool paused)
 bool DesktopProfileParticleScene::isRunning() const
 {
     return m_mounted && m_onScreen->isOnScreen() && !m_paused && !ReduceMotion::isOn() && m_phase->isActive();
-}
-
-bool DesktopProfileParticleScene::isStill() const
-{
-    return !isRunning() && !(m_transition && !m_paused && !ReduceMotion::isOn());
 }
 
 double DesktopProfileParticleScene::sceneTime() const
@@ -115,7 +109,7 @@ void DesktopProfileParticleScene::conditionsChanged()
         m_activeSince.reset();
         m_frame.reset();
     }
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 void DesktopProfileParticleScene::dropTransition()
@@ -123,12 +117,12 @@ void DesktopProfileParticleScene::dropTransition()
     if (!m_transition)
         return;
     m_transition.reset();
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 void DesktopProfileParticleScene::nextFrame()
 {
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
     m_frame = m_clock.singleShot(frameInterval, [this] { nextFrame(); });
 }
 
@@ -197,7 +191,7 @@ void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
     setAttribute(Qt::WA_TranslucentBackground, !m_backdrop);
     setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
     dropPictures();
-    DesktopProfilePinnedPanel::redraw(this);
+    update();
 }
 
 const DesktopProfileParticleField::Layers *DesktopProfileParticleScene::stillFrame(int step) const

@@ -43,8 +43,6 @@ public:
 
     // On the page, on screen, not paused, no reduce motion, and the window active.
     bool isRunning() const;
-    // Neither running nor morphing: it draws the same picture on every paint.
-    bool isStill() const;
     // Seconds of scene time now.
     double sceneTime() const;
     // The morph under way, if any.

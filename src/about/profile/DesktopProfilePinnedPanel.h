@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
-#include <functional>
-class QPixmap;
 class QVBoxLayout;
 
 namespace nvl {
@@ -21,15 +19,6 @@ namespace nvl {
 // each row (its 1-point anchor and its body) into the scroll area's viewport, whose origin
 // is the top-left corner of the visible area, and reports the rows with the chapter's focus
 // line when anything changed.
-//
-// A pinned visual repaints on every scroll step, and Qt paints each of its parts anew each
-// time. The panel therefore lays a cover over an opaque visual that shows the visual as one
-// kept picture: the visual's own painting, taken in the painter's pixels, so that a step
-// lays one image. The cover takes no clicks or focus, which reach the visual beneath. The
-// picture is taken anew where the visual changes: a part of it moves, resizes, shows,
-// hides, gains or loses focus, or changes palette, font, style or state; a part that draws
-// something new tells the panel through redraw(); a part that draws anew on every paint
-// (a running animation) is taken anew on every paint while it runs.
 class DesktopProfilePinnedPanel final : public QWidget
 {
     Q_OBJECT
@@ -67,19 +56,6 @@ public:
     // Measures and places everything now.
     void refresh();
 
-    // Updates `widget` and, when it lies in a pinned panel's visual, that part of the
-    // panel's kept picture: for what a widget draws that no event announces.
-    static void redraw(QWidget *widget);
-    // `part` of the visual draws anew on every paint while `live` holds.
-    void drawAnewWhile(QWidget *part, std::function<bool()> live);
-    // Whether the visual shows through its kept picture (on by default; an opaque visual
-    // only), and the picture kept now (null before the first paint).
-    void setKeepsVisualPicture(bool keeps);
-    bool keepsVisualPicture() const;
-    const QPixmap &visualPicture() const;
-    // How many times the panel has taken the visual's picture, whole or in part.
-    int visualPicturesTaken() const;
-
 Q_SIGNALS:
     // The rows' metrics changed.
     void metricsChanged(const DesktopProfileMethodMetrics &metrics);
@@ -90,8 +66,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class KeptVisual;
-
     void measureViewport();
     void measureVisual();
     void placeVisual(bool pins);
@@ -99,7 +73,6 @@ private:
     DesktopProfileMethodMetrics measure(bool pins) const;
 
     QWidget *m_visual;
-    KeptVisual *m_kept;
     QWidget *m_spacer;
     QVBoxLayout *m_column;
     QList<QWidget *> m_rows;
