@@ -49,11 +49,15 @@ void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QCo
 
 void setInk(QWidget *widget, const QColor &ink)
 {
+    widget->setPalette(inked(widget->palette(), ink));
+}
+
+QPalette inked(QPalette palette, const QColor &ink)
+{
     // Text inside a button takes the button text role.
-    QPalette palette = widget->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, ink);
-    widget->setPalette(palette);
+    return palette;
 }
 
 QString chapterNumber(int number)
