@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -189,10 +190,14 @@ VisualPanel::VisualPanel(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VisualPanel::paintEvent(QPaintEvent *)
+void VisualPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), paper);
+    // Only what needs painting, rectangle by rectangle as Qt fills a background: the parts
+    // cover most of the panel, and one fill of the whole through the clip around them
+    // costs more than the pinned visual's other painting on a scroll step.
+    for (const QRect &area : event->region())
+        painter.fillRect(area, paper);
     painter.fillRect(QRect(0, height() - 1, width(), 1), ruleInk);
 }
 
