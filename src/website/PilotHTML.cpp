@@ -48,11 +48,13 @@ QString heading(qint64 level, const QString &id, const QString &content)
 // Every text that stands between `id="` and the next double quote in `html`. An escaped
 // value holds no double quote, so `html` contains `id="` + value + `"` exactly when the
 // value is among them. Such spans never overlap (each ends at the first quote after its
-// start), so the whole is one pass over the text. The views point into `html`.
-QSet<QStringView> quotedIDs(const QString &html)
+// start), so the whole is one pass over the text. The views point into `html`; room is
+// made for `expected` of them.
+QSet<QStringView> quotedIDs(const QString &html, qsizetype expected)
 {
     const QString opening = u"id=\""_s;
     QSet<QStringView> ids;
+    ids.reserve(expected);
     qsizetype at = html.indexOf(opening);
     while (at >= 0) {
         const qsizetype valueStart = at + opening.size();
@@ -93,9 +95,11 @@ private:
     // A heading takes the first section of its anchor's id.
     void indexSections()
     {
+        m_sections.reserve(m_edition.publication.sections.size());
         for (const ReaderPilotEdition::Section &section : m_edition.publication.sections) {
-            if (!m_sections.contains(section.id))
-                m_sections.insert(section.id, &section);
+            const ReaderPilotEdition::Section *&first = m_sections[section.id];
+            if (!first)
+                first = &section;
         }
     }
 
@@ -106,9 +110,11 @@ private:
             return;
         // A figure's address is that of the first block with its block id.
         QHash<qint64, const ReaderPilotEdition::Block *> blockWithID;
+        blockWithID.reserve(m_edition.blocks.size());
         for (const ReaderPilotEdition::Block &block : m_edition.blocks) {
-            if (!blockWithID.contains(block.id))
-                blockWithID.insert(block.id, &block);
+            const ReaderPilotEdition::Block *&first = blockWithID[block.id];
+            if (!first)
+                first = &block;
         }
         for (qsizetype index = 0; index < figures.size(); ++index) {
             // A figure whose block is missing or has no address falls into the group of
@@ -126,7 +132,7 @@ private:
         const QList<ReaderPilotEdition::Section> &sections = m_edition.publication.sections;
         if (sections.isEmpty())
             return true;
-        const QSet<QStringView> ids = quotedIDs(result);
+        const QSet<QStringView> ids = quotedIDs(result, sections.size());
         return std::all_of(sections.cbegin(), sections.cend(),
             [&](const ReaderPilotEdition::Section &section) { return ids.contains(escapeHTML(section.id)); });
     }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -126,26 +127,15 @@ QString DesktopDashboardMapGeography::key(QStringView text)
     return key;
 }
 
-void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
-{
-    // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
-    // among combining marks (class 0): NFKD leaves a text of only those units as it is, and
-    // the common case of codes, English and Chinese names skips the Unicode tables.
-    bool plain = true;
-    for (const QChar unit : text) {
-        const char16_t c = unit.unicode();
-        if (c >= 0x80 && (c < 0x3400 || c > 0x9FFF)) {
-            plain = false;
-            break;
-        }
-    }
-    // Otherwise lower-casing comes after the decomposition: "Ⅻ" decomposes to "XII" and
-    // only then becomes "xii". Lower-casing, not case folding, so "ß" stays "ß" and is
-    // dropped. Code point by code point: the one full lower-case mapping of more than one
-    // code point (U+0130) is decomposed by NFKD already, so this equals QString::toLower().
-    const QString decomposed = plain ? QString() : text.toString().normalized(QString::NormalizationForm_KD);
-    const QStringView units = plain ? text : QStringView(decomposed);
+namespace {
 
+// Appends the key of `units`, a text NFKD leaves as it is, to `key`. Lower-casing comes
+// after the decomposition: "Ⅻ" decomposes to "XII" and only then becomes "xii".
+// Lower-casing, not case folding, so "ß" stays "ß" and is dropped. Code point by code
+// point: the one full lower-case mapping of more than one code point (U+0130) is
+// decomposed by NFKD already, so this equals QString::toLower().
+void appendKeyOfDecomposed(QStringView units, QString &key)
+{
     // A key is never longer than its decomposed text: write in place, then cut.
     const qsizetype start = key.size();
     key.resize(start + units.size());
@@ -166,6 +156,45 @@ void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
             *out++ = char16_t(c);
     }
     key.truncate(out - reinterpret_cast<char16_t *>(key.data()));
+}
+
+} // namespace
+
+qsizetype DesktopDashboardMapGeography::writePlainKey(QStringView text, char16_t *out)
+{
+    // ASCII and the CJK ideographs U+3400…U+9FFF have no decomposition and sort first
+    // among combining marks (class 0), and only ASCII has upper case: the common case of
+    // codes, English and Chinese names skips the Unicode tables.
+    char16_t *const start = out;
+    for (const QChar unit : text) {
+        char16_t c = unit.unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+                *out++ = c;
+        } else if (c >= 0x3400 && c <= 0x9FFF) {
+            *out++ = c;
+        } else {
+            return -1;
+        }
+    }
+    return out - start;
+}
+
+void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
+{
+    const qsizetype start = key.size();
+    key.resize(start + text.size());
+    const qsizetype length = writePlainKey(text, reinterpret_cast<char16_t *>(key.data()) + start);
+    key.truncate(start + std::max<qsizetype>(0, length));
+    if (length < 0)
+        appendKeyOfDecomposed(text.toString().normalized(QString::NormalizationForm_KD), key);
+}
+
+void DesktopDashboardMapGeography::appendDecomposedKey(const QString &text, QString &key)
+{
+    appendKeyOfDecomposed(text.normalized(QString::NormalizationForm_KD), key);
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

@@ -60,6 +60,14 @@ struct DesktopDashboardMapGeography
     static QString key(QStringView text);
     // Appends key(text) to `key`: the report reuses one buffer for all its lookups.
     static void appendKey(QStringView text, QString &key);
+    // Writes key(text) to `out`, which has room for text.size() units, and returns its
+    // length, when the text holds only ASCII and the ideographs U+3400…U+9FFF: NFKD leaves
+    // such a text as it is, so its key is found in one pass without the Unicode tables.
+    // Otherwise −1, with `out` overwritten.
+    static qsizetype writePlainKey(QStringView text, char16_t *out);
+    // appendKey() through NFKD, for a text writePlainKey() refuses: of a whole text, which
+    // is then decomposed without a copy first.
+    static void appendDecomposedKey(const QString &text, QString &key);
 
     // All land outlines in canvas points, each ring a closed subpath; filled odd-even, so
     // holes (lakes, enclaves) stay open. A ring whose first point is not [longitude,

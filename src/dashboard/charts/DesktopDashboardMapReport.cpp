@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardMapReport.h"
 
+#include "dashboard/charts/MapAliasIndex.h"
 #include "library/LocalizedOrder.h"
 
 #include <QCollator>
@@ -29,160 +30,6 @@ bool sameText(const QString &left, const QString &right)
     // The dashboard hands one text over as both: no need to compare it with itself.
     return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
 }
-
-// Open addressing over entries kept elsewhere: a slot holds a text's hash and the index of
-// its entry; the caller compares the texts. One allocation for the whole join, where a
-// QHash<QString, …> allocates as it grows and copies each key it holds.
-class FlatIndex
-{
-public:
-    explicit FlatIndex(qsizetype count)
-    {
-        size_t capacity = 16;
-        while (capacity < size_t(count) * 2)
-            capacity *= 2;
-        m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot {});
-    }
-
-    // Four UTF-16 units per multiply, folded: the texts are short, and a seeded qHash
-    // costs more than the probe it serves.
-    static size_t hashOf(QStringView text)
-    {
-        const char *bytes = reinterpret_cast<const char *>(text.utf16());
-        qsizetype left = text.size() * qsizetype(sizeof(char16_t));
-        quint64 hash = 0xcbf29ce484222325ULL ^ quint64(left);
-        for (; left >= 8; left -= 8, bytes += 8) {
-            quint64 word;
-            std::memcpy(&word, bytes, 8);
-            hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-            hash ^= hash >> 32;
-        }
-        if (left > 0) {
-            quint64 word = 0;
-            std::memcpy(&word, bytes, size_t(left));
-            hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-        }
-        return size_t(hash ^ (hash >> 29));
-    }
-
-    // The entry of a text of `hash` that `equal(entry)` accepts, else −1.
-    template<typename Equal> qsizetype find(size_t hash, Equal equal) const
-    {
-        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            const Slot &at = m_slots[slot];
-            if (at.entry < 0)
-                return -1;
-            if (at.hash == hash && equal(at.entry))
-                return at.entry;
-        }
-    }
-
-    // Adds an entry whose text find() has just missed.
-    void insert(size_t hash, qsizetype entry)
-    {
-        size_t slot = hash & m_mask;
-        while (m_slots[slot].entry >= 0)
-            slot = (slot + 1) & m_mask;
-        m_slots[slot] = {hash, entry};
-    }
-
-private:
-    struct Slot
-    {
-        size_t hash = 0;
-        qsizetype entry = -1;
-    };
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-};
-
-// The alias table as the join reads it: each key with its region id and the region of
-// that id, in one open-addressed table. Built once for the shared geography: a QHash
-// lookup hashes and compares the key with Qt's seeded hash, and each row then looked its
-// region up a second time by id.
-class AliasIndex
-{
-public:
-    struct Entry
-    {
-        QString key;
-        QString id;
-        const DesktopDashboardMapGeography::Region *region = nullptr;
-    };
-
-    AliasIndex(const QHash<QString, QString> &aliases, const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
-        : m_index(aliases.size())
-    {
-        m_entries.reserve(size_t(aliases.size()));
-        for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias) {
-            const auto region = byID.constFind(alias.value());
-            m_entries.push_back({alias.key(), alias.value(), region != byID.cend() ? &*region : nullptr});
-            m_index.insert(FlatIndex::hashOf(alias.key()), qsizetype(m_entries.size()) - 1);
-        }
-    }
-
-    const Entry *find(const QString &key) const
-    {
-        const qsizetype entry = m_index.find(
-            FlatIndex::hashOf(key), [&](qsizetype candidate) { return m_entries[size_t(candidate)].key == key; });
-        return entry >= 0 ? &m_entries[size_t(entry)] : nullptr;
-    }
-
-private:
-    std::vector<Entry> m_entries;
-    FlatIndex m_index;
-};
-
-// The shared geography's alias index, built on first use from any thread.
-const AliasIndex &sharedAliasIndex()
-{
-    static const AliasIndex index(DesktopDashboardMapGeography::shared().aliases, DesktopDashboardMapGeography::byID());
-    return index;
-}
-
-// What an input region names: the region id and, when the id is an alias's, that alias
-// (whose region the join then has without a lookup by id).
-struct Found
-{
-    const QString *id = nullptr;
-    const AliasIndex::Entry *alias = nullptr;
-};
-
-// Finds region ids without making a text per lookup: the keys are written into two
-// buffers that live as long as the finder, and an id is copied out only for a new row.
-class RegionFinder
-{
-public:
-    explicit RegionFinder(const AliasIndex &aliases)
-        : m_aliases(aliases)
-    {
-    }
-
-    // The region id of an input region: an alias of its code, else of its name, else the
-    // code's own key, else the name's. Empty when both keys are. Valid until the next call.
-    Found find(const DesktopDashboardWorldMapRegion &region)
-    {
-        m_codeKey.truncate(0);
-        DesktopDashboardMapGeography::appendKey(region.code, m_codeKey);
-        if (const AliasIndex::Entry *alias = m_aliases.find(m_codeKey))
-            return {&alias->id, alias};
-        // The dashboard passes the name as the code too: one key serves both.
-        if (sameText(region.country, region.code))
-            return {&m_codeKey, nullptr};
-        m_countryKey.truncate(0);
-        DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
-        if (const AliasIndex::Entry *alias = m_aliases.find(m_countryKey))
-            return {&alias->id, alias};
-        return {m_codeKey.isEmpty() ? &m_countryKey : &m_codeKey, nullptr};
-    }
-
-private:
-    const AliasIndex &m_aliases;
-    QString m_codeKey;
-    QString m_countryKey;
-};
 
 // The reader's name order, made once per thread and locale: building an ICU collator
 // costs more than a small report.
@@ -218,34 +65,53 @@ bool codePointLess(const QString &left, const QString &right)
 }
 
 // A row while the inputs are joined: values by website index, compared as numbers; the
-// row's texts, geometry and website names are filled in once it has its place.
+// row's name, geometry and website names are filled in once it has its place.
 struct PendingRow
 {
     QString id;
+    // The name of the input region that created the row, copied while the join reads it.
     QString country;
-    // The region of the id; none when the geography has no region of that id.
-    const DesktopDashboardMapGeography::Region *region = nullptr;
-    QVarLengthArray<std::pair<qsizetype, std::optional<qint64>>, 4> values;
+    // The id's number in the alias index; −1 for the key of a text no alias has.
+    qint32 known = -1;
+    struct SiteValue
+    {
+        qint32 site = 0;
+        bool present = false;
+        qint64 sum = 0;
+    };
+    QVarLengthArray<SiteValue, 3> values;
     qint64 total = 0;
 };
 
-void addValue(PendingRow &row, qsizetype site, std::optional<qint64> value)
+// Adds a website's value to the row; a missing value, or a sum past 2^63 − 1, leaves the
+// website's value missing.
+void addValue(PendingRow &row, qint32 site, bool present, qint64 value)
 {
-    for (auto &existing : row.values) {
-        if (existing.first == site) {
-            existing.second = add(existing.second, value);
+    for (PendingRow::SiteValue &existing : row.values) {
+        if (existing.site == site) {
+            existing.present
+                = existing.present && present && !__builtin_add_overflow(existing.sum, value, &existing.sum);
             return;
         }
     }
-    row.values.append({site, value});
+    row.values.append({site, present, present ? value : 0});
 }
 
 qint64 totalOf(const PendingRow &row)
 {
-    std::optional<qint64> sum = 0;
-    for (const auto &value : row.values)
-        sum = add(sum, value.second);
-    return sum.value_or(-1);
+    qint64 sum = 0;
+    for (const PendingRow::SiteValue &value : row.values) {
+        if (!value.present || __builtin_add_overflow(sum, value.sum, &sum))
+            return -1;
+    }
+    return sum;
+}
+
+// Whether a website gave the row a value above 0: a located row is then playable.
+bool isPositive(const PendingRow &row)
+{
+    return std::any_of(row.values.cbegin(), row.values.cend(),
+        [](const PendingRow::SiteValue &value) { return value.present && value.sum > 0; });
 }
 
 // Sorts rows that share one total: by name in the reader's order, then by id. A long run
@@ -277,16 +143,21 @@ void sortTies(
 // name, then by id.
 std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
 {
+    // Sorted as plain numbers side by side, the rows' totals with their places: the rows lie
+    // in the order they were met, and their places keep that order among equals.
+    std::vector<std::pair<qint64, size_t>> totals;
+    totals.reserve(rows.size());
+    for (size_t index = 0; index < rows.size(); ++index) {
+        rows[index].total = totalOf(rows[index]);
+        totals.emplace_back(rows[index].total, index);
+    }
+    std::sort(totals.begin(), totals.end(), [](const auto &left, const auto &right) {
+        return left.first != right.first ? left.first > right.first : left.second < right.second;
+    });
     std::vector<PendingRow *> order;
     order.reserve(rows.size());
-    for (PendingRow &row : rows) {
-        row.total = totalOf(row);
-        order.push_back(&row);
-    }
-    // The rows lie in the order they were met: their addresses keep that order among equals.
-    std::sort(order.begin(), order.end(), [](const PendingRow *left, const PendingRow *right) {
-        return left->total != right->total ? left->total > right->total : left < right;
-    });
+    for (const auto &[total, index] : totals)
+        order.push_back(&rows[index]);
     // The collator is looked up only when two rows share a total.
     const QCollator *collator = nullptr;
     for (auto run = order.begin(); run != order.end();) {
@@ -302,114 +173,221 @@ std::vector<PendingRow *> sorted(std::vector<PendingRow> &rows)
     return order;
 }
 
-// The join itself, over the aliases as an index and the regions by id.
-void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMapRegion> &regions,
-    const QList<DesktopDashboardWorldMapSite> &sites, const AliasIndex &aliases,
-    const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
+// The rows of the input regions as they are met: a row per region id, found through the
+// aliases by the id's number, else by the key of a text no alias has.
+class RowFinder
 {
-    const QList<DesktopDashboardWorldMapSite> sources
-        = sites.isEmpty() ? QList {DesktopDashboardWorldMapSite {{}, {}, {}, regions}} : sites;
-    qsizetype inputs = 0;
-    // Values are kept by website id: two sites of one id share their values, under the
-    // first one's name.
-    QList<qsizetype> siteOf(sources.size());
+public:
+    RowFinder(const MapAliasIndex &aliases, std::vector<PendingRow> &rows)
+        : m_aliases(aliases)
+        , m_rows(rows)
+        , m_rowOfKnown(size_t(aliases.idCount()), unmade)
+    {
+    }
+
+    // The row of an input region, made when new: an alias of its code's key, else of its
+    // name's; else the code's own key, else the name's. −1 when both keys are empty.
+    // `oneText` when the name is the code.
+    qint32 rowOf(const DesktopDashboardWorldMapRegion &region, bool oneText)
+    {
+        m_plainKey.resize(region.code.size());
+        const qsizetype plainLength = DesktopDashboardMapGeography::writePlainKey(region.code, m_plainKey.data());
+        if (plainLength >= 0)
+            return rowOfKeys(region, oneText, QStringView(m_plainKey.data(), plainLength));
+        if (!oneText) {
+            m_codeKey.truncate(0);
+            DesktopDashboardMapGeography::appendDecomposedKey(region.code, m_codeKey);
+            return rowOfKeys(region, oneText, m_codeKey);
+        }
+        // A text seen before (as both code and name) finds its row in one lookup, where its
+        // key needs the decomposition. Row −1 marks a text without a key.
+        const size_t textHash = mapTextHash(region.code);
+        const qsizetype seen = m_rowOfText.find(
+            textHash, [&](qsizetype entry) { return m_seenTexts[size_t(entry)].text == region.code; });
+        if (seen >= 0)
+            return m_seenTexts[size_t(seen)].row;
+        m_codeKey.truncate(0);
+        DesktopDashboardMapGeography::appendDecomposedKey(region.code, m_codeKey);
+        const qint32 row = rowOfKeys(region, oneText, m_codeKey);
+        // The sources outlive the join: their texts serve as keys as they stand.
+        m_seenTexts.push_back({region.code, row});
+        m_rowOfText.insert(textHash, qsizetype(m_seenTexts.size()) - 1);
+        return row;
+    }
+
+private:
+    qint32 rowOfKeys(const DesktopDashboardWorldMapRegion &region, bool oneText, QStringView codeKey)
+    {
+        const size_t codeHash = mapTextHash(codeKey);
+        if (const qint32 known = m_aliases.alias(codeKey, codeHash); known >= 0)
+            return rowOfKnown(known, region);
+        // The dashboard passes the name as the code too: one key serves both.
+        if (oneText)
+            return rowOfKey(codeKey, codeHash, region);
+        m_countryKey.truncate(0);
+        DesktopDashboardMapGeography::appendKey(region.country, m_countryKey);
+        const size_t countryHash = mapTextHash(m_countryKey);
+        if (const qint32 known = m_aliases.alias(m_countryKey, countryHash); known >= 0)
+            return rowOfKnown(known, region);
+        return codeKey.isEmpty() ? rowOfKey(m_countryKey, countryHash, region) : rowOfKey(codeKey, codeHash, region);
+    }
+
+    qint32 rowOfKnown(qint32 known, const DesktopDashboardWorldMapRegion &region)
+    {
+        qint32 &row = m_rowOfKnown[size_t(known)];
+        if (row == unmade) {
+            // An alias to the empty id drops the regions it names, as an empty key does.
+            const QString &id = m_aliases.known(known).id;
+            if (id.isEmpty()) {
+                row = -1;
+            } else {
+                m_rows.emplace_back(id, region.country, known);
+                row = qint32(m_rows.size()) - 1;
+            }
+        }
+        return row;
+    }
+
+    qint32 rowOfKey(QStringView key, size_t hash, const DesktopDashboardWorldMapRegion &region)
+    {
+        if (key.isEmpty())
+            return -1;
+        if (const qint32 known = m_aliases.id(key); known >= 0)
+            return rowOfKnown(known, region);
+        const qsizetype entry = m_rowOfKey.find(hash, [&](qsizetype candidate) {
+            const UnknownKey &known = m_unknownKeys[size_t(candidate)];
+            return known.length == size_t(key.size())
+                && sameUnits(m_unknownUnits.data() + known.offset, key.utf16(), known.length);
+        });
+        if (entry >= 0)
+            return m_unknownKeys[size_t(entry)].row;
+        m_rows.emplace_back(key.toString(), region.country, -1);
+        const auto row = qint32(m_rows.size()) - 1;
+        m_unknownKeys.push_back({m_unknownUnits.size(), size_t(key.size()), row});
+        m_unknownUnits.insert(m_unknownUnits.end(), key.utf16(), key.utf16() + key.size());
+        m_rowOfKey.insert(hash, qsizetype(m_unknownKeys.size()) - 1);
+        return row;
+    }
+
+    // A key no alias has, kept in one block with the others: the lookups of thousands of
+    // unknown names compare units side by side, not the texts of rows all over the heap.
+    struct UnknownKey
+    {
+        size_t offset = 0;
+        size_t length = 0;
+        qint32 row = -1;
+    };
+
+    struct SeenText
+    {
+        QStringView text;
+        qint32 row;
+    };
+
+    const MapAliasIndex &m_aliases;
+    std::vector<PendingRow> &m_rows;
+    // By id number: the row, −1 for regions dropped, or `unmade`.
+    static constexpr qint32 unmade = -2;
+    std::vector<qint32> m_rowOfKnown;
+    MapTextIndex m_rowOfKey;
+    std::vector<UnknownKey> m_unknownKeys;
+    std::vector<char16_t> m_unknownUnits;
+    std::vector<SeenText> m_seenTexts;
+    MapTextIndex m_rowOfText;
+    // The keys being looked up: reused, so that a join allocates them about once.
+    QVarLengthArray<char16_t, 128> m_plainKey;
+    QString m_codeKey;
+    QString m_countryKey;
+};
+
+// The websites' sources of values: with no sites, the regions of one nameless website.
+QList<DesktopDashboardWorldMapSite> sourcesOf(
+    const QList<DesktopDashboardWorldMapRegion> &regions, const QList<DesktopDashboardWorldMapSite> &sites)
+{
+    return sites.isEmpty() ? QList {DesktopDashboardWorldMapSite {{}, {}, {}, regions}} : sites;
+}
+
+// Values are kept by website id: two sites of one id share their values, under the first
+// one's name. The index of the first site of each site's id.
+QVarLengthArray<qint32, 4> siteIndexes(const QList<DesktopDashboardWorldMapSite> &sources)
+{
+    QVarLengthArray<qint32, 4> siteOf(sources.size());
     for (qsizetype index = 0; index < sources.size(); ++index) {
-        inputs += sources[index].regions.size();
-        siteOf[index] = index;
+        siteOf[index] = qint32(index);
         for (qsizetype earlier = 0; earlier < index; ++earlier) {
             if (sources[earlier].id == sources[index].id) {
-                siteOf[index] = earlier;
+                siteOf[index] = qint32(earlier);
                 break;
             }
         }
     }
+    return siteOf;
+}
 
-    // Rows in the order they were first met, found by id.
+// The rows in the order they were first met, with the values of each website.
+std::vector<PendingRow> pendingRows(const QList<DesktopDashboardWorldMapSite> &sources, const MapAliasIndex &aliases)
+{
+    const QVarLengthArray<qint32, 4> siteOf = siteIndexes(sources);
+    qsizetype inputs = 0;
+    for (const DesktopDashboardWorldMapSite &source : sources)
+        inputs += source.regions.size();
     std::vector<PendingRow> pending;
-    // Most regions are named by all websites: about one row per site's list.
-    pending.reserve(size_t(inputs / std::max<qsizetype>(1, sources.size()) + 1));
-    FlatIndex rowIndex(inputs);
-    RegionFinder finder(aliases);
-    // The websites mostly name the same countries with the same texts: a text seen before
-    // (as both code and name) finds its row in one lookup. Row −1 marks a text without a key.
-    struct SeenText
-    {
-        QStringView text;
-        qsizetype row;
-    };
-    std::vector<SeenText> seenTexts;
-    seenTexts.reserve(size_t(inputs));
-    FlatIndex rowOfText(inputs);
+    // Most regions are named by all websites, in the same or other spellings: about one row
+    // per site's list, with room for a quarter more of names that only one website gives.
+    const qsizetype perSite = inputs / std::max<qsizetype>(1, sources.size());
+    pending.reserve(size_t(std::min(inputs, perSite + perSite / 4 + 16)));
+    RowFinder finder(aliases, pending);
     for (qsizetype siteIndex = 0; siteIndex < sources.size(); ++siteIndex) {
         for (const DesktopDashboardWorldMapRegion &region : sources[siteIndex].regions) {
-            const bool oneText = sameText(region.country, region.code);
-            const size_t textHash = oneText ? FlatIndex::hashOf(region.code) : 0;
-            qsizetype row = -1;
-            if (const qsizetype seen = oneText
-                    ? rowOfText.find(textHash, [&](qsizetype entry) { return seenTexts[entry].text == region.code; })
-                    : -1;
-                seen >= 0) {
-                row = seenTexts[seen].row;
-            } else {
-                const Found found = finder.find(region);
-                const QString &id = *found.id;
-                if (!id.isEmpty()) {
-                    const size_t idHash = FlatIndex::hashOf(id);
-                    row = rowIndex.find(idHash, [&](qsizetype entry) { return pending[entry].id == id; });
-                    if (row < 0) {
-                        const DesktopDashboardMapGeography::Region *known = nullptr;
-                        if (found.alias) {
-                            known = found.alias->region;
-                        } else if (const auto byId = byID.constFind(id); byId != byID.cend()) {
-                            known = &*byId;
-                        }
-                        // Shares the finder's buffer until its next key, which then gets a new one.
-                        pending.push_back({id, region.country, known, {}, 0});
-                        row = qsizetype(pending.size()) - 1;
-                        rowIndex.insert(idHash, row);
-                    }
-                }
-                if (oneText) {
-                    // The sources outlive the join: their texts serve as keys as they stand.
-                    seenTexts.push_back({region.code, row});
-                    rowOfText.insert(textHash, qsizetype(seenTexts.size()) - 1);
-                }
-            }
+            const qint32 row = finder.rowOf(region, sameText(region.country, region.code));
             if (row < 0)
                 continue;
-            const std::optional<qint64> value = region.value && *region.value >= 0 ? region.value : std::nullopt;
-            addValue(pending[row], siteOf[siteIndex], value);
+            // A negative value counts as missing.
+            const bool present = region.value && *region.value >= 0;
+            addValue(pending[size_t(row)], siteOf[siteIndex], present, present ? *region.value : 0);
         }
     }
+    return pending;
+}
+
+// The join itself: the rows by id, sorted, then the report's rows made in that order.
+void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMapRegion> &regions,
+    const QList<DesktopDashboardWorldMapSite> &sites, const MapAliasIndex &aliases)
+{
+    const QList<DesktopDashboardWorldMapSite> sources = sourcesOf(regions, sites);
+    std::vector<PendingRow> pending = pendingRows(sources, aliases);
 
     std::optional<qint64> largest;
     report.rows.reserve(qsizetype(pending.size()));
-    report.playable.reserve(qsizetype(pending.size()));
+    report.playable.reserve(std::count_if(pending.cbegin(), pending.cend(),
+        [&](const PendingRow &row) { return row.known >= 0 && aliases.known(row.known).point && isPositive(row); }));
     for (PendingRow *entry : sorted(pending)) {
-        Row row;
+        Row &row = report.rows.emplaceBack();
         row.id = std::move(entry->id);
         row.country = std::move(entry->country);
-        if (const DesktopDashboardMapGeography::Region *known = entry->region) {
-            row.regionCode = known->code;
-            row.point = known->point;
-            row.representative = known->representative;
+        if (entry->known >= 0) {
+            const MapAliasIndex::Known &known = aliases.known(entry->known);
+            if (known.hasRegion) {
+                row.regionCode = known.code;
+                row.point = known.point;
+                row.representative = known.representative;
+            }
         }
         row.values.reserve(entry->values.size());
-        bool positive = false;
-        for (const auto &[siteIndex, value] : entry->values) {
-            row.values.append({sources[siteIndex].id, sources[siteIndex].name, value});
-            positive = positive || (value && *value > 0);
+        std::optional<qint64> rowLargest;
+        for (const PendingRow::SiteValue &value : entry->values) {
+            const DesktopDashboardWorldMapSite &site = sources[value.site];
+            row.values.append({site.id, site.name, value.present ? std::optional(value.sum) : std::nullopt});
+            if (value.present && (!rowLargest || value.sum > *rowLargest))
+                rowLargest = value.sum;
         }
         if (!row.point) {
             ++report.unlocated;
-        } else if (positive) {
-            for (const Value &value : std::as_const(row.values)) {
-                if (value.value && (!largest || *value.value > *largest))
-                    largest = value.value;
-            }
+        } else if (rowLargest && *rowLargest > 0) {
+            if (!largest || *rowLargest > *largest)
+                largest = rowLargest;
             report.playable.append(row);
         }
-        report.rows.append(std::move(row));
     }
     report.maximum = std::max(1.0, largest ? double(*largest) : 1.0);
 }
@@ -419,14 +397,14 @@ void join(DesktopDashboardMapReport &report, const QList<DesktopDashboardWorldMa
 DesktopDashboardMapReport::DesktopDashboardMapReport(
     const QList<DesktopDashboardWorldMapRegion> &regions, const QList<DesktopDashboardWorldMapSite> &sites)
 {
-    join(*this, regions, sites, sharedAliasIndex(), DesktopDashboardMapGeography::byID());
+    join(*this, regions, sites, MapAliasIndex::shared());
 }
 
 DesktopDashboardMapReport::DesktopDashboardMapReport(const QList<DesktopDashboardWorldMapRegion> &regions,
     const QList<DesktopDashboardWorldMapSite> &sites, const DesktopDashboardMapGeography &geography,
     const QHash<QString, DesktopDashboardMapGeography::Region> &byID)
 {
-    join(*this, regions, sites, AliasIndex(geography.aliases, byID), byID);
+    join(*this, regions, sites, MapAliasIndex(geography.aliases, byID, MapAliasIndex::Lifetime::index));
 }
 
 qint64 DesktopDashboardMapReport::total(const Row &row)

@@ -1,4 +1,5 @@
 #include "dashboard/charts/DesktopDashboardMapReport.h"
+#include "dashboard/charts/PlainMapReport.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -57,16 +58,7 @@ QStringList ids(const QList<Report::Row> &rows)
     return result;
 }
 
-// The key rule spelled out plainly: NFKD, lower case, then only a–z, 0–9 and U+3400…U+9FFF.
-QString plainKey(const QString &text)
-{
-    QString key;
-    for (const char32_t c : text.normalized(QString::NormalizationForm_KD).toLower().toUcs4()) {
-        if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x9FFF))
-            key.append(QChar(char16_t(c)));
-    }
-    return key;
-}
+using testing::plainKey;
 
 TEST(DesktopDashboardMapGeography, KeysOfPlainAndDecomposedTextsFollowOneRule)
 {
@@ -101,6 +93,140 @@ TEST(DesktopDashboardMapGeography, KeysOfPlainAndDecomposedTextsFollowOneRule)
         Geography::appendKey(text, appended);
         EXPECT_EQ(appended, u"x"_s + expected) << qPrintable(text);
     }
+}
+
+TEST(DesktopDashboardMapGeography, OnlyASCIIAndIdeographTextsSkipTheDecomposition)
+{
+    const QList<std::pair<QString, bool>> cases = {
+        {u""_s, false},
+        {u"US"_s, false},
+        {u"(not set) \u007F"_s, false},
+        {u"中国"_s, false},
+        {u"\u3400\u9FFF"_s, false},
+        {u"Hong Kong 香港"_s, false},
+        {u"@AZ[`az{/09:"_s, false},
+        {u"\u0080"_s, true},
+        {u"Côte d'Ivoire"_s, true},
+        {u"Côte d’Ivoire"_s, true},
+        {u"ＵＳ"_s, true},
+        {u"\u33FF"_s, true},
+        {u"\uA000"_s, true},
+        {u"\uF900"_s, true},
+        {u"𠀀中"_s, true},
+        {u"日本\u3000国"_s, true},
+        {u"Japan é"_s, true},
+        {u"ＪＡＰＡＮ"_s, true},
+    };
+    for (const auto &[text, decomposed] : cases) {
+        std::vector<char16_t> out(size_t(text.size()) + 1, u'#');
+        const qsizetype length = Geography::writePlainKey(text, out.data());
+        EXPECT_EQ(length < 0, decomposed) << qPrintable(text);
+        if (length >= 0) {
+            EXPECT_EQ(QStringView(out.data(), length), plainKey(text)) << qPrintable(text);
+            EXPECT_EQ(out[size_t(text.size())], u'#') << qPrintable(text);
+        }
+        // Either way the key is the rule's.
+        QString appended = u"x"_s;
+        Geography::appendKey(text, appended);
+        EXPECT_EQ(appended, u"x"_s + plainKey(text)) << qPrintable(text);
+        QString decomposedKey = u"x"_s;
+        Geography::appendDecomposedKey(text, decomposedKey);
+        EXPECT_EQ(decomposedKey, u"x"_s + plainKey(text)) << qPrintable(text);
+    }
+}
+
+// The inputs of the join tables: codes, names, aliases, full-width and compatibility
+// forms, accents, unknown names, texts without a key, missing and negative values.
+QList<Site> mixedSites()
+{
+    const auto text = [](const char16_t *units) {
+        // A text of its own, as each website's data gives it: never the same buffer.
+        return QString(reinterpret_cast<const QChar *>(units), std::char_traits<char16_t>::length(units));
+    };
+    QList<Site> sites;
+    const QList<QList<Region>> lists = {
+        {named(text(u"Japan"), 3), named(text(u"ＡＴ"), 2), named(text(u"Zambia"), 5), named(text(u"Ünknown"), 1),
+            named(text(u"にほん"), 4), Region {text(u"Somewhere"), text(u"SG"), 6}, named(text(u"Ⅻ"), 2)},
+        {named(text(u"日本"), 1), named(text(u"at"), std::nullopt), named(text(u"Ünknown"), 7),
+            named(text(u"にほん"), 1), named(text(u"ﬁji"), 3), named(text(u"Macao"), 9), named(text(u"xii"), 1)},
+        {named(text(u"ＪＰ"), 2), named(text(u"Austria"), -1), named(text(u"Ünknown"), 0),
+            named(text(u"Antarctica"), 8), named(text(u"Fiji"), 2),
+            Region {text(u"Singapore"), text(u"Nowhere Land"), 1}, named(QString(), 5)},
+    };
+    const QStringList ids {u"asset"_s, u"union"_s, u"personal"_s};
+    for (qsizetype index = 0; index < lists.size(); ++index)
+        sites.append(Site {ids[index], ids[index].toUpper(), {}, lists[index]});
+    return sites;
+}
+
+TEST(DesktopDashboardMapReport, GivesWhatThePlainJoinGives)
+{
+    static const QHash<QString, Geography::Region> byID = squares().index();
+    const QList<Site> sites = mixedSites();
+    const QList<QList<Site>> cases = {
+        sites,
+        {sites[0]},
+        {sites[2], sites[1]},
+        // The same lists again: every text is met a second and third time.
+        {sites[0], sites[0], sites[1], sites[2], sites[1]},
+    };
+    for (const QList<Site> &input : cases) {
+        const Report report = reportOf({}, input);
+        EXPECT_EQ(report, testing::plainMapReport({}, input, squares(), byID))
+            << ids(report.rows).join(u' ').toStdString();
+    }
+    EXPECT_EQ(reportOf(sites[1].regions), testing::plainMapReport(sites[1].regions, {}, squares(), byID));
+}
+
+TEST(DesktopDashboardMapReport, RepeatedTextsThatNeedTheDecompositionJoinOnce)
+{
+    const Report report = reportOf({}, mixedSites());
+    QHash<QString, Report::Row> rows;
+    for (const Report::Row &row : report.rows)
+        rows.insert(row.id, row);
+    EXPECT_EQ(rows.value(u"unknown"_s).country, u"Ünknown"_s);
+    EXPECT_EQ(rows.value(u"unknown"_s).values,
+        (QList<Report::Value> {
+            {u"asset"_s, u"ASSET"_s, 1}, {u"union"_s, u"UNION"_s, 7}, {u"personal"_s, u"PERSONAL"_s, 0}}));
+    EXPECT_EQ(rows.value(u"JP"_s).values,
+        (QList<Report::Value> {
+            {u"asset"_s, u"ASSET"_s, 3}, {u"union"_s, u"UNION"_s, 1}, {u"personal"_s, u"PERSONAL"_s, 2}}));
+    // "ﬁji" decomposes to the key of "Fiji"; "Ⅻ" to the key of "xii".
+    EXPECT_EQ(rows.value(u"fiji"_s).values,
+        (QList<Report::Value> {{u"union"_s, u"UNION"_s, 3}, {u"personal"_s, u"PERSONAL"_s, 2}}));
+    EXPECT_EQ(rows.value(u"xii"_s).country, u"Ⅻ"_s);
+    EXPECT_EQ(
+        rows.value(u"xii"_s).values, (QList<Report::Value> {{u"asset"_s, u"ASSET"_s, 2}, {u"union"_s, u"UNION"_s, 1}}));
+    // "にほん" and the empty name have no key however often they come.
+    EXPECT_EQ(rows.size(), report.rows.size());
+    EXPECT_FALSE(rows.contains(QString()));
+}
+
+TEST(DesktopDashboardMapReport, IdsWrittenLikeKeysJoinTheTextsOfThatKey)
+{
+    // Ids are codes in the bundled file; any other text is one too, and a name whose key
+    // is that text names that region, as an alias would.
+    Geography geography;
+    geography.regions = {{u"atlantis"_s, u"AX"_s, Geography::Point {-30, 30}, true},
+        {u"AT"_s, u"AT"_s, Geography::Point {14, 47}, true}};
+    geography.aliases
+        = {{u"lost"_s, u"atlantis"_s}, {u"mu"_s, u"lemuria"_s}, {u"austria"_s, u"AT"_s}, {u"void"_s, QString()}};
+    const QHash<QString, Geography::Region> byID = geography.index();
+    const QList<Region> regions {named(u"Lost"_s, 1), named(u"Atlantis"_s, 2), named(u"Lemuria"_s, 3),
+        named(u"Mu"_s, 4), named(u"Austria"_s, 5), named(u"at"_s, 6), named(u"Void"_s, 9),
+        Region {u"Nowhere"_s, u"VOID"_s, 9}};
+    const Report report(regions, {}, geography, byID);
+    // Lemuria 3 + 4, "at" (no alias, not the id "AT") 6, Austria 5, Atlantis 1 + 2; an
+    // alias to the empty id drops what it names.
+    EXPECT_EQ(ids(report.rows), (QStringList {u"lemuria"_s, u"at"_s, u"AT"_s, u"atlantis"_s}));
+    EXPECT_EQ(report.rows[0].point, std::nullopt);
+    EXPECT_EQ(report.rows[0].country, u"Lemuria"_s);
+    EXPECT_EQ(report.rows[1].point, std::nullopt);
+    EXPECT_EQ(report.rows[3].point, (Geography::Point {-30, 30}));
+    EXPECT_EQ(report.rows[3].regionCode, u"AX"_s);
+    EXPECT_EQ(report.rows[3].country, u"Lost"_s);
+    EXPECT_EQ(report.rows[3].values, (QList<Report::Value> {{QString(), QString(), 3}}));
+    EXPECT_EQ(report, testing::plainMapReport(regions, {}, geography, byID));
 }
 
 TEST(DesktopDashboardMapReport, EmptyInputsGiveAnEmptyReport)
