@@ -1,5 +1,6 @@
 #include "audio/DesktopAudio.h"
 
+#include "audio/LazySpeechEngine.h"
 #include "audio/QtSpeechEngine.h"
 #include "audio/SoundFilePlayer.h"
 #include "platform/UserDefaults.h"
@@ -65,6 +66,7 @@ DesktopAudio::DesktopAudio(Clock &clock, UserDefaults &defaults, DesktopMusicCat
         // one of its operations.
         connect(m_speech, &SpeechEngine::finished, this, &DesktopAudio::utteranceFinished, Qt::QueuedConnection);
         connect(m_speech, &SpeechEngine::cancelled, this, &DesktopAudio::utteranceCancelled, Qt::QueuedConnection);
+        connect(m_speech, &SpeechEngine::voicesChanged, this, &DesktopAudio::voicesListed, Qt::QueuedConnection);
     }
     restore();
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -78,7 +80,9 @@ DesktopAudio &DesktopAudio::shared()
     // Never destroyed: the player and the engine may still report while the process
     // ends, and the last checkpoint runs on aboutToQuit.
     static DesktopAudio *const instance = [] {
-        auto *speech = new QtSpeechEngine();
+        // Most starts narrate nothing: the desktop's engine (its synthesisers, their
+        // voices, speech-dispatcher) is made when narration or the voice menu needs it.
+        auto *speech = new LazySpeechEngine([] { return std::make_unique<QtSpeechEngine>(); });
         auto *audio = new DesktopAudio(
             Clock::system(), UserDefaults::standard(), DesktopMusicCatalog::bundled(), SoundFilePlayer::open, speech);
         speech->setParent(audio);
@@ -227,6 +231,7 @@ void DesktopAudio::endSpeech()
     // nothing to end.
     m_speechIDs.clear();
     m_speakingKey.reset();
+    m_waiting.reset();
     if (m_speech)
         m_speech->stop();
     publish(m_isSpeaking, false);
@@ -258,6 +263,11 @@ void DesktopAudio::toggle()
     case Mode::speech:
         if (!m_speech)
             return;
+        // Nothing is queued yet: the narration starts paused or playing as the bar was left.
+        if (m_waiting) {
+            publish(m_isPlaying, !m_isPlaying);
+            return;
+        }
         if (m_isPlaying) {
             if (m_speech->pause())
                 publish(m_isPlaying, false);

@@ -51,7 +51,8 @@ public:
     ~DesktopAudio() override;
 
     // The process's service over the bundled music, the standard user defaults, the
-    // system clock and the desktop's players; created on first use.
+    // system clock and the desktop's players; created on first use. Its speech engine is
+    // made when narration or the voice menu first needs it (LazySpeechEngine).
     static DesktopAudio &shared();
 
     // Published state (see changed()).
@@ -122,6 +123,10 @@ private:
     void dropPlayer();
 
     std::optional<SpeechVoice> voiceFor(Language language) const;
+    bool voiceIsKnown(Language language) const;
+    void startNarration(const Entry &entry);
+    void enqueueNarration(const QStringList &pieces, const SpeechVoice &voice);
+    void voicesListed();
     double speechRate() const;
     void failNarration(DesktopMusicWord message, Language language);
     void utteranceFinished(SpeechEngine::UtteranceId id);
@@ -159,6 +164,14 @@ private:
     // even when the new one happens to live at the same address.
     quint64 m_playerGeneration = 0;
     QSet<SpeechEngine::UtteranceId> m_speechIDs;
+    // A narration that waits for the engine to list the voices its language may have: it
+    // has started (the bar shows it), and is spoken once the voice is known.
+    struct WaitingNarration
+    {
+        Language language;
+        QStringList pieces;
+    };
+    std::optional<WaitingNarration> m_waiting;
     std::optional<RecordKey> m_speakingKey;
     std::unique_ptr<Clock::Timer> m_timer;
     int m_tickCount = 0;

@@ -5,7 +5,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -65,30 +67,72 @@ void DesktopAudio::speak(const Entry &entry, const Article &article)
         failNarration(DesktopMusicWord::narrationUnreadable, language);
         return;
     }
+    static const QRegularExpression tag(u"<[^>]*>"_s);
+    const QString spoken = QString(entry.title).remove(tag) + u"\n\n"_s + *body;
+    const QStringList pieces = DesktopNarrationText::chunks(spoken);
+
+    // The engine is made by the first narration, and a synthesiser may still be listing
+    // its voices then (speech-dispatcher's take seconds): unless the voice is known
+    // already, the narration starts and waits for it.
+    if (m_speech && !m_speech->allListed() && !voiceIsKnown(language)) {
+        m_waiting = WaitingNarration {language, pieces};
+        startNarration(entry);
+        return;
+    }
     const std::optional<SpeechVoice> voice = voiceFor(language);
     if (!voice) {
         failNarration(DesktopMusicWord::narrationNoVoice, language);
         return;
     }
-
-    static const QRegularExpression tag(u"<[^>]*>"_s);
-    const QString spoken = QString(entry.title).remove(tag) + u"\n\n"_s + *body;
-    const QStringList pieces = DesktopNarrationText::chunks(spoken);
     if (pieces.isEmpty()) {
         clearPlayback();
         return;
     }
+    enqueueNarration(pieces, *voice);
+    startNarration(entry);
+}
 
+void DesktopAudio::enqueueNarration(const QStringList &pieces, const SpeechVoice &voice)
+{
     QSet<SpeechEngine::UtteranceId> ids;
     for (const QString &piece : pieces)
-        ids.insert(m_speech->enqueue({piece, voice->id, speechRate(), pauseAfterUtterance}));
+        ids.insert(m_speech->enqueue({piece, voice.id, speechRate(), pauseAfterUtterance}));
+    m_speechIDs = ids;
+}
+
+void DesktopAudio::startNarration(const Entry &entry)
+{
     m_mode = Mode::speech;
     m_speakingKey = entry.key;
     publish(m_playbackTitle, entry.title);
-    m_speechIDs = ids;
     publish(m_hasPlayback, true);
     publish(m_isSpeaking, true);
     publish(m_isPlaying, true);
+}
+
+// The engine has listed more voices: a waiting narration is spoken once its voice is
+// known, and fails as any other when every voice is listed and none speaks its language.
+void DesktopAudio::voicesListed()
+{
+    if (!m_waiting || m_mode != Mode::speech)
+        return;
+    const Language language = m_waiting->language;
+    if (!m_speech->allListed() && !voiceIsKnown(language))
+        return;
+    const WaitingNarration waiting = *std::exchange(m_waiting, std::nullopt);
+    const std::optional<SpeechVoice> voice = voiceFor(language);
+    if (!voice || waiting.pieces.isEmpty()) {
+        m_speakingKey.reset();
+        if (voice)
+            clearPlayback();
+        else
+            failNarration(DesktopMusicWord::narrationNoVoice, language);
+        return;
+    }
+    enqueueNarration(waiting.pieces, *voice);
+    // Paused from the bar while it waited.
+    if (!m_isPlaying)
+        m_speech->pause();
 }
 
 // The listener's voice for the language when it is installed and speaks it; else the
@@ -128,6 +172,28 @@ std::optional<SpeechVoice> DesktopAudio::voiceFor(Language language) const
             return voice;
     }
     return std::nullopt;
+}
+
+// Whether the voice for `language` is known before every voice is listed: the listener's
+// voice for it is listed, or none is chosen and one of the language's usual locale is
+// (voices listed late come after those listed before them).
+bool DesktopAudio::voiceIsKnown(Language language) const
+{
+    const QList<SpeechVoice> voices = m_speech->voices();
+    const QString code = nvl::raw(language);
+    const QVariant chosen = m_defaults.value(voiceKeyPrefix + code);
+    if (chosen.typeId() == QMetaType::QString && !chosen.toString().isEmpty()) {
+        const QString id = chosen.toString();
+        const auto voice = std::find_if(
+            voices.cbegin(), voices.cend(), [&id](const SpeechVoice &candidate) { return candidate.id == id; });
+        if (voice == voices.cend())
+            return false;
+        if (primaryLanguage(voice->language) == code)
+            return true;
+    }
+    const QString locale = fallbackLocale(language);
+    return std::any_of(
+        voices.cbegin(), voices.cend(), [&locale](const SpeechVoice &voice) { return voice.language == locale; });
 }
 
 // The listener's rate factor (0.9 before it is first set, kept within 0.6…1.4) on

@@ -43,7 +43,7 @@ public:
     QList<SpeechVoice> voices() const override;
     // Whether every synthesiser has listed its voices; `voicesChanged` tells when a
     // late one has.
-    bool allListed() const;
+    bool allListed() const override;
     UtteranceId enqueue(const SpeechUtterance &utterance) override;
     bool pause() override;
     bool resume() override;

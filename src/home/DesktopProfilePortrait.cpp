@@ -5,20 +5,56 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <future>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
 namespace nvl::DesktopProfilePortrait {
 
+namespace {
+
+QString bundledPath()
+{
+    const QString directory = Bundle::resourceDirectory();
+    return directory.isEmpty() ? QString() : directory + u"/Profile/orlen-portrait.png"_s;
+}
+
+// The read prefetch() began, until halfLength() takes its picture.
+std::future<std::optional<QImage>> &prefetched()
+{
+    static std::future<std::optional<QImage>> read;
+    return read;
+}
+
+bool halfLengthIsKept = false;
+
+} // namespace
+
 const std::optional<QImage> &halfLength()
 {
     static const std::optional<QImage> portrait = []() -> std::optional<QImage> {
-        const QString directory = Bundle::resourceDirectory();
-        if (directory.isEmpty())
-            return std::nullopt;
-        return read(directory + u"/Profile/orlen-portrait.png"_s);
+        halfLengthIsKept = true;
+        if (prefetched().valid())
+            return prefetched().get();
+        const QString path = bundledPath();
+        return path.isEmpty() ? std::nullopt : read(path);
     }();
     return portrait;
+}
+
+void prefetch()
+{
+    if (halfLengthIsKept || prefetched().valid())
+        return;
+    const QString path = bundledPath();
+    if (path.isEmpty())
+        return;
+    try {
+        prefetched() = std::async(std::launch::async, [path] { return read(path); });
+    } catch (const std::system_error &) {
+        // No thread to spare: the first use reads it.
+    }
 }
 
 std::optional<QImage> read(const QString &path)

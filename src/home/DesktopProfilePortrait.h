@@ -20,6 +20,11 @@ inline constexpr QSize size {640, 700};
 // portrait as well; nothing when the file is missing or unreadable or the frame lies
 // outside the picture.
 const std::optional<QImage> &halfLength();
+// Begins reading the half-length portrait on a thread of its own, for a first use that
+// comes later (the landing page's first paint): the read no longer holds the main
+// thread, and halfLength() waits only for what is left of it. Main thread only, like
+// halfLength().
+void prefetch();
 
 // The same steps for one file, read now.
 std::optional<QImage> read(const QString &path);

@@ -4,6 +4,9 @@
 
 #include <QStringView>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nvl {
 
@@ -51,6 +54,29 @@ bool isBlockTag(std::string_view tag)
     return BodyLines::isBlockTag(QStringView(head.data(), qsizetype(length)));
 }
 
+// The first "<" or ">" at or after `from`, or npos. Most tags are short: sixteen bytes at
+// a time, without a call.
+std::size_t nextAngleBracket(std::string_view text, std::size_t from)
+{
+    std::size_t index = from;
+#if defined(__SSE2__)
+    const __m128i opening = _mm_set1_epi8('<');
+    const __m128i closing = _mm_set1_epi8('>');
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + index));
+        const unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, opening), _mm_cmpeq_epi8(bytes, closing))));
+        if (mask != 0)
+            return index + std::size_t(__builtin_ctz(mask));
+    }
+#endif
+    for (; index < text.size(); ++index) {
+        if (text[index] == '<' || text[index] == '>')
+            return index;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 BodyChunks::BodyChunks(std::string_view html, std::size_t minimumSize)
@@ -78,10 +104,12 @@ std::size_t BodyChunks::cutAfter(std::size_t from)
         const std::size_t tagStart = m_html.find('<', index);
         if (tagStart == std::string_view::npos)
             return size;
-        const std::size_t tagLast = m_html.find('>', tagStart + 1);
+        // The tag's ">", unless a "<" comes first: then, as when no ">" follows, the rest is
+        // one piece.
+        const std::size_t tagLast = nextAngleBracket(m_html, tagStart + 1);
         if (tagLast == std::string_view::npos)
             return size;
-        if (m_html.substr(tagStart + 1, tagLast - tagStart - 1).find('<') != std::string_view::npos) {
+        if (m_html[tagLast] == '<') {
             m_splittable = false;
             return size;
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,6 +79,45 @@ TagKind kindOfTag(QStringView tag)
     if (tag.size() > 3 && tag.at(1) == u'b' && tag.at(2) == u'r' && endsTagName(tag.at(3)))
         return TagKind::lineBreak;
     return TagKind::other;
+}
+
+// "&lt;", "&gt;" and "&amp;" decoded in one pass from left to right, which gives what the
+// three replacements one after the other give (decodeEntities): no entity overlaps
+// another, and what one replacement writes never makes an entity that an earlier one
+// would have taken ("&amp;lt;" stays "&lt;" both ways). A line with an entity is read
+// here, not three times over.
+void decodeEntitiesInOnePass(QString &text)
+{
+    const qsizetype size = text.size();
+    qsizetype at = text.indexOf(u'&');
+    if (at < 0)
+        return;
+    char16_t *const units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype out = at;
+    while (at < size) {
+        const char16_t c = units[at];
+        if (c == u'&') {
+            const std::u16string_view rest(units + at + 1, std::size_t(std::min<qsizetype>(size - at - 1, 4)));
+            if (rest.starts_with(u"lt;")) {
+                units[out++] = u'<';
+                at += 4;
+                continue;
+            }
+            if (rest.starts_with(u"gt;")) {
+                units[out++] = u'>';
+                at += 4;
+                continue;
+            }
+            if (rest.starts_with(u"amp;")) {
+                units[out++] = u'&';
+                at += 5;
+                continue;
+            }
+        }
+        units[out++] = c;
+        ++at;
+    }
+    text.truncate(out);
 }
 
 void decodeEntities(QString &text)
@@ -195,7 +235,7 @@ BodyLines::LineEnd BodyLines::readLine(QString &line)
     }
     line = QString(reinterpret_cast<const QChar *>(start), out - start);
     if (hasEntity)
-        decodeEntities(line);
+        decodeEntitiesInOnePass(line);
     return end;
 }
 
@@ -240,10 +280,71 @@ bool BodyLines::nextSegment()
     return true;
 }
 
+namespace {
+
+// The part of a segment's text that is its line as it stands, when there is one: the
+// text without its leading and trailing white space holds no "&", and no white space but
+// single spaces between other units. Most lines of prose are like that, and are then
+// copied whole instead of unit by unit. Units that may be white space or "&" are found
+// eight at a time, as segmentLine finds them, and only those are looked at.
+std::optional<QStringView> ownLineOf(const char16_t *text, qsizetype length)
+{
+    qsizetype begin = 0;
+    while (begin < length && isWhiteSpace(text[begin]))
+        ++begin;
+    qsizetype end = length;
+    while (end > begin && isWhiteSpace(text[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    // The unit at `index`, inside the part and at neither of its ends, leaves the line as
+    // the text.
+    const auto stands = [text](qsizetype index) {
+        const char16_t c = text[index];
+        if (c == u' ')
+            return text[index - 1] != u' ' && text[index + 1] != u' ';
+        return c != u'&' && !isWhiteSpace(c);
+    };
+    qsizetype index = begin;
+#if defined(__SSE2__)
+    for (; index + 8 <= end; index += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lowUnits = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x20)), zero);
+        const __m128i generalPunctuation
+            = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(0x2000)), _mm_set1_epi16(0x5F)), zero);
+        const __m128i singles = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x85))),
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(0xA0)),
+                _mm_or_si128(
+                    _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x1680)), _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x3000)))));
+        // Two bits per unit.
+        unsigned special
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles)));
+        while (special != 0) {
+            if (!stands(index + qsizetype(__builtin_ctz(special) / 2)))
+                return std::nullopt;
+            special &= special - 1;
+            special &= special - 1;
+        }
+    }
+#endif
+    for (; index < end; ++index) {
+        const char16_t c = text[index];
+        if ((c <= u' ' || c == u'&' || isWhiteSpace(c)) && !stands(index))
+            return std::nullopt;
+    }
+    return QStringView(text + begin, end - begin);
+}
+
+} // namespace
+
 QString BodyLines::segmentLine() const
 {
     if (m_segmentReplaced)
         return m_replaced->at(m_replacedNext - 1);
+    if (const std::optional<QStringView> own = ownLineOf(m_text.get(), m_sketchLength))
+        return own->toString();
     // The segment's text with its white space collapsed and its entities decoded is what
     // readLine makes of the segment: tags go, line breaks are white space, an unclosed
     // "<" is text.
@@ -297,7 +398,7 @@ QString BodyLines::segmentLine() const
     }
     line.truncate(length);
     if (hasEntity)
-        decodeEntities(line);
+        decodeEntitiesInOnePass(line);
     return line;
 }
 
@@ -348,6 +449,40 @@ const std::array<PlainKind, plainKindsKnown> &plainKinds()
         return table;
     }();
     return kinds;
+}
+
+// What segmentDecomposedKey needs to know of a character of the same ranges whose
+// decomposed key is one unit (most letters of decomposed text: the base letters and the
+// marks, each its own key), in four bytes instead of a key's fields.
+struct DecomposedUnit
+{
+    char16_t key = 0; // the one unit of the decomposed key, or noDecomposedUnit
+    unsigned char firstClass = 0;
+    unsigned char lastClass = 0;
+};
+// No character of the table has this one unit for its decomposed key: a noncharacter.
+inline constexpr char16_t noDecomposedUnit = 0xFFFF;
+
+const std::array<DecomposedUnit, plainKindsKnown> &decomposedUnits()
+{
+    static const std::array<DecomposedUnit, plainKindsKnown> units = [] {
+        std::array<DecomposedUnit, plainKindsKnown> table {};
+        const auto unitOf = [](char16_t unit) {
+            const detail::CharacterKey &key = detail::characterKey(unit);
+            DecomposedUnit known {noDecomposedUnit, key.decompositionFirstClass, key.decompositionLastClass};
+            if (key.decomposedKey.empty())
+                known.key = unit;
+            else if (key.decomposedKey.size() == 1)
+                known.key = key.decomposedKey.front();
+            return known;
+        };
+        for (char16_t unit = 0; unit < latinKnown; ++unit)
+            table[unit] = unitOf(unit);
+        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
+            table[std::size_t(plainKindIndex(unit))] = unitOf(unit);
+        return table;
+    }();
+    return units;
 }
 
 } // namespace
@@ -433,14 +568,23 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     const detail::CharacterKey *otherKeys = nullptr;
     char32_t keysBlock = 0;
     char32_t otherKeysBlock = 0;
+    const std::array<DecomposedUnit, plainKindsKnown> &units = decomposedUnits();
     // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
+    // Whether a decomposition so far starts with a mark of a lower class than the one
+    // before it: noted without a branch, as letters and marks take turns unpredictably.
+    bool outOfOrder = false;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
-        if (character < 0x80) {
-            *out++ = char16_t(character + (unsigned(character - u'A') < 26u ? 0x20 : 0));
-            lastClass = 0;
-            continue;
+        // ASCII, decomposed Vietnamese and kana: every letter and mark is looked up here.
+        if (const qsizetype known = plainKindIndex(character); known >= 0) {
+            const DecomposedUnit unit = units[std::size_t(known)];
+            if (unit.key != noDecomposedUnit) {
+                outOfOrder |= (unit.firstClass != 0) & (lastClass > unit.firstClass);
+                lastClass = unit.lastClass;
+                *out++ = unit.key;
+                continue;
+            }
         }
         qsizetype length = 1;
         if (QChar::isSurrogate(character)) {
@@ -483,6 +627,8 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
             *out++ = keyUnits[unit];
         index += length - 1;
     }
+    if (outOfOrder)
+        return std::nullopt;
     return QStringView(m_decomposedKey.get(), out - m_decomposedKey.get());
 }
 

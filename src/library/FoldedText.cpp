@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nvl {
 
@@ -264,16 +267,36 @@ FoldedText FoldedText::ofPlain(QString text)
     };
     bool everyUnitAlone = true;
     bool hasCapital = false;
-    for (qsizetype index = 0; index < size; ++index) {
+    for (qsizetype index = 0; index < size;) {
+#if defined(__SSE2__)
+        // Eight units at a time where each surely stands alone (unitsAloneForSure): most of a
+        // line of Latin text, Vietnamese included.
+        if (index + 8 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + index));
+            const __m128i zero = _mm_setzero_si128();
+            const auto within = [&](char16_t first, char16_t last) {
+                return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(short(first))),
+                                           _mm_set1_epi16(short(last - first))),
+                    zero);
+            };
+            const __m128i alone = _mm_or_si128(within(unitsAloneForSure[0].first, unitsAloneForSure[0].second),
+                within(unitsAloneForSure[1].first, unitsAloneForSure[1].second));
+            if (_mm_movemask_epi8(alone) == 0xFFFF) {
+                hasCapital = hasCapital || _mm_movemask_epi8(within(u'A', u'Z')) != 0;
+                index += 8;
+                continue;
+            }
+        }
+#endif
         const char16_t unit = units[index];
-        const bool alone = standsAlone(unit);
-        everyUnitAlone = everyUnitAlone && alone;
-        if (unit >= u'A' && unit <= u'Z') {
-            hasCapital = true;
+        if (!standsAlone(unit)) {
+            everyUnitAlone = false;
             // A capital keys alone only when nothing joins it; the general way decides.
-            if (index + 1 < size && !standsAlone(units[index + 1]))
+            if (index > 0 && units[index - 1] >= u'A' && units[index - 1] <= u'Z')
                 return FoldedText(std::move(text));
         }
+        hasCapital = hasCapital || (unit >= u'A' && unit <= u'Z');
+        ++index;
     }
     FoldedText folded;
     folded.m_form = everyUnitAlone ? Form::unitByUnit : Form::sameLength;

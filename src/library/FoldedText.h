@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nvl {
@@ -44,6 +46,13 @@ public:
     // stand alone. The same as FoldedText(text) for such a text.
     static FoldedText ofPlain(QString text);
 
+    // Ranges of code units (first and last) each of which stands alone as a user-perceived
+    // character next to any other (GraphemeClusters::standsAlone): ASCII from the space
+    // on, the Latin letters with their diacritics up to the combining marks, and Latin
+    // Extended Additional, where the Vietnamese letters with two marks lie. ofPlain passes
+    // a line's runs of them by eight units at a time.
+    static constexpr std::array<std::pair<char16_t, char16_t>, 2> unitsAloneForSure {{{0x20, 0x2FF}, {0x1E00, 0x1EFF}}};
+
     // The key of a search term, as `find` expects it.
     static QString key(QStringView term);
 
@@ -54,6 +63,14 @@ public:
     static bool unitByUnitKey(QStringView text, char16_t *key);
 
     const QString &text() const { return m_text; }
+
+    // The key unit for unit, when every code unit of the text is a user-perceived
+    // character of its own whose key is one unit (as with unitByUnitKey): the key of any
+    // part of the text is then the same part of this. None for any other text.
+    std::optional<QStringView> keyUnitByUnit() const
+    {
+        return m_form == Form::unitByUnit ? std::optional<QStringView>(m_key) : std::nullopt;
+    }
 
     // The first occurrence of `key` in the text that starts at or after the offset
     // `from` and lies on character boundaries. An empty key is never found.

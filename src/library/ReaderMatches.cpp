@@ -55,17 +55,18 @@ bool holdsAt(std::string_view text, std::string_view term, std::size_t start)
     return true;
 }
 
-// Whether `text`, its ASCII capitals lower-cased, holds `term`, without copying the
-// text: this runs for every row of every search. Places where the term's first and last
-// bytes both fit are found sixteen at a time, and only those are compared.
-bool loweredContains(std::string_view text, std::string_view term)
+// The first place at or after `from` where `text`, its ASCII capitals lower-cased, holds
+// `term`, or npos; without copying the text: this runs for every row of every search.
+// Places where the term's first and last bytes both fit are found sixteen at a time, and
+// only those are compared.
+std::size_t loweredFind(std::string_view text, std::string_view term, std::size_t from)
 {
+    if (from > text.size() || term.size() > text.size() - from)
+        return std::string_view::npos;
     if (term.empty())
-        return true;
-    if (term.size() > text.size())
-        return false;
+        return from;
     const std::size_t lastStart = text.size() - term.size();
-    std::size_t start = 0;
+    std::size_t start = from;
 #if defined(__SSE2__)
     const auto lowered = [](__m128i bytes) {
         // Signed comparisons: bytes past ASCII count as negative and are never capitals.
@@ -82,17 +83,23 @@ bool loweredContains(std::string_view text, std::string_view term)
         unsigned mask = unsigned(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
         while (mask != 0) {
-            if (holdsAt(text, term, start + std::size_t(__builtin_ctz(mask))))
-                return true;
+            const std::size_t at = start + std::size_t(__builtin_ctz(mask));
+            if (holdsAt(text, term, at))
+                return at;
             mask &= mask - 1;
         }
     }
 #endif
     for (; start <= lastStart; ++start) {
         if (holdsAt(text, term, start))
-            return true;
+            return start;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool loweredContains(std::string_view text, std::string_view term)
+{
+    return loweredFind(text, term, 0) != std::string_view::npos;
 }
 
 // ASCII text composes to itself and lower-cases byte by byte. A term with any other
@@ -445,6 +452,80 @@ bool lacksATerm(std::string_view text, std::span<const std::string_view> terms)
     });
 }
 
+// Whether the character at `index` (or the end of the text) is a place that composing
+// cannot join to what comes before it nor reorder: ASCII, or a well-formed character that
+// is composed alone (CharacterKey::composedAlone) and of combining class 0.
+bool startsStably(std::string_view text, std::size_t index, const std::array<PlainKind, plainKindsKnown> &kinds)
+{
+    if (index == text.size() || static_cast<unsigned char>(text[index]) < 0x80)
+        return true;
+    const std::optional<char32_t> character = nextNonAsciiCharacter(text, index);
+    if (!character)
+        return false;
+    if (isInPlainRange(*character))
+        return true;
+    if (const std::ptrdiff_t known = plainKindIndex(*character); known >= 0) {
+        const PlainKind kind = kinds[std::size_t(known)];
+        return kind == PlainKind::lowerCased || kind == PlainKind::lowered;
+    }
+    const CharacterKey &key = characterKey(*character);
+    return key.composedAlone && key.combiningClass == 0;
+}
+
+// Whether the term is well-formed and each of its characters either a lower-case ASCII
+// character or a character composed alone, lower-cased and of class 0: such a term is its
+// own composed, lower-cased form, and composing never joins one of its characters to the
+// one before it.
+bool isPlainLowerTerm(std::string_view term, const std::array<PlainKind, plainKindsKnown> &kinds)
+{
+    if (term.empty())
+        return false;
+    for (std::size_t index = 0; index < term.size();) {
+        const unsigned char lead = static_cast<unsigned char>(term[index]);
+        if (lead < 0x80) {
+            if (lead >= 'A' && lead <= 'Z')
+                return false;
+            ++index;
+            continue;
+        }
+        const std::optional<char32_t> character = nextCharacter(term, index);
+        if (!character)
+            return false;
+        if (isInPlainRange(*character))
+            continue;
+        if (const std::ptrdiff_t known = plainKindIndex(*character); known >= 0) {
+            if (kinds[std::size_t(known)] != PlainKind::lowerCased)
+                return false;
+            continue;
+        }
+        const CharacterKey &key = characterKey(*character);
+        if (!key.composedAlone || key.combiningClass != 0 || !key.lowerCased)
+            return false;
+    }
+    return true;
+}
+
+// Whether the text surely holds the term, judged on its bytes: somewhere it holds the
+// term's bytes, its ASCII capitals aside, followed by the end of the text or by a place
+// that starts stably. The term being a plain lower-case term (isPlainLowerTerm), composing
+// the text leaves those characters as they are (its first character joins nothing before
+// it, the character after the place joins nothing to it, and none between moves), and
+// lower-casing keeps them (each character is lower-cased on its own): the general way
+// finds the term there. A well-formed term starts with ASCII or a lead byte, which no
+// sequence of the text before it reaches into, well-formed or not.
+bool holdsPlainLowerTerm(
+    std::string_view text, std::string_view term, const std::array<PlainKind, plainKindsKnown> &kinds)
+{
+    if (!isPlainLowerTerm(term, kinds))
+        return false;
+    for (std::size_t at = loweredFind(text, term, 0); at != std::string_view::npos;
+         at = loweredFind(text, term, at + 1)) {
+        if (startsStably(text, at + term.size(), kinds))
+            return true;
+    }
+    return false;
+}
+
 // Whether the text holds the bytes of a character from U+0300 to U+036F, or of one of
 // the characters `lead` followed by a byte from `low` to `high` leads.
 bool holdsSequence(std::string_view text, char lead, unsigned char low, unsigned char high)
@@ -680,9 +761,20 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
         return asciiContainsAllTerms(text, terms);
     if (lacksATerm(text, terms) || lacksATermsRun(text, terms) || lacksALatinRun(text, terms))
         return false;
+    // Most rows that pass the quick rejects hold every term as written: found on their
+    // bytes, without reading every character of the row.
+    if (holdsEveryTermAsWritten(text, terms))
+        return true;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;
     return containsAllTermsGenerally(text, terms);
+}
+
+bool holdsEveryTermAsWritten(std::string_view text, std::span<const std::string_view> terms)
+{
+    const std::array<PlainKind, plainKindsKnown> &kinds = plainKinds();
+    return std::all_of(terms.begin(), terms.end(),
+        [text, &kinds](std::string_view term) { return holdsPlainLowerTerm(text, term, kinds); });
 }
 
 std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms)

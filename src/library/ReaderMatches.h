@@ -32,6 +32,13 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
 // (decoding would replace its bytes).
 std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms);
 
+// Whether every term surely occurs, judged on the text's bytes: each term is well-formed,
+// of lower-case ASCII and characters composed alone, lower-cased and of combining class 0,
+// and the text holds its bytes (ASCII capitals aside) where nothing after them can join
+// them when composed. True only where the general way finds every term; false says
+// nothing.
+bool holdsEveryTermAsWritten(std::string_view text, std::span<const std::string_view> terms);
+
 // The general way alone: the text decoded (every character kept, SqliteStatement::decoded),
 // composed and lower-cased, each term decoded alike and looked for as a substring. The
 // reference the byte paths must always agree with.

@@ -52,6 +52,46 @@ std::size_t needleLengthAt(std::string_view text, std::size_t at, const SearchEx
     return 0;
 }
 
+// The first place at or after `from` where one of the needle's others starts, as
+// SearchExcerpt::holdsOthers looks for them, or npos.
+std::size_t nextOthers(std::string_view text, SearchExcerpt::BodyNeedle::Others others, std::size_t from)
+{
+    using Others = SearchExcerpt::BodyNeedle::Others;
+    const auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    // The first `lead` at or after `from` followed by a byte from `low` to `high`.
+    const auto nextLed = [&](char lead, unsigned char low, unsigned char high) {
+        for (std::size_t at = text.find(lead, from); at != std::string_view::npos; at = text.find(lead, at + 1)) {
+            if (at + 1 < text.size() && byte(at + 1) >= low && byte(at + 1) <= high)
+                return at;
+        }
+        return std::string_view::npos;
+    };
+    switch (others) {
+    case Others::none:
+        return std::string_view::npos;
+    case Others::combiningMarks:
+        // U+0300 to U+036F: CC 80 to CD AF.
+        return std::min(text.find('\xcc', from), nextLed('\xcd', 0x80, 0xAF));
+    case Others::conjoiningJamo:
+        // U+1100 to U+11FF: E1 84 80 to E1 87 BF.
+        return nextLed('\xe1', 0x84, 0x87);
+    case Others::compatibilityIdeographs: {
+        // U+F900 to U+FAFF (EF A4 80 to EF AB BF) and U+2F800 to U+2FA1F (F0 AF A0 80 to
+        // F0 AF A8 9F).
+        std::size_t supplementary = std::string_view::npos;
+        for (std::size_t at = findBytes(text, "\xf0\xaf", from); at != std::string_view::npos;
+             at = findBytes(text, "\xf0\xaf", at + 1)) {
+            if (at + 2 < text.size() && byte(at + 2) >= 0xA0 && byte(at + 2) <= 0xA8) {
+                supplementary = at;
+                break;
+            }
+        }
+        return std::min(nextLed('\xef', 0xA4, 0xAB), supplementary);
+    }
+    }
+    return from;
+}
+
 // Lines folded on first use: the body's lines are searched for the phrase and then for
 // the words, and are read only as far as the first line with a match.
 class FoldedLines
@@ -98,10 +138,28 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
         text.append(SearchExcerpt::ellipsis);
 
     SearchSnippet snippet;
-    const FoldedText excerpt = plainLine ? FoldedText::ofPlain(text) : FoldedText(text);
+    // Where every unit of the line is a character keyed to one unit, so is every unit of
+    // the excerpt (the ellipsis too), and a key without an ellipsis is found in the
+    // excerpt's key exactly where it is found in the line's between the excerpt's ends:
+    // most excerpts are not keyed again.
+    const std::optional<QStringView> lineKeys = line.keyUnitByUnit();
+    const bool keyedByLine = lineKeys && !candidate.key.isEmpty() && !candidate.key.contains(SearchExcerpt::ellipsis);
+    const qsizetype shift = start > 0 ? 1 : 0; // the excerpt's place of the line's `start`
+    std::optional<FoldedText> excerpt;
+    if (!keyedByLine)
+        excerpt.emplace(plainLine ? FoldedText::ofPlain(text) : FoldedText(text));
+    const auto next = [&](qsizetype from) -> std::optional<TextRange> {
+        if (!keyedByLine)
+            return excerpt->find(candidate.key, from);
+        const qsizetype at
+            = lineKeys->sliced(start, end - start).indexOf(candidate.key, std::max<qsizetype>(0, from - shift));
+        if (at < 0)
+            return std::nullopt;
+        return TextRange {at + shift, at + shift + candidate.key.size()};
+    };
     qsizetype from = 0;
     qsizetype utf8From = 0;
-    while (const std::optional<TextRange> occurrence = excerpt.find(candidate.key, from)) {
+    while (const std::optional<TextRange> occurrence = next(from)) {
         const qsizetype utf8Start
             = utf8From + SearchExcerpt::utf8Length(QStringView(text).sliced(from, occurrence->start - from));
         const qsizetype utf8End = utf8Start
@@ -523,6 +581,12 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // it has no line with the word. The character is looked for from the first such
     // piece to its next place, so that a word found early costs no look at the rest.
     std::size_t needleAt = 0;
+    // The pieces before the needle's next place (or all the rest, when none follows) are
+    // looked at for its others in one look: the first of them from such a piece on, up to
+    // `othersBound`. With neither the needle nor its others left, nothing later can make
+    // the word.
+    std::size_t othersAt = 0;
+    std::size_t othersBound = 0;
     BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
     while (const std::optional<std::string_view> piece = pieces.next()) {
         if (m_bodyNeedle) {
@@ -531,8 +595,18 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             if (needleAt != std::string_view::npos && needleAt < pieceStart)
                 needleAt = nextNeedle(body, *m_bodyNeedle, pieceStart);
             const bool needleInPiece = needleAt != std::string_view::npos && needleAt < pieceEnd;
-            if (!needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others))
-                continue;
+            if (!needleInPiece) {
+                // The piece lies before the needle's place, inside the bound.
+                const std::size_t bound = needleAt == std::string_view::npos ? body.size() : needleAt;
+                if (bound != othersBound || (othersAt != std::string_view::npos && othersAt < pieceStart)) {
+                    othersAt = nextOthers(body.substr(0, bound), m_bodyNeedle->others, pieceStart);
+                    othersBound = bound;
+                }
+                if (othersAt == std::string_view::npos && needleAt == std::string_view::npos)
+                    break;
+                if (othersAt == std::string_view::npos || othersAt >= pieceEnd)
+                    continue;
+            }
             // A Latin letter is looked for with the letters that follow it in the word.
             // Only a piece where they do not follow it is looked at for what else could
             // make the word.
@@ -662,18 +736,38 @@ std::optional<SearchSnippet> SearchExcerpt::phraseBySegments(
     return std::nullopt;
 }
 
-bool SearchExcerpt::pieceMayHold(std::string_view piece, const BodyNeedle &needle)
+// Where a needle and its others next stand in a body read piece by piece: each looked
+// for once from a piece on, not again in every piece.
+struct SearchExcerpt::NeedleCursor
 {
-    std::size_t at = nextNeedle(piece, needle, 0);
-    if (at == std::string_view::npos)
-        return holdsOthers(piece, needle.others);
+    std::size_t needleAt = 0;
+    std::size_t othersAt = 0;
+    std::size_t othersBound = 0; // othersAt is the first before this place
+};
+
+bool SearchExcerpt::pieceMayHold(
+    std::string_view body, std::size_t pieceStart, std::size_t pieceEnd, const BodyNeedle &needle, NeedleCursor &cursor)
+{
+    // Others are looked for a stretch at a time: a phrase found early leaves the rest unread.
+    constexpr std::size_t othersStretch = 4096;
+    if (cursor.othersBound < pieceEnd || (cursor.othersAt != std::string_view::npos && cursor.othersAt < pieceStart)) {
+        cursor.othersBound = std::min(body.size(), std::max(pieceEnd, pieceStart + othersStretch));
+        cursor.othersAt = nextOthers(body.substr(0, cursor.othersBound), needle.others, pieceStart);
+    }
+    const bool othersInPiece = cursor.othersAt != std::string_view::npos && cursor.othersAt < pieceEnd;
+    if (cursor.needleAt != std::string_view::npos && cursor.needleAt < pieceStart)
+        cursor.needleAt = nextNeedle(body, needle, pieceStart);
+    if (cursor.needleAt == std::string_view::npos || cursor.needleAt >= pieceEnd)
+        return othersInPiece;
     if (needle.following.empty())
         return true;
-    for (; at != std::string_view::npos; at = nextNeedle(piece, needle, at + 1)) {
+    const std::string_view piece = body.substr(pieceStart, pieceEnd - pieceStart);
+    for (std::size_t at = cursor.needleAt - pieceStart; at != std::string_view::npos;
+         at = nextNeedle(piece, needle, at + 1)) {
         if (followsAt(piece, at + needleLengthAt(piece, at, needle), needle))
             return true;
     }
-    return holdsOthers(piece, needle.others) || (needle.foldingMatters && holdsFoldingIntoAscii(piece));
+    return othersInPiece || (needle.foldingMatters && holdsFoldingIntoAscii(piece));
 }
 
 // With two or more words, a piece of the body is decoded only while it may hold the
@@ -681,12 +775,16 @@ bool SearchExcerpt::pieceMayHold(std::string_view piece, const BodyNeedle &needl
 std::optional<SearchSnippet> SearchExcerpt::piecewiseSnippet(std::string_view body) const
 {
     std::optional<LineWithWord> firstWithWord;
+    NeedleCursor phraseCursor;
+    std::vector<NeedleCursor> termCursors(m_termNeedles.size());
     BodyChunks pieces(body, 0);
     while (const std::optional<std::string_view> piece = pieces.next()) {
-        const bool phraseMayOccur = pieceMayHold(*piece, *m_phraseNeedle);
-        const bool wordMayOccur = !firstWithWord
-            && std::any_of(m_termNeedles.begin(), m_termNeedles.end(),
-                [&](const BodyNeedle &needle) { return pieceMayHold(*piece, needle); });
+        const std::size_t pieceStart = std::size_t(piece->data() - body.data());
+        const std::size_t pieceEnd = pieceStart + piece->size();
+        const bool phraseMayOccur = pieceMayHold(body, pieceStart, pieceEnd, *m_phraseNeedle, phraseCursor);
+        bool wordMayOccur = false;
+        for (std::size_t term = 0; !firstWithWord && !wordMayOccur && term < m_termNeedles.size(); ++term)
+            wordMayOccur = pieceMayHold(body, pieceStart, pieceEnd, m_termNeedles[term], termCursors[term]);
         if (!phraseMayOccur && !wordMayOccur)
             continue;
         if (std::optional<SearchSnippet> found = phraseBySegments(SqliteStatement::decoded(*piece), firstWithWord))

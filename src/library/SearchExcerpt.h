@@ -151,8 +151,12 @@ private:
         const QString &body, std::optional<LineWithWord> &firstWithWord) const;
     static std::optional<SearchSnippet> wordExcerpt(const std::optional<LineWithWord> &firstWithWord);
     std::optional<SearchSnippet> piecewiseSnippet(std::string_view body) const;
-    // Whether a piece of a body may have a line whose key holds the needle's word.
-    static bool pieceMayHold(std::string_view piece, const BodyNeedle &needle);
+    // Whether the piece of `body` from `pieceStart` to `pieceEnd` may have a line whose key
+    // holds the needle's word; `cursor` keeps where the needle and its others were found,
+    // for the pieces that follow.
+    struct NeedleCursor;
+    static bool pieceMayHold(std::string_view body, std::size_t pieceStart, std::size_t pieceEnd,
+        const BodyNeedle &needle, NeedleCursor &cursor);
 
     std::vector<Candidate> m_phrase;
     std::vector<Candidate> m_terms; // empty for a one-word search

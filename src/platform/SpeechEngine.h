@@ -52,6 +52,9 @@ public:
 
     // The installed voices, in the engine's order.
     virtual QList<SpeechVoice> voices() const = 0;
+    // Whether voices() lists them all: an engine whose synthesisers list their voices
+    // late lists only some until then, and says `voicesChanged` as more come.
+    virtual bool allListed() const { return true; }
 
     // Queues `utterance` behind those already queued and returns its id (never 0).
     virtual UtteranceId enqueue(const SpeechUtterance &utterance) = 0;

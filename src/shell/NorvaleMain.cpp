@@ -1,6 +1,7 @@
 #include "shell/NorvaleMain.h"
 
 #include "audio/DesktopAudio.h"
+#include "home/DesktopProfilePortrait.h"
 #include "platform/Bundle.h"
 #include "platform/QuitSignals.h"
 #include "platform/UserDefaults.h"
@@ -68,6 +69,9 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
     // SIGINT and SIGTERM quit the way the menu's Quit does: what a quit writes is written
     // and the exit code is 0.
     const QuitSignals quitSignals;
+    // The landing page shows the author's portrait in its first paint: the picture is
+    // read beside the composition of the window rather than in the middle of it.
+    DesktopProfilePortrait::prefetch();
     const BundleInfo &bundle = Bundle::info();
     QGuiApplication::setDesktopFileName(bundle.identifier.isEmpty() ? Bundle::identifier() : bundle.identifier);
 

@@ -159,5 +159,37 @@ TEST_F(DesktopProfileChapterSelectorTest, AChangeOfWhatAButtonDrawsDrawsItAnew)
     }
 }
 
+// The selection passes back and forth: each part has the same palette in the same state
+// each time, in its state's ink, and follows a new palette over the selector.
+TEST_F(DesktopProfileChapterSelectorTest, APartsInkIsTheSameEachTimeAndFollowsANewPaletteOverIt)
+{
+    show({u"Start"_s, u"Build"_s, u"Plan"_s}, 420);
+    QLabel *title = selector->button(0)->findChildren<QLabel *>().last();
+    const QPalette unchecked = title->palette();
+    selector->setSelected(0);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QPalette checked = title->palette();
+    for (int round = 0; round < 2; ++round) {
+        selector->setSelected(1);
+        EXPECT_EQ(title->palette(), unchecked) << round;
+        selector->setSelected(0);
+        EXPECT_EQ(title->palette(), checked) << round;
+    }
+    // A new palette over the selector: each part is inked anew from its palette then.
+    for (const QColor base : {QColor(250, 250, 248), QColor(20, 30, 40)}) {
+        QPalette over = selector->palette();
+        over.setColor(QPalette::Base, base);
+        selector->setPalette(over);
+        for (const int index : {1, 0}) {
+            const QColor ink = index == 0 ? QColor(Qt::white) : Kit::secondaryInk;
+            selector->setSelected(index);
+            EXPECT_EQ(title->palette().color(QPalette::Base), base) << index;
+            EXPECT_EQ(title->palette().color(QPalette::WindowText), ink);
+            const auto [kept, drawn] = pictures(QImage::Format_RGB32);
+            EXPECT_EQ(kept, drawn) << index;
+        }
+    }
+}
+
 } // namespace
 } // namespace nvl

@@ -439,5 +439,33 @@ TEST_F(DesktopProfileChapterTest, ThePanelReportsOnlyWhenSomethingMoved)
     EXPECT_DOUBLE_EQ(panel->metrics().focus, Geometry::focusLine(800, panel->visualHeight(), true));
 }
 
+// The visual paints the paper where its parts leave it bare, wherever it is asked to
+// paint, and the rule along its bottom.
+TEST_F(DesktopProfileChapterTest, TheVisualLaysPaperAroundItsPartsAndTheRuleBelow)
+{
+    auto *chapter = new DesktopProfileApproachChapter(profileWith(0, 3), nullptr, true);
+    ChapterHost host(chapter, QSize(700, 800));
+    chapter->attach(&host.scroll);
+    host.show();
+    QWidget *visual = chapter->panel()->visual();
+    const QColor rule = DesktopProfileChapterKit::ruleInk;
+    const QColor paper = DesktopProfileChapterKit::paper;
+    const auto ruleOnPaper = QColor(qRound(rule.alphaF() * rule.red() + (1 - rule.alphaF()) * paper.red()),
+        qRound(rule.alphaF() * rule.green() + (1 - rule.alphaF()) * paper.green()),
+        qRound(rule.alphaF() * rule.blue() + (1 - rule.alphaF()) * paper.blue()));
+    // The whole, and only a strip across the top margin and the bottom, over red.
+    for (const QRegion &region :
+        {QRegion(), QRegion(0, 0, visual->width(), 4) + QRegion(0, visual->height() - 3, 40, 3)}) {
+        QImage image(visual->size(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        visual->render(&image, region.isEmpty() ? QPoint() : region.boundingRect().topLeft(), region);
+        const QPoint offset = region.isEmpty() ? QPoint() : -region.boundingRect().topLeft();
+        for (const QPoint at : {QPoint(1, 1), QPoint(visual->width() - 2, 3), QPoint(20, visual->height() - 2)})
+            EXPECT_EQ(image.pixelColor(at + offset), paper) << at.x() << "," << at.y();
+        const QPoint bottom = QPoint(10, visual->height() - 1) + offset;
+        EXPECT_NEAR(image.pixelColor(bottom).red(), ruleOnPaper.red(), 1);
+    }
+}
+
 } // namespace
 } // namespace nvl

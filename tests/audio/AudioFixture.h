@@ -4,6 +4,7 @@
 #include "FakeSpeechEngine.h"
 #include "MusicFolder.h"
 #include "audio/DesktopAudio.h"
+#include "audio/LazySpeechEngine.h"
 #include "platform/ManualClock.h"
 #include "platform/UserDefaults.h"
 
@@ -15,7 +16,8 @@ namespace nvl::testing {
 
 // An audio service over a music folder of five tracks "a" … "e" (300 s each, titles
 // "Title a" …), fake players, a fake speech engine, a manual clock and user defaults
-// in a temporary file.
+// in a temporary file. With startWithLazySpeech(), the engine is a fake made on first
+// use (as the desktop's is), with the voices and listing of `speech`.
 struct AudioFixture
 {
     MusicFolder folder;
@@ -26,6 +28,10 @@ struct AudioFixture
     std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(defaultsPath());
     FakeMusicPlayers players;
     FakeSpeechEngine speech;
+    std::unique_ptr<LazySpeechEngine> lazySpeech;
+    // The engine lazySpeech made, and how many it made.
+    FakeSpeechEngine *madeSpeech = nullptr;
+    int speechEnginesMade = 0;
     std::unique_ptr<DesktopAudio> audio;
 
     QString defaultsPath() const { return defaultsFolder.filePath(QStringLiteral("UserDefaults.json")); }
@@ -33,6 +39,20 @@ struct AudioFixture
     DesktopAudio &start()
     {
         audio = std::make_unique<DesktopAudio>(clock, *defaults, catalog, players.opener(), &speech);
+        return *audio;
+    }
+
+    DesktopAudio &startWithLazySpeech()
+    {
+        lazySpeech = std::make_unique<LazySpeechEngine>([this] {
+            ++speechEnginesMade;
+            auto made = std::make_unique<FakeSpeechEngine>();
+            made->installed = speech.installed;
+            made->listed = speech.listed;
+            madeSpeech = made.get();
+            return std::unique_ptr<SpeechEngine>(std::move(made));
+        });
+        audio = std::make_unique<DesktopAudio>(clock, *defaults, catalog, players.opener(), lazySpeech.get());
         return *audio;
     }
 

@@ -269,6 +269,185 @@ TEST(DesktopAudioNarration, TitleMarkupIsSpokenWithoutTagsAndShownAsItIs)
     EXPECT_EQ(audio.playbackTitle(), title);
 }
 
+// The desktop's engine is made by the first narration, and lists some voices at once
+// (flite's, English) and the rest late (speech-dispatcher's).
+
+const QList<SpeechVoice> listedAtOnce {{u"en-us"_s, u"Kal"_s, u"en-US"_s, Quality::standard}};
+const QList<SpeechVoice> listedLate {
+    {u"en-gb"_s, u"Alba"_s, u"en-GB"_s, Quality::standard},
+    {u"zh-cn"_s, u"Ting"_s, u"zh-CN"_s, Quality::standard},
+};
+
+struct LateListingFixture : AudioFixture
+{
+    LateListingFixture()
+    {
+        speech.installed = listedAtOnce;
+        speech.listed = false;
+    }
+};
+
+struct WaitCase
+{
+    const char *name;
+    Language language;
+    std::optional<QString> storedVoice;
+    bool waits;
+    // Empty: no voice once all are listed, and narration fails.
+    std::optional<QString> expectedVoice;
+};
+
+void PrintTo(const WaitCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+class NarrationWhileVoicesAreListed : public ::testing::TestWithParam<WaitCase>
+{
+};
+
+TEST_P(NarrationWhileVoicesAreListed, WaitsOnlyForAVoiceThatIsNotListedYet)
+{
+    const WaitCase &testCase = GetParam();
+    LateListingFixture fixture;
+    if (testCase.storedVoice)
+        fixture.defaults->set(u"desktopSpeechVoice."_s + raw(testCase.language), *testCase.storedVoice);
+    DesktopAudio &audio = fixture.startWithLazySpeech();
+    audio.speak(entry(testCase.language, u"/blog/late/"_s, u"Late"_s), longArticle());
+    ASSERT_EQ(fixture.speechEnginesMade, 1);
+    FakeSpeechEngine &speech = *fixture.madeSpeech;
+    // Waiting or not, the narration has started.
+    EXPECT_EQ(audio.mode(), Mode::speech);
+    EXPECT_TRUE(audio.hasPlayback());
+    EXPECT_TRUE(audio.isSpeaking());
+    EXPECT_TRUE(audio.isPlaying());
+    EXPECT_EQ(audio.playbackTitle(), u"Late"_s);
+    EXPECT_EQ(speech.queue().isEmpty(), testCase.waits);
+
+    speech.listLate(listedLate, true);
+    AudioFixture::deliverReports();
+    if (testCase.expectedVoice) {
+        ASSERT_FALSE(speech.queue().isEmpty());
+        for (const auto &[id, utterance] : speech.queue())
+            EXPECT_EQ(utterance.voiceId, *testCase.expectedVoice);
+        EXPECT_TRUE(audio.isSpeaking());
+        EXPECT_EQ(audio.narrationError(), std::nullopt);
+        // The narration goes on as any other, to its last utterance.
+        while (!speech.queue().isEmpty()) {
+            speech.finishFront();
+            AudioFixture::deliverReports();
+        }
+        EXPECT_EQ(audio.mode(), Mode::none);
+    } else {
+        EXPECT_TRUE(speech.queue().isEmpty());
+        EXPECT_EQ(audio.narrationError(), text(DesktopMusicWord::narrationNoVoice, testCase.language));
+        EXPECT_EQ(audio.mode(), Mode::none);
+    }
+    EXPECT_FALSE(audio.hasPlayback());
+    EXPECT_FALSE(audio.isSpeaking());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NarrationWhileVoicesAreListed,
+    ::testing::Values(WaitCase {"UsualLocaleListedAtOnceIsSpokenAtOnce", Language::en, std::nullopt, false, u"en-us"_s},
+        WaitCase {"StoredVoiceListedAtOnceIsSpokenAtOnce", Language::en, u"en-us"_s, false, u"en-us"_s},
+        WaitCase {"StoredVoiceListedLateIsWaitedFor", Language::en, u"en-gb"_s, true, u"en-gb"_s},
+        WaitCase {"LanguageListedLateIsWaitedFor", Language::zh, std::nullopt, true, u"zh-cn"_s},
+        WaitCase {"LanguageWithoutAVoiceFailsOnceAllAreListed", Language::ko, std::nullopt, true, std::nullopt}),
+    [](const ::testing::TestParamInfo<WaitCase> &info) { return std::string(info.param.name); });
+
+TEST(DesktopAudioNarration, AWaitingNarrationIsSpokenAsSoonAsItsVoiceIsListed)
+{
+    LateListingFixture fixture;
+    DesktopAudio &audio = fixture.startWithLazySpeech();
+    audio.speak(entry(Language::zh, u"/blog/soon/"_s), longArticle());
+    FakeSpeechEngine &speech = *fixture.madeSpeech;
+    // Another synthesiser lists first, without Chinese: still waiting.
+    speech.listLate({{u"vi-vn"_s, u"Linh"_s, u"vi-VN"_s, Quality::standard}}, false);
+    AudioFixture::deliverReports();
+    EXPECT_TRUE(speech.queue().isEmpty());
+    // Chinese comes before the last synthesiser has listed.
+    speech.listLate({listedLate.at(1)}, false);
+    AudioFixture::deliverReports();
+    ASSERT_FALSE(speech.queue().isEmpty());
+    EXPECT_EQ(speech.queue().constFirst().second.voiceId, u"zh-cn"_s);
+    EXPECT_TRUE(audio.isPlaying());
+}
+
+TEST(DesktopAudioNarration, TheBarActsOnAWaitingNarration)
+{
+    {
+        SCOPED_TRACE("paused while waiting");
+        LateListingFixture fixture;
+        DesktopAudio &audio = fixture.startWithLazySpeech();
+        audio.speak(entry(Language::zh, u"/blog/paused/"_s), longArticle());
+        audio.toggle();
+        EXPECT_FALSE(audio.isPlaying());
+        EXPECT_TRUE(audio.isSpeaking());
+        fixture.madeSpeech->listLate(listedLate, true);
+        AudioFixture::deliverReports();
+        // It is queued paused, and the bar continues it.
+        EXPECT_FALSE(fixture.madeSpeech->queue().isEmpty());
+        EXPECT_TRUE(fixture.madeSpeech->isPaused());
+        audio.toggle();
+        EXPECT_TRUE(audio.isPlaying());
+        EXPECT_FALSE(fixture.madeSpeech->isPaused());
+    }
+    {
+        SCOPED_TRACE("stopped while waiting");
+        LateListingFixture fixture;
+        DesktopAudio &audio = fixture.startWithLazySpeech();
+        audio.speak(entry(Language::zh, u"/blog/stopped/"_s), longArticle());
+        audio.stop();
+        EXPECT_FALSE(audio.hasPlayback());
+        fixture.madeSpeech->listLate(listedLate, true);
+        AudioFixture::deliverReports();
+        EXPECT_TRUE(fixture.madeSpeech->queue().isEmpty());
+        EXPECT_FALSE(audio.hasPlayback());
+        EXPECT_EQ(audio.mode(), Mode::none);
+    }
+    {
+        SCOPED_TRACE("another entry while waiting");
+        LateListingFixture fixture;
+        DesktopAudio &audio = fixture.startWithLazySpeech();
+        audio.speak(entry(Language::zh, u"/blog/first/"_s, u"First"_s), longArticle());
+        audio.speak(entry(Language::en, u"/blog/second/"_s, u"Second"_s), longArticle());
+        const qsizetype queued = fixture.madeSpeech->queue().size();
+        EXPECT_GT(queued, 0);
+        fixture.madeSpeech->listLate(listedLate, true);
+        AudioFixture::deliverReports();
+        // Only the second is spoken.
+        EXPECT_EQ(fixture.madeSpeech->queue().size(), queued);
+        EXPECT_EQ(fixture.madeSpeech->queue().constFirst().second.voiceId, u"en-us"_s);
+        EXPECT_EQ(audio.playbackTitle(), u"Second"_s);
+    }
+}
+
+TEST(DesktopAudioNarration, TheSpeechEngineIsMadeByTheFirstNarrationAndNotBefore)
+{
+    LateListingFixture fixture;
+    fixture.defaults->set(DesktopAudio::stateKey, QVariantMap {{u"track"_s, u"b"_s}, {u"elapsed"_s, 70.0}});
+    DesktopAudio &audio = fixture.startWithLazySpeech();
+    // Start-up and music, with every way the bar ends it.
+    EXPECT_EQ(audio.track()->id, u"b"_s);
+    audio.toggle();
+    audio.skip(1);
+    audio.toggle();
+    audio.toggleMusic();
+    audio.stop();
+    audio.toggle();
+    audio.choose(fixture.track(u"d"_s));
+    audio.stop();
+    EXPECT_EQ(fixture.speechEnginesMade, 0);
+    EXPECT_FALSE(fixture.lazySpeech->isMade());
+
+    audio.speak(entry(Language::en, u"/blog/first/"_s), longArticle());
+    EXPECT_EQ(fixture.speechEnginesMade, 1);
+    EXPECT_FALSE(fixture.madeSpeech->queue().isEmpty());
+    audio.stop();
+    audio.speak(entry(Language::en, u"/blog/second/"_s), longArticle());
+    EXPECT_EQ(fixture.speechEnginesMade, 1);
+}
+
 TEST(DesktopMusicWord, NoVoiceTextsNameNoParticularSystem)
 {
     for (const Language language : allLanguages) {

@@ -8,13 +8,25 @@
 namespace nvl::testing {
 
 // A speech engine that speaks nothing: it queues what it is given, and a test says
-// when the utterance in front finishes or fails.
+// when the utterance in front finishes or fails, and when voices listed late come.
 class FakeSpeechEngine final : public SpeechEngine
 {
 public:
     QList<SpeechVoice> installed;
+    // False: the engine has more voices to list (see listLate()).
+    bool listed = true;
 
     QList<SpeechVoice> voices() const override { return installed; }
+    bool allListed() const override { return listed; }
+
+    // A synthesiser that lists late adds `voices` behind the others; `last` when it was
+    // the last to list.
+    void listLate(const QList<SpeechVoice> &voices, bool last)
+    {
+        installed += voices;
+        listed = last;
+        Q_EMIT voicesChanged();
+    }
 
     UtteranceId enqueue(const SpeechUtterance &utterance) override
     {

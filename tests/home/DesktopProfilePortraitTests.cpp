@@ -1,8 +1,12 @@
 #include "home/DesktopProfilePortrait.h"
+#include "platform/Bundle.h"
+#include "support/ChildProcess.h"
+#include "support/TaskOutcome.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,6 +81,36 @@ TEST(DesktopProfilePortrait, TheShippedPortraitIsReadOnceAndShared)
     const QPixmap shown = DesktopProfilePortrait::image(Qt::black);
     EXPECT_EQ(shown.size(), QSize(640, 700));
     EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_RGB32), first->convertToFormat(QImage::Format_RGB32));
+}
+
+// In a process of its own, where nothing has asked for the portrait yet: prefetches it,
+// then compares what halfLength() gives with the bundled file read here.
+int prefetchedPortrait(const QStringList &)
+{
+    DesktopProfilePortrait::prefetch();
+    const std::optional<QImage> &kept = DesktopProfilePortrait::halfLength();
+    const std::optional<QImage> direct
+        = DesktopProfilePortrait::read(Bundle::resourceDirectory() + u"/Profile/orlen-portrait.png"_s);
+    if (!kept || !direct)
+        return 3;
+    if (kept->convertToFormat(QImage::Format_RGB32) != direct->convertToFormat(QImage::Format_RGB32))
+        return 4;
+    // Asked again once kept, it reads nothing more and the kept picture stays.
+    const qint64 key = kept->cacheKey();
+    DesktopProfilePortrait::prefetch();
+    return DesktopProfilePortrait::halfLength()->cacheKey() == key ? 0 : 5;
+}
+
+[[maybe_unused]] const bool prefetchChildRegistered
+    = testing::registerChild(u"prefetched-portrait"_s, prefetchedPortrait);
+
+TEST(DesktopProfilePortrait, APrefetchedPortraitIsTheBundledOne)
+{
+    QProcess child;
+    testing::startChild(child, u"prefetched-portrait"_s);
+    ASSERT_TRUE(child.waitForFinished(int(testing::taskWaitLimit.count())));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST(DesktopProfilePortrait, WithoutAPortraitTheSymbolIsShown)

@@ -249,28 +249,39 @@ TEST(ReaderMatchesPlainPath, DecidesExactlyAsTheGeneralPathOnGeneratedInput)
 TEST(ReaderMatchesPlainPath, DecidesAsTheGeneralPathForEveryCharacter)
 {
     int decidedPlainly = 0;
+    int foundAsWritten = 0;
     for (char32_t character = 0x80; character < 0x110000; ++character) {
         if (character >= 0xD800 && character <= 0xDFFF)
             continue;
         const std::string encoded = QString::fromUcs4(&character, 1).toStdString();
         const std::string row = "Qe" + encoded;
+        // "qe" ends right before the character, which may join the "e" when composed; the
+        // character itself follows a letter and may take the ones after it.
         for (const std::vector<std::string> &terms :
             {std::vector<std::string> {encoded}, std::vector<std::string> {"qe" + encoded, "q"},
+                std::vector<std::string> {"qe"}, std::vector<std::string> {encoded + "x"},
                 std::vector<std::string> {QString::fromStdString(row).toLower().toStdString()},
                 std::vector<std::string> {QString::fromStdString(encoded).toLower().toStdString()}}) {
-            const std::vector<std::string_view> views(terms.begin(), terms.end());
-            const bool general = detail::containsAllTermsGenerally(row, views);
-            const std::optional<bool> plainly = detail::containsAllTermsIfPlain(row, views);
-            decidedPlainly += plainly ? 1 : 0;
-            if (detail::containsAllTerms(row, views) != general || (plainly && *plainly != general)) {
-                ADD_FAILURE() << shown(row, terms) << ": general path " << general << ", plain path "
-                              << (plainly ? (*plainly ? "1" : "0") : "none");
-                return;
+            for (const std::string &text : {row, encoded + "Qe"}) {
+                const std::vector<std::string_view> views(terms.begin(), terms.end());
+                const bool general = detail::containsAllTermsGenerally(text, views);
+                const std::optional<bool> plainly = detail::containsAllTermsIfPlain(text, views);
+                const bool asWritten = detail::holdsEveryTermAsWritten(text, views);
+                decidedPlainly += plainly ? 1 : 0;
+                foundAsWritten += asWritten ? 1 : 0;
+                if (detail::containsAllTerms(text, views) != general || (plainly && *plainly != general)
+                    || (asWritten && !general)) {
+                    ADD_FAILURE() << shown(text, terms) << ": general path " << general << ", plain path "
+                                  << (plainly ? (*plainly ? "1" : "0") : "none") << ", as written " << asWritten;
+                    return;
+                }
             }
         }
     }
     // Most characters (CJK, Hangul syllables, lower-case letters, symbols) are plain.
-    EXPECT_GT(decidedPlainly, 400000);
+    EXPECT_GT(decidedPlainly, 10000000);
+    // So are most found terms: the bytes decide them.
+    EXPECT_GT(foundAsWritten, 6000000);
 }
 
 TEST(ReaderMatchesAsciiPath, CoversTheCasesWhereBytesAndCharactersDiffer)
@@ -405,6 +416,100 @@ TEST(ReaderMatchesPlainPath, CoversTheCasesWhereBytesAndCharactersDiffer)
         if (plainly) {
             EXPECT_EQ(*plainly, matchCase.expected);
         }
+    }
+}
+
+// Terms found on the row's bytes: only where nothing composes with the found bytes, and
+// only for terms that are their own composed, lower-cased form.
+TEST(ReaderMatchesAsWritten, FindsOnlyWhatTheGeneralPathFinds)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> terms;
+        bool expected;
+        bool asWritten;
+    } cases[] = {
+        {"a Vietnamese word at the start of a sentence",
+            "S\xc3\xa1"
+            "ch hay",
+            {"s\xc3\xa1"
+             "ch"},
+            true, true},
+        {"two Vietnamese words after a capital with a bar",
+            "\xc4\x90\xe1\xbb\x8c"
+            "C s\xc3\xa1"
+            "ch ph\xe1\xba\xa3n",
+            {"s\xc3\xa1"
+             "ch",
+                "ph\xe1\xba\xa3n"},
+            true, true},
+        {"a word at the very end of the row",
+            "ng\xc3\xa2n s\xc3\xa1"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            true, true},
+        {"a word before a capital with stacked marks",
+            "s\xc3\xa1"
+            "ch\xe1\xbb\x86",
+            {"s\xc3\xa1"
+             "ch"},
+            true, true},
+        {"a dot below that composes with the last letter", "sach\xcc\xa3", {"sach"}, false, false},
+        {"an acute that composes with the last letter", "Cafe\xcc\x81", {"cafe"}, false, false},
+        {"a mark that composes with nothing stays after the word",
+            "s\xc3\xa1"
+            "ch\xcc\x81",
+            {"s\xc3\xa1"
+             "ch"},
+            true, false},
+        {"a later place where nothing joins", "cafe\xcc\x81 cafe", {"cafe"}, true, true},
+        {"a stacked tone mark written apart after the word's last vowel",
+            "vi\xe1\xbb\x87"
+            "t nam vie\xcc\xa3\xcc\x82",
+            {"vi\xe1\xbb\x87"
+             "t"},
+            true, true},
+        {"the word written decomposed is for the general way", "vie\xcc\xa3\xcc\x82t",
+            {"vi\xe1\xbb\x87"
+             "t"},
+            true, false},
+        {"marks out of canonical order are for the general way", "vie\xcc\x82\xcc\xa3t",
+            {"vi\xe1\xbb\x87"
+             "t"},
+            true, false},
+        {"a capital with a tone mark is no lower-case letter", "VI\xe1\xbb\x86T", {"vi\xe1\xbb\x87t"}, true, false},
+        {"an upper-case term is never found as written", "VI\xe1\xbb\x86T", {"VI\xe1\xbb\x86T"}, false, false},
+        {"a term of a lower-case letter with a capital of its own", "\xc4\x91i", {"\xc4\x91i"}, true, true},
+        {"a term with a capital past ASCII", "\xc4\x90i", {"\xc4\x90i"}, false, false},
+        {"a malformed sequence before the word",
+            "\xe1\xba"
+            "s\xc3\xa1"
+            "ch",
+            {"s\xc3\xa1"
+             "ch"},
+            true, true},
+        {"a cut sequence right after the word",
+            "s\xc3\xa1"
+            "ch\xcc",
+            {"s\xc3\xa1"
+             "ch"},
+            true, false},
+        {"a malformed term", "\xff", {"\xff"}, true, false},
+        {"an LV syllable before a trailing jamo", "\xea\xb0\x80\xe1\x86\xa8", {"\xea\xb0\x80"}, false, false},
+        {"an LV syllable before another", "\xea\xb0\x80\xea\xb0\x80", {"\xea\xb0\x80"}, true, true},
+        {"a character outside the BMP before a mark", "\xf0\xa0\x80\x80\xcc\x81", {"\xf0\xa0\x80\x80"}, true, false},
+        {"a surrogate pair's character found", "x\xf0\x9f\x91\x8dy", {"\xf0\x9f\x91\x8d"}, true, true},
+        {"an empty term is left to the other paths", "abc\xc3\xa9", {""}, true, false},
+    };
+    for (const auto &matchCase : cases) {
+        SCOPED_TRACE(matchCase.name);
+        const std::vector<std::string_view> views(matchCase.terms.begin(), matchCase.terms.end());
+        EXPECT_EQ(detail::containsAllTerms(matchCase.text, views), matchCase.expected);
+        EXPECT_EQ(detail::containsAllTermsGenerally(matchCase.text, views), matchCase.expected);
+        EXPECT_EQ(detail::holdsEveryTermAsWritten(matchCase.text, views), matchCase.asWritten);
     }
 }
 

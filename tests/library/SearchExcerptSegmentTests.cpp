@@ -430,6 +430,69 @@ TEST(BodyLinesSegments, GiveDecomposedKeysOnlyInCanonicalOrder)
     }
 }
 
+// The decomposed key character by character from the key table, as a segment's must be:
+// each character's decomposed key, none when a decomposition starts with a mark of a
+// lower class than the one that ends the decomposition before it, or at a lone surrogate.
+std::optional<QString> decomposedKeyByCharacter(const QString &text)
+{
+    QString key;
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        char32_t character = text.at(index).unicode();
+        qsizetype length = 1;
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == text.size() || !text.at(index + 1).isLowSurrogate())
+                return std::nullopt;
+            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+            length = 2;
+        }
+        const detail::CharacterKey &known = detail::characterKey(character);
+        if (known.decompositionFirstClass != 0 && lastClass > known.decompositionFirstClass)
+            return std::nullopt;
+        lastClass = known.decompositionLastClass;
+        if (known.decomposedKey.empty())
+            key.append(QStringView(text).sliced(index, length));
+        else
+            key.append(QStringView(known.decomposedKey));
+        index += length - 1;
+    }
+    return key;
+}
+
+// Every unit of the basic plane (tags and the line marker aside) before and after marks
+// of two classes, and after a decomposed letter: the decomposed key as the key table
+// gives it, character by character.
+TEST(BodyLinesSegments, GiveDecomposedKeysAsTheKeyTableDoesForEveryUnit)
+{
+    int withKey = 0;
+    int withoutKey = 0;
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+        if (unit == u'<' || unit == 0x0001 || QChar::isSpace(unit))
+            continue;
+        const QChar c(unit);
+        const QStringList bodies {
+            u"a"_s + c + u"\u0301"_s + c + u"b\u0323"_s + c, u"e\u0323\u0302"_s + c + c + u"\u3099"_s, QString(c)};
+        for (const QString &body : bodies) {
+            BodyLines lines(body);
+            ASSERT_TRUE(lines.nextSegment());
+            const std::optional<QStringView> found = lines.segmentDecomposedKey();
+            const std::optional<QString> expected = decomposedKeyByCharacter(body);
+            if (found.has_value() != expected.has_value() || (found && found->toString() != *expected)) {
+                ADD_FAILURE() << "U+" << std::hex << unsigned(unit) << " in \"" << escaped(body).toStdString()
+                              << "\": expected "
+                              << (expected ? '"' + escaped(*expected).toStdString() + '"' : std::string("none"))
+                              << ", got "
+                              << (found ? '"' + escaped(found->toString()).toStdString() + '"' : std::string("none"));
+                return;
+            }
+            (found ? withKey : withoutKey) += 1;
+        }
+    }
+    // Both answers are common: marks of every class come before and after the unit.
+    EXPECT_GT(withKey, 100000);
+    EXPECT_GT(withoutKey, 1000);
+}
+
 TEST(BodyLinesSegments, GiveUnitKeysOnlyWhereEveryUnitIsACharacterWithAOneUnitKey)
 {
     const struct
@@ -458,6 +521,35 @@ TEST(BodyLinesSegments, GiveUnitKeysOnlyWhereEveryUnitIsACharacterWithAOneUnitKe
         if (found) {
             EXPECT_EQ(found->toString(), *keyCase.unitKeys);
         }
+    }
+}
+
+// Lines that are their segment's text as it stands are copied whole; any white space
+// but a single space between other characters, or an entity, sends a line the long way.
+TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWhereTheTextIsNearlyItsOwnLine)
+{
+    const QString eight = u"abcdefgh"_s;
+    const QStringList bodies {u"S\u00E1ch hay"_s, u" s\u00E1ch"_s, u"s\u00E1ch "_s, u"a  b"_s, u"a\u00A0b"_s,
+        u"a&amp;b"_s, u"a&b"_s, u"a\u2026b \u201Cc\u201D"_s, u"a\u2028b"_s, u"a\u3000b"_s, u"a\tb"_s, u"a\nb"_s,
+        u"a\u0002b"_s, u"a<br>b"_s, u"a <br> b"_s, u"a<em> </em>b"_s, u"\u0110\u1ECDc s\u00E1ch"_s,
+        // white space at and across the edges of eight units
+        eight.left(7) + u"  "_s + eight, eight.left(7) + u" "_s + eight, eight + u"  "_s + eight,
+        eight + u" "_s + eight + u" "_s, eight + eight + u"\u00A0"_s, eight + u" "_s + eight.left(6) + u" \u200A"_s,
+        u"x"_s + eight + u"&lt;"_s + eight, u"\U0001F44D "_s + eight + u" \U0001F44D"_s,
+        // entities decoded once each, left to right, up to the very end of the line
+        u"a&amp;lt;b"_s, u"&&lt;"_s, u"&&amp;gt;"_s, u"&am"_s, u"x &amp"_s, u"x&gt"_s, u"&lt;&gt;&amp;"_s,
+        u"&amp;amp; &lt;lt; &gt;&gt;"_s, u"s\u00E1ch &amp; ph\u1EA3n"_s, u"&l&lt;t;"_s};
+    for (const QString &body : bodies) {
+        SCOPED_TRACE(escaped(body).toStdString());
+        const QStringList expected = BodyLines::byReplacements(u"<p>"_s + body + u"</p>"_s);
+        BodyLines lines(u"<p>"_s + body + u"</p>"_s);
+        QStringList found;
+        while (lines.nextSegment()) {
+            const QString line = lines.segmentLine();
+            if (!line.isEmpty())
+                found.append(line);
+        }
+        EXPECT_EQ(found, expected);
     }
 }
 

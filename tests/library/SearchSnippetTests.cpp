@@ -295,6 +295,33 @@ TEST(FoldedText, PlainTextFindsAndMovesAsTheGeneralConstructionDoes)
     EXPECT_GT(plainTexts, 5000);
 }
 
+// The units a plain line's key passes by eight at a time stand alone, as the key table
+// and the segmentation have it; and a line of them keys as the general construction keys
+// it, capitals and all.
+TEST(FoldedText, UnitsAloneForSureStandAlone)
+{
+    for (const auto &[first, last] : FoldedText::unitsAloneForSure) {
+        for (char32_t unit = first; unit <= last; ++unit) {
+            ASSERT_TRUE(GraphemeClusters::standsAlone(char16_t(unit)) && detail::characterKey(unit).standsAlone)
+                << "U+" << std::hex << unsigned(unit);
+        }
+    }
+    const QStringList lines {u"S\u00E1ch hay V\u1EC6T NAM \u0110\u1ECCC s\u00E1ch"_s,
+        u"Vi\u1EC7t Nam Vi\u1EC7t Nam Vi\u1EC7T\u0301 Nam"_s, u"ABCDEFGH\u0301ijklmnop"_s, u"abcdefgH\u0E38ijklmnop"_s,
+        u"abcdefghI\u0E38jklmnop"_s, u"\u0E01\u0E38abcdefghijklmnopQ"_s};
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const FoldedText plain = FoldedText::ofPlain(line);
+        const FoldedText general(line);
+        for (const QString &term : {u"s\u00E1ch"_s, u"vi\u1EC7t"_s, u"nam"_s, u"h"_s, u"i"_s, u"q"_s}) {
+            EXPECT_EQ(plain.find(FoldedText::key(term)), general.find(FoldedText::key(term)));
+        }
+        for (qsizetype position = 0; position <= line.size(); ++position) {
+            EXPECT_EQ(plain.moveByCharacters(position, 1), general.moveByCharacters(position, 1));
+        }
+    }
+}
+
 TEST(FoldedText, MovesByWholeCharacters)
 {
     TextGenerator generator(7);
@@ -514,6 +541,43 @@ TEST(SearchExcerpt, HighlightsEveryOccurrenceAsUtf8Offsets)
             = SearchExcerpt::firstMatch({highlightCase.line}, {highlightCase.term});
         ASSERT_TRUE(snippet);
         EXPECT_EQ(snippet->text, highlightCase.line);
+        EXPECT_EQ(highlightedTexts(*snippet), highlightCase.highlighted);
+    }
+}
+
+// Excerpts cut from long lines: only whole occurrences inside the excerpt are highlighted,
+// and an ellipsis the excerpt adds is text like any other.
+TEST(SearchExcerpt, HighlightsOnlyWholeOccurrencesInsideTheExcerpt)
+{
+    const struct
+    {
+        const char *name;
+        QString line;
+        QString term;
+        QStringList highlighted;
+    } cases[] = {
+        {"Vietnamese, every case", QString(40, u'x') + u" S\u00E1ch s\u00E1ch S\u00C1CH "_s + QString(70, u'y'),
+            u"s\u00E1ch"_s, {u"S\u00E1ch"_s, u"s\u00E1ch"_s, u"S\u00C1CH"_s}},
+        {"a capital with a bar and a dot below",
+            QString(40, u'x') + u" \u0110\u1ECDc \u0111\u1ECDc \u0110\u1ECCC "_s + QString(70, u'y'),
+            u"\u0111\u1ECDc"_s, {u"\u0110\u1ECDc"_s, u"\u0111\u1ECDc"_s, u"\u0110\u1ECCC"_s}},
+        {"an occurrence cut by the excerpt's end",
+            QString(40, u'q') + u"reading"_s + QString(52, u'z') + u"reading"_s + QString(30, u'w'), u"reading"_s,
+            {u"reading"_s}},
+        {"ellipses of the excerpt and of the line", QString(50, u'x') + u"\u2026wait\u2026"_s + QString(80, u'y'),
+            u"\u2026"_s, {u"\u2026"_s, u"\u2026"_s, u"\u2026"_s, u"\u2026"_s}},
+        {"a term that ends in an ellipsis", QString(50, u'x') + u"wait\u2026 wait"_s + QString(80, u'y'),
+            u"wait\u2026"_s, {u"wait\u2026"_s}},
+        {"a decomposed letter in a long line", QString(40, u'x') + u" cafe\u0301 caf\u00E9 "_s + QString(70, u'y'),
+            u"caf\u00E9"_s, {u"cafe\u0301"_s, u"caf\u00E9"_s}},
+    };
+    for (const auto &highlightCase : cases) {
+        SCOPED_TRACE(highlightCase.name);
+        const std::optional<SearchSnippet> snippet
+            = SearchExcerpt::firstMatch({highlightCase.line}, {highlightCase.term});
+        ASSERT_TRUE(snippet);
+        EXPECT_TRUE(snippet->text.startsWith(SearchExcerpt::ellipsis));
+        EXPECT_TRUE(snippet->text.endsWith(SearchExcerpt::ellipsis));
         EXPECT_EQ(highlightedTexts(*snippet), highlightCase.highlighted);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -49,11 +50,15 @@ void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QCo
 
 void setInk(QWidget *widget, const QColor &ink)
 {
+    widget->setPalette(inked(widget->palette(), ink));
+}
+
+QPalette inked(QPalette palette, const QColor &ink)
+{
     // Text inside a button takes the button text role.
-    QPalette palette = widget->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, ink);
-    widget->setPalette(palette);
+    return palette;
 }
 
 QString chapterNumber(int number)
@@ -185,10 +190,14 @@ VisualPanel::VisualPanel(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VisualPanel::paintEvent(QPaintEvent *)
+void VisualPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), paper);
+    // Only what needs painting, rectangle by rectangle as Qt fills a background: the parts
+    // cover most of the panel, and one fill of the whole through the clip around them
+    // costs more than the pinned visual's other painting on a scroll step.
+    for (const QRect &area : event->region())
+        painter.fillRect(area, paper);
     painter.fillRect(QRect(0, height() - 1, width(), 1), ruleInk);
 }
 

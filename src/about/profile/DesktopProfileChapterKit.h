@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMargins>
+#include <QPalette>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -38,6 +39,8 @@ QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWi
 void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.
 void setInk(QWidget *widget, const QColor &ink);
+// `palette` with its text roles (in a button too) in `ink`, as setInk() sets them.
+QPalette inked(QPalette palette, const QColor &ink);
 // Two digits at least: 1 gives "01", 12 gives "12".
 QString chapterNumber(int number);
 // The small monospaced overline over a row.

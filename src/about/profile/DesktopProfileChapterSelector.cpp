@@ -171,20 +171,34 @@ private:
         }
     }
 
+    // The rule and the texts in the colours of the present state. The selection passes back
+    // and forth on every few scroll steps: the palettes of each state are made once, from
+    // the parts' own, and set again after. A part's palette holds only the roles set on it,
+    // so what it inherits still follows its parents.
     void recolour()
     {
-        const QColor ink = isChecked() ? QColor(Qt::white) : Kit::secondaryInk;
-        QPalette rule = m_rule->palette();
-        rule.setColor(QPalette::Window, isChecked() ? QColor(Qt::white) : Kit::ruleInk);
-        m_rule->setPalette(rule);
-        for (QLabel *text : {m_number, m_title})
-            Kit::setInk(text, ink);
+        const std::size_t state = isChecked() ? 1 : 0;
+        std::array<QPalette, 3> &inks = m_inks[state];
+        if (!m_inked[state]) {
+            inks[0] = m_rule->palette();
+            inks[0].setColor(QPalette::Window, isChecked() ? QColor(Qt::white) : Kit::ruleInk);
+            const QColor ink = isChecked() ? QColor(Qt::white) : Kit::secondaryInk;
+            inks[1] = Kit::inked(m_number->palette(), ink);
+            inks[2] = Kit::inked(m_title->palette(), ink);
+            m_inked[state] = true;
+        }
+        m_rule->setPalette(inks[0]);
+        m_number->setPalette(inks[1]);
+        m_title->setPalette(inks[2]);
         update();
     }
 
     QWidget *m_rule;
     QLabel *m_number;
     QLabel *m_title;
+    // The rule's, the number's and the title's palettes, unchecked and checked.
+    std::array<std::array<QPalette, 3>, 2> m_inks;
+    std::array<bool, 2> m_inked {false, false};
     // The picture of the present look first, then of the one before.
     QPixmap m_pictures[2];
     Look m_looks[2];

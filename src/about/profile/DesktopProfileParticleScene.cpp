@@ -158,29 +158,31 @@ void DesktopProfileParticleScene::paintEvent(QPaintEvent *)
         still = Field::layers(frameSize, ratio, time, Field::figure(m_step), std::nullopt);
         m_stillTime = time;
         ++m_stillFramesMade;
-        m_pictureFigure = -1;
+        m_pictures[std::size_t(figure)] = QPixmap();
     }
     if (backdrop.isNull()) {
-        m_picture = QPixmap();
+        dropPictures();
         Field::drawLayers(painter, *still);
         return;
     }
-    if (m_picture.isNull() || m_pictureFigure != figure || m_pictureBackdrop != backdrop.cacheKey()) {
-        // The backdrop and the frame on it, as they would be laid on the window; in the
-        // picture's own pixels when it has the size, as figures change while rows pass.
-        if (m_picture.size() != backdrop.size() || m_picture.devicePixelRatio() != backdrop.devicePixelRatio()) {
-            m_picture = QPixmap(backdrop.size());
-            m_picture.setDevicePixelRatio(backdrop.devicePixelRatio());
-        }
-        QPainter layer(&m_picture);
+    if (m_picturesBackdrop != backdrop.cacheKey()) {
+        dropPictures();
+        m_picturesBackdrop = backdrop.cacheKey();
+    }
+    // The backdrop and the frame on it, as they would be laid on the window: one picture for
+    // each figure, as the rows pass through them all, back and forth.
+    QPixmap &picture = m_pictures[std::size_t(figure)];
+    if (picture.isNull()) {
+        picture = QPixmap(backdrop.size());
+        picture.setDevicePixelRatio(backdrop.devicePixelRatio());
+        QPainter layer(&picture);
         layer.setCompositionMode(QPainter::CompositionMode_Source);
         layer.drawPixmap(0, 0, backdrop);
         layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
         Field::drawLayers(layer, *still);
-        m_pictureFigure = figure;
-        m_pictureBackdrop = backdrop.cacheKey();
     }
-    painter.drawPixmap(0, 0, m_picture);
+    m_pictureFigure = figure;
+    painter.drawPixmap(0, 0, picture);
 }
 
 void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
@@ -188,7 +190,7 @@ void DesktopProfileParticleScene::setBackdrop(Backdrop backdrop)
     m_backdrop = std::move(backdrop);
     setAttribute(Qt::WA_TranslucentBackground, !m_backdrop);
     setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
-    m_picture = QPixmap();
+    dropPictures();
     update();
 }
 
@@ -207,8 +209,20 @@ void DesktopProfileParticleScene::dropStillFrames()
 {
     for (std::optional<Field::Layers> &still : m_still)
         still.reset();
-    m_picture = QPixmap();
+    dropPictures();
+}
+
+void DesktopProfileParticleScene::dropPictures()
+{
+    for (QPixmap &picture : m_pictures)
+        picture = QPixmap();
     m_pictureFigure = -1;
+}
+
+const QPixmap &DesktopProfileParticleScene::stillPicture() const
+{
+    static const QPixmap none;
+    return m_pictureFigure < 0 ? none : m_pictures[std::size_t(m_pictureFigure)];
 }
 
 void DesktopProfileParticleScene::showEvent(QShowEvent *event)

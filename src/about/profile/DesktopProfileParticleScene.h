@@ -61,12 +61,12 @@ public:
     // An opaque picture for a size and device pixel ratio, laid under the dots.
     using Backdrop = std::function<QPixmap(QSize size, qreal ratio)>;
     // With a backdrop the scene paints it under its dots and covers itself whole, so Qt
-    // paints nothing beneath it; while it stands still it keeps the backdrop and the still
+    // paints nothing beneath it; while it stands still it keeps the backdrop and each still
     // frame laid on it as one picture and lays that down. Without one (the default) it
     // leaves clear what its dots do not cover.
     void setBackdrop(Backdrop backdrop);
-    // The still picture kept now: null without a backdrop, or while it runs or morphs.
-    const QPixmap &stillPicture() const { return m_picture; }
+    // The still picture laid last: null without a backdrop, or while it runs or morphs.
+    const QPixmap &stillPicture() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +77,7 @@ private:
     void conditionsChanged();
     void dropTransition();
     void dropStillFrames();
+    void dropPictures();
     void nextFrame();
     double elapsed(std::chrono::milliseconds now) const;
 
@@ -97,10 +98,11 @@ private:
     double m_stillTime = 0;
     int m_stillFramesMade = 0;
     Backdrop m_backdrop;
-    // The backdrop with a still frame on it, and the figure and backdrop it shows.
-    QPixmap m_picture;
+    // The backdrop with each kept still frame on it, the backdrop they show, and the figure
+    // laid last.
+    std::array<QPixmap, DesktopProfileParticleField::figureCount> m_pictures;
+    qint64 m_picturesBackdrop = 0;
     int m_pictureFigure = -1;
-    qint64 m_pictureBackdrop = 0;
 };
 
 } // namespace nvl

@@ -80,13 +80,23 @@ qreal DesktopProfilePinnedPanel::focusLine() const
 
 int DesktopProfilePinnedPanel::visualOffset() const
 {
-    if (!m_scroll || !pins())
+    return visualOffset(pins());
+}
+
+int DesktopProfilePinnedPanel::visualOffset(bool pins) const
+{
+    if (!m_scroll || !pins)
         return 0;
     const int top = mapTo(m_scroll->viewport(), QPoint(0, 0)).y();
     return std::min(std::max(0, -top), std::max(0, height() - m_visual->height()));
 }
 
 DesktopProfileMethodMetrics DesktopProfilePinnedPanel::measure() const
+{
+    return measure(pins());
+}
+
+DesktopProfileMethodMetrics DesktopProfilePinnedPanel::measure(bool pins) const
 {
     DesktopProfileMethodMetrics result;
     if (m_scroll) {
@@ -95,7 +105,7 @@ DesktopProfileMethodMetrics DesktopProfilePinnedPanel::measure() const
             result.frames.insert(i, QRectF(QRect(row->mapTo(m_scroll->viewport(), QPoint(0, 0)), row->size())));
         }
     }
-    result.focus = focusLine();
+    result.focus = Geometry::focusLine(m_viewportHeight, m_visualHeight, pins);
     result.viewport = m_viewportHeight;
     return result;
 }
@@ -119,8 +129,10 @@ void DesktopProfilePinnedPanel::refresh()
     m_refreshing = true;
     measureViewport();
     measureVisual();
-    placeVisual();
-    DesktopProfileMethodMetrics next = measure();
+    // Whether it pins, once for the pass: the text size is read from the environment.
+    const bool pinned = pins();
+    placeVisual(pinned);
+    DesktopProfileMethodMetrics next = measure(pinned);
     if (!(next == m_metrics)) {
         m_metrics = std::move(next);
         Q_EMIT metricsChanged(m_metrics);
@@ -149,10 +161,10 @@ void DesktopProfilePinnedPanel::measureVisual()
     m_spacer->setFixedHeight(qRound(height));
 }
 
-void DesktopProfilePinnedPanel::placeVisual()
+void DesktopProfilePinnedPanel::placeVisual(bool pins)
 {
     m_visual->resize(width(), qRound(m_visualHeight));
-    const QRect place(0, visualOffset(), width(), qRound(m_visualHeight));
+    const QRect place(0, visualOffset(pins), width(), qRound(m_visualHeight));
     if (m_visual->geometry() != place)
         m_visual->setGeometry(place);
 }

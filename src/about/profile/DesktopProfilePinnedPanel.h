@@ -68,7 +68,9 @@ protected:
 private:
     void measureViewport();
     void measureVisual();
-    void placeVisual();
+    void placeVisual(bool pins);
+    int visualOffset(bool pins) const;
+    DesktopProfileMethodMetrics measure(bool pins) const;
 
     QWidget *m_visual;
     QWidget *m_spacer;

@@ -1,5 +1,7 @@
 #include "platform/ui/TextSize.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
@@ -80,7 +82,20 @@ TextSize TextSizeSetting::current()
 {
     if (const auto forced = overrideValue())
         return *forced;
-    return textSizeFromRaw(qEnvironmentVariable("NVL_TEXT_SIZE")).value_or(defaultTextSize);
+    // The variable is read on every call, as it may change while the program runs (tests
+    // set it); its text is parsed again only when it changed, as pages ask on every step of
+    // a scroll.
+    struct Parsed
+    {
+        QByteArray text;
+        TextSize size = defaultTextSize;
+        bool done = false;
+    };
+    static thread_local Parsed parsed;
+    const QByteArray text = qgetenv("NVL_TEXT_SIZE");
+    if (!parsed.done || text != parsed.text)
+        parsed = {text, textSizeFromRaw(QString::fromLocal8Bit(text)).value_or(defaultTextSize), true};
+    return parsed.size;
 }
 
 void TextSizeSetting::setOverride(std::optional<TextSize> size)
