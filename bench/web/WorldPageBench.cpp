@@ -120,11 +120,15 @@ void checkWorldPage(const Screen &screen, qsizetype countries)
         throw std::logic_error("the world page does not list the snapshot's countries");
 }
 
-// One turn: back to the overview outside the timing, then to `page`.
+// One turn: back to the overview outside the timing, then to `page`. The map's base,
+// which a map made again for the same size and websites takes over from the last one, is
+// dropped first, so that every turn pays what the page's first showing pays.
 void turnTo(benchmark::State &state, Screen &screen, nvl::DashboardPage page)
 {
     for (auto _ : state) {
         state.PauseTiming();
+        if (auto *map = screen.view->findChild<nvl::DesktopDashboardWorldMap *>())
+            map->canvas()->invalidateBase();
         show(screen, nvl::DashboardPage::overview);
         state.ResumeTiming();
         show(screen, page);
