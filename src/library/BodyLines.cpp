@@ -372,6 +372,21 @@ QString BodyLines::segmentLine() const
                         _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x3000)))));
             const unsigned special
                 = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles)));
+            // Prose has a single space every few units: eight units whose only white space
+            // is single spaces, none of them first unless a unit other than white space was
+            // just written, stand as they are. A space that ends them waits, as any white
+            // space does, for what follows.
+            const unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u' '))));
+            if (special != 0 && (special & ~spaces) == 0 && (spaces & (spaces >> 2)) == 0
+                && ((spaces & 1u) == 0 || (!pendingSpace && length != 0))) {
+                if (pendingSpace)
+                    out[length++] = u' ';
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length), chunk);
+                pendingSpace = (spaces >> 14) != 0;
+                length += pendingSpace ? 7 : 8;
+                index += 7;
+                continue;
+            }
             const qsizetype ordinary = special == 0 ? 8 : qsizetype(__builtin_ctz(special) / 2);
             if (ordinary != 0) {
                 if (pendingSpace)
@@ -505,6 +520,25 @@ bool BodyLines::isPlain() const
     char32_t keysBlock = 0;
     unsigned char lastClass = 0;
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
+#if defined(__SSE2__)
+        // ASCII is plain and of class 0: passed by eight units at a time, only the units
+        // past it looked up.
+        if (index + 8 <= m_sketchLength) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
+            const unsigned ascii = unsigned(_mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7F)), _mm_setzero_si128())));
+            const unsigned beyond = ~ascii & 0xFFFFu;
+            if (beyond == 0) {
+                lastClass = 0;
+                index += 7;
+                continue;
+            }
+            if (const qsizetype skipped = qsizetype(__builtin_ctz(beyond) / 2); skipped != 0) {
+                lastClass = 0;
+                index += skipped;
+            }
+        }
+#endif
         char32_t character = text[index];
         if (const qsizetype known = plainKindIndex(character); known >= 0) {
             const PlainKind kind = kinds[std::size_t(known)];

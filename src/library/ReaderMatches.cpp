@@ -549,8 +549,10 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
     const std::size_t length = needle.size();
     const std::size_t lastStart = text.size() - length;
     // The two bytes compared first: the last, and the third, which ends a character of
-    // three bytes (CJK, kana, Thai) where the first leads many others.
-    const std::size_t probe = length >= 3 ? 2 : 0;
+    // three bytes (CJK, kana, Thai) where the first leads many others. A needle of one
+    // such character is probed at its last two bytes (Vietnamese letters with two marks
+    // all start with the same byte).
+    const std::size_t probe = length > 3 ? 2 : length == 3 ? 1 : 0;
     const auto fitsAt = [&](std::size_t start) {
         for (std::size_t index = 0; index < length; ++index) {
             if (text[start + index] != needle[index])

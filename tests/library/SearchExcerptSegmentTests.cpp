@@ -553,6 +553,84 @@ TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWhereTheTextIsNearlyItsOwnL
     }
 }
 
+// Lines that are not their text as it stands (an entity, a double space) and hold runs
+// of single spaces: every place of the spaces against the eight-unit steps, spaces at
+// either end, white space that follows a step ending in a space.
+TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWithSingleSpacesAcrossTheSteps)
+{
+    std::mt19937 random(20261217);
+    const std::array<QString, 8> pieces {u"a"_s, u"B"_s, u"\u1EC7"_s, u" "_s, u"  "_s, u"&amp;"_s, u"\u00A0"_s, u"\n"_s};
+    std::discrete_distribution<std::size_t> pick {6, 2, 3, 6, 1, 1, 1, 1};
+    for (int round = 0; round < 20000; ++round) {
+        QString body;
+        const int length = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int index = 0; index < length; ++index)
+            body += pieces[pick(random)];
+        SCOPED_TRACE(escaped(body).toStdString());
+        const QString html = u"<p>"_s + body + u"</p><p>x &amp; "_s + body + u"</p>"_s;
+        const QStringList expected = BodyLines::byReplacements(html);
+        BodyLines lines(html);
+        QStringList found;
+        while (lines.nextSegment()) {
+            const QString line = lines.segmentLine();
+            if (!line.isEmpty())
+                found.append(line);
+        }
+        ASSERT_EQ(found, expected);
+    }
+}
+
+// Whether a segment is plain, character by character from the key table: every character
+// ASCII or plain, marks in canonical order, no lone surrogate.
+bool plainByCharacter(const QString &text)
+{
+    unsigned char lastClass = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        char32_t character = text.at(index).unicode();
+        if (QChar::isSurrogate(character)) {
+            if (!QChar::isHighSurrogate(character) || index + 1 == text.size() || !text.at(index + 1).isLowSurrogate())
+                return false;
+            character = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+            ++index;
+        }
+        if (character < 0x80) {
+            lastClass = 0;
+            continue;
+        }
+        const detail::CharacterKey &known = detail::characterKey(character);
+        if (!known.plain || (known.combiningClass != 0 && lastClass > known.combiningClass))
+            return false;
+        lastClass = known.combiningClass;
+    }
+    return true;
+}
+
+// Runs of ASCII of every length before and between letters, marks in and out of order, a
+// capital that is not plain and surrogates, at every place against the eight-unit steps.
+TEST(BodyLinesSegments, KnowPlainSegmentsAsTheKeyTableDoes)
+{
+    std::mt19937 random(1217);
+    const std::array<QString, 9> pieces {u"a"_s, u"bcdefghij"_s, u"\u1EC7"_s, u"\u0301"_s, u"\u0323"_s,
+        u"\u0110"_s, u"\u30AB"_s, u"\U0001F44D"_s, QString(QChar(0xD83D))};
+    std::discrete_distribution<std::size_t> pick {8, 2, 3, 1, 1, 1, 1, 1, 1};
+    int plainSeen = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString body;
+        const int length = std::uniform_int_distribution<int>(1, 30)(random);
+        for (int index = 0; index < length; ++index)
+            body += pieces[pick(random)];
+        SCOPED_TRACE(escaped(body).toStdString());
+        BodyLines lines(body);
+        ASSERT_TRUE(lines.nextSegment());
+        ASSERT_EQ(lines.segmentSketch().size(), body.size());
+        const bool expected = plainByCharacter(body);
+        plainSeen += expected ? 1 : 0;
+        ASSERT_EQ(lines.segmentIsPlain(), expected);
+    }
+    EXPECT_GT(plainSeen, 1000);
+    EXPECT_LT(plainSeen, 19000);
+}
+
 TEST(BodyLinesSegments, ReadAfterATagInsideATagFromTheReplacements)
 {
     // The segments before the "<" inside a tag are read one by one; the rest, the line
