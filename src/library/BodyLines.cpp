@@ -525,8 +525,8 @@ bool BodyLines::isPlain() const
         // past it looked up.
         if (index + 8 <= m_sketchLength) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
-            const unsigned ascii = unsigned(_mm_movemask_epi8(
-                _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7F)), _mm_setzero_si128())));
+            const unsigned ascii = unsigned(
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7F)), _mm_setzero_si128())));
             const unsigned beyond = ~ascii & 0xFFFFu;
             if (beyond == 0) {
                 lastClass = 0;

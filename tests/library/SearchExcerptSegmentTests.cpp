@@ -559,7 +559,8 @@ TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWhereTheTextIsNearlyItsOwnL
 TEST(BodyLinesSegments, GiveTheLinesOfTheReplacementsWithSingleSpacesAcrossTheSteps)
 {
     std::mt19937 random(20261217);
-    const std::array<QString, 8> pieces {u"a"_s, u"B"_s, u"\u1EC7"_s, u" "_s, u"  "_s, u"&amp;"_s, u"\u00A0"_s, u"\n"_s};
+    const std::array<QString, 8> pieces {
+        u"a"_s, u"B"_s, u"\u1EC7"_s, u" "_s, u"  "_s, u"&amp;"_s, u"\u00A0"_s, u"\n"_s};
     std::discrete_distribution<std::size_t> pick {6, 2, 3, 6, 1, 1, 1, 1};
     for (int round = 0; round < 20000; ++round) {
         QString body;
@@ -610,8 +611,8 @@ bool plainByCharacter(const QString &text)
 TEST(BodyLinesSegments, KnowPlainSegmentsAsTheKeyTableDoes)
 {
     std::mt19937 random(1217);
-    const std::array<QString, 9> pieces {u"a"_s, u"bcdefghij"_s, u"\u1EC7"_s, u"\u0301"_s, u"\u0323"_s,
-        u"\u0110"_s, u"\u30AB"_s, u"\U0001F44D"_s, QString(QChar(0xD83D))};
+    const std::array<QString, 9> pieces {u"a"_s, u"bcdefghij"_s, u"\u1EC7"_s, u"\u0301"_s, u"\u0323"_s, u"\u0110"_s,
+        u"\u30AB"_s, u"\U0001F44D"_s, QString(QChar(0xD83D))};
     std::discrete_distribution<std::size_t> pick {8, 2, 3, 1, 1, 1, 1, 1, 1};
     int plainSeen = 0;
     for (int round = 0; round < 20000; ++round) {
