@@ -419,34 +419,18 @@ QString BodyLines::segmentLine() const
 
 namespace {
 
-// What segmentIsPlain needs to know of a character below U+2000 (Latin with its
-// diacritics, Greek, Cyrillic, Thai) or from U+3000 to U+30FF (CJK punctuation and
-// kana), one byte each instead of a key's fields: every letter of every segment of such
-// text is looked at here.
+// What segmentIsPlain needs to know of each known unit (Latin with its diacritics, Greek,
+// Cyrillic, Thai, CJK punctuation and kana), one byte each instead of a key's fields:
+// every letter of every segment of such text is looked at here.
 enum class PlainKind : unsigned char {
     notPlain,
     plainUnmarked, // plain, of combining class 0
     plainMarked, // plain, of another class: its key has the class
 };
-inline constexpr char16_t latinKnown = 0x2000;
-inline constexpr char16_t kanaFirst = 0x3000;
-inline constexpr char16_t kanaEnd = 0x3100;
-inline constexpr std::size_t plainKindsKnown = latinKnown + (kanaEnd - kanaFirst);
 
-// The place of a unit in the table, or -1.
-inline qsizetype plainKindIndex(char32_t unit)
+const std::array<PlainKind, detail::knownUnits> &plainKinds()
 {
-    if (unit < latinKnown)
-        return qsizetype(unit);
-    if (unit >= kanaFirst && unit < kanaEnd)
-        return qsizetype(latinKnown + (unit - kanaFirst));
-    return -1;
-}
-
-const std::array<PlainKind, plainKindsKnown> &plainKinds()
-{
-    static const std::array<PlainKind, plainKindsKnown> kinds = [] {
-        std::array<PlainKind, plainKindsKnown> table {};
+    static const std::array<PlainKind, detail::knownUnits> kinds = [] {
         const auto kindOf = [](char16_t unit) {
             // ASCII counts as plain here: a plain segment's key is its line with its
             // ASCII capitals lower-cased.
@@ -457,18 +441,14 @@ const std::array<PlainKind, plainKindsKnown> &plainKinds()
                 : key.combiningClass == 0 ? PlainKind::plainUnmarked
                                           : PlainKind::plainMarked;
         };
-        for (char16_t unit = 0; unit < latinKnown; ++unit)
-            table[unit] = kindOf(unit);
-        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
-            table[std::size_t(plainKindIndex(unit))] = kindOf(unit);
-        return table;
+        return detail::knownUnitTable<PlainKind>(kindOf);
     }();
     return kinds;
 }
 
-// What segmentDecomposedKey needs to know of a character of the same ranges whose
-// decomposed key is one unit (most letters of decomposed text: the base letters and the
-// marks, each its own key), in four bytes instead of a key's fields.
+// What segmentDecomposedKey needs to know of a known unit whose decomposed key is one
+// unit (most letters of decomposed text: the base letters and the marks, each its own
+// key), in four bytes instead of a key's fields.
 struct DecomposedUnit
 {
     char16_t key = 0; // the one unit of the decomposed key, or noDecomposedUnit
@@ -478,10 +458,9 @@ struct DecomposedUnit
 // No character of the table has this one unit for its decomposed key: a noncharacter.
 inline constexpr char16_t noDecomposedUnit = 0xFFFF;
 
-const std::array<DecomposedUnit, plainKindsKnown> &decomposedUnits()
+const std::array<DecomposedUnit, detail::knownUnits> &decomposedUnits()
 {
-    static const std::array<DecomposedUnit, plainKindsKnown> units = [] {
-        std::array<DecomposedUnit, plainKindsKnown> table {};
+    static const std::array<DecomposedUnit, detail::knownUnits> units = [] {
         const auto unitOf = [](char16_t unit) {
             const detail::CharacterKey &key = detail::characterKey(unit);
             DecomposedUnit known {noDecomposedUnit, key.decompositionFirstClass, key.decompositionLastClass};
@@ -491,11 +470,7 @@ const std::array<DecomposedUnit, plainKindsKnown> &decomposedUnits()
                 known.key = key.decomposedKey.front();
             return known;
         };
-        for (char16_t unit = 0; unit < latinKnown; ++unit)
-            table[unit] = unitOf(unit);
-        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
-            table[std::size_t(plainKindIndex(unit))] = unitOf(unit);
-        return table;
+        return detail::knownUnitTable<DecomposedUnit>(unitOf);
     }();
     return units;
 }
@@ -513,7 +488,7 @@ bool BodyLines::isPlain() const
 {
     if (segmentIsAscii())
         return true;
-    const std::array<PlainKind, plainKindsKnown> &kinds = plainKinds();
+    const std::array<PlainKind, detail::knownUnits> &kinds = plainKinds();
     const char16_t *const text = m_text.get();
     // Text in one script stays in few blocks of the key table: one lookup per block.
     const detail::CharacterKey *keys = nullptr;
@@ -540,7 +515,7 @@ bool BodyLines::isPlain() const
         }
 #endif
         char32_t character = text[index];
-        if (const qsizetype known = plainKindIndex(character); known >= 0) {
+        if (const qsizetype known = detail::knownUnitIndex(character); known >= 0) {
             const PlainKind kind = kinds[std::size_t(known)];
             if (kind == PlainKind::notPlain)
                 return false;
@@ -602,7 +577,7 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     const detail::CharacterKey *otherKeys = nullptr;
     char32_t keysBlock = 0;
     char32_t otherKeysBlock = 0;
-    const std::array<DecomposedUnit, plainKindsKnown> &units = decomposedUnits();
+    const std::array<DecomposedUnit, detail::knownUnits> &units = decomposedUnits();
     // The combining class that ends the decompositions so far.
     unsigned char lastClass = 0;
     // Whether a decomposition so far starts with a mark of a lower class than the one
@@ -611,7 +586,7 @@ std::optional<QStringView> BodyLines::segmentDecomposedKey()
     for (qsizetype index = 0; index < m_sketchLength; ++index) {
         char32_t character = text[index];
         // ASCII, decomposed Vietnamese and kana: every letter and mark is looked up here.
-        if (const qsizetype known = plainKindIndex(character); known >= 0) {
+        if (const qsizetype known = detail::knownUnitIndex(character); known >= 0) {
             const DecomposedUnit unit = units[std::size_t(known)];
             if (unit.key != noDecomposedUnit) {
                 outOfOrder |= (unit.firstClass != 0) & (lastClass > unit.firstClass);

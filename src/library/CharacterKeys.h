@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace nvl::detail {
@@ -74,5 +76,34 @@ bool foldsToItself(QStringView text);
 // Appends the key of one grapheme cluster. `composedText`: the text the cluster comes
 // from is in NFC, and so is the cluster.
 void appendClusterKey(QStringView cluster, bool composedText, QString &key);
+
+// The units most text is written in, looked up in tables of their own rather than through
+// the key table: those below U+2000 (ASCII, Latin with its diacritics, Greek, Cyrillic)
+// and from U+3000 to U+30FF (CJK punctuation and kana).
+inline constexpr char16_t knownUnitsLatinEnd = 0x2000;
+inline constexpr char16_t knownUnitsKanaFirst = 0x3000;
+inline constexpr char16_t knownUnitsKanaEnd = 0x3100;
+inline constexpr std::size_t knownUnits = knownUnitsLatinEnd + (knownUnitsKanaEnd - knownUnitsKanaFirst);
+
+// The place of a unit in a table of the known units, or -1.
+inline qsizetype knownUnitIndex(char32_t unit)
+{
+    if (unit < knownUnitsLatinEnd)
+        return qsizetype(unit);
+    if (unit >= knownUnitsKanaFirst && unit < knownUnitsKanaEnd)
+        return qsizetype(knownUnitsLatinEnd + (unit - knownUnitsKanaFirst));
+    return -1;
+}
+
+// The table of `valueOf(unit)` for every known unit, in the places knownUnitIndex gives.
+template<typename Value, typename ValueOf> std::array<Value, knownUnits> knownUnitTable(ValueOf valueOf)
+{
+    std::array<Value, knownUnits> table {};
+    for (char16_t unit = 0; unit < knownUnitsLatinEnd; ++unit)
+        table[unit] = valueOf(unit);
+    for (char16_t unit = knownUnitsKanaFirst; unit < knownUnitsKanaEnd; ++unit)
+        table[std::size_t(knownUnitIndex(unit))] = valueOf(unit);
+    return table;
+}
 
 } // namespace nvl::detail

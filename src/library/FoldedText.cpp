@@ -14,34 +14,15 @@ namespace nvl {
 
 namespace {
 
-// The key of a text in which every code unit is a user-perceived character of its own
-// whose key is one code unit; nothing when the text is not like that. Covers ASCII
-// (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
-// The one-unit keys of the characters below U+2000 (ASCII, Latin with its diacritics,
-// Greek, Cyrillic) and from U+3000 to U+30FF (CJK punctuation and kana) that stand alone,
-// and `noUnitKey` for the others, whose key is longer or which join the characters
-// around them: one read per letter of a line.
-inline constexpr char16_t latinKnown = 0x2000;
-inline constexpr char16_t kanaFirst = 0x3000;
-inline constexpr char16_t kanaEnd = 0x3100;
-inline constexpr std::size_t unitKeysKnown = latinKnown + (kanaEnd - kanaFirst);
-// No character of the table keys to this noncharacter.
+// No character keys to this noncharacter.
 inline constexpr char16_t noUnitKey = 0xFFFF;
 
-// The place of a unit in the table, or -1.
-inline qsizetype unitKeyIndex(char16_t unit)
+// The one-unit keys of the known units that stand alone, and `noUnitKey` for the others,
+// whose key is longer or which join the characters around them: one read per letter of a
+// line.
+const std::array<char16_t, detail::knownUnits> &unitKeys()
 {
-    if (unit < latinKnown)
-        return qsizetype(unit);
-    if (unit >= kanaFirst && unit < kanaEnd)
-        return qsizetype(latinKnown + (unit - kanaFirst));
-    return -1;
-}
-
-const std::array<char16_t, unitKeysKnown> &unitKeys()
-{
-    static const std::array<char16_t, unitKeysKnown> keys = [] {
-        std::array<char16_t, unitKeysKnown> table {};
+    static const std::array<char16_t, detail::knownUnits> keys = [] {
         const auto keyOf = [](char16_t unit) -> char16_t {
             // CR joins a following LF.
             if (unit == u'\r')
@@ -53,11 +34,7 @@ const std::array<char16_t, unitKeysKnown> &unitKeys()
                 return noUnitKey;
             return known.identity ? unit : known.key.front();
         };
-        for (char16_t unit = 0; unit < latinKnown; ++unit)
-            table[unit] = keyOf(unit);
-        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
-            table[std::size_t(unitKeyIndex(unit))] = keyOf(unit);
-        return table;
+        return detail::knownUnitTable<char16_t>(keyOf);
     }();
     return keys;
 }
@@ -65,26 +42,24 @@ const std::array<char16_t, unitKeysKnown> &unitKeys()
 // Whether each unit of the same table stands alone as FoldedText::ofPlain asks it: every
 // letter of a plain line with a match is looked up here. Vietnamese moves between four
 // blocks of the key table from one letter to the next.
-const std::array<bool, unitKeysKnown> &unitsStandingAlone()
+const std::array<bool, detail::knownUnits> &unitsStandingAlone()
 {
-    static const std::array<bool, unitKeysKnown> alone = [] {
-        std::array<bool, unitKeysKnown> table {};
+    static const std::array<bool, detail::knownUnits> alone = [] {
         const auto standsAlone = [](char16_t unit) {
             if (unit < 0x80)
                 return unit != u'\r' && unit != u'\n';
             return detail::characterKey(unit).standsAlone;
         };
-        for (char16_t unit = 0; unit < latinKnown; ++unit)
-            table[unit] = standsAlone(unit);
-        for (char16_t unit = kanaFirst; unit < kanaEnd; ++unit)
-            table[std::size_t(unitKeyIndex(unit))] = standsAlone(unit);
-        return table;
+        return detail::knownUnitTable<bool>(standsAlone);
     }();
     return alone;
 }
 
+// The key of a text in which every code unit is a user-perceived character of its own
+// whose key is one code unit; nothing when the text is not like that. Covers ASCII
+// (without CR), precomposed Latin letters, CJK, kana and Hangul syllables: most text.
 // Every line with a match is keyed here, in one pass that writes the key as it checks
-// the text: most units are looked up in the table of the first blocks.
+// the text: most units are looked up in the table of the known units.
 std::optional<QString> unitByUnitKeyOf(const QString &text)
 {
     const qsizetype size = text.size();
@@ -259,9 +234,9 @@ FoldedText FoldedText::ofPlain(QString text)
     const qsizetype size = text.size();
     const char16_t *const units = reinterpret_cast<const char16_t *>(text.constData());
     KeysAtHand keys;
-    const std::array<bool, unitKeysKnown> &aloneKnown = unitsStandingAlone();
+    const std::array<bool, detail::knownUnits> &aloneKnown = unitsStandingAlone();
     const auto standsAlone = [&keys, &aloneKnown](char16_t unit) {
-        if (const qsizetype known = unitKeyIndex(unit); known >= 0)
+        if (const qsizetype known = detail::knownUnitIndex(unit); known >= 0)
             return aloneKnown[std::size_t(known)];
         return !QChar::isSurrogate(unit) && keys(unit).standsAlone;
     };
@@ -326,7 +301,7 @@ QString FoldedText::key(QStringView term)
 
 bool FoldedText::unitByUnitKey(QStringView text, char16_t *key)
 {
-    const std::array<char16_t, unitKeysKnown> &knownUnitKeys = unitKeys();
+    const std::array<char16_t, detail::knownUnits> &knownUnitKeys = unitKeys();
     // The blocks of the key table past the table are looked up once each (text in one
     // script stays in a few).
     const detail::CharacterKey *keys = nullptr;
@@ -362,7 +337,7 @@ bool FoldedText::unitByUnitKey(QStringView text, char16_t *key)
     for (qsizetype index = 0; index < size; ++index) {
         const char16_t unit = units[index];
         char16_t unitKey = 0;
-        if (const qsizetype known = unitKeyIndex(unit); known >= 0) {
+        if (const qsizetype known = detail::knownUnitIndex(unit); known >= 0) {
             unitKey = knownUnitKeys[std::size_t(known)];
             if (unitKey == noUnitKey)
                 return false;
