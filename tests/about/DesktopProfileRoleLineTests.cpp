@@ -348,8 +348,9 @@ TEST_F(DesktopProfileRoleLineTest, ScreenshotsMidErase)
         line.setPaused(true);
         const QImage still = picture(line);
         const qreal wholeWidth = QFontMetricsF(line.textFont()).horizontalAdvance(phrase);
-        EXPECT_LT(
-            testing::highestContrast(still, QRect(int(wholeWidth) + 2, 0, 600 - int(wholeWidth) - 2, 26), roleLinePaper), 1.01);
+        EXPECT_LT(testing::highestContrast(
+                      still, QRect(int(wholeWidth) + 2, 0, 600 - int(wholeWidth) - 2, 26), roleLinePaper),
+            1.01);
     }
 }
 

@@ -5,9 +5,9 @@
 #include "library/Site.h"
 #include "platform/AtomicFile.h"
 #include "platform/Json.h"
+#include "support/BuildTree.h"
 #include "support/ChildProcess.h"
 #include "support/FixturePackage.h"
-#include "support/BuildTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,12 +373,14 @@ TEST_F(LibraryStorageTest, InstallChecksThePackageAgainstTheExpectedRelease)
     const std::vector<ExpectedCase> cases {
         {"matching release", [](WebsiteRelease &) {}, StorageOutcome::succeeded},
         {"same build time written in another zone",
-            [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T10:15:30.000+02:00"_s; }, StorageOutcome::succeeded},
+            [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T10:15:30.000+02:00"_s; },
+            StorageOutcome::succeeded},
         {"another release id", [](WebsiteRelease &release) { release.releaseId = u"2026.09.27-other"_s; },
             StorageOutcome::format},
         {"release id differing in letter case",
             [](WebsiteRelease &release) { release.releaseId = u"2026.09.27-NEW"_s; }, StorageOutcome::format},
-        {"another commit", [](WebsiteRelease &release) { release.source.commit = QString(40, u'f'); }, StorageOutcome::format},
+        {"another commit", [](WebsiteRelease &release) { release.source.commit = QString(40, u'f'); },
+            StorageOutcome::format},
         {"another build time", [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T08:15:31Z"_s; },
             StorageOutcome::format},
         {"build time that is no date", [](WebsiteRelease &release) { release.builtAt = u"2026-09-27"_s; },

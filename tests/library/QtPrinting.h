@@ -2,11 +2,10 @@
 
 // Readable failure messages for the library's vocabulary values, beside the Qt ones.
 
-#include "support/QtPrinting.h"
-
 #include "library/Language.h"
 #include "library/Shelf.h"
 #include "platform/Url.h"
+#include "support/QtPrinting.h"
 
 #include <ostream>
 

@@ -196,8 +196,8 @@ const PreviewCase previewCases[] = {
             // An image node's own children come after it.
             Node outer = imageNode(urls[0], assets[0]);
             outer.children = QList<Node> {imageNode(urls[4], assets[4])};
-            return scenario(
-                article(u"a"_s, {first, second}, {container(u"paragraph"_s, {cachetest::textNode(u"x"_s), outer}), list, table}),
+            return scenario(article(u"a"_s, {first, second},
+                                {container(u"paragraph"_s, {cachetest::textNode(u"x"_s), outer}), list, table}),
                 {targetOf(first.url), targetOf(second.url), "/images/0.jpg", "/images/4.jpg", "/images/1.jpg",
                     "/images/2.jpg", "/images/3.jpg"});
         },
@@ -215,8 +215,8 @@ const PreviewCase previewCases[] = {
     {"two image nodes with the same URL cause one request and get the same cached image",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
-            return scenario(
-                article(u"a"_s, {}, {imageNode(inlineA, asset), cachetest::textNode(u"x"_s), imageNode(inlineA, asset)}),
+            return scenario(article(u"a"_s, {},
+                                {imageNode(inlineA, asset), cachetest::textNode(u"x"_s), imageNode(inlineA, asset)}),
                 {"/images/a.jpg"});
         },
         PreviewOutcome::cached,

@@ -378,9 +378,11 @@ const CollectionCase collectionCases[] = {
         [](Plan &plan) { plan.pack(researchPicks).entry = [](QJsonObject &entry) { entry.insert(u"count"_s, 3); }; },
         CollectionOutcome::format, {}, 1},
     {"a pack that holds one article twice fails with format",
-        [](Plan &plan) { plan.pack(researchPicks).articles.append(plan.copy(u"alpha"_s)); }, CollectionOutcome::format, {}, 1},
+        [](Plan &plan) { plan.pack(researchPicks).articles.append(plan.copy(u"alpha"_s)); }, CollectionOutcome::format,
+        {}, 1},
     {"the same article in both packs fails with format when the second pack reaches it, and nothing is returned",
-        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"beta"_s)); }, CollectionOutcome::format, {}, 2},
+        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"beta"_s)); }, CollectionOutcome::format,
+        {}, 2},
     {"an article that is not in the catalog fails with format",
         [](Plan &plan) {
             plan.pack(updatesPicks).articles.append(withKey(plan.copy(u"gamma"_s), u"id"_s, u"blog:missing"_s));
@@ -423,7 +425,8 @@ const CollectionCase collectionCases[] = {
         },
         CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"a pack that lacks an article's figure preview fails with corrupt, discarding the other pack's values",
-        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"delta"_s)); }, CollectionOutcome::corrupt, {}, 2},
+        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"delta"_s)); }, CollectionOutcome::corrupt,
+        {}, 2},
     {"a pack that lacks an inline image still loads, the image left out",
         [](Plan &plan) { plan.pack(updatesPicks).images.clear(); }, CollectionOutcome::loaded,
         {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},

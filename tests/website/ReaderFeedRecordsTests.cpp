@@ -555,8 +555,8 @@ TEST(ReaderCatalogClientValidateBlocks, AppliesTheStructureRules)
         {"id with a lone surrogate", onFigure([](auto &f) { f.id = QString(QChar(0xD800)); }), false},
         {"viewer page elsewhere", onFigure([](auto &f) { f.viewerUrl = Url(u"https://example.org/f/"_s); }), false},
         {"original not SVG", onFigure([](auto &f) { f.original.mimeType = u"image/png"_s; }), false},
-        {"original with a query", onFigure([](auto &f) { f.original.url = feedSiteURL(u"/reader/v1/media/a.svg?x"_s); }),
-            false},
+        {"original with a query",
+            onFigure([](auto &f) { f.original.url = feedSiteURL(u"/reader/v1/media/a.svg?x"_s); }), false},
         {"original without height", onFigure([](auto &f) { f.original.height.reset(); }), false},
         {"original 32,769 wide", onFigure([](auto &f) { f.original.width = 32769; }), false},
         {"original 32,768 wide", onFigure([](auto &f) { f.original.width = 32768; }), true},
@@ -574,9 +574,11 @@ TEST(ReaderCatalogClientValidateBlocks, AppliesTheStructureRules)
             onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/media/"_s + digest + u".jpg"_s); }), false},
         // An unreserved character percent-encoded names the same file: the request goes out with it decoded.
         {"preview with the file name's dot percent-encoded",
-            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1/media/"_s + digest + u"%2Ejpg"_s); }), true},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1/media/"_s + digest + u"%2Ejpg"_s); }),
+            true},
         {"preview with an encoded slash in its name",
-            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1%2Fmedia/"_s + digest + u".jpg"_s); }), false},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1%2Fmedia/"_s + digest + u".jpg"_s); }),
+            false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -169,8 +169,8 @@ QJsonObject imageJson(const QString &version = u"2.0.0"_s)
 {
     return {{u"url"_s, QString(u"/downloads/apps/macos/Norvale-"_s + version + u".dmg"_s)}, {u"version"_s, version},
         {u"format"_s, u"DMG"_s}, {u"minimum"_s, u"macOS 14.0+"_s}, {u"channel"_s, u"stable"_s},
-        {u"architectures"_s, QJsonArray {u"x64"_s, u"arm64"_s}}, {u"bytes"_s, 123456789}, {u"sha256"_s, otherUpdateDigest},
-        {u"notes"_s, u"ignored"_s}};
+        {u"architectures"_s, QJsonArray {u"x64"_s, u"arm64"_s}}, {u"bytes"_s, 123456789},
+        {u"sha256"_s, otherUpdateDigest}, {u"notes"_s, u"ignored"_s}};
 }
 
 QByteArray catalogJson(const QJsonArray &images)
@@ -732,7 +732,8 @@ TEST_F(UpdateClientTest, DownloadLibraryRefusesAndDeletesAFileThatDiffers)
             [](FakeWebsite &s) { s.flipByte(packageTarget, UpdateClient::verificationBlockBytes + 7); }, noChange,
             integrity},
         {"last byte flipped", [size](FakeWebsite &s) { s.flipByte(packageTarget, size - 1); }, noChange, integrity},
-        {"another digest announced", noFault, [](LibraryOffer &o) { o.download.sha256 = otherUpdateDigest; }, integrity},
+        {"another digest announced", noFault, [](LibraryOffer &o) { o.download.sha256 = otherUpdateDigest; },
+            integrity},
         {"one byte more announced", noFault, [](LibraryOffer &o) { ++o.download.bytes; }, integrity},
         {"one byte less announced", noFault, [](LibraryOffer &o) { --o.download.bytes; }, integrity},
         {"not found", [](FakeWebsite &s) { s.remove(packageTarget); }, noChange, http(404)},

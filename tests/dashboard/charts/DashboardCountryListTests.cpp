@@ -450,7 +450,8 @@ TEST(CountryListTexts, EveryTextHasItsFiveTranslations)
         {u"地区汇总，不是访客精确位置"_s, u"Region totals do not identify visitors' precise locations."_s},
         {u"没有唯一可定位位置"_s, u"There is no single mappable location."_s}, {u"其他地区"_s, u"Other regions"_s},
         {u"未知"_s, u"Unknown"_s}};
-    for (const auto language : {DashboardLanguage::ja, DashboardLanguage::ko, DashboardLanguage::th, DashboardLanguage::vi, DashboardLanguage::id}) {
+    for (const auto language : {DashboardLanguage::ja, DashboardLanguage::ko, DashboardLanguage::th,
+             DashboardLanguage::vi, DashboardLanguage::id}) {
         for (const auto &[zh, en] : texts) {
             const QString text = language.text(zh, u"\u0001"_s);
             EXPECT_FALSE(text.trimmed().isEmpty());

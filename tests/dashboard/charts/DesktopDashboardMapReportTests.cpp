@@ -284,8 +284,9 @@ TEST(DesktopDashboardMapReport, SitesOfOneIdShareTheirValues)
 
 TEST(DesktopDashboardMapReport, CodeIsLookedUpBeforeName)
 {
-    const Report report = mapReportOf({Region {u"Somewhere"_s, u"SG"_s, 2}, Region {u"Singapore"_s, u"Nowhere Land"_s, 3},
-        Region {u"Nowhere Land"_s, u"!!"_s, 1}, Region {u"……"_s, u"--"_s, 9}});
+    const Report report
+        = mapReportOf({Region {u"Somewhere"_s, u"SG"_s, 2}, Region {u"Singapore"_s, u"Nowhere Land"_s, 3},
+            Region {u"Nowhere Land"_s, u"!!"_s, 1}, Region {u"……"_s, u"--"_s, 9}});
     // An alias of the code, else of the name; else the code's key; an input whose keys are
     // both empty is dropped.
     EXPECT_EQ(ids(report.rows), (QStringList {u"SG"_s, u"nowhereland"_s}));
@@ -376,7 +377,8 @@ TEST(DesktopDashboardMapReport, PointsOfAnyLengthLocateARow)
 
 TEST(DesktopDashboardMapReport, AllZeroOrMissingIsNotPlayable)
 {
-    const Report report = mapReportOf({named(u"Japan"_s, 0), named(u"Austria"_s, std::nullopt), named(u"Zambia"_s, -1)});
+    const Report report
+        = mapReportOf({named(u"Japan"_s, 0), named(u"Austria"_s, std::nullopt), named(u"Zambia"_s, -1)});
     EXPECT_EQ(report.rows.size(), 3);
     EXPECT_TRUE(report.playable.isEmpty());
     EXPECT_EQ(report.maximum, 1);

@@ -1,6 +1,6 @@
-#include "support/QtPrinting.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -120,8 +120,8 @@ TEST(DashboardReportValidMin, ReportsOneWebsite)
 
 TEST(DashboardReportDocuments, ReportsTheGeneratedDocumentsWhole)
 {
-    for (const auto &[name, bytes] :
-        {std::pair {"typical", snapshots::typical(documentHosts())}, std::pair {"worst", snapshots::worst(documentHosts())}}) {
+    for (const auto &[name, bytes] : {std::pair {"typical", snapshots::typical(documentHosts())},
+             std::pair {"worst", snapshots::worst(documentHosts())}}) {
         const Snapshot snapshot = Snapshot::decode(bytes);
         const DesktopDashboardReport all = report(snapshot);
         EXPECT_EQ(all.sites.size(), 3) << name;

@@ -1,5 +1,5 @@
-#include "support/QtPrinting.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "support/QtPrinting.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "library/PairText.h"
 #include "platform/Bundle.h"
+#include "support/QtPrinting.h"
 
 #include <QFile>
 #include <QJsonDocument>

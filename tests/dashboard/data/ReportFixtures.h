@@ -4,9 +4,9 @@
 // report's rows. The records are built directly, without decode(), as the report must
 // also take records that never passed validation.
 
-#include "support/QtPrinting.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
+#include "support/QtPrinting.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "support/QtPrinting.h"
 #include "dashboard/SnapshotDocuments.h"
 #include "dashboard/data/DashboardTables.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 #include "dashboard/data/SnapshotValidation.h"
 #include "library/Site.h"
 #include "platform/Json.h"
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -362,7 +362,8 @@ DesktopDashboardReport threeSites()
 {
     DesktopDashboardReport built;
     Metrics unionMetrics {.views = 10, .sessions = 99'999, .engagedSessions = 5, .engagementRate = 0.1};
-    built.sites = {sheetSite(u"asset"_s, fullMetrics()), sheetSite(u"union"_s, unionMetrics), sheetSite(u"personal"_s, {})};
+    built.sites
+        = {sheetSite(u"asset"_s, fullMetrics()), sheetSite(u"union"_s, unionMetrics), sheetSite(u"personal"_s, {})};
     return built;
 }
 

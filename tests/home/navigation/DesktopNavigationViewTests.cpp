@@ -29,7 +29,8 @@ using namespace Qt::StringLiterals;
 namespace nvl {
 namespace {
 
-QJsonObject linkRecord(const QString &id, const QString &title, const QString &url, const QString &summary = u"About it"_s)
+QJsonObject linkRecord(
+    const QString &id, const QString &title, const QString &url, const QString &summary = u"About it"_s)
 {
     return {{u"id"_s, id}, {u"title"_s, title}, {u"summary"_s, summary}, {u"url"_s, url}};
 }
@@ -67,10 +68,11 @@ DesktopNavigationSnapshot::Editions smallDirectory()
                     linkRecord(u"user"_s, u"With a user"_s, u"https://reader@tools.example/"_s),
                     linkRecord(u"capitals"_s, u"Capitals"_s, u"HTTPS://Tools.Example/Caps"_s)})}),
     };
-    const QJsonArray japanese {sectionRecord(u"reading"_s, u"読書"_s,
-                                   {groupRecord(u"g"_s, u"資料"_s, {linkRecord(u"ja"_s, u"資料室"_s, u"https://ja.example/"_s)})}),
-        sectionRecord(
-            u"other"_s, u"その他"_s, {groupRecord(u"o"_s, u"その他"_s, {linkRecord(u"o"_s, u"O"_s, u"https://o.example/"_s)})})};
+    const QJsonArray japanese {
+        sectionRecord(u"reading"_s, u"読書"_s,
+            {groupRecord(u"g"_s, u"資料"_s, {linkRecord(u"ja"_s, u"資料室"_s, u"https://ja.example/"_s)})}),
+        sectionRecord(u"other"_s, u"その他"_s,
+            {groupRecord(u"o"_s, u"その他"_s, {linkRecord(u"o"_s, u"O"_s, u"https://o.example/"_s)})})};
     return decoded({{u"en"_s, english}, {u"ja"_s, japanese}, {u"th"_s, QJsonArray()}});
 }
 
@@ -83,7 +85,8 @@ DesktopNavigationSnapshot::Editions largeDirectory(int count)
         links.append(linkRecord(u"l"_s + number, u"Resource "_s + number, u"https://site"_s + number + u".example/"_s,
             u"A summary long enough to take a line of its own in the list."_s));
     }
-    return decoded({{u"en"_s, QJsonArray {sectionRecord(u"big"_s, u"Big"_s, {groupRecord(u"all"_s, u"All"_s, links)})}}});
+    return decoded(
+        {{u"en"_s, QJsonArray {sectionRecord(u"big"_s, u"Big"_s, {groupRecord(u"all"_s, u"All"_s, links)})}}});
 }
 
 class NavigationViewTest : public modeltest::ReaderModelTest

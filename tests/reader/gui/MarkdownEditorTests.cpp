@@ -1,9 +1,9 @@
-#include "support/QtPrinting.h"
 #include "model/Copy.h"
 #include "reader/markdown/MarkdownDraft.h"
 #include "reader/markdown/MarkdownEditingState.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "support/GuiScreenshots.h"
+#include "support/QtPrinting.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
 
