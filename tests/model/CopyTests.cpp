@@ -1,6 +1,6 @@
 #include "library/Shelf.h"
 #include "model/Copy.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "support/BuildTree.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "platform/Sha256.h"
 
 #include <QList>

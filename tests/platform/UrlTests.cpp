@@ -1,4 +1,4 @@
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "platform/Url.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "library/ReaderDestination.h"
 #include "library/ReaderImageSnapshot.h"
 #include "library/Site.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "previews/LinkedPreviewCoordinator.h"
 
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "reader/markdown/ArticleMarkdown.h"
 
 #include <gtest/gtest.h>

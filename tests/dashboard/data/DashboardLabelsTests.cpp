@@ -1,4 +1,4 @@
-#include "DashboardPrinting.h"
+#include "support/QtPrinting.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 

@@ -1,4 +1,4 @@
-#include "DashboardPrinting.h"
+#include "support/QtPrinting.h"
 #include "dashboard/data/DashboardTables.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 

@@ -1,4 +1,4 @@
-#include "DashboardPrinting.h"
+#include "support/QtPrinting.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 
 #include <gtest/gtest.h>

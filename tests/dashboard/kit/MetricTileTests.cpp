@@ -1,4 +1,4 @@
-#include "KitPrinting.h"
+#include "support/QtPrinting.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "platform/ui/FittedText.h"

@@ -1,4 +1,4 @@
-#include "KitPrinting.h"
+#include "support/QtPrinting.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "platform/ManualClock.h"

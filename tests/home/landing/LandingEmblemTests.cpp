@@ -1,6 +1,6 @@
 #include "home/landing/LandingEmblem.h"
 #include "platform/ManualClock.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "platform/ui/ReduceMotion.h"
 #include "support/GuiScreenshots.h"
 

@@ -5,7 +5,7 @@
 #include "library/ReaderBytes.h"
 #include "library/Site.h"
 #include "model/Copy.h"
-#include "reader/QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "reader/markdown/ArticleFileActions.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"

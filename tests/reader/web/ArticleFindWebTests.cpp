@@ -1,4 +1,4 @@
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/web/ReaderWebWindow.h"
