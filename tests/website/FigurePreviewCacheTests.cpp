@@ -101,7 +101,8 @@ void walk(const QList<Node> &nodes, QList<const Node *> &out)
 {
     for (const Node &node : nodes) {
         out.append(&node);
-        for (const auto *list : {&node.children, &node.items, &node.rows, &node.cells, &node.caption}) {
+        const Node::Details &details = node.details();
+        for (const auto *list : {&node.children, &details.items, &details.rows, &details.cells, &details.caption}) {
             if (*list)
                 walk(**list, out);
         }
@@ -116,7 +117,7 @@ QList<std::optional<QString>> cachedImages(const ReaderPilotEdition &edition)
     QList<std::optional<QString>> images;
     for (const Node *node : std::as_const(nodes)) {
         if (node->type == "image"_L1)
-            images.append(node->cachedImage);
+            images.append(node->details().cachedImage);
     }
     return images;
 }
@@ -187,12 +188,12 @@ const PreviewCase previewCases[] = {
                 assets.append(putImage(site, u"/images/%1.jpg"_s.arg(i), jpeg(20, 20, 10 + i), u"image/jpeg"_s));
             }
             Node list = bare(u"list"_s);
-            list.items = QList<Node> {container(u"listItem"_s, {imageNode(urls[1], assets[1])})};
+            list.editDetails().items = QList<Node> {container(u"listItem"_s, {imageNode(urls[1], assets[1])})};
             Node table = bare(u"table"_s);
             Node row = bare(u"row"_s);
-            row.cells = QList<Node> {container(u"cell"_s, {imageNode(urls[2], assets[2])})};
-            table.rows = QList<Node> {row};
-            table.caption = QList<Node> {imageNode(urls[3], assets[3])};
+            row.editDetails().cells = QList<Node> {container(u"cell"_s, {imageNode(urls[2], assets[2])})};
+            table.editDetails().rows = QList<Node> {row};
+            table.editDetails().caption = QList<Node> {imageNode(urls[3], assets[3])};
             // An image node's own children come after it.
             Node outer = imageNode(urls[0], assets[0]);
             outer.children = QList<Node> {imageNode(urls[4], assets[4])};
@@ -221,7 +222,7 @@ const PreviewCase previewCases[] = {
         },
         PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
-            const QString sha256 = given.edition.richText->nodes.at(0).asset->sha256;
+            const QString sha256 = given.edition.richText->nodes.at(0).details().asset->sha256;
             EXPECT_EQ(cachedImages(cache.edition), (Images {sha256, sha256}));
             EXPECT_EQ(cache.previews.size(), 1);
         }},
@@ -247,7 +248,7 @@ const PreviewCase previewCases[] = {
             site.put("/images/a.jpg?size=2", bytes, "image/jpeg");
             QList<Node> nodes;
             Node gif = imageNode(siteURL(u"/images/a.gif"_s), asset);
-            gif.asset->mimeType = u"image/gif"_s;
+            gif.editDetails().asset->mimeType = u"image/gif"_s;
             nodes.append(gif);
             nodes.append(imageNode(siteURL(u"/images/a.jpg?size=2"_s), asset));
             nodes.append(imageNode(siteURL(u"/images/a.jpg#top"_s), asset));
@@ -256,15 +257,15 @@ const PreviewCase previewCases[] = {
             noUrl.url.reset();
             nodes.append(noUrl);
             Node unpinned = imageNode(siteURL(u"/images/c.jpg"_s), asset);
-            unpinned.asset->sha256 = unpinned.asset->sha256.toUpper();
+            unpinned.editDetails().asset->sha256 = unpinned.details().asset->sha256.toUpper();
             nodes.append(unpinned);
             nodes.append(imageNode(Url(u"https://elsewhere.example/a.jpg"_s), asset));
             Node figureLike = bare(u"figure"_s);
             figureLike.url = inlineA;
-            figureLike.asset = asset;
+            figureLike.editDetails().asset = asset;
             nodes.append(figureLike);
             for (Node &node : nodes)
-                node.cachedImage = u"kept"_s;
+                node.editDetails().cachedImage = u"kept"_s;
             return scenario(article(u"a"_s, {}, nodes));
         },
         PreviewOutcome::cached,
@@ -279,7 +280,7 @@ const PreviewCase previewCases[] = {
         },
         PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
-            const QString sha256 = given.edition.richText->nodes.at(0).asset->sha256;
+            const QString sha256 = given.edition.richText->nodes.at(0).details().asset->sha256;
             EXPECT_EQ(cachedImages(cache.edition), Images {sha256});
             EXPECT_EQ(cache.previews.value(sha256).size(), inlineLimit);
         }},
@@ -303,7 +304,8 @@ const PreviewCase previewCases[] = {
         PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             const QList<Node> &nodes = given.edition.richText->nodes;
-            EXPECT_EQ(cachedImages(cache.edition), (Images {nodes.at(0).asset->sha256, nodes.at(1).asset->sha256}));
+            EXPECT_EQ(cachedImages(cache.edition),
+                (Images {nodes.at(0).details().asset->sha256, nodes.at(1).details().asset->sha256}));
         }},
     {"an inline image declared PNG whose bytes are a JPEG fails with corrupt",
         [](FakeWebsite &site) {
@@ -392,7 +394,7 @@ const PreviewCase previewCases[] = {
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
             Node node = imageNode(inlineA, asset);
-            node.cachedImage = u"earlier"_s;
+            node.editDetails().cachedImage = u"earlier"_s;
             return packed(article(u"a"_s, {}, {node}), {{inlineB.text(), jpeg()}});
         },
         PreviewOutcome::cached,

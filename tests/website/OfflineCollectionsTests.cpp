@@ -507,7 +507,7 @@ TEST(OfflineCollections, RequestsEachFileOnceInOrderAndBuildsCacheValuesFromTheP
     EXPECT_EQ(figure.cachedPreview, figure.preview.sha256);
     EXPECT_EQ(figure.offlinePreview, figure.cachedPreview);
     const auto &alphaImage = alpha.edition.richText->nodes.at(0);
-    EXPECT_EQ(alphaImage.cachedImage, alphaImage.asset->sha256);
+    EXPECT_EQ(alphaImage.details().cachedImage, alphaImage.details().asset->sha256);
     EXPECT_EQ(alpha.previews.size(), 2);
     for (auto it = alpha.previews.constBegin(); it != alpha.previews.constEnd(); ++it)
         EXPECT_EQ(ReaderBytes::digest(it.value()), it.key());
