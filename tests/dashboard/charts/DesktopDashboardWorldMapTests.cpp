@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -539,6 +541,53 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
     }
 }
 
+// Drawings started aside leave one thread of the pool free, for the pieces of the blends
+// painted meanwhile, until they are waited for; with no thread free at all they are drawn
+// before start() returns. Either way every drawing is done once waited for.
+TEST(WorldMapAside, LeavesAThreadFreeUntilWaitedFor)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    if (threads < 2)
+        GTEST_SKIP() << "the pool has one thread";
+    std::atomic<int> done = 0;
+    QSemaphore gate;
+    QList<std::function<void()>> drawings;
+    for (int i = 0; i < 3 * threads; ++i) {
+        drawings.append([&] {
+            gate.acquire();
+            gate.release();
+            ++done;
+        });
+    }
+    auto aside = DesktopDashboardWorldMapCanvas::start(drawings);
+    QSemaphore probed;
+    ASSERT_TRUE(pool->tryStart([&] { probed.release(); }));
+    probed.acquire();
+    EXPECT_EQ(done, 0);
+    gate.release();
+    DesktopDashboardWorldMapCanvas::wait(std::move(aside));
+    EXPECT_EQ(done, 3 * threads);
+
+    // Every thread busy: drawn here.
+    QSemaphore running;
+    QSemaphore hold;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            running.release();
+            hold.acquire();
+        });
+    }
+    running.acquire(threads);
+    done = 0;
+    auto here = DesktopDashboardWorldMapCanvas::start(drawings);
+    EXPECT_EQ(done, 3 * threads);
+    hold.release(threads);
+    DesktopDashboardWorldMapCanvas::wait(std::move(here));
+    pool->waitForDone();
+}
+
 // The flow lines' band edges: in order from 0 to 1, one band per edge, the top bands
 // thinner where the lines crowd towards the markers.
 TEST_F(WorldMap, LineBandEdgesEvenTheWork)
@@ -621,6 +670,30 @@ TEST_F(WorldMap, FirstPaintDrawnAheadEqualsOneDrawnAtThePaint)
     window.resize(1000, 720);
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_FALSE(shown->canvas()->drawingAhead());
+}
+
+// A map made in a window already shown, as a page made when it is chosen, is laid out
+// before it becomes visible and gets no resize after: it starts drawing as it is shown,
+// at the size its first paint has.
+TEST_F(WorldMap, MapMadeInAShownWindowDrawsAheadAsItIsShown)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(1100, 720);
+    window.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock, &fixture());
+    layout->addWidget(shown);
+    shown->setVisible(true);
+    ASSERT_TRUE(shown->canvas()->drawingAhead());
+    const QSize size = shown->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(shown->canvas()->size(), size);
+    const QImage ahead = draw(*shown, size);
+    EXPECT_FALSE(shown->canvas()->drawingAhead());
+    EXPECT_EQ(ahead, draw(*make(), size));
 }
 
 // On the shipped geometry a map made again starts from the base the last one drew: the
