@@ -442,6 +442,39 @@ int largestDifference(const QImage &first, const QImage &second)
     return largest;
 }
 
+// On the shipped land, whose outline is far from the fixture's square, the canvas shows
+// every pixel of the base drawn whole into an image of its own, at whole and fractional
+// pixel ratios.
+TEST_F(WorldMap, CachedBaseOfTheShippedLandEqualsOneDrawnWhole)
+{
+    const QStringList ids {u"asset"_s, u"union"_s};
+    QList<Map::Site> sites;
+    for (const QString &id : ids)
+        sites.append({id, id, id, {}});
+    for (const QSize size : {QSize(797, 391), QSize(1013, 497)}) {
+        for (qreal ratio : {1.0, 2.0, 1.5}) {
+            QImage base(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            base.setDevicePixelRatio(ratio);
+            base.fill(Qt::transparent);
+            DesktopDashboardWorldMapCanvas::drawAside(
+                DesktopDashboardWorldMapCanvas::inBands(base, 1, [&](QPainter &painter, const QRectF &) {
+                    DesktopDashboardWorldMapCanvas::drawBase(
+                        painter, DesktopDashboardMapLayout::of(QSizeF(size)), Geography::shared(), ids);
+                }));
+            QImage whole(base.size(), base.format());
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::transparent);
+            QPainter(&whole).drawImage(QPointF(0, 0), base);
+            const auto map = std::make_unique<Map>(
+                QList<Map::Region> {}, DesktopDashboardLanguage::en, sites, true, nullptr, &clock);
+            map->canvas()->invalidateBase();
+            const QImage cached = draw(*map, size, ratio, true);
+            EXPECT_GT(largestDifference(cached, QImage(cached.size(), cached.format())), 100);
+            EXPECT_EQ(largestDifference(cached, whole), 0) << size.width() << " at " << ratio;
+        }
+    }
+}
+
 TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
 {
     auto map = make();
