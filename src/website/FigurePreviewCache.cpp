@@ -71,19 +71,27 @@ bool isInlineImageMIME(const QString &mime)
 
 bool qualifies(const Node &node)
 {
-    return node.type == "image"_L1 && node.url && node.asset && isInlineImageMIME(node.asset->mimeType);
+    const std::optional<PilotRichText::ImageAsset> &asset = node.details().asset;
+    return node.type == "image"_L1 && node.url && asset && isInlineImageMIME(asset->mimeType);
 }
 
 // The image nodes that may receive a cached image, depth first, each node before its
 // children, which is the order they are fetched in. The lists are walked through
 // non-const access, so each is detached from the caller's copy before an address inside
-// it is taken; the addresses stay valid while only the nodes' own fields change.
+// it is taken; the addresses stay valid while only the nodes' own fields change. Only
+// the nodes whose details hold lists take their own details here; the others keep sharing.
 void collectImages(QList<Node> &nodes, QList<Node *> &images)
 {
     for (Node &node : nodes) {
         if (qualifies(node))
             images.append(&node);
-        for (std::optional<QList<Node>> *list : {&node.children, &node.items, &node.rows, &node.cells, &node.caption}) {
+        if (node.children)
+            collectImages(*node.children, images);
+        const Node::Details &details = std::as_const(node).details();
+        if (!details.items && !details.rows && !details.cells && !details.caption)
+            continue;
+        Node::Details &own = node.editDetails();
+        for (std::optional<QList<Node>> *list : {&own.items, &own.rows, &own.cells, &own.caption}) {
             if (*list)
                 collectImages(**list, images);
         }
@@ -92,7 +100,8 @@ void collectImages(QList<Node> &nodes, QList<Node *> &images)
 
 ReaderResource inlineResource(const Node &node)
 {
-    return {*node.url, node.asset->mimeType, node.asset->bytes, node.asset->sha256, std::nullopt, std::nullopt};
+    const PilotRichText::ImageAsset &asset = *node.details().asset;
+    return {*node.url, asset.mimeType, asset.bytes, asset.sha256, std::nullopt, std::nullopt};
 }
 
 // An inline image is read only when its pin is sound and its size within the limit.
@@ -138,13 +147,13 @@ QCoro::Task<ReaderPilotCache> FigurePreviewCache::cache(
         for (Node *node : std::as_const(images)) {
             const QString address = node->url->text();
             if (const auto known = imagesByURL.constFind(address); known != imagesByURL.constEnd()) {
-                node->cachedImage = *known;
+                node->editDetails().cachedImage = *known;
                 continue;
             }
             if (package) {
                 if (std::optional<QString> digest = storePackedImage(*node->url, package->images, previews)) {
                     imagesByURL.insert(address, *digest);
-                    node->cachedImage = std::move(*digest);
+                    node->editDetails().cachedImage = std::move(*digest);
                 }
                 continue;
             }
@@ -156,7 +165,7 @@ QCoro::Task<ReaderPilotCache> FigurePreviewCache::cache(
             checkFetchedImage(resource, bytes);
             previews.insert(resource.sha256, bytes);
             imagesByURL.insert(address, resource.sha256);
-            node->cachedImage = resource.sha256;
+            node->editDetails().cachedImage = resource.sha256;
         }
     }
 

@@ -245,9 +245,10 @@ private:
 
     static QString image(const Node &node)
     {
-        const QString alt = escapeHTML(node.alt.value_or(QString()));
-        if (node.cachedImage && ReaderBytes::isDigest(*node.cachedImage))
-            return u"<img src=\""_s + assetScheme + *node.cachedImage + u"\" alt=\""_s + alt + u"\">"_s;
+        const Node::Details &details = node.details();
+        const QString alt = escapeHTML(details.alt.value_or(QString()));
+        if (details.cachedImage && ReaderBytes::isDigest(*details.cachedImage))
+            return u"<img src=\""_s + assetScheme + *details.cachedImage + u"\" alt=\""_s + alt + u"\">"_s;
         if (node.url && isOfficialURL(*node.url))
             return u"<a href=\""_s + escapedURL(*node.url) + u"\">"_s + alt + u"</a>"_s;
         return alt;
@@ -257,7 +258,8 @@ private:
     {
         if (!node.url || node.url->writtenScheme() != u"https" || !isWebLink(*node.url))
             return content(node);
-        const QString label = node.title ? *node.title : node.alt ? *node.alt : node.url->writtenHost();
+        const Node::Details &details = node.details();
+        const QString label = details.title ? *details.title : details.alt ? *details.alt : node.url->writtenHost();
         return u"<a href=\""_s + escapedURL(*node.url) + u"\">"_s + escapeHTML(label) + u"</a>"_s;
     }
 
@@ -267,7 +269,7 @@ private:
             if (const ReaderPilotEdition::Section *section = m_sections.value(*node.anchor))
                 return heading(section->level, section->id, content(node));
         }
-        const qint64 level = std::clamp<qint64>(node.level.value_or(2), 2, 6);
+        const qint64 level = std::clamp<qint64>(node.details().level.value_or(2), 2, 6);
         return u"<h"_s + number(level) + u'>' + content(node) + u"</h"_s + number(level) + u'>';
     }
 
@@ -281,7 +283,8 @@ private:
     QString plainFigure(const Node &node)
     {
         const QString inner = content(node);
-        const QString caption = node.caption ? renderAll(*node.caption) : QString();
+        const std::optional<QList<Node>> &captionNodes = node.details().caption;
+        const QString caption = captionNodes ? renderAll(*captionNodes) : QString();
         if (caption.isEmpty())
             return element("figure"_L1, inner);
         return u"<figure>"_s + inner + element("figcaption"_L1, caption) + u"</figure>"_s;
@@ -296,8 +299,9 @@ private:
 
     QString list(const Node &node)
     {
-        if (node.ordered.value_or(false)) {
-            const QString start = node.start ? u" start=\""_s + number(*node.start) + u'"' : QString();
+        const Node::Details &details = node.details();
+        if (details.ordered.value_or(false)) {
+            const QString start = details.start ? u" start=\""_s + number(*details.start) + u'"' : QString();
             return u"<ol"_s + start + u'>' + content(node) + u"</ol>"_s;
         }
         return element("ul"_L1, content(node));
@@ -305,18 +309,20 @@ private:
 
     QString listItem(const Node &node)
     {
-        const QString value = node.value ? u" value=\""_s + number(*node.value) + u'"' : QString();
+        const std::optional<qint64> &given = node.details().value;
+        const QString value = given ? u" value=\""_s + number(*given) + u'"' : QString();
         return u"<li"_s + value + u'>' + content(node) + u"</li>"_s;
     }
 
     QString tableCell(const Node &node)
     {
-        const QLatin1StringView tag = node.header.value_or(false) ? "th"_L1 : "td"_L1;
+        const Node::Details &details = node.details();
+        const QLatin1StringView tag = details.header.value_or(false) ? "th"_L1 : "td"_L1;
         QString attributes;
-        if (node.rowSpan)
-            attributes += u" rowspan=\""_s + number(std::clamp<qint64>(*node.rowSpan, 1, largestRowSpan)) + u'"';
-        if (node.colSpan)
-            attributes += u" colspan=\""_s + number(std::clamp<qint64>(*node.colSpan, 1, largestColSpan)) + u'"';
+        if (details.rowSpan)
+            attributes += u" rowspan=\""_s + number(std::clamp<qint64>(*details.rowSpan, 1, largestRowSpan)) + u'"';
+        if (details.colSpan)
+            attributes += u" colspan=\""_s + number(std::clamp<qint64>(*details.colSpan, 1, largestColSpan)) + u'"';
         return u'<' + tag + attributes + u'>' + content(node) + u"</"_s + tag + u'>';
     }
 

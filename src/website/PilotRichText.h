@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <optional>
 
@@ -31,31 +33,48 @@ struct PilotRichText
 
     struct Node
     {
+        // The keys most nodes carry stay in the node itself: an article holds many
+        // thousands of nodes and the renderer walks them all, so a node is kept small.
         QString type;
         std::optional<QString> text;
         std::optional<QString> anchor;
-        std::optional<qint64> level;
         std::optional<Url> url;
-        std::optional<QString> alt;
-        std::optional<bool> ordered;
-        std::optional<bool> header;
-        std::optional<qint64> rowSpan;
-        std::optional<qint64> colSpan;
-        std::optional<qint64> start;
-        std::optional<qint64> value;
         std::optional<QList<Node>> children;
-        std::optional<QList<Node>> items;
-        std::optional<QList<Node>> rows;
-        std::optional<QList<Node>> cells;
-        std::optional<QList<Node>> caption;
-        std::optional<QString> title;
-        std::optional<ImageAsset> asset;
-        // Digest of the image bytes the article cache holds for this node; set by the
-        // cache builder.
-        std::optional<QString> cachedImage;
 
-        // Memberwise; defined where Node is complete, because QList's equality asks
-        // whether Node has one while Node is still being declared.
+        // The keys only some kinds carry (headings' levels, lists, tables, figures, images,
+        // media).
+        struct Details
+        {
+            std::optional<qint64> level;
+            std::optional<QString> alt;
+            std::optional<bool> ordered;
+            std::optional<bool> header;
+            std::optional<qint64> rowSpan;
+            std::optional<qint64> colSpan;
+            std::optional<qint64> start;
+            std::optional<qint64> value;
+            std::optional<QList<Node>> items;
+            std::optional<QList<Node>> rows;
+            std::optional<QList<Node>> cells;
+            std::optional<QList<Node>> caption;
+            std::optional<QString> title;
+            std::optional<ImageAsset> asset;
+            // Digest of the image bytes the article cache holds for this node; set by the
+            // cache builder.
+            std::optional<QString> cachedImage;
+
+            // Memberwise; defined where Node is complete (see Node's).
+            bool operator==(const Details &) const;
+        };
+
+        // The node's details, all absent when it was given none.
+        const Details &details() const;
+        // The node's own details to change, made on first use; copies of the node keep
+        // theirs.
+        Details &editDetails();
+
+        // Memberwise, the details included; defined where Node is complete, because
+        // QList's equality asks whether Node has one while Node is still being declared.
         bool operator==(const Node &) const;
 
         // The node's content: the first present of children, items, rows and cells.
@@ -66,6 +85,20 @@ struct PilotRichText
         // Strict: a missing "type", a value of the wrong type or an unparsable URL
         // anywhere in the subtree fails with json::JsonError.
         static Node fromJson(const QJsonValue &value);
+
+    private:
+        // Held out of line and shared between copies until one changes them, so that a
+        // node without details costs one null pointer.
+        struct SharedDetails : QSharedData, Details
+        {
+            SharedDetails() = default;
+            explicit SharedDetails(Details details)
+                : Details(std::move(details))
+            {
+            }
+        };
+
+        QSharedDataPointer<SharedDetails> m_details;
     };
 
     qint64 schemaVersion = 1;

@@ -15,14 +15,14 @@ namespace {
 using Field = DesktopProfileParticleField;
 
 // The page's dark paper the scene is drawn on.
-const QColor paper = QColor(7, 7, 7);
+const QColor fieldPaper = QColor(7, 7, 7);
 
 QImage frame(QSize size, bool layered, double time, const Field::Figure &target,
     const std::optional<Field::Transition> &transition = std::nullopt, qreal ratio = 1)
 {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(paper);
+    image.fill(fieldPaper);
     QPainter painter(&image);
     if (layered)
         Field::draw(painter, QSizeF(size), time, target, transition);
@@ -36,7 +36,7 @@ int countLitPixels(const QImage &image)
     int lit = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            lit += image.pixelColor(x, y) != paper;
+            lit += image.pixelColor(x, y) != fieldPaper;
     }
     return lit;
 }
@@ -62,7 +62,7 @@ int countDifferentlyLit(const QImage &first, const QImage &second)
     int count = 0;
     for (int y = 0; y < first.height(); ++y) {
         for (int x = 0; x < first.width(); ++x)
-            count += (first.pixelColor(x, y) != paper) != (second.pixelColor(x, y) != paper);
+            count += (first.pixelColor(x, y) != fieldPaper) != (second.pixelColor(x, y) != fieldPaper);
     }
     return count;
 }
@@ -73,7 +73,7 @@ double totalLight(const QImage &image)
     double sum = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            sum += qGray(image.pixel(x, y)) - qGray(paper.rgb());
+            sum += qGray(image.pixel(x, y)) - qGray(fieldPaper.rgb());
     }
     return sum;
 }
@@ -156,7 +156,7 @@ TEST(DesktopProfileParticleField, AFrameWithoutAreaDrawsNothing)
         for (const auto &bucket : buckets)
             EXPECT_TRUE(bucket.empty());
         QImage image(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
-        image.fill(paper);
+        image.fill(fieldPaper);
         QPainter painter(&image);
         Field::draw(painter, size, 3, Field::figure(2), std::nullopt);
         painter.end();
@@ -278,7 +278,7 @@ TEST(DesktopProfileParticleField, LaidLayersAreTheDrawnPixels)
         const auto paint = [&](const std::function<void(QPainter &)> &draw) {
             QImage image(c.size * c.ratio, c.format);
             image.setDevicePixelRatio(c.ratio);
-            image.fill(paper);
+            image.fill(fieldPaper);
             QPainter painter(&image);
             painter.setOpacity(c.opacity);
             draw(painter);
@@ -302,7 +302,7 @@ TEST(DesktopProfileParticleField, LaidLayersAreTheDrawnPixels)
 TEST(DesktopProfileParticleField, ADrawLeavesThePainterAsItWas)
 {
     QImage image(QSize(200, 100), QImage::Format_ARGB32_Premultiplied);
-    image.fill(paper);
+    image.fill(fieldPaper);
     QPainter painter(&image);
     painter.setOpacity(0.5);
     Field::draw(painter, {200, 100}, 1, Field::figure(0), std::nullopt);

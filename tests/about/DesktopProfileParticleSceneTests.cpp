@@ -25,7 +25,7 @@ namespace {
 
 using Field = DesktopProfileParticleField;
 
-const QColor paper(7, 7, 7);
+const QColor scenePaper(7, 7, 7);
 const QSize sceneSize(600, 162);
 
 class DesktopProfileParticleSceneTest : public ::testing::Test
@@ -68,7 +68,7 @@ protected:
     static QImage frame(DesktopProfileParticleScene &scene)
     {
         QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(paper);
+        image.fill(scenePaper);
         scene.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
@@ -77,7 +77,7 @@ protected:
     static QImage still(int step, double time)
     {
         QImage image(sceneSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(paper);
+        image.fill(scenePaper);
         QPainter painter(&image);
         Field::draw(painter, QSizeF(sceneSize), time, Field::figure(step), std::nullopt);
         return image;
@@ -237,7 +237,7 @@ TEST_F(DesktopProfileParticleSceneTest, AStillSceneKeepsAFrameUntilWhatItShowsCh
     // What a direct draw of the scene's present figure and time gives.
     const auto drawn = [&] {
         QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(paper);
+        image.fill(scenePaper);
         QPainter painter(&image);
         Field::draw(painter, QSizeF(scene.size()), scene.sceneTime(), Field::figure(scene.step()), std::nullopt);
         return image;
@@ -328,11 +328,11 @@ TEST_F(DesktopProfileParticleSceneTest, ABackdropLiesUnderTheDotsAndAStillSceneK
     const auto backdrop = [&](QSize size, qreal ratio) {
         QPixmap picture(size * ratio);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(paper);
+        picture.fill(scenePaper);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, size.width(), size.height());
         gradient.setColorAt(0, tint);
-        gradient.setColorAt(1, paper);
+        gradient.setColorAt(1, scenePaper);
         painter.fillRect(QRect(QPoint(0, 0), size), gradient);
         ++backdropsMade;
         return picture;
@@ -396,7 +396,7 @@ TEST_F(DesktopProfileParticleSceneTest, ScreenshotOfTheFiveFigures)
 {
     window = std::make_unique<QWidget>();
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, paper);
+    palette.setColor(QPalette::Window, scenePaper);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(window.get());
@@ -415,10 +415,10 @@ TEST_F(DesktopProfileParticleSceneTest, ScreenshotOfTheFiveFigures)
     for (int step = 0; step < Field::figureCount; ++step) {
         SCOPED_TRACE(step);
         const QRect panel(0, step * (162 + 8), 600, 162);
-        EXPECT_GT(testing::highestContrast(image, panel, paper), 7);
+        EXPECT_GT(testing::highestContrast(image, panel, scenePaper), 7);
         // The cloud stays in the middle of its panel: nothing near the left and right ends.
-        EXPECT_LT(testing::highestContrast(image, QRect(panel.left(), panel.top(), 150, 162), paper), 1.01);
-        EXPECT_LT(testing::highestContrast(image, QRect(panel.right() - 150, panel.top(), 150, 162), paper), 1.01);
+        EXPECT_LT(testing::highestContrast(image, QRect(panel.left(), panel.top(), 150, 162), scenePaper), 1.01);
+        EXPECT_LT(testing::highestContrast(image, QRect(panel.right() - 150, panel.top(), 150, 162), scenePaper), 1.01);
     }
 }
 

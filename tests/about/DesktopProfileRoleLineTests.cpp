@@ -23,7 +23,7 @@ namespace nvl {
 namespace {
 
 // The about page's dark paper and its text colour.
-const QColor paper(7, 7, 7);
+const QColor roleLinePaper(7, 7, 7);
 const QColor primaryInk(245, 245, 243);
 
 struct Shown
@@ -67,7 +67,7 @@ protected:
     {
         window = std::make_unique<QWidget>();
         QPalette palette = window->palette();
-        palette.setColor(QPalette::Window, paper);
+        palette.setColor(QPalette::Window, roleLinePaper);
         palette.setColor(QPalette::WindowText, primaryInk);
         window->setPalette(palette);
         window->setAutoFillBackground(true);
@@ -313,7 +313,7 @@ TEST_F(DesktopProfileRoleLineTest, ALongPhraseShrinksThenElidesOnOneLine)
     ASSERT_EQ(fitted.lines.size(), 1);
     EXPECT_TRUE(fitted.elided);
     EXPECT_EQ(thai.height(), 26);
-    EXPECT_GT(testing::highestContrast(picture(thai), QRect(0, 0, 400, 26), paper), 4.5);
+    EXPECT_GT(testing::highestContrast(picture(thai), QRect(0, 0, 400, 26), roleLinePaper), 4.5);
 }
 
 // The line mid-erase, on the page's paper, for a person to look at: the text reads
@@ -332,24 +332,25 @@ TEST_F(DesktopProfileRoleLineTest, ScreenshotsMidErase)
         const FittedTextLayout fitted = line.textLayout();
         ASSERT_EQ(fitted.lines.size(), 1);
         const qreal textWidth = QFontMetricsF(line.textFont()).horizontalAdvance(fitted.lines.constFirst());
-        EXPECT_GE(testing::highestContrast(image, QRect(0, 0, int(textWidth), 26), paper), 4.5);
+        EXPECT_GE(testing::highestContrast(image, QRect(0, 0, int(textWidth), 26), roleLinePaper), 4.5);
         // The cursor: white at 0.66 over the paper, 17 high in the middle of the line.
         const int cursorX = int(std::round(textWidth + 5));
         const QColor cursor = image.pixelColor(cursorX, 13);
         EXPECT_NEAR(cursor.red(), 0.66 * 255 + 0.34 * 7, 2);
         EXPECT_EQ(image.pixelColor(cursorX, 5), cursor);
         EXPECT_EQ(image.pixelColor(cursorX, 20), cursor);
-        EXPECT_EQ(image.pixelColor(cursorX, 2), paper);
-        EXPECT_EQ(image.pixelColor(cursorX, 23), paper);
+        EXPECT_EQ(image.pixelColor(cursorX, 2), roleLinePaper);
+        EXPECT_EQ(image.pixelColor(cursorX, 23), roleLinePaper);
         // Nothing beyond it.
-        EXPECT_LT(testing::highestContrast(image, QRect(cursorX + 1, 0, 600 - cursorX - 1, 26), paper), 1.01);
+        EXPECT_LT(testing::highestContrast(image, QRect(cursorX + 1, 0, 600 - cursorX - 1, 26), roleLinePaper), 1.01);
 
         // Paused, the whole first phrase and no cursor.
         line.setPaused(true);
         const QImage still = picture(line);
         const qreal wholeWidth = QFontMetricsF(line.textFont()).horizontalAdvance(phrase);
-        EXPECT_LT(
-            testing::highestContrast(still, QRect(int(wholeWidth) + 2, 0, 600 - int(wholeWidth) - 2, 26), paper), 1.01);
+        EXPECT_LT(testing::highestContrast(
+                      still, QRect(int(wholeWidth) + 2, 0, 600 - int(wholeWidth) - 2, 26), roleLinePaper),
+            1.01);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "AudioFixture.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <cmath>
 #include <functional>

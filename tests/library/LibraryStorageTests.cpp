@@ -5,9 +5,9 @@
 #include "library/Site.h"
 #include "platform/AtomicFile.h"
 #include "platform/Json.h"
+#include "support/BuildTree.h"
 #include "support/ChildProcess.h"
 #include "support/FixturePackage.h"
-#include "support/BuildTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +41,9 @@ namespace {
 
 // What an operation ended with, so that tables name the expected result and a failure
 // prints what came instead.
-enum class Outcome { succeeded, older, format, corrupt, open, unavailable, fileError, jsonError, systemError };
+enum class StorageOutcome { succeeded, older, format, corrupt, open, unavailable, fileError, jsonError, systemError };
 
-void PrintTo(Outcome outcome, std::ostream *out)
+void PrintTo(StorageOutcome outcome, std::ostream *out)
 {
     constexpr const char *names[]
         = {"succeeded", "LibraryError::older", "LibraryError::format", "LibraryError::corrupt", "LibraryError::open",
@@ -51,32 +51,32 @@ void PrintTo(Outcome outcome, std::ostream *out)
     *out << names[static_cast<int>(outcome)];
 }
 
-Outcome outcomeOf(const std::function<void()> &operation)
+StorageOutcome outcomeOf(const std::function<void()> &operation)
 {
     try {
         operation();
-        return Outcome::succeeded;
+        return StorageOutcome::succeeded;
     } catch (const LibraryError &error) {
         switch (error.kind()) {
         case LibraryError::Kind::older:
-            return Outcome::older;
+            return StorageOutcome::older;
         case LibraryError::Kind::format:
-            return Outcome::format;
+            return StorageOutcome::format;
         case LibraryError::Kind::corrupt:
-            return Outcome::corrupt;
+            return StorageOutcome::corrupt;
         case LibraryError::Kind::open:
-            return Outcome::open;
+            return StorageOutcome::open;
         case LibraryError::Kind::unavailable:
-            return Outcome::unavailable;
+            return StorageOutcome::unavailable;
         }
     } catch (const json::JsonError &) {
-        return Outcome::jsonError;
+        return StorageOutcome::jsonError;
     } catch (const FileError &) {
-        return Outcome::fileError;
+        return StorageOutcome::fileError;
     } catch (const std::system_error &) {
-        return Outcome::systemError;
+        return StorageOutcome::systemError;
     }
-    return Outcome::succeeded;
+    return StorageOutcome::succeeded;
 }
 
 // The identity a test package announces. Release ids tell the packages apart.
@@ -178,7 +178,7 @@ public:
             .entryList({LibraryStorage::temporaryPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
-    Outcome install(const QUrl &from, const LibraryRevision &newerThan,
+    StorageOutcome install(const QUrl &from, const LibraryRevision &newerThan,
         const std::optional<WebsiteRelease> &expected = std::nullopt,
         std::shared_ptr<const LibraryDatabase> *installed = nullptr) const
     {
@@ -210,12 +210,12 @@ TEST_F(LibraryStorageTest, NonFileSupportFolderHasNoLocations)
     EXPECT_TRUE(remote.installedURL().isEmpty());
     EXPECT_TRUE(remote.stateURL().isEmpty());
     EXPECT_EQ(remote.open()->revision(), seedRevision());
-    EXPECT_EQ(outcomeOf([&] { remote.save(ReadingState()); }), Outcome::fileError);
+    EXPECT_EQ(outcomeOf([&] { remote.save(ReadingState()); }), StorageOutcome::fileError);
     EXPECT_EQ(outcomeOf([&] {
         remote.install(
             writeDownload(u"New.sqlite"_s, {u"2026.09.27-new"_s, dayAfterSeed}), seedRevision(), std::nullopt);
     }),
-        Outcome::fileError);
+        StorageOutcome::fileError);
 }
 
 // --- Choosing the package -------------------------------------------------------------
@@ -279,7 +279,7 @@ TEST_F(LibraryStorageTest, PrefersTheLaterBuildAndTheReaderFeedOnlyOnATie)
         const QByteArray installedBefore = contentsOf(installedPath());
 
         std::shared_ptr<const LibraryDatabase> database;
-        ASSERT_EQ(outcomeOf([&] { database = storage().open(); }), Outcome::succeeded);
+        ASSERT_EQ(outcomeOf([&] { database = storage().open(); }), StorageOutcome::succeeded);
         EXPECT_EQ(database->revision().releaseID, QString::fromLatin1(openCase.expectedReleaseId));
         EXPECT_EQ(contentsOf(installedPath()), installedBefore) << "open() changed the installed package";
         EXPECT_EQ(QFileInfo::exists(installedPath()), bool(openCase.install))
@@ -292,12 +292,12 @@ TEST_F(LibraryStorageTest, FailsOnlyWithTheSeedsOwnError)
     writeInstalled({u"2026.09.27-installed"_s, dayAfterSeed});
 
     seedURL = QUrl::fromLocalFile(root.filePath(u"missing/Library.sqlite"_s));
-    EXPECT_EQ(outcomeOf([&] { storage().open(); }), Outcome::fileError) << "missing seed";
+    EXPECT_EQ(outcomeOf([&] { storage().open(); }), StorageOutcome::fileError) << "missing seed";
 
     PackageContent wrongSource = contentOf({u"2026.09.26-seed"_s, seedBuilt});
     wrongSource.setMeta(u"source"_s, website().text() + u'/');
     seedURL = writeDownload(u"BrokenSeed.sqlite"_s, wrongSource);
-    EXPECT_EQ(outcomeOf([&] { storage().open(); }), Outcome::format) << "seed of the wrong website";
+    EXPECT_EQ(outcomeOf([&] { storage().open(); }), StorageOutcome::format) << "seed of the wrong website";
 }
 
 TEST_F(LibraryStorageTest, OpensTheBundledSeedWhenNothingIsInstalled)
@@ -316,7 +316,7 @@ TEST_F(LibraryStorageTest, InstallReplacesThePackageAndOpenPicksIt)
     const QByteArray sourceBytes = contentsOf(source.toLocalFile());
 
     std::shared_ptr<const LibraryDatabase> installed;
-    ASSERT_EQ(install(source, seedRevision(), std::nullopt, &installed), Outcome::succeeded);
+    ASSERT_EQ(install(source, seedRevision(), std::nullopt, &installed), StorageOutcome::succeeded);
     EXPECT_EQ(installed->revision().releaseID, u"2026.09.27-new"_s);
     EXPECT_EQ(installed->entry(firstEntryKey())->title, u"2026.09.27-new"_s);
 
@@ -353,7 +353,7 @@ TEST_F(LibraryStorageTest, InstallRefusesAPackageThatIsNotNewer)
         const QUrl source = writeDownload(u"New.sqlite"_s, {u"2026.09.27-new"_s, olderCase.newBuilt});
         const LibraryRevision inUse {u"2026.09.20-in-use"_s, *siteDate(olderCase.inUseBuilt), testing::fixtureCommit()};
 
-        EXPECT_EQ(install(source, inUse), Outcome::older);
+        EXPECT_EQ(install(source, inUse), StorageOutcome::older);
         EXPECT_EQ(contentsOf(installedPath()), installedBefore) << "the installed package changed";
         EXPECT_EQ(temporaryPackages(), QStringList());
     }
@@ -363,7 +363,7 @@ struct ExpectedCase
 {
     const char *name;
     std::function<void(WebsiteRelease &)> change;
-    Outcome expected;
+    StorageOutcome expected;
 };
 
 TEST_F(LibraryStorageTest, InstallChecksThePackageAgainstTheExpectedRelease)
@@ -371,18 +371,20 @@ TEST_F(LibraryStorageTest, InstallChecksThePackageAgainstTheExpectedRelease)
     const WebsiteRelease matching {u"2026.09.27-new"_s, dayAfterSeed, u"international"_s, website().text(),
         {testing::fixtureCommit()}, std::nullopt};
     const std::vector<ExpectedCase> cases {
-        {"matching release", [](WebsiteRelease &) {}, Outcome::succeeded},
+        {"matching release", [](WebsiteRelease &) {}, StorageOutcome::succeeded},
         {"same build time written in another zone",
-            [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T10:15:30.000+02:00"_s; }, Outcome::succeeded},
+            [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T10:15:30.000+02:00"_s; },
+            StorageOutcome::succeeded},
         {"another release id", [](WebsiteRelease &release) { release.releaseId = u"2026.09.27-other"_s; },
-            Outcome::format},
+            StorageOutcome::format},
         {"release id differing in letter case",
-            [](WebsiteRelease &release) { release.releaseId = u"2026.09.27-NEW"_s; }, Outcome::format},
-        {"another commit", [](WebsiteRelease &release) { release.source.commit = QString(40, u'f'); }, Outcome::format},
+            [](WebsiteRelease &release) { release.releaseId = u"2026.09.27-NEW"_s; }, StorageOutcome::format},
+        {"another commit", [](WebsiteRelease &release) { release.source.commit = QString(40, u'f'); },
+            StorageOutcome::format},
         {"another build time", [](WebsiteRelease &release) { release.builtAt = u"2026-09-27T08:15:31Z"_s; },
-            Outcome::format},
+            StorageOutcome::format},
         {"build time that is no date", [](WebsiteRelease &release) { release.builtAt = u"2026-09-27"_s; },
-            Outcome::format},
+            StorageOutcome::format},
     };
     const QUrl source = writeDownload(u"New.sqlite"_s, {u"2026.09.27-new"_s, dayAfterSeed});
     for (const ExpectedCase &expectedCase : cases) {
@@ -392,7 +394,7 @@ TEST_F(LibraryStorageTest, InstallChecksThePackageAgainstTheExpectedRelease)
         expectedCase.change(release);
 
         EXPECT_EQ(install(source, seedRevision(), release), expectedCase.expected);
-        EXPECT_EQ(QFileInfo::exists(installedPath()), expectedCase.expected == Outcome::succeeded);
+        EXPECT_EQ(QFileInfo::exists(installedPath()), expectedCase.expected == StorageOutcome::succeeded);
         EXPECT_EQ(temporaryPackages(), QStringList());
     }
 }
@@ -401,7 +403,7 @@ TEST_F(LibraryStorageTest, InstallWithoutAnExpectedReleaseSkipsTheReleaseChecks)
 {
     const QUrl source
         = writeDownload(u"New.sqlite"_s, {u"2026.09.27-unannounced"_s, dayAfterSeed, false, QString(40, u'e')});
-    EXPECT_EQ(install(source, seedRevision()), Outcome::succeeded);
+    EXPECT_EQ(install(source, seedRevision()), StorageOutcome::succeeded);
 }
 
 struct BrokenSourceCase
@@ -409,7 +411,7 @@ struct BrokenSourceCase
     const char *name;
     // Writes the source and returns its URL.
     std::function<QUrl(LibraryStorageTest &)> source;
-    Outcome expected;
+    StorageOutcome expected;
 };
 
 PackageContent newContent()
@@ -436,47 +438,47 @@ TEST_F(LibraryStorageTest, InstallRefusesABrokenPackageAndKeepsTheInstalledOne)
         };
     };
     const std::vector<BrokenSourceCase> cases {
-        {"4,095 bytes", sized(LibraryDatabase::minimumSize - 1), Outcome::format},
-        {"one byte over the size limit", sized(LibraryDatabase::sizeLimit + 1), Outcome::format},
+        {"4,095 bytes", sized(LibraryDatabase::minimumSize - 1), StorageOutcome::format},
+        {"one byte over the size limit", sized(LibraryDatabase::sizeLimit + 1), StorageOutcome::format},
         {"not a database",
             [](Test &test) {
                 writeBytes(test.downloadPath(u"Noise.sqlite"_s), QByteArray(8192, 'x'));
                 return QUrl::fromLocalFile(test.downloadPath(u"Noise.sqlite"_s));
             },
-            Outcome::corrupt},
+            StorageOutcome::corrupt},
         {"a folder",
             [](Test &test) {
                 QDir().mkpath(test.downloadPath(u"Folder.sqlite"_s));
                 return QUrl::fromLocalFile(test.downloadPath(u"Folder.sqlite"_s));
             },
-            Outcome::format},
+            StorageOutcome::format},
         {"a FIFO, which must not block the installation",
             [](Test &test) {
                 const QString path = test.downloadPath(u"Fifo.sqlite"_s);
                 EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                 return QUrl::fromLocalFile(path);
             },
-            Outcome::format},
+            StorageOutcome::format},
         {"missing file", [](Test &test) { return QUrl::fromLocalFile(test.downloadPath(u"None"_s)); },
-            Outcome::fileError},
+            StorageOutcome::fileError},
         {"not a file address", [](Test &) { return QUrl(u"https://norvale.example/downloads/macos/x.sqlite"_s); },
-            Outcome::fileError},
+            StorageOutcome::fileError},
         {"another program's package", changed([](PackageContent &content) { content.applicationID = 7; }),
-            Outcome::format},
+            StorageOutcome::format},
         {"package of another website",
             changed([](PackageContent &content) { content.setMeta(u"source"_s, u"https://example.com"_s); }),
-            Outcome::format},
+            StorageOutcome::format},
         {"counts that are no JSON", changed([](PackageContent &content) { content.setMeta(u"counts"_s, u"{"_s); }),
-            Outcome::jsonError},
+            StorageOutcome::jsonError},
         {"entries that do not add up to the counts",
-            changed([](PackageContent &content) { content.entries.removeLast(); }), Outcome::corrupt},
+            changed([](PackageContent &content) { content.entries.removeLast(); }), StorageOutcome::corrupt},
         {"damaged page",
             [](Test &test) {
                 const QUrl url = test.writeDownload(u"Damaged.sqlite"_s, newContent());
                 testing::damageRootPage(url.toLocalFile(), u"entries"_s);
                 return url;
             },
-            Outcome::corrupt},
+            StorageOutcome::corrupt},
     };
 
     for (const BrokenSourceCase &brokenCase : cases) {
@@ -506,7 +508,7 @@ TEST_F(LibraryStorageTest, SizeIsCheckedBeforeTheSupportFolderIsCreated)
     ASSERT_TRUE(file.resize(LibraryDatabase::minimumSize - 1));
     file.close();
 
-    EXPECT_EQ(install(QUrl::fromLocalFile(file.fileName()), seedRevision()), Outcome::format);
+    EXPECT_EQ(install(QUrl::fromLocalFile(file.fileName()), seedRevision()), StorageOutcome::format);
     EXPECT_FALSE(QFileInfo::exists(supportPath())) << "the support folder was created for a refused source";
 }
 
@@ -515,7 +517,7 @@ TEST_F(LibraryStorageTest, UncreatableSupportFolderIsTheFileSystemsError)
     // A file where a parent folder should be.
     writeBytes(root.filePath(u"support"_s), "in the way");
     const QUrl source = writeDownload(u"New.sqlite"_s, newContent());
-    EXPECT_EQ(install(source, seedRevision()), Outcome::fileError);
+    EXPECT_EQ(install(source, seedRevision()), StorageOutcome::fileError);
 }
 
 TEST_F(LibraryStorageTest, WriteAheadLogPackageLeavesNoTemporaryFiles)
@@ -526,7 +528,7 @@ TEST_F(LibraryStorageTest, WriteAheadLogPackageLeavesNoTemporaryFiles)
     const QUrl source = writeDownload(u"Wal.sqlite"_s, content);
 
     std::shared_ptr<const LibraryDatabase> installed;
-    ASSERT_EQ(install(source, seedRevision(), std::nullopt, &installed), Outcome::succeeded);
+    ASSERT_EQ(install(source, seedRevision(), std::nullopt, &installed), StorageOutcome::succeeded);
     EXPECT_EQ(temporaryPackages(), QStringList()) << "with the new package open";
     EXPECT_EQ(installed->entry(firstEntryKey())->title, u"2026.09.27-new"_s);
     installed.reset();
@@ -560,7 +562,7 @@ TEST_F(LibraryStorageTest, InstallReplacesASymbolicLinkAndLeavesItsTarget)
     ASSERT_TRUE(QFile::link(elsewhere, installedPath()));
 
     const QUrl source = writeDownload(u"New.sqlite"_s, {u"2026.09.27-new"_s, dayAfterSeed});
-    ASSERT_EQ(install(source, seedRevision()), Outcome::succeeded);
+    ASSERT_EQ(install(source, seedRevision()), StorageOutcome::succeeded);
 
     EXPECT_FALSE(QFileInfo(installedPath()).isSymLink()) << "the link is still there";
     EXPECT_EQ(contentsOf(installedPath()), contentsOf(source.toLocalFile()));
@@ -576,11 +578,11 @@ TEST_F(LibraryStorageTest, DatabasesOpenedBeforeAnInstallKeepReadingTheirFiles)
     std::shared_ptr<const LibraryDatabase> second;
     ASSERT_EQ(install(writeDownload(u"Second.sqlite"_s, {u"2026.09.28-second"_s, twoDaysAfterSeed}), first->revision(),
                   std::nullopt, &second),
-        Outcome::succeeded);
+        StorageOutcome::succeeded);
     std::shared_ptr<const LibraryDatabase> third;
     ASSERT_EQ(install(writeDownload(u"Third.sqlite"_s, {u"2026.09.29-third"_s, u"2026-09-29T08:15:30Z"_s}),
                   second->revision(), std::nullopt, &third),
-        Outcome::succeeded);
+        StorageOutcome::succeeded);
 
     // The first file was replaced, and the second one (opened under its temporary name)
     // was replaced in turn: both connections still read their own content.
@@ -604,7 +606,7 @@ TEST_F(LibraryStorageTest, ConcurrentInstallsEndWithTheNewestPackage)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         QDir(supportPath()).removeRecursively();
-        std::vector<Outcome> outcomes(size_t(sources.size()));
+        std::vector<StorageOutcome> outcomes(size_t(sources.size()));
         std::latch start(sources.size());
         std::vector<std::thread> threads;
         for (qsizetype index = 0; index < sources.size(); ++index) {
@@ -618,9 +620,9 @@ TEST_F(LibraryStorageTest, ConcurrentInstallsEndWithTheNewestPackage)
 
         // The newest package can never be refused, and nothing can replace it afterwards;
         // every other installation either went through before it or found it newer.
-        EXPECT_EQ(outcomes.back(), Outcome::succeeded);
-        for (const Outcome outcome : outcomes)
-            EXPECT_TRUE(outcome == Outcome::succeeded || outcome == Outcome::older)
+        EXPECT_EQ(outcomes.back(), StorageOutcome::succeeded);
+        for (const StorageOutcome outcome : outcomes)
+            EXPECT_TRUE(outcome == StorageOutcome::succeeded || outcome == StorageOutcome::older)
                 << ::testing::PrintToString(outcome);
         EXPECT_EQ(contentsOf(installedPath()), contentsOf(sources.last().toLocalFile()));
         EXPECT_EQ(temporaryPackages(), QStringList());
@@ -632,7 +634,7 @@ TEST_F(LibraryStorageTest, ConcurrentInstallsOfOnePackageInstallItOnce)
     const QUrl source = writeDownload(u"New.sqlite"_s, {u"2026.09.27-new"_s, dayAfterSeed});
     const LibraryRevision inUse = seedRevision();
     constexpr int threadCount = 4;
-    std::vector<Outcome> outcomes(threadCount);
+    std::vector<StorageOutcome> outcomes(threadCount);
     std::latch start(threadCount);
     std::vector<std::thread> threads;
     for (int index = 0; index < threadCount; ++index) {
@@ -644,8 +646,8 @@ TEST_F(LibraryStorageTest, ConcurrentInstallsOfOnePackageInstallItOnce)
     for (std::thread &thread : threads)
         thread.join();
 
-    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::succeeded), 1);
-    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::older), threadCount - 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), StorageOutcome::succeeded), 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), StorageOutcome::older), threadCount - 1);
     EXPECT_EQ(contentsOf(installedPath()), contentsOf(source.toLocalFile()));
     EXPECT_EQ(temporaryPackages(), QStringList());
 }
@@ -802,7 +804,7 @@ TEST_F(LibraryStorageTest, OpenLeavesThePrivateCopyOfARunningInstallation)
         resumed.wait();
     });
 
-    Outcome outcome = Outcome::unavailable;
+    StorageOutcome outcome = StorageOutcome::unavailable;
     std::thread installation([&] { outcome = install(source, inUse); });
     const bool reached = paused.get_future().wait_for(waitLimit) == std::future_status::ready;
     QStringList copies;
@@ -818,7 +820,7 @@ TEST_F(LibraryStorageTest, OpenLeavesThePrivateCopyOfARunningInstallation)
     ASSERT_TRUE(reached) << "the installation never opened its private copy";
     EXPECT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
     EXPECT_EQ(afterOpen, copies) << "open removed the copy of an installation still running";
-    EXPECT_EQ(outcome, Outcome::succeeded);
+    EXPECT_EQ(outcome, StorageOutcome::succeeded);
     EXPECT_EQ(temporaryPackages(), QStringList());
     EXPECT_EQ(storage().open()->revision().releaseID, u"2026.09.27-new"_s);
 }
@@ -887,7 +889,7 @@ TEST_F(LibraryStorageTest, LoadStateGivesTheDefaultForAnythingButAWholeState)
             stateCase.write(statePath());
 
         ReadingState state = someState();
-        ASSERT_EQ(outcomeOf([&] { state = storage().loadState(); }), Outcome::succeeded);
+        ASSERT_EQ(outcomeOf([&] { state = storage().loadState(); }), StorageOutcome::succeeded);
         EXPECT_TRUE(state == ReadingState()) << "a damaged file gave a state other than the default";
     }
 }
@@ -951,7 +953,7 @@ TEST_F(LibraryStorageTest, SaveRefusesNumbersJsonCannotHoldAndKeepsThePreviousFi
         state.promptedBuild = 58;
         nonFinite.change(state);
 
-        EXPECT_EQ(outcomeOf([&] { storage().save(state); }), Outcome::jsonError);
+        EXPECT_EQ(outcomeOf([&] { storage().save(state); }), StorageOutcome::jsonError);
         EXPECT_EQ(contentsOf(statePath()), before);
         EXPECT_EQ(QDir(supportPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList {u"ReadingState.json"_s});
@@ -961,7 +963,7 @@ TEST_F(LibraryStorageTest, SaveRefusesNumbersJsonCannotHoldAndKeepsThePreviousFi
 TEST_F(LibraryStorageTest, SaveIntoAnUncreatableFolderIsTheFileSystemsError)
 {
     writeBytes(root.filePath(u"support"_s), "in the way");
-    EXPECT_EQ(outcomeOf([&] { storage().save(someState()); }), Outcome::fileError);
+    EXPECT_EQ(outcomeOf([&] { storage().save(someState()); }), StorageOutcome::fileError);
 }
 
 } // namespace

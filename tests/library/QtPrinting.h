@@ -1,24 +1,13 @@
 #pragma once
 
-// Readable failure messages for the Qt and vocabulary values compared in the library tests.
+// Readable failure messages for the library's vocabulary values, beside the Qt ones.
 
 #include "library/Language.h"
 #include "library/Shelf.h"
 #include "platform/Url.h"
+#include "support/QtPrinting.h"
 
-#include <QDateTime>
-#include <QString>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QDateTime &time, std::ostream *out)
-{
-    *out << (time.isValid() ? time.toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid date)"));
-}
 
 namespace nvl {
 

@@ -16,7 +16,7 @@ using namespace nvl;
 
 namespace {
 
-QJsonValue parsed(const char *text)
+QJsonValue recordJson(const char *text)
 {
     return json::parse(QByteArray(text));
 }
@@ -51,9 +51,9 @@ TEST(RecordKey, IdIsCodeColonPath)
 TEST(RecordKey, ReadsJsonInEitherKeyOrder)
 {
     const RecordKey expected {Language::ja, u"/x/"_s};
-    EXPECT_EQ(RecordKey::fromJson(parsed(R"({"path": "/x/", "locale": "ja"})")), expected);
-    EXPECT_EQ(RecordKey::fromJson(parsed(R"({"locale": "ja", "path": "/x/"})")), expected);
-    EXPECT_EQ(RecordKey::fromJson(parsed(R"({"locale": "ja", "path": "/x/", "extra": [1]})")), expected);
+    EXPECT_EQ(RecordKey::fromJson(recordJson(R"({"path": "/x/", "locale": "ja"})")), expected);
+    EXPECT_EQ(RecordKey::fromJson(recordJson(R"({"locale": "ja", "path": "/x/"})")), expected);
+    EXPECT_EQ(RecordKey::fromJson(recordJson(R"({"locale": "ja", "path": "/x/", "extra": [1]})")), expected);
 }
 
 TEST(RecordKey, RefusesBrokenJson)
@@ -73,7 +73,7 @@ TEST(RecordKey, RefusesBrokenJson)
     };
     for (const char *text : broken) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(RecordKey::fromJson(parsed(text)), json::JsonError);
+        EXPECT_THROW(RecordKey::fromJson(recordJson(text)), json::JsonError);
     }
 }
 
@@ -287,7 +287,7 @@ TEST(Heading, ReadsTheArrayForm)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.json);
-        EXPECT_EQ(Heading::fromJson(parsed(testCase.json)), testCase.expected);
+        EXPECT_EQ(Heading::fromJson(recordJson(testCase.json)), testCase.expected);
     }
 }
 
@@ -309,20 +309,20 @@ TEST(Heading, RefusesMissingOrMistypedRequiredElements)
     };
     for (const char *text : broken) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(Heading::fromJson(parsed(text)), json::JsonError);
+        EXPECT_THROW(Heading::fromJson(recordJson(text)), json::JsonError);
     }
 }
 
 TEST(Heading, ReadsAListAndFailsAsAWhole)
 {
-    EXPECT_EQ(Heading::listFromJson(parsed(R"([["a", "A", 2], ["b", "B", 3, true]])")),
+    EXPECT_EQ(Heading::listFromJson(recordJson(R"([["a", "A", 2], ["b", "B", 3, true]])")),
         (QList<Heading> {{u"a"_s, u"A"_s, 2, false}, {u"b"_s, u"B"_s, 3, true}}));
-    EXPECT_TRUE(Heading::listFromJson(parsed("[]")).isEmpty());
-    EXPECT_THROW(Heading::listFromJson(parsed(R"([["a", "A", 2], ["b", "B", "3"]])")), json::JsonError);
-    EXPECT_THROW(Heading::listFromJson(parsed(R"({"a": ["a", "A", 2]})")), json::JsonError);
-    EXPECT_THROW(Heading::listFromJson(parsed(R"(["a", "A", 2])")), json::JsonError);
+    EXPECT_TRUE(Heading::listFromJson(recordJson("[]")).isEmpty());
+    EXPECT_THROW(Heading::listFromJson(recordJson(R"([["a", "A", 2], ["b", "B", "3"]])")), json::JsonError);
+    EXPECT_THROW(Heading::listFromJson(recordJson(R"({"a": ["a", "A", 2]})")), json::JsonError);
+    EXPECT_THROW(Heading::listFromJson(recordJson(R"(["a", "A", 2])")), json::JsonError);
     try {
-        Heading::listFromJson(parsed(R"([["a", "A", 2], ["b", "B", "3"]])"));
+        Heading::listFromJson(recordJson(R"([["a", "A", 2], ["b", "B", "3"]])"));
         FAIL() << "a mistyped level was read";
     } catch (const json::JsonError &error) {
         EXPECT_EQ(error.path(), u"[1][2]"_s);

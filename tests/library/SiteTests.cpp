@@ -10,7 +10,7 @@ using namespace nvl;
 
 namespace {
 
-QString text(const char16_t *characters)
+QString patternText(const char16_t *characters)
 {
     return QString::fromUtf16(characters);
 }
@@ -18,12 +18,12 @@ QString text(const char16_t *characters)
 // "{host}" in a case stands for the website host, so the tables hold whatever the build chose.
 QString withHost(const char16_t *pattern)
 {
-    return text(pattern).replace(u"{host}"_s, websiteHost());
+    return patternText(pattern).replace(u"{host}"_s, websiteHost());
 }
 
 QString withHost(const char16_t *pattern, const QString &host)
 {
-    return text(pattern).replace(u"{host}"_s, host);
+    return patternText(pattern).replace(u"{host}"_s, host);
 }
 
 } // namespace
@@ -65,10 +65,10 @@ TEST(WebsiteDeathTest, InvalidHostStopsTheProgramAtFirstUse)
     const char16_t *invalid[] = {u"", u"two words.example", u"Norvale.Example", u"norvale.example:8443",
         u"norvale.example/path", u"user@norvale.example"};
     for (const char16_t *host : invalid) {
-        SCOPED_TRACE(text(host).toStdString());
+        SCOPED_TRACE(patternText(host).toStdString());
         EXPECT_DEATH(
             {
-                setWebsiteHostBeforeFirstUse(text(host));
+                setWebsiteHostBeforeFirstUse(patternText(host));
                 website();
             },
             "website host");
@@ -185,8 +185,8 @@ TEST(SiteDate, ReadsInternetDateTimesAsUtc)
         {u"2028-02-29T00:00:00Z", QDateTime(QDate(2028, 2, 29), QTime(0, 0), Qt::UTC)},
     };
     for (const Case &testCase : cases) {
-        SCOPED_TRACE(text(testCase.text).toStdString());
-        const std::optional<QDateTime> parsed = siteDate(text(testCase.text));
+        SCOPED_TRACE(patternText(testCase.text).toStdString());
+        const std::optional<QDateTime> parsed = siteDate(patternText(testCase.text));
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(*parsed, testCase.expected);
         EXPECT_EQ(parsed->timeSpec(), Qt::UTC);
@@ -220,8 +220,8 @@ TEST(SiteDate, RefusesEverythingElse)
         u"",
     };
     for (const char16_t *candidate : refused) {
-        SCOPED_TRACE(text(candidate).toStdString());
-        EXPECT_EQ(siteDate(text(candidate)), std::nullopt);
+        SCOPED_TRACE(patternText(candidate).toStdString());
+        EXPECT_EQ(siteDate(patternText(candidate)), std::nullopt);
     }
 }
 
@@ -258,8 +258,8 @@ TEST(FullTextUrl, BlankQueryGivesNothing)
 {
     const char16_t *blank[] = {u"", u"   \n", u"\t \r\n", u"\u00A0\u0085\u3000\u2028"};
     for (const char16_t *query : blank) {
-        SCOPED_TRACE(text(query).toStdString());
-        EXPECT_EQ(websiteFullTextURL(text(query), Language::en), std::nullopt);
+        SCOPED_TRACE(patternText(query).toStdString());
+        EXPECT_EQ(websiteFullTextURL(patternText(query), Language::en), std::nullopt);
     }
 }
 
@@ -279,10 +279,10 @@ TEST(FullTextUrl, EncodesPlusAndSpacesAndCollapsesWhiteSpace)
         {u"思维 方法", Language::zh, u"lang=zh&q=%E6%80%9D%E7%BB%B4%20%E6%96%B9%E6%B3%95"},
     };
     for (const Case &testCase : cases) {
-        SCOPED_TRACE(text(testCase.query).toStdString());
-        const std::optional<Url> url = websiteFullTextURL(text(testCase.query), testCase.language);
+        SCOPED_TRACE(patternText(testCase.query).toStdString());
+        const std::optional<Url> url = websiteFullTextURL(patternText(testCase.query), testCase.language);
         ASSERT_TRUE(url.has_value());
-        EXPECT_EQ(url->text(), website().text() + u"/research-search/?"_s + text(testCase.encodedQuery));
+        EXPECT_EQ(url->text(), website().text() + u"/research-search/?"_s + patternText(testCase.encodedQuery));
         EXPECT_TRUE(url->isValid());
         EXPECT_TRUE(isOfficialURL(*url));
     }

@@ -1,7 +1,7 @@
 #include "library/Shelf.h"
 #include "model/Copy.h"
-#include "platform/QtPrinting.h"
 #include "support/BuildTree.h"
+#include "support/QtPrinting.h"
 
 #include <QDirIterator>
 #include <QFile>

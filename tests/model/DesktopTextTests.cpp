@@ -1,5 +1,5 @@
 #include "model/DesktopText.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "model/find/ArticleFindRequest.h"
 #include "model/find/HeadingJump.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

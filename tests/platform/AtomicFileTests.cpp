@@ -1,6 +1,6 @@
-#include "QtPrinting.h"
 #include "platform/AtomicFile.h"
 #include "platform/FolderLock.h"
+#include "support/QtPrinting.h"
 
 #include <QDir>
 #include <QFile>

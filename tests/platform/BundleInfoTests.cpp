@@ -1,5 +1,5 @@
 #include "platform/Bundle.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "platform/ManualClock.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "platform/Json.h"
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include "platform/NotificationHub.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "platform/Patterns.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

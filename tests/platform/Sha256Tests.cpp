@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "platform/Sha256.h"
+#include "support/QtPrinting.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "platform/Url.h"
+#include "support/QtPrinting.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

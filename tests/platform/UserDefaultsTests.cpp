@@ -1,6 +1,6 @@
 #include "platform/Bundle.h"
-#include "platform/QtPrinting.h"
 #include "platform/UserDefaults.h"
+#include "support/QtPrinting.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "library/ReaderDestination.h"
 #include "library/ReaderImageSnapshot.h"
 #include "library/Site.h"
-#include "platform/QtPrinting.h"
 #include "previews/LinkedPreviewCoordinator.h"
+#include "support/QtPrinting.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "reader/markdown/ArticleMarkdown.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

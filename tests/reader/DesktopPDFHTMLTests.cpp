@@ -50,7 +50,7 @@ using namespace nvl;
 
 namespace {
 
-const QUrl source(u"https://norvale.example/en/journal/small-things/"_s);
+const QUrl articleSource(u"https://norvale.example/en/journal/small-things/"_s);
 
 QUrl url(const QString &text)
 {
@@ -282,17 +282,17 @@ void PrintTo(const Case &value, std::ostream *out)
     *out << value.name;
 }
 
-class DesktopPDFHTMLCase : public testing::TestWithParam<Case>
+class DesktopPDFHTMLCase : public ::testing::TestWithParam<Case>
 {
 };
 
 TEST_P(DesktopPDFHTMLCase, ReadsBlocks)
 {
-    EXPECT_EQ(DesktopPDFHTML::blocks(GetParam().html, source), GetParam().expected);
+    EXPECT_EQ(DesktopPDFHTML::blocks(GetParam().html, articleSource), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopPDFHTML, DesktopPDFHTMLCase, testing::ValuesIn(cases),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DesktopPDFHTML, DesktopPDFHTMLCase, ::testing::ValuesIn(cases),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 struct Refusal
 {
@@ -322,15 +322,15 @@ void PrintTo(const Refusal &value, std::ostream *out)
     *out << value.name;
 }
 
-class DesktopPDFHTMLRefusal : public testing::TestWithParam<Refusal>
+class DesktopPDFHTMLRefusal : public ::testing::TestWithParam<Refusal>
 {
 };
 
 TEST_P(DesktopPDFHTMLRefusal, RefusesTheWholeBody)
 {
     try {
-        const QList<DesktopPDFBlock> blocks = DesktopPDFHTML::blocks(GetParam().html, source);
-        ADD_FAILURE() << "expected a refusal, got " << testing::PrintToString(blocks);
+        const QList<DesktopPDFBlock> blocks = DesktopPDFHTML::blocks(GetParam().html, articleSource);
+        ADD_FAILURE() << "expected a refusal, got " << ::testing::PrintToString(blocks);
     } catch (const FileError &error) {
         EXPECT_TRUE(error.path().isEmpty());
         EXPECT_NE(std::string(error.what()).find(DesktopPDFHTML::corruptFileReason().toStdString()), std::string::npos)
@@ -338,7 +338,7 @@ TEST_P(DesktopPDFHTMLRefusal, RefusesTheWholeBody)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopPDFHTML, DesktopPDFHTMLRefusal, testing::ValuesIn(refusals),
-    [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DesktopPDFHTML, DesktopPDFHTMLRefusal, ::testing::ValuesIn(refusals),
+    [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 } // namespace

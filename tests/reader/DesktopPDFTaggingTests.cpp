@@ -19,7 +19,7 @@ namespace {
 
 using Style = DesktopPDFDocument::Style;
 
-DesktopPDFRun run(const QString &text)
+DesktopPDFRun taggedRun(const QString &text)
 {
     DesktopPDFRun made;
     made.text = text;
@@ -31,8 +31,8 @@ DesktopPDFDocument::Drawn twoParagraphs()
 {
     DesktopPDFDocument document(u"Two paragraphs"_s, Language::en);
     document.startPage();
-    document.write({run(u"First paragraph."_s)}, Style::body(), 9);
-    document.write({run(u"Second paragraph."_s)}, Style::body(), 9);
+    document.write({taggedRun(u"First paragraph."_s)}, Style::body(), 9);
+    document.write({taggedRun(u"Second paragraph."_s)}, Style::body(), 9);
     return document.finishDrawing();
 }
 

@@ -1,5 +1,5 @@
-#include "QtPrinting.h"
 #include "reader/markdown/MarkdownDraft.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@ using History = QList<std::optional<DesktopRoute>>;
 
 const DesktopRoute reading = DesktopRoute::reading();
 const DesktopRoute saved = DesktopRoute::collectionPage(Shelf::saved);
-const DesktopRoute about = DesktopRoute::featurePage(DesktopFeature::about);
+const DesktopRoute aboutRoute = DesktopRoute::featurePage(DesktopFeature::about);
 const DesktopRoute reflections = DesktopRoute::featurePage(DesktopFeature::meditation);
 
 class MainReaderViewTest : public ShellFixture
@@ -68,16 +68,16 @@ TEST_F(MainReaderViewTest, OpenShelfFollowsItsRules)
     };
     const Case cases[] = {
         {"tools: the ai section, history forgotten", Shelf::tools, std::nullopt, {}, DesktopSection::ai},
-        {"saved: its collection page", Shelf::saved, saved, {std::nullopt, about}, std::nullopt},
+        {"saved: its collection page", Shelf::saved, saved, {std::nullopt, aboutRoute}, std::nullopt},
         {"recent: its collection page", Shelf::recent, DesktopRoute::collectionPage(Shelf::recent),
-            {std::nullopt, about}, std::nullopt},
-        {"journal: the workspace", Shelf::journal, reading, {std::nullopt, about}, std::nullopt},
-        {"books: the workspace", Shelf::books, reading, {std::nullopt, about}, std::nullopt},
-        {"services: the workspace", Shelf::services, reading, {std::nullopt, about}, std::nullopt},
+            {std::nullopt, aboutRoute}, std::nullopt},
+        {"journal: the workspace", Shelf::journal, reading, {std::nullopt, aboutRoute}, std::nullopt},
+        {"books: the workspace", Shelf::books, reading, {std::nullopt, aboutRoute}, std::nullopt},
+        {"services: the workspace", Shelf::services, reading, {std::nullopt, aboutRoute}, std::nullopt},
     };
     for (const Case &c : cases) {
         view().selectSection(DesktopSection::discover);
-        view().push(about);
+        view().push(aboutRoute);
         view().openShelf(c.shelf);
         waitForListing();
         EXPECT_EQ(view().route(), c.route) << c.name;
@@ -215,7 +215,7 @@ TEST_F(MainReaderViewTest, TheReadingPageComesFromTheSuppliedFactory)
     // The same route again keeps its page.
     view().push(reading);
     EXPECT_EQ(built, 1);
-    view().push(about);
+    view().push(aboutRoute);
     view().goBack();
     EXPECT_EQ(built, 2);
 }
@@ -306,7 +306,7 @@ TEST_F(MainReaderViewTest, ReadingRouteChangesAreReportedButNotTheFirstRoute)
     EXPECT_EQ(visibilityWrites(), 1);
     view().push(reading); // no change of route
     EXPECT_EQ(visibilityWrites(), 1);
-    view().push(about);
+    view().push(aboutRoute);
     EXPECT_FALSE(model().readerIsVisible());
     view().goBack();
     EXPECT_TRUE(model().readerIsVisible());

@@ -108,8 +108,8 @@ inline Node imageNode(const Url &url, std::optional<PilotRichText::ImageAsset> a
     Node node;
     node.type = QStringLiteral("image");
     node.url = url;
-    node.alt = QStringLiteral("an inline image");
-    node.asset = std::move(asset);
+    node.editDetails().alt = QStringLiteral("an inline image");
+    node.editDetails().asset = std::move(asset);
     return node;
 }
 

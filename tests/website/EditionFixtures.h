@@ -112,7 +112,7 @@ inline Node imageNode(const Url &url)
 {
     Node image = node(QStringLiteral("image"));
     image.url = url;
-    image.alt = QStringLiteral("image alt");
+    image.editDetails().alt = QStringLiteral("image alt");
     return image;
 }
 

@@ -88,18 +88,18 @@ TEST(EditionModel, DecodesEveryFieldOfTheRichFixture)
     ASSERT_EQ(edition.richText->nodes.size(), 23);
     const Node &image = edition.richText->nodes[assetImageNode];
     EXPECT_EQ(image.type, u"image"_s);
-    EXPECT_EQ(image.alt, u"Photo 'one'"_s);
-    EXPECT_EQ(image.cachedImage, digestB);
-    EXPECT_EQ(image.asset, (PilotRichText::ImageAsset {2048, digestB, u"image/jpeg"_s}));
-    const Node &cell = edition.richText->nodes[tableNode].rows->at(1).cells->at(1);
-    EXPECT_EQ(cell.header, false);
-    EXPECT_EQ(cell.rowSpan, 70000);
-    EXPECT_EQ(cell.colSpan, 2);
+    EXPECT_EQ(image.details().alt, u"Photo 'one'"_s);
+    EXPECT_EQ(image.details().cachedImage, digestB);
+    EXPECT_EQ(image.details().asset, (PilotRichText::ImageAsset {2048, digestB, u"image/jpeg"_s}));
+    const Node &cell = edition.richText->nodes[tableNode].details().rows->at(1).details().cells->at(1);
+    EXPECT_EQ(cell.details().header, false);
+    EXPECT_EQ(cell.details().rowSpan, 70000);
+    EXPECT_EQ(cell.details().colSpan, 2);
     const Node &list = edition.richText->nodes[orderedListNode];
-    EXPECT_EQ(list.ordered, true);
-    EXPECT_EQ(list.start, 3);
-    EXPECT_EQ(list.items->at(0).value, 7);
-    EXPECT_EQ(edition.richText->nodes[figureNode].caption->at(0), textNode(u"not shown"_s));
+    EXPECT_EQ(list.details().ordered, true);
+    EXPECT_EQ(list.details().start, 3);
+    EXPECT_EQ(list.details().items->at(0).details().value, 7);
+    EXPECT_EQ(edition.richText->nodes[figureNode].details().caption->at(0), textNode(u"not shown"_s));
 
     EXPECT_EQ(edition.publication.version, u"2026.1"_s);
     EXPECT_EQ(edition.publication.sections,
@@ -284,6 +284,26 @@ TEST(EditionModel, WritesOptionalKeysOnlyWithAValue)
     EXPECT_TRUE(text.contains(u"\"attachments\":[]"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"\"nodes\":[{\"children\":[],\"type\":\"paragraph\"}]"_s)) << text.toStdString();
     EXPECT_EQ(ReaderPilotEdition::fromJson(json::parse(text.toUtf8())), withEmptyLists);
+}
+
+TEST(EditionModel, ANodesDetailsBelongToEachCopy)
+{
+    const Node image = imageNode(websiteURL(u"/media/a.png"_s));
+    Node copy = image;
+    copy.editDetails().alt = u"changed"_s;
+    copy.editDetails().cachedImage = digestB;
+    EXPECT_EQ(image.details().alt, u"image alt"_s);
+    EXPECT_EQ(image.details().cachedImage, std::nullopt);
+    EXPECT_NE(copy, image);
+    EXPECT_EQ(Node::fromJson(copy.toJson()), copy);
+    EXPECT_EQ(Node::fromJson(image.toJson()), image);
+
+    // Details made but left empty are the same as none, and write nothing.
+    const Node rule = node(u"rule"_s);
+    Node touched = rule;
+    touched.editDetails();
+    EXPECT_EQ(touched, rule);
+    EXPECT_EQ(json::write(touched.toJson()), QByteArray(R"({"type":"rule"})"));
 }
 
 TEST(EditionModel, NodeWithOnlyATypeWritesOnlyTheType)

@@ -34,42 +34,42 @@ struct Scenario
     QList<QByteArray> requests;
 };
 
-enum class Outcome { cached, format, corrupt, transferFailed, otherError, noEnd };
+enum class PreviewOutcome { cached, format, corrupt, transferFailed, otherError, noEnd };
 
-const char *name(Outcome outcome)
+const char *name(PreviewOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::cached:
+    case PreviewOutcome::cached:
         return "a cache value";
-    case Outcome::format:
+    case PreviewOutcome::format:
         return "LibraryError::format";
-    case Outcome::corrupt:
+    case PreviewOutcome::corrupt:
         return "LibraryError::corrupt";
-    case Outcome::transferFailed:
+    case PreviewOutcome::transferFailed:
         return "a TransferError";
-    case Outcome::otherError:
+    case PreviewOutcome::otherError:
         return "another error";
-    case Outcome::noEnd:
+    case PreviewOutcome::noEnd:
         return "no end";
     }
     return "?";
 }
 
-Outcome outcomeOf(const TaskOutcome<ReaderPilotCache> &result)
+PreviewOutcome outcomeOf(const TaskOutcome<ReaderPilotCache> &result)
 {
     if (!result.finished)
-        return Outcome::noEnd;
+        return PreviewOutcome::noEnd;
     if (result.value)
-        return Outcome::cached;
+        return PreviewOutcome::cached;
     if (const auto kind = result.libraryError()) {
         if (*kind == LibraryError::Kind::format)
-            return Outcome::format;
+            return PreviewOutcome::format;
         if (*kind == LibraryError::Kind::corrupt)
-            return Outcome::corrupt;
+            return PreviewOutcome::corrupt;
     }
     if (result.transferError())
-        return Outcome::transferFailed;
-    return Outcome::otherError;
+        return PreviewOutcome::transferFailed;
+    return PreviewOutcome::otherError;
 }
 
 Item itemFor(const ReaderPilotEdition &edition)
@@ -101,7 +101,8 @@ void walk(const QList<Node> &nodes, QList<const Node *> &out)
 {
     for (const Node &node : nodes) {
         out.append(&node);
-        for (const auto *list : {&node.children, &node.items, &node.rows, &node.cells, &node.caption}) {
+        const Node::Details &details = node.details();
+        for (const auto *list : {&node.children, &details.items, &details.rows, &details.cells, &details.caption}) {
             if (*list)
                 walk(**list, out);
         }
@@ -116,18 +117,18 @@ QList<std::optional<QString>> cachedImages(const ReaderPilotEdition &edition)
     QList<std::optional<QString>> images;
     for (const Node *node : std::as_const(nodes)) {
         if (node->type == "image"_L1)
-            images.append(node->cachedImage);
+            images.append(node->details().cachedImage);
     }
     return images;
 }
 
 using Images = QList<std::optional<QString>>;
 
-struct Case
+struct PreviewCase
 {
     const char *name;
     std::function<Scenario(FakeWebsite &)> make;
-    Outcome expected;
+    PreviewOutcome expected;
     // Further checks of a returned value.
     std::function<void(const Scenario &, const ReaderPilotCache &)> check = {};
 };
@@ -136,9 +137,9 @@ const Url inlineA = siteURL(u"/images/a.jpg"_s);
 const Url inlineB = siteURL(u"/images/b.png"_s);
 
 // Feed fixtures are built per case, so every case starts from an empty site.
-const Case cases[] = {
+const PreviewCase previewCases[] = {
     {"an edition without figures and rich text gives no previews and keeps the release date and revision",
-        [](FakeWebsite &) { return scenario(article(u"plain"_s, {})); }, Outcome::cached,
+        [](FakeWebsite &) { return scenario(article(u"plain"_s, {})); }, PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             EXPECT_TRUE(cache.previews.isEmpty());
             EXPECT_EQ(cache.releaseDate, QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30), QTimeZone::utc()));
@@ -152,14 +153,14 @@ const Case cases[] = {
             given.release.builtAt = u"2026-09-26 08:15:30"_s;
             return given;
         },
-        Outcome::format},
+        PreviewOutcome::format},
     {"an item without a revision fails with format before any request",
         [](FakeWebsite &site) {
             Scenario given = scenario(article(u"a"_s, {putPreview(site, jpeg(), 40, 30)}));
             given.item.revision.reset();
             return given;
         },
-        Outcome::format},
+        PreviewOutcome::format},
     {"a fetched figure preview is stored under its digest and loses a stale offline preview",
         [](FakeWebsite &site) {
             const ReaderResource preview = putPreview(site, jpeg(), 40, 30);
@@ -167,7 +168,7 @@ const Case cases[] = {
             edition.publication.figures[0].offlinePreview = QString(64, u'e');
             return scenario(edition, {targetOf(preview.url)});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             const ReaderResource &preview = given.edition.publication.figures.at(0).preview;
             const PublishedFigure &figure = cache.edition.publication.figures.at(0);
@@ -187,21 +188,21 @@ const Case cases[] = {
                 assets.append(putImage(site, u"/images/%1.jpg"_s.arg(i), jpeg(20, 20, 10 + i), u"image/jpeg"_s));
             }
             Node list = bare(u"list"_s);
-            list.items = QList<Node> {container(u"listItem"_s, {imageNode(urls[1], assets[1])})};
+            list.editDetails().items = QList<Node> {container(u"listItem"_s, {imageNode(urls[1], assets[1])})};
             Node table = bare(u"table"_s);
             Node row = bare(u"row"_s);
-            row.cells = QList<Node> {container(u"cell"_s, {imageNode(urls[2], assets[2])})};
-            table.rows = QList<Node> {row};
-            table.caption = QList<Node> {imageNode(urls[3], assets[3])};
+            row.editDetails().cells = QList<Node> {container(u"cell"_s, {imageNode(urls[2], assets[2])})};
+            table.editDetails().rows = QList<Node> {row};
+            table.editDetails().caption = QList<Node> {imageNode(urls[3], assets[3])};
             // An image node's own children come after it.
             Node outer = imageNode(urls[0], assets[0]);
             outer.children = QList<Node> {imageNode(urls[4], assets[4])};
-            return scenario(
-                article(u"a"_s, {first, second}, {container(u"paragraph"_s, {textNode(u"x"_s), outer}), list, table}),
+            return scenario(article(u"a"_s, {first, second},
+                                {container(u"paragraph"_s, {cachetest::textNode(u"x"_s), outer}), list, table}),
                 {targetOf(first.url), targetOf(second.url), "/images/0.jpg", "/images/4.jpg", "/images/1.jpg",
                     "/images/2.jpg", "/images/3.jpg"});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             EXPECT_EQ(cache.previews.size(), 7);
             for (const std::optional<QString> &image : cachedImages(cache.edition)) {
@@ -215,13 +216,13 @@ const Case cases[] = {
     {"two image nodes with the same URL cause one request and get the same cached image",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
-            return scenario(
-                article(u"a"_s, {}, {imageNode(inlineA, asset), textNode(u"x"_s), imageNode(inlineA, asset)}),
+            return scenario(article(u"a"_s, {},
+                                {imageNode(inlineA, asset), cachetest::textNode(u"x"_s), imageNode(inlineA, asset)}),
                 {"/images/a.jpg"});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
-            const QString sha256 = given.edition.richText->nodes.at(0).asset->sha256;
+            const QString sha256 = given.edition.richText->nodes.at(0).details().asset->sha256;
             EXPECT_EQ(cachedImages(cache.edition), (Images {sha256, sha256}));
             EXPECT_EQ(cache.previews.size(), 1);
         }},
@@ -233,7 +234,7 @@ const Case cases[] = {
             return scenario(article(u"a"_s, {preview}, {imageNode(preview.url, asset)}),
                 {targetOf(preview.url), targetOf(preview.url)});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             const QString sha256 = given.edition.publication.figures.at(0).preview.sha256;
             EXPECT_EQ(cachedImages(cache.edition), Images {sha256});
@@ -247,7 +248,7 @@ const Case cases[] = {
             site.put("/images/a.jpg?size=2", bytes, "image/jpeg");
             QList<Node> nodes;
             Node gif = imageNode(siteURL(u"/images/a.gif"_s), asset);
-            gif.asset->mimeType = u"image/gif"_s;
+            gif.editDetails().asset->mimeType = u"image/gif"_s;
             nodes.append(gif);
             nodes.append(imageNode(siteURL(u"/images/a.jpg?size=2"_s), asset));
             nodes.append(imageNode(siteURL(u"/images/a.jpg#top"_s), asset));
@@ -256,18 +257,18 @@ const Case cases[] = {
             noUrl.url.reset();
             nodes.append(noUrl);
             Node unpinned = imageNode(siteURL(u"/images/c.jpg"_s), asset);
-            unpinned.asset->sha256 = unpinned.asset->sha256.toUpper();
+            unpinned.editDetails().asset->sha256 = unpinned.details().asset->sha256.toUpper();
             nodes.append(unpinned);
             nodes.append(imageNode(Url(u"https://elsewhere.example/a.jpg"_s), asset));
             Node figureLike = bare(u"figure"_s);
             figureLike.url = inlineA;
-            figureLike.asset = asset;
+            figureLike.editDetails().asset = asset;
             nodes.append(figureLike);
             for (Node &node : nodes)
-                node.cachedImage = u"kept"_s;
+                node.editDetails().cachedImage = u"kept"_s;
             return scenario(article(u"a"_s, {}, nodes));
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             EXPECT_EQ(cache.edition, given.edition);
             EXPECT_TRUE(cache.previews.isEmpty());
@@ -277,9 +278,9 @@ const Case cases[] = {
             const auto asset = putImage(site, u"/images/a.jpg"_s, paddedTo(jpeg(), inlineLimit), u"image/jpeg"_s);
             return scenario(article(u"a"_s, {}, {imageNode(inlineA, asset)}), {"/images/a.jpg"});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
-            const QString sha256 = given.edition.richText->nodes.at(0).asset->sha256;
+            const QString sha256 = given.edition.richText->nodes.at(0).details().asset->sha256;
             EXPECT_EQ(cachedImages(cache.edition), Images {sha256});
             EXPECT_EQ(cache.previews.value(sha256).size(), inlineLimit);
         }},
@@ -288,7 +289,7 @@ const Case cases[] = {
             const auto asset = putImage(site, u"/images/a.jpg"_s, paddedTo(jpeg(), inlineLimit + 1), u"image/jpeg"_s);
             return scenario(article(u"a"_s, {}, {imageNode(inlineA, asset)}));
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &, const ReaderPilotCache &cache) {
             EXPECT_EQ(cachedImages(cache.edition), Images {std::nullopt});
             EXPECT_TRUE(cache.previews.isEmpty());
@@ -300,58 +301,59 @@ const Case cases[] = {
             return scenario(article(u"a"_s, {}, {imageNode(inlineA, a), imageNode(inlineB, b)}),
                 {"/images/a.jpg", "/images/b.png"});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             const QList<Node> &nodes = given.edition.richText->nodes;
-            EXPECT_EQ(cachedImages(cache.edition), (Images {nodes.at(0).asset->sha256, nodes.at(1).asset->sha256}));
+            EXPECT_EQ(cachedImages(cache.edition),
+                (Images {nodes.at(0).details().asset->sha256, nodes.at(1).details().asset->sha256}));
         }},
     {"an inline image declared PNG whose bytes are a JPEG fails with corrupt",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/b.png"_s, jpeg(), u"image/png"_s);
             return scenario(article(u"a"_s, {}, {imageNode(inlineB, asset)}), {"/images/b.png"});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"an inline image with a changed byte fails with corrupt",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
             site.flipByte("/images/a.jpg", 200);
             return scenario(article(u"a"_s, {}, {imageNode(inlineA, asset)}), {"/images/a.jpg"});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a figure preview one pixel wider than declared fails with corrupt",
         [](FakeWebsite &site) {
             const ReaderResource preview = putPreview(site, jpeg(41, 30), 40, 30);
             return scenario(article(u"a"_s, {preview}), {targetOf(preview.url)});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a figure preview with a changed byte fails with corrupt",
         [](FakeWebsite &site) {
             const ReaderResource preview = putPreview(site, jpeg(), 40, 30);
             site.flipByte(targetOf(preview.url), 200);
             return scenario(article(u"a"_s, {preview}), {targetOf(preview.url)});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a figure preview that is a PNG fails with corrupt, and the figures after it are not fetched",
         [](FakeWebsite &site) {
             const ReaderResource bad = putPreview(site, png(), 40, 30);
             const ReaderResource good = putPreview(site, jpeg(), 40, 30);
             return scenario(article(u"a"_s, {bad, good}), {targetOf(bad.url)});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a stalled preview read fails with the transfer's own error",
         [](FakeWebsite &site) {
             const ReaderResource preview = putPreview(site, jpeg(), 40, 30);
             site.stall(targetOf(preview.url), 10);
             return scenario(article(u"a"_s, {preview}), {targetOf(preview.url)});
         },
-        Outcome::transferFailed},
+        PreviewOutcome::transferFailed},
     {"a stalled inline image read fails with the transfer's own error",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
             site.stall("/images/a.jpg", 10);
             return scenario(article(u"a"_s, {}, {imageNode(inlineA, asset)}), {"/images/a.jpg"});
         },
-        Outcome::transferFailed},
+        PreviewOutcome::transferFailed},
     {"with a pack every image comes from it, nothing is requested and offline equals cached preview",
         [](FakeWebsite &site) {
             const QByteArray previewBytes = jpeg(40, 30, 1);
@@ -360,7 +362,7 @@ const Case cases[] = {
             return packed(article(u"a"_s, {preview}, {imageNode(inlineA, asset), imageNode(inlineA, asset)}),
                 {{preview.url.text(), previewBytes}, {inlineA.text(), jpeg(20, 20, 3)}});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             // The pack is trusted as a whole: its bytes are stored under their own digest.
             const QString previewDigest = ReaderBytes::digest(
@@ -378,24 +380,24 @@ const Case cases[] = {
             const ReaderResource preview = putPreview(site, jpeg(), 40, 30);
             return packed(article(u"a"_s, {preview}), {{inlineA.text(), jpeg()}});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a pack with no images at all fails with corrupt for a figure",
         [](FakeWebsite &site) { return packed(article(u"a"_s, {putPreview(site, jpeg(), 40, 30)}), {}); },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a pack whose figure preview is a PNG fails with corrupt",
         [](FakeWebsite &site) {
             const ReaderResource preview = putPreview(site, jpeg(), 40, 30);
             return packed(article(u"a"_s, {preview}), {{preview.url.text(), png()}});
         },
-        Outcome::corrupt},
+        PreviewOutcome::corrupt},
     {"a pack that lacks an inline image leaves the node's cached image as it was",
         [](FakeWebsite &site) {
             const auto asset = putImage(site, u"/images/a.jpg"_s, jpeg(), u"image/jpeg"_s);
             Node node = imageNode(inlineA, asset);
-            node.cachedImage = u"earlier"_s;
+            node.editDetails().cachedImage = u"earlier"_s;
             return packed(article(u"a"_s, {}, {node}), {{inlineB.text(), jpeg()}});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &given, const ReaderPilotCache &cache) {
             EXPECT_EQ(cache.edition, given.edition);
             EXPECT_TRUE(cache.previews.isEmpty());
@@ -405,25 +407,25 @@ const Case cases[] = {
             const auto asset = putImage(site, u"/images/b.png"_s, png(), u"image/png"_s);
             return packed(article(u"a"_s, {}, {imageNode(inlineB, asset)}), {{inlineB.text(), png()}});
         },
-        Outcome::cached,
+        PreviewOutcome::cached,
         [](const Scenario &, const ReaderPilotCache &cache) {
             EXPECT_EQ(cachedImages(cache.edition), Images {std::nullopt});
             EXPECT_TRUE(cache.previews.isEmpty());
         }},
 };
 
-void PrintTo(const Case &test, std::ostream *out)
+void PrintTo(const PreviewCase &test, std::ostream *out)
 {
     *out << test.name;
 }
 
-class FigurePreviewCacheCase : public ::testing::TestWithParam<Case>
+class FigurePreviewCacheCase : public ::testing::TestWithParam<PreviewCase>
 {
 };
 
 TEST_P(FigurePreviewCacheCase, GathersImagesAsTheEditionPins)
 {
-    const Case &test = GetParam();
+    const PreviewCase &test = GetParam();
     FakeWebsite site;
     FakeTransport transport(site);
     const ReaderCatalogClient client(transport.readFunction());
@@ -432,15 +434,15 @@ TEST_P(FigurePreviewCacheCase, GathersImagesAsTheEditionPins)
 
     const auto result = finish(client.cache(given.edition, given.item, given.release, given.package));
 
-    const Outcome outcome = outcomeOf(result);
+    const PreviewOutcome outcome = outcomeOf(result);
     EXPECT_EQ(outcome, test.expected) << "expected " << name(test.expected) << ", came " << result.describe();
     EXPECT_EQ(site.requestedTargets(), given.requests);
     if (test.check && result.value)
         test.check(given, *result.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(FigurePreviewCache, FigurePreviewCacheCase, ::testing::ValuesIn(cases),
-    [](const ::testing::TestParamInfo<Case> &info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FigurePreviewCache, FigurePreviewCacheCase, ::testing::ValuesIn(previewCases),
+    [](const ::testing::TestParamInfo<PreviewCase> &info) { return caseName(info.param.name); });
 
 TEST(FigurePreviewCache, EveryImageTheEditionNamesIsReadableFromThePreviews)
 {

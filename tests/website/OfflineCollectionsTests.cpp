@@ -179,45 +179,45 @@ Plan standardPlan(FakeWebsite &site)
     return plan;
 }
 
-enum class Outcome { loaded, format, corrupt, decodingFailed, otherError, noEnd };
+enum class CollectionOutcome { loaded, format, corrupt, decodingFailed, otherError, noEnd };
 
-const char *name(Outcome outcome)
+const char *outcomeName(CollectionOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::loaded:
+    case CollectionOutcome::loaded:
         return "cache values";
-    case Outcome::format:
+    case CollectionOutcome::format:
         return "LibraryError::format";
-    case Outcome::corrupt:
+    case CollectionOutcome::corrupt:
         return "LibraryError::corrupt";
-    case Outcome::decodingFailed:
+    case CollectionOutcome::decodingFailed:
         return "json::JsonError";
-    case Outcome::otherError:
+    case CollectionOutcome::otherError:
         return "another error";
-    case Outcome::noEnd:
+    case CollectionOutcome::noEnd:
         return "no end";
     }
     return "?";
 }
 
-Outcome outcomeOf(const TaskOutcome<QList<ReaderPilotCache>> &result)
+CollectionOutcome outcomeOf(const TaskOutcome<QList<ReaderPilotCache>> &result)
 {
     if (!result.finished)
-        return Outcome::noEnd;
+        return CollectionOutcome::noEnd;
     if (result.value)
-        return Outcome::loaded;
+        return CollectionOutcome::loaded;
     if (const auto kind = result.libraryError()) {
         if (*kind == LibraryError::Kind::format)
-            return Outcome::format;
+            return CollectionOutcome::format;
         if (*kind == LibraryError::Kind::corrupt)
-            return Outcome::corrupt;
+            return CollectionOutcome::corrupt;
     }
     try {
         std::rethrow_exception(result.error);
     } catch (const json::JsonError &) {
-        return Outcome::decodingFailed;
+        return CollectionOutcome::decodingFailed;
     } catch (...) {
-        return Outcome::otherError;
+        return CollectionOutcome::otherError;
     }
 }
 
@@ -234,11 +234,11 @@ qsizetype countContaining(const QList<QByteArray> &targets, QByteArrayView part)
     return std::count_if(targets.cbegin(), targets.cend(), [part](const QByteArray &t) { return t.contains(part); });
 }
 
-struct Case
+struct CollectionCase
 {
     const char *name;
     std::function<void(Plan &)> change;
-    Outcome expected;
+    CollectionOutcome expected;
     QStringList ids = {}; // of the values returned, in order
     qsizetype packReads = -1; // how many pack files were requested; -1: not checked
 };
@@ -254,9 +254,9 @@ QJsonObject withKey(QJsonObject object, const QString &key, const QJsonValue &va
     return object;
 }
 
-const Case cases[] = {
+const CollectionCase collectionCases[] = {
     {"both collections load in index order and each in its articles order, not catalog order", [](Plan &) {},
-        Outcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
+        CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"a third collection with another id and packages of another kind are ignored",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &entries) {
@@ -265,66 +265,66 @@ const Case cases[] = {
                 index.insert(u"packages"_s, QJsonArray {other, entries.at(0), archive, entries.at(1)});
             };
         },
-        Outcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
+        CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"an index without updates-picks fails with format",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &entries) {
                 index.insert(u"packages"_s, QJsonArray {entries.at(0)});
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"an index that lists research-picks twice besides updates-picks fails with format",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &entries) {
                 index.insert(u"packages"_s, QJsonArray {entries.at(0), entries.at(0), entries.at(1)});
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"an index that lists research-picks twice and nothing else fails with format",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &entries) {
                 index.insert(u"packages"_s, QJsonArray {entries.at(0), entries.at(0)});
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"an index of schema version 2 fails with format",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &) { index.insert(u"schemaVersion"_s, 2); };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"an index of another language fails with format",
         [](Plan &plan) {
             plan.index = [](QJsonObject &index, const QList<QJsonObject> &) { index.insert(u"locale"_s, u"ja"_s); };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"a pack path with another language code fails with format before any download",
         [](Plan &plan) {
             plan.pack(researchPicks).entry = [](QJsonObject &entry) {
                 entry.insert(u"path"_s, entry.value(u"path"_s).toString().replace(u"/en/"_s, u"/ja/"_s));
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"a pack path with another revision fails with format before any download",
         [](Plan &plan) {
             plan.pack(researchPicks).entry = [](QJsonObject &entry) {
                 entry.insert(u"path"_s, ReaderFeed::packPath(Language::en, researchPicks, otherDigest()));
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"a pack path with an extra segment fails with format before any download",
         [](Plan &plan) {
             plan.pack(updatesPicks).entry = [](QJsonObject &entry) {
                 entry.insert(u"path"_s, entry.value(u"path"_s).toString().replace(u"/packs/"_s, u"/packs/more/"_s));
             };
         },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack path with a current-directory segment fails with format before any download",
         [](Plan &plan) {
             plan.pack(researchPicks).entry = [](QJsonObject &entry) {
                 entry.insert(u"path"_s, entry.value(u"path"_s).toString().replace(u"/packs/"_s, u"/./packs/"_s));
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"a pack revision in upper-case hex fails with format before any download",
         [](Plan &plan) {
             plan.pack(researchPicks).entry = [](QJsonObject &entry) {
@@ -333,86 +333,88 @@ const Case cases[] = {
                 entry.insert(u"path"_s, ReaderFeed::packPath(Language::en, researchPicks, revision));
             };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"a pack announced over 32 MiB fails with format before any download",
         [](Plan &plan) {
             plan.pack(researchPicks).entry = [](QJsonObject &entry) { entry.insert(u"bytes"_s, 0x2000001); };
         },
-        Outcome::format, {}, 0},
+        CollectionOutcome::format, {}, 0},
     {"pack bytes one byte longer than announced fail with corrupt",
         [](Plan &plan) {
             plan.pack(researchPicks).entry
                 = [](QJsonObject &entry) { entry.insert(u"bytes"_s, entry.value(u"bytes"_s).toInteger() - 1); };
         },
-        Outcome::corrupt, {}, 1},
+        CollectionOutcome::corrupt, {}, 1},
     {"pack bytes with a changed byte fail with corrupt",
         [](Plan &plan) {
             plan.pack(researchPicks).fault
                 = [](FakeWebsite &site, const QByteArray &target) { site.flipByte(target, 40); };
         },
-        Outcome::corrupt, {}, 1},
+        CollectionOutcome::corrupt, {}, 1},
     {"a pack that is not a pack record fails with the decoder's error",
         [](Plan &plan) { plan.pack(researchPicks).rewrite = [](QByteArray &bytes) { bytes = "[]"; }; },
-        Outcome::decodingFailed, {}, 1},
+        CollectionOutcome::decodingFailed, {}, 1},
     {"a pack of schema version 2 fails with format",
         [](Plan &plan) {
             plan.pack(researchPicks).record = {{u"schemaVersion"_s, 2}};
         },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack whose id differs from its index entry fails with format",
         [](Plan &plan) {
             plan.pack(researchPicks).record = {{u"id"_s, updatesPicks}};
         },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack whose kind differs from its index entry fails with format",
         [](Plan &plan) {
             plan.pack(researchPicks).record = {{u"kind"_s, u"archive"_s}};
         },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack of another language fails with format",
         [](Plan &plan) {
             plan.pack(researchPicks).record = {{u"locale"_s, u"ja"_s}};
         },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack with another number of articles than its index entry fails with format",
         [](Plan &plan) { plan.pack(researchPicks).entry = [](QJsonObject &entry) { entry.insert(u"count"_s, 3); }; },
-        Outcome::format, {}, 1},
+        CollectionOutcome::format, {}, 1},
     {"a pack that holds one article twice fails with format",
-        [](Plan &plan) { plan.pack(researchPicks).articles.append(plan.copy(u"alpha"_s)); }, Outcome::format, {}, 1},
+        [](Plan &plan) { plan.pack(researchPicks).articles.append(plan.copy(u"alpha"_s)); }, CollectionOutcome::format,
+        {}, 1},
     {"the same article in both packs fails with format when the second pack reaches it, and nothing is returned",
-        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"beta"_s)); }, Outcome::format, {}, 2},
+        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"beta"_s)); }, CollectionOutcome::format,
+        {}, 2},
     {"an article that is not in the catalog fails with format",
         [](Plan &plan) {
             plan.pack(updatesPicks).articles.append(withKey(plan.copy(u"gamma"_s), u"id"_s, u"blog:missing"_s));
         },
-        Outcome::format, {}, 2},
+        CollectionOutcome::format, {}, 2},
     {"an article whose catalog item has no version is skipped, in either pack",
         [](Plan &plan) {
             plan.unversioned.insert(u"blog:delta"_s);
             plan.pack(researchPicks).articles.append(plan.copy(u"delta"_s));
             plan.pack(updatesPicks).articles.prepend(plan.copy(u"delta"_s));
         },
-        Outcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
+        CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"a pack copy with an extra key the edition lacks is accepted",
         [](Plan &plan) {
             QJsonArray &articles = plan.pack(researchPicks).articles;
             articles[1] = withKey(articles[1].toObject(), u"summary"_s, u"not in the body"_s);
         },
-        Outcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
+        CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"a pack copy with a different text fails with corrupt",
         [](Plan &plan) {
             ReaderPilotEdition changed = plan.edition(u"beta"_s);
             changed.blocks[0].text = u"another text"_s;
             plan.pack(researchPicks).articles[1] = changed.toJson();
         },
-        Outcome::corrupt, {}, 1},
+        CollectionOutcome::corrupt, {}, 1},
     {"a pack copy missing a key of the edition fails with corrupt",
         [](Plan &plan) {
             QJsonObject copy = plan.copy(u"gamma"_s);
             copy.remove(u"richText"_s);
             plan.pack(updatesPicks).articles[0] = copy;
         },
-        Outcome::corrupt, {}, 2},
+        CollectionOutcome::corrupt, {}, 2},
     {"a pack copy that writes a number as 10.0 where the edition writes 10 is accepted",
         [](Plan &plan) {
             plan.pack(researchPicks).rewrite = [](QByteArray &bytes) {
@@ -421,26 +423,27 @@ const Case cases[] = {
                 bytes.replace("\"blockId\":10,", "\"blockId\":10.0,");
             };
         },
-        Outcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
+        CollectionOutcome::loaded, {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
     {"a pack that lacks an article's figure preview fails with corrupt, discarding the other pack's values",
-        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"delta"_s)); }, Outcome::corrupt, {}, 2},
+        [](Plan &plan) { plan.pack(updatesPicks).articles.append(plan.copy(u"delta"_s)); }, CollectionOutcome::corrupt,
+        {}, 2},
     {"a pack that lacks an inline image still loads, the image left out",
-        [](Plan &plan) { plan.pack(updatesPicks).images.clear(); }, Outcome::loaded,
+        [](Plan &plan) { plan.pack(updatesPicks).images.clear(); }, CollectionOutcome::loaded,
         {u"blog:alpha"_s, u"blog:beta"_s, u"blog:gamma"_s}, 2},
 };
 
-void PrintTo(const Case &test, std::ostream *out)
+void PrintTo(const CollectionCase &test, std::ostream *out)
 {
     *out << test.name;
 }
 
-class OfflineCollectionsCase : public ::testing::TestWithParam<Case>
+class OfflineCollectionsCase : public ::testing::TestWithParam<CollectionCase>
 {
 };
 
 TEST_P(OfflineCollectionsCase, LoadsAllOrNothing)
 {
-    const Case &test = GetParam();
+    const CollectionCase &test = GetParam();
     FakeWebsite site;
     FakeTransport transport(site);
     const ReaderCatalogClient client(transport.readFunction());
@@ -451,8 +454,8 @@ TEST_P(OfflineCollectionsCase, LoadsAllOrNothing)
 
     const auto result = finish(client.offlineCollections(Language::en, published));
 
-    const Outcome outcome = outcomeOf(result);
-    EXPECT_EQ(outcome, test.expected) << "expected " << name(test.expected) << ", came " << result.describe();
+    const CollectionOutcome outcome = outcomeOf(result);
+    EXPECT_EQ(outcome, test.expected) << "expected " << outcomeName(test.expected) << ", came " << result.describe();
     if (result.value) {
         EXPECT_EQ(idsOf(*result.value), test.ids);
     }
@@ -464,8 +467,8 @@ TEST_P(OfflineCollectionsCase, LoadsAllOrNothing)
     EXPECT_EQ(countContaining(requests, "/media/") + countContaining(requests, "/images/"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OfflineCollections, OfflineCollectionsCase, ::testing::ValuesIn(cases),
-    [](const ::testing::TestParamInfo<Case> &info) { return caseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OfflineCollections, OfflineCollectionsCase, ::testing::ValuesIn(collectionCases),
+    [](const ::testing::TestParamInfo<CollectionCase> &info) { return caseName(info.param.name); });
 
 TEST(OfflineCollections, RequestsEachFileOnceInOrderAndBuildsCacheValuesFromThePacks)
 {
@@ -504,7 +507,7 @@ TEST(OfflineCollections, RequestsEachFileOnceInOrderAndBuildsCacheValuesFromTheP
     EXPECT_EQ(figure.cachedPreview, figure.preview.sha256);
     EXPECT_EQ(figure.offlinePreview, figure.cachedPreview);
     const auto &alphaImage = alpha.edition.richText->nodes.at(0);
-    EXPECT_EQ(alphaImage.cachedImage, alphaImage.asset->sha256);
+    EXPECT_EQ(alphaImage.details().cachedImage, alphaImage.details().asset->sha256);
     EXPECT_EQ(alpha.previews.size(), 2);
     for (auto it = alpha.previews.constBegin(); it != alpha.previews.constEnd(); ++it)
         EXPECT_EQ(ReaderBytes::digest(it.value()), it.key());
@@ -517,20 +520,20 @@ TEST(OfflineCollections, CatalogAndIndexErrorsPassThroughBeforeAnyPackIsRead)
     {
         const char *name;
         std::function<void(FakeWebsite &, WebsiteRelease &)> breakIt;
-        Outcome expected;
+        CollectionOutcome expected;
     };
     const Failure failures[] = {
         {"release without a pin for the offline index",
             [](FakeWebsite &, WebsiteRelease &release) {
                 release.verificationFiles->remove(u"reader/v1/en/offline.json"_s);
             },
-            Outcome::format},
+            CollectionOutcome::format},
         {"offline index with a changed byte",
             [](FakeWebsite &site, WebsiteRelease &) { site.flipByte("/reader/v1/en/offline.json", 5); },
-            Outcome::corrupt},
+            CollectionOutcome::corrupt},
         {"catalog with a changed byte",
             [](FakeWebsite &site, WebsiteRelease &) { site.flipByte("/reader/v1/en/catalog.json", 5); },
-            Outcome::corrupt},
+            CollectionOutcome::corrupt},
     };
     for (const Failure &failure : failures) {
         SCOPED_TRACE(failure.name);

@@ -147,7 +147,7 @@ TEST(PilotHTML, HeadingWithoutSectionClampsItsLevel)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.level ? std::to_string(*test.level) : std::string("absent"));
         Node heading = node(u"heading"_s, {textNode(u"Title"_s)});
-        heading.level = test.level;
+        heading.editDetails().level = test.level;
         heading.anchor = u"no-such-section"_s;
         const QString n = QString::number(test.expected);
         EXPECT_EQ(richHTMLOf({heading}), u"<h"_s + n + u">Title</h"_s + n + u'>');
@@ -160,7 +160,7 @@ TEST(PilotHTML, HeadingOfASectionTakesTheSectionsLevelAndID)
     edition.publication.sections = {section(u"first"_s, 4, 1), section(u"first"_s, 2, 1)};
     Node heading = node(u"heading"_s, {textNode(u"Text"_s)});
     heading.anchor = u"first"_s;
-    heading.level = 2;
+    heading.editDetails().level = 2;
     edition.richText->nodes = {heading};
     EXPECT_EQ(PilotHTML {edition}.richHTML(), u"<h4 id=\"first\">Text</h4>"_s);
 }
@@ -193,10 +193,10 @@ TEST(PilotHTML, TableCellSpansAreLimited)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.attributes.toStdString());
         Node cell = node(u"tableCell"_s, {textNode(u"x"_s)});
-        cell.rowSpan = test.rowSpan;
-        cell.colSpan = test.colSpan;
+        cell.editDetails().rowSpan = test.rowSpan;
+        cell.editDetails().colSpan = test.colSpan;
         EXPECT_EQ(richHTMLOf({cell}), u"<td"_s + test.attributes + u">x</td>"_s);
-        cell.header = true;
+        cell.editDetails().header = true;
         EXPECT_EQ(richHTMLOf({cell}), u"<th"_s + test.attributes + u">x</th>"_s);
     }
 }
@@ -211,17 +211,17 @@ TEST(PilotHTML, LinksMediaAndImagesFollowTheirAddress)
         QString expected;
     };
     Node mediaTitled = withURL(node(u"media"_s, {textNode(u"content"_s)}), u"https://video.example/v"_s);
-    mediaTitled.title = u"Title"_s;
-    mediaTitled.alt = u"Alt"_s;
+    mediaTitled.editDetails().title = u"Title"_s;
+    mediaTitled.editDetails().alt = u"Alt"_s;
     Node mediaAlt = withURL(node(u"media"_s, {textNode(u"content"_s)}), u"https://video.example/v"_s);
-    mediaAlt.alt = u"Alt"_s;
+    mediaAlt.editDetails().alt = u"Alt"_s;
     Node imageCached = withURL(node(u"image"_s, {textNode(u"content"_s)}), u"https://elsewhere.example/i.png"_s);
-    imageCached.cachedImage = digestB;
-    imageCached.alt = u"it's <alt>"_s;
+    imageCached.editDetails().cachedImage = digestB;
+    imageCached.editDetails().alt = u"it's <alt>"_s;
     Node imageBadCache = imageCached;
-    imageBadCache.cachedImage = digestB.toUpper();
+    imageBadCache.editDetails().cachedImage = digestB.toUpper();
     Node imageOfficial = withURL(node(u"image"_s), site + u"/media/i.png"_s);
-    imageOfficial.alt = u"official"_s;
+    imageOfficial.editDetails().alt = u"official"_s;
     const std::vector<Case> cases {
         {"web link", withURL(node(u"link"_s, {textNode(u"go"_s)}), u"https://example.org/a?b=1&c=2"_s),
             u"<a href=\"https://example.org/a?b=1&amp;c=2\">go</a>"_s},
@@ -253,19 +253,19 @@ TEST(PilotHTML, LinksMediaAndImagesFollowTheirAddress)
 TEST(PilotHTML, ListsAndContentlessNodes)
 {
     Node ordered = node(u"list"_s);
-    ordered.ordered = true;
-    ordered.items = QList<Node> {node(u"listItem"_s, {textNode(u"a"_s)})};
+    ordered.editDetails().ordered = true;
+    ordered.editDetails().items = QList<Node> {node(u"listItem"_s, {textNode(u"a"_s)})};
     EXPECT_EQ(richHTMLOf({ordered}), u"<ol><li>a</li></ol>"_s);
-    ordered.start = 0;
+    ordered.editDetails().start = 0;
     EXPECT_EQ(richHTMLOf({ordered}), u"<ol start=\"0\"><li>a</li></ol>"_s);
     Node unordered = ordered;
-    unordered.ordered = std::nullopt;
+    unordered.editDetails().ordered = std::nullopt;
     EXPECT_EQ(richHTMLOf({unordered}), u"<ul><li>a</li></ul>"_s);
 
     // Content is the first present of children, items, rows and cells.
     Node mixed = node(u"paragraph"_s);
-    mixed.items = QList<Node> {textNode(u"items"_s)};
-    mixed.cells = QList<Node> {textNode(u"cells"_s)};
+    mixed.editDetails().items = QList<Node> {textNode(u"items"_s)};
+    mixed.editDetails().cells = QList<Node> {textNode(u"cells"_s)};
     EXPECT_EQ(richHTMLOf({mixed}), u"<p>items</p>"_s);
     mixed.children = QList<Node> {};
     EXPECT_EQ(richHTMLOf({mixed}), u"<p></p>"_s);
@@ -331,7 +331,7 @@ TEST(PilotHTML, RichRenderingIsUsedOnlyWhenEveryFigureAndSectionIsThere)
     cases.push_back({"image found deep in children", deep, loomFigure});
 
     Node list = node(u"list"_s);
-    list.items = QList<Node> {imageNode(loom)};
+    list.editDetails().items = QList<Node> {imageNode(loom)};
     ReaderPilotEdition inItems = deep;
     inItems.richText->nodes = {figureNode({list})};
     cases.push_back({"image among list items is not searched", inItems, std::nullopt});

@@ -175,8 +175,9 @@ public:
         PilotRichText::Node image;
         image.type = u"image"_s;
         image.url = siteURL(inlineTarget);
-        image.alt = u"The window"_s;
-        image.asset = PilotRichText::ImageAsset {inlineImage.size(), ReaderBytes::digest(inlineImage), u"image/png"_s};
+        image.editDetails().alt = u"The window"_s;
+        image.editDetails().asset
+            = PilotRichText::ImageAsset {inlineImage.size(), ReaderBytes::digest(inlineImage), u"image/png"_s};
         edition.richText = PilotRichText {1, {paragraph, image}};
         return edition.toJson();
     }

@@ -19,9 +19,9 @@ namespace nvl {
 namespace {
 
 const QString digest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s;
-const QString otherDigest = u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_s;
+const QString otherFeedDigest = u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_s;
 
-Url siteURL(const QString &path)
+Url feedSiteURL(const QString &path)
 {
     return Url(website().text() + path);
 }
@@ -238,7 +238,7 @@ TEST(ReaderFeedRecords, CatalogDecodesItemsWithAndWithoutOptionalFields)
     const ReaderFeedSnapshot::Item &full = snapshot.items.at(0);
     EXPECT_EQ(full.id, u"blog:morning-notes"_s);
     EXPECT_EQ(full.readingLocale, Language::en);
-    EXPECT_EQ(full.url, siteURL(u"/en/blog/morning-notes/"_s));
+    EXPECT_EQ(full.url, feedSiteURL(u"/en/blog/morning-notes/"_s));
     EXPECT_EQ(full.version, u"2.1"_s);
     EXPECT_EQ(full.revision, digest);
     EXPECT_EQ(full.content,
@@ -335,7 +335,7 @@ TEST(ReaderFeedLocations, AreBuiltFromLanguageIdAndDigest)
     EXPECT_EQ(ReaderFeed::packPath(Language::id, u"updates-picks", digest),
         u"/reader/v1/id/packs/updates-picks-"_s + digest + u".json"_s);
     EXPECT_EQ(ReaderFeed::previewPath(digest), u"/reader/v1/media/"_s + digest + u".jpg"_s);
-    EXPECT_EQ(ReaderFeed::releaseFileURL(ReaderFeed::manifestPath()), siteURL(u"/reader/v1/manifest.json"_s));
+    EXPECT_EQ(ReaderFeed::releaseFileURL(ReaderFeed::manifestPath()), feedSiteURL(u"/reader/v1/manifest.json"_s));
 }
 
 TEST(ReaderFeedLocations, StayInsideTheFeedWithoutQueryOrFragment)
@@ -397,12 +397,12 @@ TEST(ReaderFeedLocations, ExactLocationRefusesOtherSpellingsOfTheSameFile)
         SCOPED_TRACE(spelling.toStdString());
         EXPECT_EQ(outcomeOf([&] { ReaderFeed::exactLocationURL(spelling, expected); }), "format");
     }
-    EXPECT_EQ(ReaderFeed::exactLocationURL(expected, expected), siteURL(expected));
+    EXPECT_EQ(ReaderFeed::exactLocationURL(expected, expected), feedSiteURL(expected));
 }
 
 TEST(ReaderFeedLocations, ReleaseFileURLRefusesParentSegmentsQueryAndFragment)
 {
-    EXPECT_EQ(ReaderFeed::releaseFileURL(u"reader/v1/en/offline.json"_s), siteURL(u"/reader/v1/en/offline.json"_s));
+    EXPECT_EQ(ReaderFeed::releaseFileURL(u"reader/v1/en/offline.json"_s), feedSiteURL(u"/reader/v1/en/offline.json"_s));
     for (const QString &path : {u"reader/v1/../../etc"_s, u"reader/v1/%2e%2e/x.json"_s, u"reader/v1/manifest.json?x"_s,
              u"reader/v1/manifest.json#x"_s}) {
         SCOPED_TRACE(path.toStdString());
@@ -415,7 +415,7 @@ TEST(ReaderFeedLocations, ReleaseFileURLRefusesParentSegmentsQueryAndFragment)
 TEST(ReaderFeedSnapshotItem, FindsOnlyTheFirstItemOfTheIdentityWhenItFits)
 {
     const ReaderIdentity identity {
-        u"blog:morning-notes"_s, u"/blog/morning-notes/"_s, Language::en, siteURL(u"/en/blog/morning-notes/"_s)};
+        u"blog:morning-notes"_s, u"/blog/morning-notes/"_s, Language::en, feedSiteURL(u"/en/blog/morning-notes/"_s)};
     const ReaderFeedSnapshot::Item item = ReaderFeedSnapshot::Item::fromJson(itemJson());
     const auto with = [&](const std::function<void(ReaderFeedSnapshot::Item &)> &change) {
         ReaderFeedSnapshot::Item changedItem = item;
@@ -438,7 +438,7 @@ TEST(ReaderFeedSnapshotItem, FindsOnlyTheFirstItemOfTheIdentityWhenItFits)
         {"reading language differs", Language::en, {with([](auto &i) { i.readingLocale = Language::zh; })},
             std::nullopt},
         {"address differs by a trailing slash", Language::en,
-            {with([&](auto &i) { i.url = siteURL(u"/en/blog/morning-notes"_s); })}, std::nullopt},
+            {with([&](auto &i) { i.url = feedSiteURL(u"/en/blog/morning-notes"_s); })}, std::nullopt},
         {"no version", Language::en, {with([](auto &i) { i.version.reset(); })}, std::nullopt},
         {"no revision", Language::en, {with([](auto &i) { i.revision.reset(); })}, std::nullopt},
         {"no content is not looked at", Language::en, {with([](auto &i) { i.content.reset(); })},
@@ -459,7 +459,7 @@ namespace {
 
 ReaderResource imageResource(const QString &path, const QString &mime, const QString &sha256)
 {
-    return {siteURL(path), mime, 2048, sha256, 1600, 900};
+    return {feedSiteURL(path), mime, 2048, sha256, 1600, 900};
 }
 
 PublishedFigure figure(const QString &id, qint64 blockId)
@@ -468,8 +468,8 @@ PublishedFigure figure(const QString &id, qint64 blockId)
     figure.id = id;
     figure.alt = u"A plan"_s;
     figure.blockId = blockId;
-    figure.viewerUrl = siteURL(u"/en/blog/morning-notes/figures/"_s + id + u'/');
-    figure.original = imageResource(u"/reader/v1/media/plan.svg"_s, u"image/svg+xml"_s, otherDigest);
+    figure.viewerUrl = feedSiteURL(u"/en/blog/morning-notes/figures/"_s + id + u'/');
+    figure.original = imageResource(u"/reader/v1/media/plan.svg"_s, u"image/svg+xml"_s, otherFeedDigest);
     figure.preview = imageResource(ReaderFeed::previewPath(digest), u"image/jpeg"_s, digest);
     return figure;
 }
@@ -478,7 +478,7 @@ ReaderPilotEdition blockEdition()
 {
     ReaderPilotEdition edition;
     edition.id = u"blog:morning-notes"_s;
-    edition.url = siteURL(u"/en/blog/morning-notes/"_s);
+    edition.url = feedSiteURL(u"/en/blog/morning-notes/"_s);
     edition.publication.version = u"2.1"_s;
     edition.blocks = {{1, u"heading"_s, u"Start"_s, {}}, {2, u"paragraph"_s, u"Text"_s, {}},
         {3, u"image"_s, u"A plan"_s, {}}, {4, u"heading"_s, u"Next"_s, {}}, {5, u"image"_s, u"A sketch"_s, {}}};
@@ -555,8 +555,8 @@ TEST(ReaderCatalogClientValidateBlocks, AppliesTheStructureRules)
         {"id with a lone surrogate", onFigure([](auto &f) { f.id = QString(QChar(0xD800)); }), false},
         {"viewer page elsewhere", onFigure([](auto &f) { f.viewerUrl = Url(u"https://example.org/f/"_s); }), false},
         {"original not SVG", onFigure([](auto &f) { f.original.mimeType = u"image/png"_s; }), false},
-        {"original with a query", onFigure([](auto &f) { f.original.url = siteURL(u"/reader/v1/media/a.svg?x"_s); }),
-            false},
+        {"original with a query",
+            onFigure([](auto &f) { f.original.url = feedSiteURL(u"/reader/v1/media/a.svg?x"_s); }), false},
         {"original without height", onFigure([](auto &f) { f.original.height.reset(); }), false},
         {"original 32,769 wide", onFigure([](auto &f) { f.original.width = 32769; }), false},
         {"original 32,768 wide", onFigure([](auto &f) { f.original.width = 32768; }), true},
@@ -567,16 +567,18 @@ TEST(ReaderCatalogClientValidateBlocks, AppliesTheStructureRules)
             false},
         {"preview size 0", onFigure([](auto &f) { f.preview.bytes = 0; }), false},
         {"preview path ending in .png",
-            onFigure([](auto &f) { f.preview.url = siteURL(u"/reader/v1/media/"_s + digest + u".png"_s); }), false},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1/media/"_s + digest + u".png"_s); }), false},
         {"preview named by another digest",
-            onFigure([](auto &f) { f.preview.url = siteURL(ReaderFeed::previewPath(otherDigest)); }), false},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(ReaderFeed::previewPath(otherFeedDigest)); }), false},
         {"preview outside the media folder",
-            onFigure([](auto &f) { f.preview.url = siteURL(u"/media/"_s + digest + u".jpg"_s); }), false},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/media/"_s + digest + u".jpg"_s); }), false},
         // An unreserved character percent-encoded names the same file: the request goes out with it decoded.
         {"preview with the file name's dot percent-encoded",
-            onFigure([](auto &f) { f.preview.url = siteURL(u"/reader/v1/media/"_s + digest + u"%2Ejpg"_s); }), true},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1/media/"_s + digest + u"%2Ejpg"_s); }),
+            true},
         {"preview with an encoded slash in its name",
-            onFigure([](auto &f) { f.preview.url = siteURL(u"/reader/v1%2Fmedia/"_s + digest + u".jpg"_s); }), false},
+            onFigure([](auto &f) { f.preview.url = feedSiteURL(u"/reader/v1%2Fmedia/"_s + digest + u".jpg"_s); }),
+            false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

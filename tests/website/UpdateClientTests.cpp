@@ -118,23 +118,23 @@ QByteArray packageBytes(qsizetype size)
     return bytes;
 }
 
-QStringList filesIn(const QString &folder)
+QStringList updateFilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 const QString releaseId = u"2026.09.26-1"_s;
-const QString otherDigest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s;
+const QString otherUpdateDigest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s;
 const QByteArray packageTarget = "/downloads/macos/Library-2026.09.26-1.sqlite";
 
 QJsonObject releaseJson()
 {
     return {{u"releaseId"_s, releaseId}, {u"builtAt"_s, u"2026-09-26T08:15:30Z"_s}, {u"target"_s, u"international"_s},
         {u"domain"_s, website().text()}, {u"source"_s, QJsonObject {{u"commit"_s, QString(40, u'a')}}},
-        {u"verificationFiles"_s, QJsonObject {{u"reader/v1/manifest.json"_s, otherDigest}}}};
+        {u"verificationFiles"_s, QJsonObject {{u"reader/v1/manifest.json"_s, otherUpdateDigest}}}};
 }
 
-QJsonObject payloadJson(const QString &path, qint64 bytes = 1000, const QString &sha256 = otherDigest)
+QJsonObject payloadJson(const QString &path, qint64 bytes = 1000, const QString &sha256 = otherUpdateDigest)
 {
     return {{u"url"_s, QString(website().text() + path)}, {u"sha256"_s, sha256}, {u"bytes"_s, bytes}};
 }
@@ -169,8 +169,8 @@ QJsonObject imageJson(const QString &version = u"2.0.0"_s)
 {
     return {{u"url"_s, QString(u"/downloads/apps/macos/Norvale-"_s + version + u".dmg"_s)}, {u"version"_s, version},
         {u"format"_s, u"DMG"_s}, {u"minimum"_s, u"macOS 14.0+"_s}, {u"channel"_s, u"stable"_s},
-        {u"architectures"_s, QJsonArray {u"x64"_s, u"arm64"_s}}, {u"bytes"_s, 123456789}, {u"sha256"_s, otherDigest},
-        {u"notes"_s, u"ignored"_s}};
+        {u"architectures"_s, QJsonArray {u"x64"_s, u"arm64"_s}}, {u"bytes"_s, 123456789},
+        {u"sha256"_s, otherUpdateDigest}, {u"notes"_s, u"ignored"_s}};
 }
 
 QByteArray catalogJson(const QJsonArray &images)
@@ -599,7 +599,7 @@ TEST_F(UpdateClientTest, DownloadPageFileQualifiesOnlyWhenEveryRuleHolds)
         {"version of two numbers", u"version", u"2.0"_s, false, sonoma, u"1.0.0", false},
         {"size of 0", u"bytes", 0, false, sonoma, u"1.0.0", false},
         {"size over 500 MiB", u"bytes", ApplicationRelease::maxDownloadBytes + 1, false, sonoma, u"1.0.0", false},
-        {"digest in capitals", u"sha256", otherDigest.toUpper(), false, sonoma, u"1.0.0", false},
+        {"digest in capitals", u"sha256", otherUpdateDigest.toUpper(), false, sonoma, u"1.0.0", false},
         {"the installed version", nullptr, {}, false, sonoma, u"2.0.0", false},
         {"an older version", nullptr, {}, false, sonoma, u"2.0.1", false},
         {"installed 2.0 comes before 2.0.0", nullptr, {}, false, sonoma, u"2.0", true},
@@ -631,7 +631,7 @@ TEST_F(UpdateClientTest, DownloadPageOfferIsTheFileAsARelease)
     EXPECT_EQ(release.minimumMacOS, u"14.0"_s);
     EXPECT_EQ(release.download.url.url(), QUrl(website().text() + u"/downloads/apps/macos/Norvale-2.0.0.dmg"_s));
     EXPECT_TRUE(isOfficialURL(release.download.url)) << release.download.url.text().toStdString();
-    EXPECT_EQ(release.download.sha256, otherDigest);
+    EXPECT_EQ(release.download.sha256, otherUpdateDigest);
     EXPECT_EQ(release.download.bytes, 123456789);
     EXPECT_EQ(release.notes, std::nullopt);
     EXPECT_EQ(release.id(), u"2.0.0:0"_s);
@@ -708,7 +708,7 @@ TEST_F(UpdateClientTest, DownloadLibraryReturnsTheVerifiedFile)
         QFile file(*settled.value);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << settled.value->toStdString();
         EXPECT_TRUE(file.readAll() == bytes) << "the returned file holds other bytes";
-        EXPECT_EQ(filesIn(downloads.path()), QStringList {QFileInfo(*settled.value).fileName()});
+        EXPECT_EQ(updateFilesIn(downloads.path()), QStringList {QFileInfo(*settled.value).fileName()});
         QFile::remove(*settled.value);
     }
 }
@@ -732,7 +732,8 @@ TEST_F(UpdateClientTest, DownloadLibraryRefusesAndDeletesAFileThatDiffers)
             [](FakeWebsite &s) { s.flipByte(packageTarget, UpdateClient::verificationBlockBytes + 7); }, noChange,
             integrity},
         {"last byte flipped", [size](FakeWebsite &s) { s.flipByte(packageTarget, size - 1); }, noChange, integrity},
-        {"another digest announced", noFault, [](LibraryOffer &o) { o.download.sha256 = otherDigest; }, integrity},
+        {"another digest announced", noFault, [](LibraryOffer &o) { o.download.sha256 = otherUpdateDigest; },
+            integrity},
         {"one byte more announced", noFault, [](LibraryOffer &o) { ++o.download.bytes; }, integrity},
         {"one byte less announced", noFault, [](LibraryOffer &o) { --o.download.bytes; }, integrity},
         {"not found", [](FakeWebsite &s) { s.remove(packageTarget); }, noChange, http(404)},
@@ -751,7 +752,7 @@ TEST_F(UpdateClientTest, DownloadLibraryRefusesAndDeletesAFileThatDiffers)
         const auto settled = settle(client.downloadLibrary(offer));
 
         EXPECT_EQ(settled.description, row.expected);
-        EXPECT_EQ(filesIn(downloads.path()), QStringList {}) << "a refused download leaves no file";
+        EXPECT_EQ(updateFilesIn(downloads.path()), QStringList {}) << "a refused download leaves no file";
     }
 }
 
@@ -783,7 +784,7 @@ TEST_F(UpdateClientTest, DownloadLibraryOfAnInvalidOfferFetchesNothing)
         EXPECT_EQ(settle(client.downloadLibrary(offer)).description, invalid);
         EXPECT_TRUE(site.requests().isEmpty()) << "requested " << site.requestedTargets().first().toStdString();
     }
-    EXPECT_EQ(filesIn(downloads.path()), QStringList {});
+    EXPECT_EQ(updateFilesIn(downloads.path()), QStringList {});
 }
 
 namespace {
@@ -851,7 +852,7 @@ TEST_F(UpdateClientTest, DownloadLibraryStoppedBeforeItsCheckIsCancelledAndDelet
 
     EXPECT_EQ(settled.description, cancelled);
     EXPECT_EQ(site.requestedTargets(), QList<QByteArray> {packageTarget}) << "the transfer itself is not stopped";
-    EXPECT_EQ(filesIn(downloads.path()), QStringList {});
+    EXPECT_EQ(updateFilesIn(downloads.path()), QStringList {});
 }
 
 namespace {
@@ -1009,7 +1010,7 @@ TEST(UpdateClientOverTls, ReadsTheUpdateFilesAndVerifiesTheLibraryPackage)
 
     site.flipByte(packageTarget, UpdateClient::verificationBlockBytes + 1);
     EXPECT_EQ(settle(client.downloadLibrary(*offer)).description, integrity);
-    EXPECT_EQ(filesIn(downloads.path()), QStringList {});
+    EXPECT_EQ(updateFilesIn(downloads.path()), QStringList {});
 
     site.remove("/downloads/macos/update.json");
     const auto none = settle(client.manifest());

@@ -27,7 +27,7 @@ namespace {
 using Report = DesktopDashboardMapReport;
 using Row = Report::Row;
 using Value = Report::Value;
-using Language = DesktopDashboardLanguage;
+using DashboardLanguage = DesktopDashboardLanguage;
 
 Row row(const QString &id, QList<Value> values, bool located = true, std::optional<QString> code = std::nullopt)
 {
@@ -85,7 +85,7 @@ protected:
     void SetUp() override { TextSizeSetting::setOverride(std::nullopt); }
 
     // The list in a window tall enough for every row of the small reports.
-    DashboardCountryList &show(Language language = Language::en, QSize size = {300, 900})
+    DashboardCountryList &show(DashboardLanguage language = DashboardLanguage::en, QSize size = {300, 900})
     {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
@@ -175,7 +175,7 @@ TEST_F(CountryList, SummaryCountsLocatedAndUnlocatedOnlyWithRows)
     changed();
     EXPECT_FALSE(list->summary()->isHidden());
     EXPECT_EQ(list->summary()->text(), u"Located 2  ·  Unlocated 1"_s);
-    EXPECT_EQ(DashboardCountryList::summaryText(map.report, Language::zh), u"已定位地区 2  ·  未定位分项 1"_s);
+    EXPECT_EQ(DashboardCountryList::summaryText(map.report, DashboardLanguage::zh), u"已定位地区 2  ·  未定位分项 1"_s);
 }
 
 TEST_F(CountryList, DetailCardOnlyForAChosenCountryAmongTheRows)
@@ -233,8 +233,8 @@ TEST_F(CountryList, TheCardsNoteSaysWhatThePlaceStandsFor)
         {row(u"FR"_s, {}, false), u"There is no single mappable location."_s, u"没有唯一可定位位置"_s},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(DashboardCountryList::placeNote(c.row, Language::en), c.en);
-        EXPECT_EQ(DashboardCountryList::placeNote(c.row, Language::zh), c.zh);
+        EXPECT_EQ(DashboardCountryList::placeNote(c.row, DashboardLanguage::en), c.en);
+        EXPECT_EQ(DashboardCountryList::placeNote(c.row, DashboardLanguage::zh), c.zh);
     }
     map.report = reportOf({cases[2].row});
     map.state.selectedCountry = u"FR"_s;
@@ -273,7 +273,7 @@ TEST_F(CountryList, ShowAllRegionsIsNeverCutAtTheListsWidth)
 {
     map.report = reportOf({row(u"FR"_s, {{u"asset"_s, u""_s, 5}})});
     map.state.selectedSite = u"asset"_s;
-    for (const Language language : Language::all()) {
+    for (const DashboardLanguage language : DashboardLanguage::all()) {
         // As wide as the map gives it beside the map.
         show(language, {300, 600});
         list->setFixedWidth(245);
@@ -326,18 +326,18 @@ TEST_F(CountryList, NamesFollowTheLanguage)
 {
     const struct
     {
-        Language language;
+        DashboardLanguage language;
         Row row;
         QString name;
         bool unlocated;
     } cases[] = {
-        {Language::zh, row(u"日本国"_s, {}, true, u"JP"_s), u"日本国"_s, false},
-        {Language::zh, row(u"(not set)"_s, {}, false), u"(not set)"_s, true},
-        {Language::en, row(u"日本"_s, {}, true, u"JP"_s), u"Japan"_s, false},
-        {Language::en, row(u"(not set)"_s, {}, false), u"Unknown"_s, true},
+        {DashboardLanguage::zh, row(u"日本国"_s, {}, true, u"JP"_s), u"日本国"_s, false},
+        {DashboardLanguage::zh, row(u"(not set)"_s, {}, false), u"(not set)"_s, true},
+        {DashboardLanguage::en, row(u"日本"_s, {}, true, u"JP"_s), u"Japan"_s, false},
+        {DashboardLanguage::en, row(u"(not set)"_s, {}, false), u"Unknown"_s, true},
         // A code ICU does not know, or none: the name as given, markup as text.
-        {Language::en, row(u"Atlantis"_s, {}, false, u"QQ"_s), u"Atlantis"_s, true},
-        {Language::en, row(u"<b>Nowhere</b>"_s, {}, false), u"<b>Nowhere</b>"_s, true},
+        {DashboardLanguage::en, row(u"Atlantis"_s, {}, false, u"QQ"_s), u"Atlantis"_s, true},
+        {DashboardLanguage::en, row(u"<b>Nowhere</b>"_s, {}, false), u"<b>Nowhere</b>"_s, true},
     };
     for (const auto &c : cases) {
         map.report = reportOf({c.row});
@@ -391,7 +391,7 @@ TEST_F(CountryList, TenThousandRowsMakeOnlyTheRowsInView)
     map.report = reportOf(rows);
     QScrollArea area;
     area.setWidgetResizable(true);
-    list = new DashboardCountryList(map.host(), Language::en);
+    list = new DashboardCountryList(map.host(), DashboardLanguage::en);
     area.setWidget(list);
     area.resize(320, 600);
     area.show();
@@ -427,7 +427,7 @@ TEST_F(CountryList, LongNamesWrapAndTheRowsBelowMoveDown)
     map.report.rows[0].country = u"The United Kingdom of Great Britain and Northern Ireland and its many islands"_s;
     map.report.rows.append(row(u"ไทย"_s, {}, false));
     map.report.rows[2].country = u"ราชอาณาจักรไทยและหมู่เกาะทั้งหลายที่อยู่ในทะเลอันดามัน"_s;
-    show(Language::en, {260, 900});
+    show(DashboardLanguage::en, {260, 900});
     auto rows = list->rows()->madeRows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_GT(rows[0]->height(), 51);
@@ -450,7 +450,8 @@ TEST(CountryListTexts, EveryTextHasItsFiveTranslations)
         {u"地区汇总，不是访客精确位置"_s, u"Region totals do not identify visitors' precise locations."_s},
         {u"没有唯一可定位位置"_s, u"There is no single mappable location."_s}, {u"其他地区"_s, u"Other regions"_s},
         {u"未知"_s, u"Unknown"_s}};
-    for (const auto language : {Language::ja, Language::ko, Language::th, Language::vi, Language::id}) {
+    for (const auto language : {DashboardLanguage::ja, DashboardLanguage::ko, DashboardLanguage::th,
+             DashboardLanguage::vi, DashboardLanguage::id}) {
         for (const auto &[zh, en] : texts) {
             const QString text = language.text(zh, u"\u0001"_s);
             EXPECT_FALSE(text.trimmed().isEmpty());
@@ -509,7 +510,7 @@ protected:
         };
     }
 
-    Map &show(Language language = Language::en, bool wide = true)
+    Map &show(DashboardLanguage language = DashboardLanguage::en, bool wide = true)
     {
         window = std::make_unique<QWidget>();
         window->setAutoFillBackground(true);
@@ -644,7 +645,7 @@ class CountryListScreens : public CountryListInTheMap, public ::testing::WithPar
 TEST_P(CountryListScreens, ReadOnTheCard)
 {
     const auto [code, wide] = GetParam();
-    show(*Language::fromRaw(code), wide);
+    show(*DashboardLanguage::fromRaw(code), wide);
     map->choose(map->report().rows.at(1));
     map->chooseSite(u"asset"_s);
     const QImage image = map->grab().toImage();

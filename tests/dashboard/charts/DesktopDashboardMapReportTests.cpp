@@ -39,7 +39,7 @@ const Geography &squares()
     return geography;
 }
 
-Report reportOf(const QList<Region> &regions, const QList<Site> &sites = {})
+Report mapReportOf(const QList<Region> &regions, const QList<Site> &sites = {})
 {
     static const QHash<QString, Geography::Region> byID = squares().index();
     return Report(regions, sites, squares(), byID);
@@ -171,16 +171,16 @@ TEST(DesktopDashboardMapReport, GivesWhatThePlainJoinGives)
         {sites[0], sites[0], sites[1], sites[2], sites[1]},
     };
     for (const QList<Site> &input : cases) {
-        const Report report = reportOf({}, input);
+        const Report report = mapReportOf({}, input);
         EXPECT_EQ(report, testing::plainMapReport({}, input, squares(), byID))
             << ids(report.rows).join(u' ').toStdString();
     }
-    EXPECT_EQ(reportOf(sites[1].regions), testing::plainMapReport(sites[1].regions, {}, squares(), byID));
+    EXPECT_EQ(mapReportOf(sites[1].regions), testing::plainMapReport(sites[1].regions, {}, squares(), byID));
 }
 
 TEST(DesktopDashboardMapReport, RepeatedTextsThatNeedTheDecompositionJoinOnce)
 {
-    const Report report = reportOf({}, mixedSites());
+    const Report report = mapReportOf({}, mixedSites());
     QHash<QString, Report::Row> rows;
     for (const Report::Row &row : report.rows)
         rows.insert(row.id, row);
@@ -231,7 +231,7 @@ TEST(DesktopDashboardMapReport, IdsWrittenLikeKeysJoinTheTextsOfThatKey)
 
 TEST(DesktopDashboardMapReport, EmptyInputsGiveAnEmptyReport)
 {
-    const Report report = reportOf({});
+    const Report report = mapReportOf({});
     EXPECT_TRUE(report.rows.isEmpty());
     EXPECT_TRUE(report.playable.isEmpty());
     EXPECT_EQ(report.maximum, 1);
@@ -240,7 +240,7 @@ TEST(DesktopDashboardMapReport, EmptyInputsGiveAnEmptyReport)
 
 TEST(DesktopDashboardMapReport, WithoutSitesTheRegionsAreOneNamelessSite)
 {
-    const Report report = reportOf({named(u"Japan"_s, 7)});
+    const Report report = mapReportOf({named(u"Japan"_s, 7)});
     ASSERT_EQ(report.rows.size(), 1);
     const Report::Row &row = report.rows[0];
     EXPECT_EQ(row.id, u"JP"_s);
@@ -251,12 +251,12 @@ TEST(DesktopDashboardMapReport, WithoutSitesTheRegionsAreOneNamelessSite)
     EXPECT_EQ(row.values, (QList<Report::Value> {{QString(), QString(), 7}}));
     EXPECT_EQ(report.maximum, 7);
     // With sites, the regions argument is ignored.
-    EXPECT_TRUE(reportOf({named(u"Japan"_s, 7)}, {Site {u"asset"_s, u"Asset"_s, {}, {}}}).rows.isEmpty());
+    EXPECT_TRUE(mapReportOf({named(u"Japan"_s, 7)}, {Site {u"asset"_s, u"Asset"_s, {}, {}}}).rows.isEmpty());
 }
 
 TEST(DesktopDashboardMapReport, JoinsNamesAliasesAndSites)
 {
-    const Report report = reportOf({},
+    const Report report = mapReportOf({},
         {
             Site {
                 u"asset"_s, u"Asset"_s, u"a.example"_s, {named(u"Japan"_s, 3), named(u"日本"_s, 4), named(u"JP"_s, 1)}},
@@ -271,7 +271,7 @@ TEST(DesktopDashboardMapReport, JoinsNamesAliasesAndSites)
 
 TEST(DesktopDashboardMapReport, SitesOfOneIdShareTheirValues)
 {
-    const Report report = reportOf({},
+    const Report report = mapReportOf({},
         {
             Site {u"asset"_s, u"Asset"_s, {}, {named(u"Japan"_s, 3)}},
             Site {u"union"_s, u"Union"_s, {}, {named(u"Japan"_s, 1)}},
@@ -284,8 +284,9 @@ TEST(DesktopDashboardMapReport, SitesOfOneIdShareTheirValues)
 
 TEST(DesktopDashboardMapReport, CodeIsLookedUpBeforeName)
 {
-    const Report report = reportOf({Region {u"Somewhere"_s, u"SG"_s, 2}, Region {u"Singapore"_s, u"Nowhere Land"_s, 3},
-        Region {u"Nowhere Land"_s, u"!!"_s, 1}, Region {u"……"_s, u"--"_s, 9}});
+    const Report report
+        = mapReportOf({Region {u"Somewhere"_s, u"SG"_s, 2}, Region {u"Singapore"_s, u"Nowhere Land"_s, 3},
+            Region {u"Nowhere Land"_s, u"!!"_s, 1}, Region {u"……"_s, u"--"_s, 9}});
     // An alias of the code, else of the name; else the code's key; an input whose keys are
     // both empty is dropped.
     EXPECT_EQ(ids(report.rows), (QStringList {u"SG"_s, u"nowhereland"_s}));
@@ -299,7 +300,7 @@ TEST(DesktopDashboardMapReport, CodeIsLookedUpBeforeName)
 TEST(DesktopDashboardMapReport, MissingValuesAndOverflowsAreAbsentAndSortLast)
 {
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
-    const Report report = reportOf({},
+    const Report report = mapReportOf({},
         {
             Site {u"asset"_s, u"Asset"_s, {},
                 {named(u"Austria"_s, -5), named(u"Japan"_s, 10), named(u"Zambia"_s, largest), named(u"Zambia"_s, 1),
@@ -319,7 +320,7 @@ TEST(DesktopDashboardMapReport, MissingValuesAndOverflowsAreAbsentAndSortLast)
 TEST(DesktopDashboardMapReport, TotalsThatOverflowAcrossSitesAreMissing)
 {
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
-    const Report report = reportOf({},
+    const Report report = mapReportOf({},
         {
             Site {u"asset"_s, u"Asset"_s, {}, {named(u"Japan"_s, largest), named(u"Austria"_s, 1)}},
             Site {u"union"_s, u"Union"_s, {}, {named(u"Japan"_s, 1)}},
@@ -343,7 +344,7 @@ TEST(DesktopDashboardMapReport, EqualTotalsGoByNameThenId)
 {
     for (const QLocale &locale : {QLocale(QLocale::English), QLocale::c()}) {
         const LocaleScope scope(locale);
-        const Report report = reportOf({named(u"Zambia"_s, 40), named(u"Austria"_s, 40), named(u"Region 10"_s, 2),
+        const Report report = mapReportOf({named(u"Zambia"_s, 40), named(u"Austria"_s, 40), named(u"Region 10"_s, 2),
             named(u"region 2"_s, 2), Region {u"Same"_s, u"b-id"_s, 1}, Region {u"Same"_s, u"a-id"_s, 1}});
         EXPECT_EQ(ids(report.rows), (QStringList {u"AT"_s, u"ZM"_s, u"region2"_s, u"region10"_s, u"aid"_s, u"bid"_s}))
             << locale.name().toStdString();
@@ -357,7 +358,7 @@ TEST(DesktopDashboardMapReport, ManyEqualTotalsSortByNameThenId)
     for (int index = 120; index >= 1; --index)
         regions.append(named(u"Place %1"_s.arg(index), 5));
     regions.append(Region {u"Place 7"_s, u"zz"_s, 5});
-    const Report report = reportOf(regions);
+    const Report report = mapReportOf(regions);
     ASSERT_EQ(report.rows.size(), 121);
     EXPECT_EQ(report.rows[0].id, u"place1"_s);
     EXPECT_EQ(report.rows[6].id, u"place7"_s);
@@ -367,7 +368,7 @@ TEST(DesktopDashboardMapReport, ManyEqualTotalsSortByNameThenId)
 
 TEST(DesktopDashboardMapReport, PointsOfAnyLengthLocateARow)
 {
-    const Report report = reportOf({named(u"Macao"_s, 4), named(u"Antarctica"_s, 9)});
+    const Report report = mapReportOf({named(u"Macao"_s, 4), named(u"Antarctica"_s, 9)});
     EXPECT_EQ(ids(report.rows), (QStringList {u"AQ"_s, u"MO"_s}));
     EXPECT_EQ(report.unlocated, 1);
     EXPECT_EQ(ids(report.playable), (QStringList {u"MO"_s}));
@@ -376,7 +377,8 @@ TEST(DesktopDashboardMapReport, PointsOfAnyLengthLocateARow)
 
 TEST(DesktopDashboardMapReport, AllZeroOrMissingIsNotPlayable)
 {
-    const Report report = reportOf({named(u"Japan"_s, 0), named(u"Austria"_s, std::nullopt), named(u"Zambia"_s, -1)});
+    const Report report
+        = mapReportOf({named(u"Japan"_s, 0), named(u"Austria"_s, std::nullopt), named(u"Zambia"_s, -1)});
     EXPECT_EQ(report.rows.size(), 3);
     EXPECT_TRUE(report.playable.isEmpty());
     EXPECT_EQ(report.maximum, 1);
@@ -388,7 +390,7 @@ TEST(DesktopDashboardMapReport, ManyUnknownNamesOfAnyScript)
     QList<Region> regions {named(QString(), 1), named(u"にほん"_s, 1), named(u"(not set)"_s, 3), named(u"にほん"_s, 2)};
     for (int index = 0; index < 10000; ++index)
         regions.append(named(u"Unknown place %1 ü"_s.arg(index), index % 7));
-    const Report report = reportOf(regions);
+    const Report report = mapReportOf(regions);
     EXPECT_EQ(report.rows.size(), 10001);
     EXPECT_EQ(report.unlocated, 10001);
     EXPECT_TRUE(report.playable.isEmpty());

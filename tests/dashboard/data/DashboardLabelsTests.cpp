@@ -1,6 +1,6 @@
-#include "DashboardPrinting.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DashboardPrinting.h"
+#include "ReportFixtures.h"
 #include "dashboard/data/DashboardMetrics.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 
@@ -11,7 +11,6 @@ using Metrics = DesktopDashboardSnapshot::Metrics;
 namespace {
 
 constexpr qint64 bound = 9'007'199'254'740'991;
-constexpr std::nullopt_t absent = std::nullopt;
 
 } // namespace
 

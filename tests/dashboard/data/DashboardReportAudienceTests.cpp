@@ -17,8 +17,6 @@ using Terminals = QMap<QString, TerminalData>;
 
 namespace {
 
-constexpr std::nullopt_t absent = std::nullopt;
-
 QList<Terminal> terminalsOf(const QList<Site> &sites)
 {
     return report(snapshotOf(sites)).terminals;

@@ -20,16 +20,14 @@ using Month = DesktopDashboardReport::Month;
 
 namespace {
 
-constexpr std::nullopt_t absent = std::nullopt;
-
-snapshots::SiteHosts hosts()
+snapshots::SiteHosts documentHosts()
 {
     return {assetWebsiteHost(), unionWebsiteHost(), websiteHost()};
 }
 
 const Snapshot &validMin()
 {
-    static const Snapshot snapshot = Snapshot::decode(snapshots::validMin(hosts()));
+    static const Snapshot snapshot = Snapshot::decode(snapshots::validMin(documentHosts()));
     return snapshot;
 }
 
@@ -122,8 +120,8 @@ TEST(DashboardReportValidMin, ReportsOneWebsite)
 
 TEST(DashboardReportDocuments, ReportsTheGeneratedDocumentsWhole)
 {
-    for (const auto &[name, bytes] :
-        {std::pair {"typical", snapshots::typical(hosts())}, std::pair {"worst", snapshots::worst(hosts())}}) {
+    for (const auto &[name, bytes] : {std::pair {"typical", snapshots::typical(documentHosts())},
+             std::pair {"worst", snapshots::worst(documentHosts())}}) {
         const Snapshot snapshot = Snapshot::decode(bytes);
         const DesktopDashboardReport all = report(snapshot);
         EXPECT_EQ(all.sites.size(), 3) << name;

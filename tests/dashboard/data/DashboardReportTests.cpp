@@ -13,8 +13,6 @@ using TrendPoint = DesktopDashboardReport::TrendPoint;
 
 namespace {
 
-constexpr std::nullopt_t absent = std::nullopt;
-
 QStringList siteIDsOf(const DesktopDashboardReport &report)
 {
     QStringList ids;

@@ -1,6 +1,6 @@
-#include "DashboardPrinting.h"
 #include "dashboard/data/DashboardTables.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
+#include "support/QtPrinting.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "DashboardPrinting.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DashboardPrinting.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "library/PairText.h"
 #include "platform/Bundle.h"
+#include "support/QtPrinting.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -17,7 +17,7 @@ namespace {
 
 using L = DesktopDashboardLanguage;
 
-const L others[] = {L::ja, L::ko, L::th, L::vi, L::id};
+const L otherLanguages[] = {L::ja, L::ko, L::th, L::vi, L::id};
 
 TEST(DesktopDashboardLanguage, ExactlyTheSevenCodes)
 {
@@ -130,7 +130,7 @@ TEST_F(DashboardTextTest, AMalformedOrMissingFileGivesEnglishForEveryLabel)
     for (const QByteArray &bytes : files) {
         SCOPED_TRACE(bytes.toStdString());
         const PairTable table = tableOf(bytes);
-        for (L language : others) {
+        for (L language : otherLanguages) {
             EXPECT_EQ(language.text(u"运营总览"_s, u"Overview"_s, table), u"Overview"_s);
             EXPECT_EQ(language.text(u"关于我"_s, u"About me"_s, table), u"About me"_s);
         }
@@ -149,7 +149,7 @@ TEST(DashboardTranslations, TheBundledFileNamesEverySectionInTheFiveLanguages)
         u"关于"_s, u"专业服务"_s, u"解决方案"_s, u"资源导航"_s, u"移动阅读"_s, u"应用"_s, u"音乐"_s,
         u"未公开路径汇总"_s, u"治理"_s, u"研究"_s, u"联系"_s, u"产品"_s, u"比特币"_s, u"黄金"_s, u"资本"_s, u"融资"_s,
         u"披露"_s, u"投后披露"_s, u"关于我"_s};
-    for (L language : others) {
+    for (L language : otherLanguages) {
         SCOPED_TRACE(language.code().toStdString());
         for (const QString &title : titles) {
             const QString shown = language.text(title, u"(untranslated)"_s);

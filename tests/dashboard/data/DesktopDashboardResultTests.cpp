@@ -23,21 +23,21 @@ namespace {
 using Node = DesktopDashboardNode;
 using Result = DesktopDashboardResult;
 
-snapshots::SiteHosts hosts()
+snapshots::SiteHosts resultHosts()
 {
     return {assetWebsiteHost(), unionWebsiteHost(), websiteHost()};
 }
 
 const QByteArray &validBytes()
 {
-    static const QByteArray bytes = snapshots::validMin(hosts());
+    static const QByteArray bytes = snapshots::validMin(resultHosts());
     return bytes;
 }
 
 // Valid too, and told apart from validBytes() by its snapshot.
 const QByteArray &otherValidBytes()
 {
-    static const QByteArray bytes = snapshots::typical(hosts());
+    static const QByteArray bytes = snapshots::typical(resultHosts());
     return bytes;
 }
 

@@ -4,15 +4,18 @@
 // report's rows. The records are built directly, without decode(), as the report must
 // also take records that never passed validation.
 
-#include "DashboardPrinting.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
+#include "support/QtPrinting.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 #include <ostream>
 #include <string>
+
+// A value the snapshot leaves out, in the tables of cases.
+inline constexpr std::nullopt_t absent = std::nullopt;
 
 namespace nvl {
 

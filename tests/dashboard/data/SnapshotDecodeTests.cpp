@@ -1,10 +1,10 @@
-#include "DashboardPrinting.h"
 #include "dashboard/SnapshotDocuments.h"
 #include "dashboard/data/DashboardTables.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 #include "dashboard/data/SnapshotValidation.h"
 #include "library/Site.h"
 #include "platform/Json.h"
+#include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -19,7 +19,7 @@ using Snapshot = DesktopDashboardSnapshot;
 
 namespace {
 
-snapshots::SiteHosts hosts()
+snapshots::SiteHosts decodeHosts()
 {
     return {assetWebsiteHost(), unionWebsiteHost(), websiteHost()};
 }
@@ -57,7 +57,7 @@ Outcome outcomeOf(const QByteArray &bytes, std::string *problem = nullptr)
 // valid-min changed by `edit`.
 QByteArray edited(const std::function<void(QJsonObject &)> &edit)
 {
-    QJsonObject document = snapshots::validMinObject(hosts());
+    QJsonObject document = snapshots::validMinObject(decodeHosts());
     edit(document);
     return snapshots::toDocument(document);
 }
@@ -78,9 +78,9 @@ TEST(SnapshotDecode, AcceptsTheGeneratedDocuments)
         const char *name;
         QByteArray bytes;
     } documents[] = {
-        {"valid-min", snapshots::validMin(hosts())},
-        {"typical", snapshots::typical(hosts())},
-        {"worst", snapshots::worst(hosts())},
+        {"valid-min", snapshots::validMin(decodeHosts())},
+        {"typical", snapshots::typical(decodeHosts())},
+        {"worst", snapshots::worst(decodeHosts())},
     };
     for (const auto &document : documents) {
         SCOPED_TRACE(document.name);
@@ -91,7 +91,7 @@ TEST(SnapshotDecode, AcceptsTheGeneratedDocuments)
 
 TEST(SnapshotDecode, GeneratedDocumentsHaveTheirSizes)
 {
-    const Snapshot typical = Snapshot::decode(snapshots::typical(hosts()));
+    const Snapshot typical = Snapshot::decode(snapshots::typical(decodeHosts()));
     ASSERT_EQ(typical.sites.size(), 3);
     for (const Snapshot::Site &site : typical.sites) {
         EXPECT_EQ(site.pages->size(), 500);
@@ -101,7 +101,7 @@ TEST(SnapshotDecode, GeneratedDocumentsHaveTheirSizes)
     EXPECT_EQ(typical.monthlyHistory->sites[0].months.size(), 63);
     EXPECT_EQ(utcCalendar().daysBetween(*day(typical.dateRange.start), *day(typical.dateRange.end)), 89);
 
-    const Snapshot worst = Snapshot::decode(snapshots::worst(hosts()));
+    const Snapshot worst = Snapshot::decode(snapshots::worst(decodeHosts()));
     for (const Snapshot::Site &site : worst.sites) {
         for (const auto *rows : {&site.sources, &site.countries, &site.devices, &site.languages, &site.events})
             EXPECT_EQ((*rows)->size(), 10'000);
@@ -116,13 +116,13 @@ TEST(SnapshotDecode, GeneratedDocumentsHaveTheirSizes)
     for (const Snapshot::History::Platform &platform : worst.monthlyHistory->sites)
         EXPECT_EQ(platform.months.size(), 1200);
     // The same seed gives the same document.
-    EXPECT_EQ(snapshots::typical(hosts()), snapshots::typical(hosts()));
-    EXPECT_NE(snapshots::typical(hosts(), 1), snapshots::typical(hosts(), 2));
+    EXPECT_EQ(snapshots::typical(decodeHosts()), snapshots::typical(decodeHosts()));
+    EXPECT_NE(snapshots::typical(decodeHosts(), 1), snapshots::typical(decodeHosts(), 2));
 }
 
 TEST(SnapshotDecode, ReadsValidMinAsWritten)
 {
-    const Snapshot snapshot = Snapshot::decode(snapshots::validMin(hosts()));
+    const Snapshot snapshot = Snapshot::decode(snapshots::validMin(decodeHosts()));
     EXPECT_EQ(snapshot.schemaVersion, 1);
     EXPECT_EQ(snapshot.dateRange, (Snapshot::Range {u"2026-02-01"_s, u"2026-02-28"_s}));
     EXPECT_EQ(snapshot.generatedAt, QDateTime(QDate(2026, 3, 1), QTime(0, 30, 0, 250), Qt::UTC));
@@ -168,7 +168,7 @@ TEST(SnapshotDecode, ReadsValidMinAsWritten)
 
 TEST(SnapshotDecode, EveryChangeFailsOnItsOwnRule)
 {
-    const QList<snapshots::Mutation> mutations = snapshots::mutations(hosts());
+    const QList<snapshots::Mutation> mutations = snapshots::mutations(decodeHosts());
     QSet<QString> rulesBroken;
     for (const snapshots::Mutation &mutation : mutations) {
         SCOPED_TRACE(mutation.name.toStdString());
@@ -270,7 +270,7 @@ TEST(SnapshotDecode, RefusesDocumentsOutsideTheLayout)
         {"site not an object", withLiteral(u"sites/1"_s, "[]"), "sites[1]: expected an object"},
         {"sites an object", withLiteral(u"sites"_s, "{}"), "sites: expected an array"},
         {"metrics an array", withLiteral(u"sites/2/metrics"_s, "[]"), "sites[2].metrics: expected an object"},
-        {"top level an array", "[" + snapshots::validMin(hosts()) + "]", "expected an object"},
+        {"top level an array", "[" + snapshots::validMin(decodeHosts()) + "]", "expected an object"},
         {"not JSON", "{\"schemaVersion\":1,", "invalid JSON"},
         {"empty", "", "invalid JSON"},
         {"not UTF-8", "{\"source\":\"ga4\xff\xfe\"}", "invalid JSON"},

@@ -1,6 +1,6 @@
-#include "KitPrinting.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
+#include "support/QtPrinting.h"
 
 #include <QAccessible>
 #include <QImage>

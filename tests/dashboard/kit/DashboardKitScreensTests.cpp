@@ -1,4 +1,3 @@
-#include "KitPrinting.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/ScenePhase.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
+#include "support/QtPrinting.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "KitPrinting.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/TextSize.h"
+#include "support/QtPrinting.h"
 
 #include <QAccessible>
 #include <QGraphicsDropShadowEffect>

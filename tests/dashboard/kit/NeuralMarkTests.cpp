@@ -1,9 +1,9 @@
-#include "KitPrinting.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "platform/ManualClock.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
+#include "support/QtPrinting.h"
 
 #include <QAccessible>
 #include <QImage>

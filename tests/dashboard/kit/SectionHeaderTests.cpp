@@ -1,7 +1,7 @@
-#include "KitPrinting.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
+#include "support/QtPrinting.h"
 
 #include <QAccessible>
 #include <QFontInfo>

@@ -461,12 +461,7 @@ TEST_F(AudiencePage, BarsScaleToTheLargestAndLabelsStayOnOneLine)
 
 // --- Screenshots ---------------------------------------------------------------------------------
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 // A report with the labels the analytics data uses.
 DesktopDashboardReport screenshotReport()

@@ -79,12 +79,7 @@ Report sampleReport()
     return report;
 }
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 class DashboardContentPageTest : public ::testing::Test
 {

@@ -31,12 +31,7 @@ using Month = DesktopDashboardReport::Month;
 using Metrics = DesktopDashboardSnapshot::Metrics;
 namespace theme = DesktopDashboardTheme;
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 // The report of the largest valid snapshot for all three websites: 1,200 months.
 const DesktopDashboardReport &worstReport()
@@ -46,7 +41,7 @@ const DesktopDashboardReport &worstReport()
     return built;
 }
 
-DesktopDashboardSnapshot::Site site(const QString &id, Metrics metrics)
+DesktopDashboardSnapshot::Site sheetSite(const QString &id, Metrics metrics)
 {
     DesktopDashboardSnapshot::Site made;
     made.id = id;
@@ -250,7 +245,7 @@ TEST_F(DetailSheet, EscapeClosesTheSheetAndResetsTheDetail)
 TEST_F(DetailSheet, MethodologyHasItsFourParagraphsAndNoFigures)
 {
     DesktopDashboardReport built;
-    built.sites = {site(u"asset"_s, fullMetrics())};
+    built.sites = {sheetSite(u"asset"_s, fullMetrics())};
     DashboardDetailSheet &shown = showSheet(DashboardDetail::methodology, built);
     const QStringList parts = stackParts(&shown);
     ASSERT_EQ(parts.size(), 5) << parts.join(u", "_s).toStdString();
@@ -367,7 +362,8 @@ DesktopDashboardReport threeSites()
 {
     DesktopDashboardReport built;
     Metrics unionMetrics {.views = 10, .sessions = 99'999, .engagedSessions = 5, .engagementRate = 0.1};
-    built.sites = {site(u"asset"_s, fullMetrics()), site(u"union"_s, unionMetrics), site(u"personal"_s, {})};
+    built.sites
+        = {sheetSite(u"asset"_s, fullMetrics()), sheetSite(u"union"_s, unionMetrics), sheetSite(u"personal"_s, {})};
     return built;
 }
 

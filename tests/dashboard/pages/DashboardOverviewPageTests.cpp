@@ -33,7 +33,7 @@ namespace theme = DesktopDashboardTheme;
 using Page = DashboardOverviewPage;
 using Month = DesktopDashboardReport::Month;
 
-DesktopDashboardSnapshot::Site site(const QString &id, std::optional<qint64> sessions)
+DesktopDashboardSnapshot::Site overviewSite(const QString &id, std::optional<qint64> sessions)
 {
     DesktopDashboardSnapshot::Site each;
     each.id = id;
@@ -47,7 +47,7 @@ DesktopDashboardReport sessionsReport(
 {
     DesktopDashboardReport report;
     for (const auto &[id, sessions] : sites)
-        report.sites << site(id, sessions);
+        report.sites << overviewSite(id, sessions);
     report.metrics.sessions = total;
     return report;
 }
@@ -510,12 +510,7 @@ TEST(DashboardMonthRow, ThroughAndCoverageInTheLanguage)
 
 // --- The overview in the screen ----------------------------------------------------------------
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 class DashboardOverviewScreen : public ::testing::Test
 {

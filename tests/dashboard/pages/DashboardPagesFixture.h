@@ -30,6 +30,14 @@ inline const DesktopDashboardSnapshot &validMinSnapshot()
     return snapshot;
 }
 
+// The typical snapshot decoded, as the screenshots show it.
+inline const DesktopDashboardSnapshot &typicalSnapshot()
+{
+    static const DesktopDashboardSnapshot snapshot
+        = DesktopDashboardSnapshot::decode(snapshots::typical(snapshotHosts()));
+    return snapshot;
+}
+
 inline DesktopDashboardResult resultOf(DesktopDashboardSnapshot snapshot, bool cached = false, bool fallback = false,
     DesktopDashboardNode node = DesktopDashboardNode::hongKong)
 {

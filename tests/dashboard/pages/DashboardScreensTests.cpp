@@ -21,12 +21,7 @@ using testing::resultOf;
 using View = DesktopDashboardContentView;
 namespace theme = DesktopDashboardTheme;
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 QPalette lightPalette()
 {

@@ -37,12 +37,7 @@ Terminal terminal(const QString &id, const QString &status, std::optional<qint64
         .id = id, .status = status, .sessions = sessions, .views = views, .coverage = coverage, .expected = expected};
 }
 
-const DesktopDashboardSnapshot &typicalSnapshot()
-{
-    static const DesktopDashboardSnapshot snapshot
-        = DesktopDashboardSnapshot::decode(snapshots::typical(testing::snapshotHosts()));
-    return snapshot;
-}
+using testing::typicalSnapshot;
 
 // Five ready terminals, as the report always carries five.
 DesktopDashboardReport fiveReady()

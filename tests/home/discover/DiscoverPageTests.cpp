@@ -39,7 +39,7 @@ Entry entryOn(Shelf shelf, const QString &path, const QString &date)
     return entry;
 }
 
-QStringList pathsOf(const QList<Entry> &entries)
+QStringList entryPaths(const QList<Entry> &entries)
 {
     QStringList paths;
     for (const Entry &entry : entries)
@@ -78,7 +78,7 @@ TEST(DiscoverLatest, OrdersNewestFirstKeepingJournalBeforeBlogAndEmptyDatesLast)
     };
     for (const LatestCase &test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(pathsOf(latestEntries(test.journal, test.blog)), test.expected);
+        EXPECT_EQ(entryPaths(latestEntries(test.journal, test.blog)), test.expected);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(DiscoverPageTest, FeaturesTheNewestLatestEntryAndListsTheRest)
     QStringList rows;
     for (const LandingArticleRow *row : view->sectionPage()->findChildren<LandingArticleRow *>())
         rows.append(row->entry().key.path);
-    EXPECT_EQ(rows, pathsOf(expected.mid(1)));
+    EXPECT_EQ(rows, entryPaths(expected.mid(1)));
 }
 
 TEST_F(DiscoverPageTest, ActionsReachTheirDestinations)

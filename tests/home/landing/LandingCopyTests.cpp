@@ -1,6 +1,6 @@
 #include "home/landing/LandingCopy.h"
 #include "home/landing/LandingPalette.h"
-#include "platform/QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "home/landing/LandingEmblem.h"
 #include "platform/ManualClock.h"
-#include "platform/QtPrinting.h"
 #include "platform/ui/ReduceMotion.h"
 #include "support/GuiScreenshots.h"
+#include "support/QtPrinting.h"
 
 #include <QImage>
 #include <QPainter>

@@ -29,17 +29,18 @@ using namespace Qt::StringLiterals;
 namespace nvl {
 namespace {
 
-QJsonObject link(const QString &id, const QString &title, const QString &url, const QString &summary = u"About it"_s)
+QJsonObject linkRecord(
+    const QString &id, const QString &title, const QString &url, const QString &summary = u"About it"_s)
 {
     return {{u"id"_s, id}, {u"title"_s, title}, {u"summary"_s, summary}, {u"url"_s, url}};
 }
 
-QJsonObject group(const QString &id, const QString &title, const QJsonArray &links)
+QJsonObject groupRecord(const QString &id, const QString &title, const QJsonArray &links)
 {
     return {{u"id"_s, id}, {u"title"_s, title}, {u"links"_s, links}};
 }
 
-QJsonObject section(const QString &id, const QString &title, const QJsonArray &groups)
+QJsonObject sectionRecord(const QString &id, const QString &title, const QJsonArray &groups)
 {
     return {{u"id"_s, id}, {u"title"_s, title}, {u"groups"_s, groups}};
 }
@@ -55,22 +56,23 @@ DesktopNavigationSnapshot::Editions decoded(const QJsonObject &document)
 DesktopNavigationSnapshot::Editions smallDirectory()
 {
     const QJsonArray english {
-        section(u"reading"_s, u"Reading"_s,
-            {group(u"reading"_s, u"Reading"_s,
-                 {link(u"cafe"_s, u"Café notes"_s, u"https://notes.example/"_s, u"Morning pages"_s),
-                     link(u"host"_s, u"Plain"_s, u"https://findme.example.org/"_s, QString())}),
-                group(u"viet"_s, u"Vietnamese & more"_s,
-                    {link(u"tai"_s, u"<b>Kho</b>"_s, u"https://kho.example/"_s, u"tài nguyên mở"_s)})}),
-        section(u"tools"_s, u"Tools"_s,
-            {group(u"tools"_s, u"Handy tools"_s,
-                {link(u"web"_s, u"Web link"_s, u"https://tools.example/web"_s),
-                    link(u"user"_s, u"With a user"_s, u"https://reader@tools.example/"_s),
-                    link(u"capitals"_s, u"Capitals"_s, u"HTTPS://Tools.Example/Caps"_s)})}),
+        sectionRecord(u"reading"_s, u"Reading"_s,
+            {groupRecord(u"reading"_s, u"Reading"_s,
+                 {linkRecord(u"cafe"_s, u"Café notes"_s, u"https://notes.example/"_s, u"Morning pages"_s),
+                     linkRecord(u"host"_s, u"Plain"_s, u"https://findme.example.org/"_s, QString())}),
+                groupRecord(u"viet"_s, u"Vietnamese & more"_s,
+                    {linkRecord(u"tai"_s, u"<b>Kho</b>"_s, u"https://kho.example/"_s, u"tài nguyên mở"_s)})}),
+        sectionRecord(u"tools"_s, u"Tools"_s,
+            {groupRecord(u"tools"_s, u"Handy tools"_s,
+                {linkRecord(u"web"_s, u"Web link"_s, u"https://tools.example/web"_s),
+                    linkRecord(u"user"_s, u"With a user"_s, u"https://reader@tools.example/"_s),
+                    linkRecord(u"capitals"_s, u"Capitals"_s, u"HTTPS://Tools.Example/Caps"_s)})}),
     };
-    const QJsonArray japanese {section(u"reading"_s, u"読書"_s,
-                                   {group(u"g"_s, u"資料"_s, {link(u"ja"_s, u"資料室"_s, u"https://ja.example/"_s)})}),
-        section(
-            u"other"_s, u"その他"_s, {group(u"o"_s, u"その他"_s, {link(u"o"_s, u"O"_s, u"https://o.example/"_s)})})};
+    const QJsonArray japanese {
+        sectionRecord(u"reading"_s, u"読書"_s,
+            {groupRecord(u"g"_s, u"資料"_s, {linkRecord(u"ja"_s, u"資料室"_s, u"https://ja.example/"_s)})}),
+        sectionRecord(u"other"_s, u"その他"_s,
+            {groupRecord(u"o"_s, u"その他"_s, {linkRecord(u"o"_s, u"O"_s, u"https://o.example/"_s)})})};
     return decoded({{u"en"_s, english}, {u"ja"_s, japanese}, {u"th"_s, QJsonArray()}});
 }
 
@@ -80,10 +82,11 @@ DesktopNavigationSnapshot::Editions largeDirectory(int count)
     QJsonArray links;
     for (int index = 0; index < count; ++index) {
         const QString number = QString::number(index);
-        links.append(link(u"l"_s + number, u"Resource "_s + number, u"https://site"_s + number + u".example/"_s,
+        links.append(linkRecord(u"l"_s + number, u"Resource "_s + number, u"https://site"_s + number + u".example/"_s,
             u"A summary long enough to take a line of its own in the list."_s));
     }
-    return decoded({{u"en"_s, QJsonArray {section(u"big"_s, u"Big"_s, {group(u"all"_s, u"All"_s, links)})}}});
+    return decoded(
+        {{u"en"_s, QJsonArray {sectionRecord(u"big"_s, u"Big"_s, {groupRecord(u"all"_s, u"All"_s, links)})}}});
 }
 
 class NavigationViewTest : public modeltest::ReaderModelTest

@@ -1,9 +1,9 @@
-#include "reader/QtPrinting.h"
 #include "model/Copy.h"
 #include "reader/markdown/MarkdownDraft.h"
 #include "reader/markdown/MarkdownEditingState.h"
 #include "reader/markdown/MarkdownEditor.h"
 #include "support/GuiScreenshots.h"
+#include "support/QtPrinting.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
 
@@ -37,7 +37,7 @@ QString repeated(const QString &piece, int count)
     return text;
 }
 
-QByteArray contentsOf(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -226,7 +226,7 @@ TEST_F(MarkdownEditorTest, SavesTheTextUnderTheSuggestedName)
     ASSERT_EQ(panels.saveRequests.size(), 1);
     EXPECT_EQ(panels.saveRequests[0].suggestedName, u"Notes- A-B.md"_s);
     EXPECT_EQ(panels.saveRequests[0].patterns, QStringList {u"*.md"_s});
-    EXPECT_EQ(contentsOf(target()), draft.text.toUtf8());
+    EXPECT_EQ(fileBytes(target()), draft.text.toUtf8());
     EXPECT_EQ(editor->state().status(), SaveStatus::saved);
     EXPECT_EQ(shownStatus(), Copy(Language::en)["markdownSaved"_copy]);
     EXPECT_EQ(filesIn(folder.path()), QStringList {u"Notes.md"_s});
@@ -244,7 +244,7 @@ TEST_F(MarkdownEditorTest, TypingAfterASaveClearsTheStatusAndTheNextSaveWritesTh
     EXPECT_TRUE(editor->state().text().contains(u"More."_s));
 
     saveTo(target());
-    EXPECT_EQ(contentsOf(target()), text().toPlainText().toUtf8());
+    EXPECT_EQ(fileBytes(target()), text().toPlainText().toUtf8());
     EXPECT_EQ(editor->state().status(), SaveStatus::saved);
     EXPECT_EQ(filesIn(folder.path()), QStringList {u"Notes.md"_s});
 }
@@ -273,7 +273,7 @@ TEST_F(MarkdownEditorTest, CancelledPanelWritesNothingAndKeepsTheStatus)
 TEST_F(MarkdownEditorTest, AFailedWriteKeepsTheFormerFileAndShowsTheFailure)
 {
     saveTo(target());
-    const QByteArray former = contentsOf(target());
+    const QByteArray former = fileBytes(target());
 
     text().setPlainText(repeated(u"Longer than the limit. "_s, 400));
     {
@@ -282,14 +282,14 @@ TEST_F(MarkdownEditorTest, AFailedWriteKeepsTheFormerFileAndShowsTheFailure)
     }
     EXPECT_EQ(editor->state().status(), SaveStatus::failed);
     EXPECT_EQ(shownStatus(), Copy(Language::en)["markdownSaveError"_copy]);
-    EXPECT_EQ(contentsOf(target()), former);
+    EXPECT_EQ(fileBytes(target()), former);
     EXPECT_EQ(filesIn(folder.path()), QStringList {u"Notes.md"_s}) << "a temporary file was left behind";
     EXPECT_EQ(text().toPlainText(), editor->state().text()) << "the text stays in the editor";
 
     // The same text saves once nothing stands in the way.
     saveTo(target());
     EXPECT_EQ(editor->state().status(), SaveStatus::saved);
-    EXPECT_EQ(contentsOf(target()), editor->state().text().toUtf8());
+    EXPECT_EQ(fileBytes(target()), editor->state().text().toUtf8());
 }
 
 TEST_F(MarkdownEditorTest, AFurtherSaveWhileThePanelIsOpenAsksNothing)
@@ -312,7 +312,7 @@ TEST_F(MarkdownEditorTest, IsAWindowModalSheetThatCtrlSSavesAndEscapeCloses)
     ASSERT_EQ(panels.saveRequests.size(), 1) << "Ctrl+S asked for no place";
     EXPECT_EQ(panels.saveRequests[0].suggestedName, u"Notes- A-B.md"_s);
     ASSERT_TRUE(panels.answer(QUrl::fromLocalFile(target())));
-    EXPECT_EQ(contentsOf(target()), draft.text.toUtf8());
+    EXPECT_EQ(fileBytes(target()), draft.text.toUtf8());
     EXPECT_EQ(text().toPlainText(), draft.text) << "Ctrl+S typed into the text";
 
     QTest::keyClicks(&text(), u"unsaved"_s);
@@ -321,7 +321,7 @@ TEST_F(MarkdownEditorTest, IsAWindowModalSheetThatCtrlSSavesAndEscapeCloses)
     EXPECT_FALSE(editor->isVisible());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Rejected));
-    EXPECT_EQ(contentsOf(target()), draft.text.toUtf8()) << "closing saved the edits";
+    EXPECT_EQ(fileBytes(target()), draft.text.toUtf8()) << "closing saved the edits";
     EXPECT_EQ(panels.saveRequests.size(), 1);
 }
 

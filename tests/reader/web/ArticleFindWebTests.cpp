@@ -1,9 +1,9 @@
-#include "platform/QtPrinting.h"
 #include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/web/ReaderWebWindow.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
+#include "support/QtPrinting.h"
 
 #include <QImage>
 #include <QRectF>
