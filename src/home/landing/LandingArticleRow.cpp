@@ -106,9 +106,30 @@ int LandingArticleRow::heightForWidth(int width) const
     const auto known = m_heights.constFind(width);
     if (known != m_heights.cend())
         return *known;
-    const int height = int(std::ceil(layOut(width).height));
+    const int height = int(std::ceil(laidOut(width)->height));
     m_heights.insert(width, height);
     return height;
+}
+
+std::shared_ptr<const LandingArticleRow::Layout> LandingArticleRow::laidOut(int width) const
+{
+    constexpr qsizetype kept = 4;
+    const Language language = m_actions.model().language();
+    if (language != m_layoutsLanguage) {
+        m_layouts.clear();
+        m_layoutsLanguage = language;
+    }
+    for (qsizetype i = 0; i < m_layouts.size(); ++i) {
+        if (m_layouts[i].width == width) {
+            if (i > 0)
+                m_layouts.move(i, 0);
+            return m_layouts.first().layout;
+        }
+    }
+    if (m_layouts.size() >= kept)
+        m_layouts.removeLast();
+    m_layouts.prepend({width, std::make_shared<const Layout>(layOut(width))});
+    return m_layouts.first().layout;
 }
 
 QSize LandingArticleRow::sizeHint() const
@@ -128,13 +149,8 @@ void LandingArticleRow::paintEvent(QPaintEvent *)
     const QColor muted = palette.c(LandingPalette::mutedText);
     const QColor blue = palette.c(LandingPalette::linkBlue);
     const qreal width = this->width();
-    const Language language = m_actions.model().language();
-    if (!m_painted || m_paintedWidth != this->width() || m_paintedLanguage != language) {
-        m_painted = std::make_shared<const Layout>(layOut(width));
-        m_paintedWidth = this->width();
-        m_paintedLanguage = language;
-    }
-    const Layout &layout = *m_painted;
+    const std::shared_ptr<const Layout> laid = laidOut(this->width());
+    const Layout &layout = *laid;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -53,6 +53,8 @@ protected:
 private:
     struct Layout;
     Layout layOut(qreal width) const;
+    // The layout at `width` in the current language, from the few kept or laid out now.
+    std::shared_ptr<const Layout> laidOut(int width) const;
 
     const LandingActions &m_actions;
     Entry m_entry;
@@ -60,11 +62,17 @@ private:
     // same widths again and again, and setting the text is the costly part.
     mutable Language m_heightsLanguage = Language::en;
     mutable QHash<int, int> m_heights;
-    // The layout last painted, at its width and language: a row repaints at one width
-    // far more often than it changes width (results arriving, a new scheme, scrolling).
-    mutable std::shared_ptr<const Layout> m_painted;
-    mutable int m_paintedWidth = -1;
-    mutable Language m_paintedLanguage = Language::en;
+    // The last few layouts by width, newest first, for the language they were laid out
+    // in: a layout pass asks for the height at the row's width and the paint that follows
+    // draws at that same width, so the text is set once for both. A few, as the size
+    // hints ask at widths of their own.
+    struct KeptLayout
+    {
+        int width;
+        std::shared_ptr<const Layout> layout;
+    };
+    mutable Language m_layoutsLanguage = Language::en;
+    mutable QList<KeptLayout> m_layouts;
 };
 
 } // namespace nvl
