@@ -178,6 +178,34 @@ TEST_F(LandingRowsTest, SavedMarkFollowsTheModel)
     EXPECT_EQ(row.grab().toImage(), unsaved);
 }
 
+// A row keeps the layouts of the last few widths it was measured or painted at: going
+// back and forth between more widths than it keeps, and changing the language, it still
+// draws and measures as a row made at that moment does.
+TEST_F(LandingRowsTest, RowDrawsAsAFreshRowAfterManyWidthsAndALanguageChange)
+{
+    ReaderModel &model = startLanding();
+    const Entry light = entry(Language::en, firstLight);
+    LandingArticleRow kept(*m_actions, light);
+    const auto drawn = [](LandingArticleRow &row, int width) {
+        row.resize(width, row.heightForWidth(width));
+        return row.grab().toImage();
+    };
+    const auto expectSameAsFresh = [&](int width) {
+        SCOPED_TRACE(width);
+        LandingArticleRow fresh(*m_actions, light);
+        EXPECT_EQ(kept.heightForWidth(width), fresh.heightForWidth(width));
+        EXPECT_EQ(drawn(kept, width), drawn(fresh, width));
+    };
+    for (const int width : {480, 120, 300, 700, 260, 480, 120, 700})
+        expectSameAsFresh(width);
+
+    const QImage english = drawn(kept, 300);
+    model.setLanguage(Language::zh);
+    EXPECT_NE(drawn(kept, 300), english);
+    for (const int width : {300, 480, 120})
+        expectSameAsFresh(width);
+}
+
 TEST_F(LandingRowsTest, RowAndCardOpenTheEntryAndRowRepaintsOnSaving)
 {
     ReaderModel &model = startLanding();
