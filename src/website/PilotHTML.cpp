@@ -116,19 +116,20 @@ public:
     explicit SectionTable(const QList<ReaderPilotEdition::Section> &sections)
         : m_sections(sections)
     {
-        // At most half full, so probe runs stay short.
+        // At most two thirds full, so probe runs stay short while the table stays small.
+        const std::size_t count = std::size_t(sections.size());
         std::size_t capacity = 16;
-        while (capacity < std::size_t(sections.size()) * 2)
+        while (capacity < count + count / 2)
             capacity *= 2;
         m_slots.assign(capacity, Slot {});
         m_mask = capacity - 1;
-        m_first.reserve(std::size_t(sections.size()));
+        m_first.reserve(count);
         for (qsizetype index = 0; index < sections.size(); ++index) {
             const QString &id = sections[index].id;
             const std::size_t hash = qHash(QStringView(id));
             Slot *slot = find(id, hash);
             if (slot->position < 0)
-                *slot = Slot {quint32(hash), index};
+                *slot = Slot {quint32(hash), qint32(index)};
             m_first.push_back(slot->position);
         }
     }
@@ -140,10 +141,11 @@ public:
     qsizetype firstLike(qsizetype position) const { return m_first[std::size_t(position)]; }
 
 private:
+    // Positions fit in 32 bits: a list of 2^31 sections would not fit in memory.
     struct Slot
     {
         quint32 hash = 0;
-        qsizetype position = -1;
+        qint32 position = -1;
     };
 
     // The slot holding `id`, or the empty slot where it belongs.
@@ -159,7 +161,7 @@ private:
     const QList<ReaderPilotEdition::Section> &m_sections;
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
-    std::vector<qsizetype> m_first;
+    std::vector<qint32> m_first;
 };
 
 // One evaluation of the rich rendering, written into one growing string: the figures
@@ -182,8 +184,19 @@ public:
     {
         const QList<Node> &nodes = m_edition.richText->nodes;
         m_out.reserve(nodes.size() * 64);
-        for (const Node &node : nodes)
-            render(node);
+        // The nodes' lists and texts live in blocks of their own; those of the nodes a few
+        // places on are requested while one is rendered, so a large article does not wait
+        // on memory node by node.
+        const qsizetype count = nodes.size();
+        for (qsizetype index = 0; index < count; ++index) {
+            if (index + 8 < count)
+                prefetchOwned(nodes[index + 8]);
+            if (index + 4 < count && nodes[index + 4].children) {
+                for (const Node &child : *nodes[index + 4].children)
+                    prefetchOwned(child);
+            }
+            render(nodes[index]);
+        }
         if (!placedEveryFigure() || !keptEverySection())
             return std::nullopt;
         return std::move(m_out);
@@ -197,11 +210,24 @@ private:
             return;
         // A figure's address is that of the first block with its block id. Only the
         // figures' block ids are kept, so the table stays small while all blocks pass.
+        // A bit per hash value tells most other blocks apart without a probe.
         QHash<qint64, const ReaderPilotEdition::Block *> blockWithID;
         blockWithID.reserve(figures.size());
-        for (const PublishedFigure &figure : figures)
+        int bitsLog2 = 6;
+        while ((std::size_t(1) << bitsLog2) < std::size_t(figures.size()) * 16)
+            ++bitsLog2;
+        std::vector<quint64> mayBeWanted((std::size_t(1) << bitsLog2) / 64);
+        const auto bitOf
+            = [&](qint64 id) { return std::size_t((quint64(id) * Q_UINT64_C(0x9E3779B97F4A7C15)) >> (64 - bitsLog2)); };
+        for (const PublishedFigure &figure : figures) {
             blockWithID.insert(figure.blockId, nullptr);
+            const std::size_t bit = bitOf(figure.blockId);
+            mayBeWanted[bit / 64] |= quint64(1) << (bit % 64);
+        }
         for (const ReaderPilotEdition::Block &block : m_edition.blocks) {
+            const std::size_t bit = bitOf(block.id);
+            if (!(mayBeWanted[bit / 64] >> (bit % 64) & 1))
+                continue;
             const auto wanted = blockWithID.find(block.id);
             if (wanted != blockWithID.end() && !*wanted)
                 *wanted = &block;
@@ -217,7 +243,29 @@ private:
         }
     }
 
-    bool placedEveryFigure() const { return m_placed.size() == m_edition.publication.figures.size(); }
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
+
+    static void prefetchOwned(const Node &node)
+    {
+        if (node.children)
+            prefetch(node.children->constData());
+        if (node.text)
+            prefetch(node.text->constData());
+        if (node.anchor)
+            prefetch(node.anchor->constData());
+    }
+
+    bool placedEveryFigure() const
+    {
+        return m_placed.size() == m_edition.publication.figures.size();
+    }
 
     // Every section's id must stand in the result as an element id. A heading written
     // for a section of the same id settles it; any section left is looked for in the
