@@ -107,6 +107,19 @@ QSet<QStringView> quotedIDs(const QString &html, qsizetype expected)
     return ids;
 }
 
+// Asks for the memory at `address` ahead of its use.
+void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// How many places ahead the memory of sections and nodes is asked for.
+constexpr qsizetype readAhead = 8;
+
 // The position of the first section of each id, in one flat table of slots (hash and
 // position) sized once: an edition holds many thousands of sections, and a table whose
 // entries live in separate blocks costs a cache miss per insertion and per lookup.
@@ -125,6 +138,8 @@ public:
         m_mask = capacity - 1;
         m_first.reserve(count);
         for (qsizetype index = 0; index < sections.size(); ++index) {
+            if (index + readAhead < sections.size())
+                prefetch(sections[index + readAhead].id.constData());
             const QString &id = sections[index].id;
             const std::size_t hash = qHash(QStringView(id));
             Slot *slot = find(id, hash);
@@ -189,10 +204,10 @@ public:
         // on memory node by node.
         const qsizetype count = nodes.size();
         for (qsizetype index = 0; index < count; ++index) {
-            if (index + 8 < count)
-                prefetchOwned(nodes[index + 8]);
-            if (index + 4 < count && nodes[index + 4].children) {
-                for (const Node &child : *nodes[index + 4].children)
+            if (index + 2 * readAhead < count)
+                prefetchOwned(nodes[index + 2 * readAhead]);
+            if (index + readAhead < count && nodes[index + readAhead].children) {
+                for (const Node &child : *nodes[index + readAhead].children)
                     prefetchOwned(child);
             }
             render(nodes[index]);
@@ -243,15 +258,6 @@ private:
         }
     }
 
-    static void prefetch(const void *address)
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    }
-
     static void prefetchOwned(const Node &node)
     {
         if (node.children)
@@ -262,10 +268,7 @@ private:
             prefetch(node.anchor->constData());
     }
 
-    bool placedEveryFigure() const
-    {
-        return m_placed.size() == m_edition.publication.figures.size();
-    }
+    bool placedEveryFigure() const { return m_placed.size() == m_edition.publication.figures.size(); }
 
     // Every section's id must stand in the result as an element id. A heading written
     // for a section of the same id settles it; any section left is looked for in the
@@ -286,6 +289,8 @@ private:
     // sections, so the section after the last one found is tried before the table.
     qsizetype sectionOfAnchor(const QString &anchor)
     {
+        if (m_nextSection + readAhead < m_sections.size())
+            prefetch(m_sections[m_nextSection + readAhead].id.constData());
         qsizetype position = -1;
         if (m_nextSection < m_sections.size() && m_sections[m_nextSection].id == anchor)
             position = m_sectionTable.firstLike(m_nextSection++);
