@@ -7,6 +7,11 @@
 // chapter and back. Goals: at most 1.5 times the floor, at most 8 ms a step (half a frame
 // at 60 Hz), and no relayout from a step (a layout request on a panel while scrolling).
 //
+// The two pages' windows stand side by side, each whole on the screen. Laid over each other
+// at the screen's corner, the lower window's steps took about a quarter longer than the
+// upper's with the same page, geometry disconnected, on both sides; the lower one was
+// always the product's, as it is shown first.
+//
 // It runs in the web benchmark program for its QApplication (see ArticleOpenBench.cpp).
 
 #include "PeerRatio.h"
@@ -17,6 +22,7 @@
 #include "about/profile/DesktopProfilePinnedPanel.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -46,7 +52,8 @@ protected:
 class AboutPage
 {
 public:
-    AboutPage(const DesktopAboutProfile &profile, bool geometry)
+    // `place`: the window's top-left corner on the screen.
+    AboutPage(const DesktopAboutProfile &profile, bool geometry, QPoint place)
     {
         scroll.setFrameShape(QFrame::NoFrame);
         scroll.setWidgetResizable(true);
@@ -66,6 +73,7 @@ public:
         stack->addWidget(approach);
         scroll.setWidget(column);
         scroll.resize(760, 820);
+        scroll.move(place);
         experience->attach(&scroll);
         approach->attach(&scroll);
         scroll.show();
@@ -106,8 +114,11 @@ void BM_AboutScrollStep(benchmark::State &state)
     }
     nvl::bench::Turns turns;
     try {
-        AboutPage product(*profile, true);
-        AboutPage floor(*profile, false);
+        AboutPage product(*profile, true, QPoint(0, 0));
+        AboutPage floor(*profile, false, QPoint(800, 0));
+        if (product.scroll.frameGeometry().intersects(floor.scroll.frameGeometry())
+            || !product.scroll.screen()->geometry().contains(floor.scroll.frameGeometry()))
+            throw std::runtime_error("the two pages' windows do not stand side by side on the screen");
         // Through one chapter's panel, from just above it to its end.
         DesktopProfilePinnedPanel *panel
             = state.range(0) == 0 ? product.experience->panel() : product.approach->panel();

@@ -14,6 +14,7 @@
 #include "platform/ui/TextSize.h"
 
 #include <QAbstractButton>
+#include <QAtomicInteger>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -958,49 +960,42 @@ QImage transparentImage(QSizeF size, qreal ratio)
 // far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
 // opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
 // blended in one piece, to the same pixels.
-class DesktopDashboardWorldMapCanvas::Aside
+void DesktopDashboardWorldMapCanvas::Aside::work()
 {
-public:
-    QList<std::function<void()>> drawings;
-    QSemaphore done;
-    int started = 0;
-};
+    for (qsizetype next = m_next.fetchAndAddRelaxed(1); next < m_drawings.size(); next = m_next.fetchAndAddRelaxed(1))
+        m_drawings.at(next)();
+}
+
+void DesktopDashboardWorldMapCanvas::Aside::addWorkers(QThreadPool *pool, int limit)
+{
+    while (m_workers < limit && m_workers < m_drawings.size() && m_next.loadRelaxed() < m_drawings.size()
+        && pool->tryStart([this] {
+               work();
+               m_stopped.release();
+           }))
+        ++m_workers;
+}
 
 std::unique_ptr<DesktopDashboardWorldMapCanvas::Aside> DesktopDashboardWorldMapCanvas::start(
     QList<std::function<void()>> drawings)
 {
-    auto aside = std::make_unique<Aside>();
-    aside->drawings = std::move(drawings);
+    auto aside = std::make_unique<Aside>(std::move(drawings));
     QThreadPool *pool = QThreadPool::globalInstance();
-    QList<std::function<void()>> queued;
-    for (const auto &drawing : std::as_const(aside->drawings)) {
-        auto task = [&drawing, done = &aside->done] {
-            drawing();
-            done->release();
-        };
-        if (pool->tryStart(task))
-            ++aside->started;
-        else
-            queued.append(task);
-    }
-    if (aside->started == 0) {
-        // The pool is busy with other work: drawn here rather than after it.
-        for (const auto &drawing : std::as_const(aside->drawings))
-            drawing();
-        return aside;
-    }
-    // The rest follow on the threads that the first ones free.
-    for (const auto &task : std::as_const(queued)) {
-        pool->start(task);
-        ++aside->started;
-    }
+    // One thread is left free for the pieces of the blends this thread paints meanwhile,
+    // which would otherwise wait for a drawing to end; wait() puts it to work.
+    aside->addWorkers(pool, std::max(pool->maxThreadCount() - 1, 1));
+    // With no thread free at all, drawn here rather than after the pool's other work.
+    if (aside->workers() == 0)
+        aside->work();
     return aside;
 }
 
 void DesktopDashboardWorldMapCanvas::wait(std::unique_ptr<Aside> aside)
 {
-    if (aside)
-        aside->done.acquire(aside->started);
+    if (!aside)
+        return;
+    aside->addWorkers(QThreadPool::globalInstance(), std::numeric_limits<int>::max());
+    aside->waitForWorkers();
 }
 
 void DesktopDashboardWorldMapCanvas::drawAside(QList<std::function<void()>> drawings)
@@ -1170,12 +1165,13 @@ void DesktopDashboardWorldMapCanvas::prepareAhead(
             m_layers.removeLast();
         m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
         Layers *made = &m_layers.first();
-        // The lines are most of the work, and their top bands most of that: they start first.
+        // The longest drawings are taken first: the base, drawn whole, then the bands of
+        // the lines (most of the work), the top ones first, where the lines crowd.
+        drawings += baseDrawings;
         drawings += inBands(made->lines, lineBandEdges(layout, siteIDs, cut.lines),
             [this, drawn, ids, made](QPainter &painter, const QRectF &band) {
                 drawOverlay(painter, *drawn, *ids, made->focus, OverlayPart::lines, &band);
             });
-        drawings += baseDrawings;
         drawings += inBands(made->rings, cut.rings, [this, drawn, ids, made](QPainter &painter, const QRectF &band) {
             drawOverlay(painter, *drawn, *ids, made->focus, OverlayPart::rings, &band);
         });
@@ -1233,9 +1229,23 @@ void DesktopDashboardWorldMapCanvas::paintEvent(QPaintEvent *)
 void DesktopDashboardWorldMapCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The first paint's base and layers are started as soon as the size is known, to be
-    // drawn while the rest of the page is laid out and painted. Later sizes are drawn at
-    // their paint, so that a window being resized draws only the sizes it shows.
+    drawAheadOfFirstPaint();
+}
+
+void DesktopDashboardWorldMapCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A map made on a page of a window already shown is laid out before it is visible:
+    // its size reaches it before this event, and no resize follows while it keeps it.
+    drawAheadOfFirstPaint();
+}
+
+void DesktopDashboardWorldMapCanvas::drawAheadOfFirstPaint()
+{
+    // The first paint's base and layers are started as soon as the canvas is shown at a
+    // size, to be drawn while the rest of the page is laid out and painted. Later sizes
+    // are drawn at their paint, so that a window being resized draws only the sizes it
+    // shows.
     if (m_painted || m_ahead || !isVisible() || size().isEmpty())
         return;
     prepareAhead(

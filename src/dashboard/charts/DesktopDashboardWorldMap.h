@@ -7,9 +7,11 @@
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "platform/Clock.h"
 
+#include <QAtomicInteger>
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSemaphore>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -22,6 +24,7 @@ class QBoxLayout;
 class QLabel;
 class QPainter;
 class QPainterPath;
+class QThreadPool;
 
 namespace nvl {
 
@@ -199,9 +202,33 @@ public:
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
     // Drawings under way on Qt's global pool, started by start() and waited for by wait().
-    class Aside;
-    // Starts the drawings on the pool: as many at once as it has threads free, the rest
-    // as those finish; with no thread free at all, on this thread before returning.
+    class Aside
+    {
+    public:
+        explicit Aside(QList<std::function<void()>> drawings)
+            : m_drawings(std::move(drawings))
+        {
+        }
+        // Takes the drawings in turn until none is left.
+        void work();
+        // Starts workers on free threads of `pool` until `limit` run, one per drawing, no
+        // drawing is left to take, or no thread is free.
+        void addWorkers(QThreadPool *pool, int limit);
+        int workers() const { return m_workers; }
+        // Returns when every worker has stopped, and so every drawing is done.
+        void waitForWorkers() { m_stopped.acquire(m_workers); }
+
+    private:
+        QList<std::function<void()>> m_drawings;
+        QAtomicInteger<qsizetype> m_next = 0;
+        QSemaphore m_stopped;
+        // Changed on the thread that started the drawings only.
+        int m_workers = 0;
+    };
+    // Starts the drawings on the pool, taken in their order by as many workers as it has
+    // threads free less one (left to the blends this thread paints meanwhile), the last
+    // one joining at wait(); with no thread free at all, drawn on this thread before
+    // returning.
     static std::unique_ptr<Aside> start(QList<std::function<void()>> drawings);
     // Returns when every drawing of `aside` is done.
     static void wait(std::unique_ptr<Aside> aside);
@@ -231,6 +258,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -245,6 +273,8 @@ private:
     // again, another website chosen) at the same size and with the same websites starts
     // from it. Read and written on the main thread only.
     static std::pair<BaseKey, QImage> &sharedBase();
+    // Starts drawing the first paint's base and layers, once the canvas is shown at a size.
+    void drawAheadOfFirstPaint();
     // The flow lines and the rings of every row, each in an image of its own, drawn with
     // the emphasis that a focus gives the rows it does not highlight.
     struct Layers

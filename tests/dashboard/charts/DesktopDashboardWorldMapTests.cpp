@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -440,6 +442,39 @@ int largestDifference(const QImage &first, const QImage &second)
     return largest;
 }
 
+// On the shipped land, whose outline is far from the fixture's square, the canvas shows
+// every pixel of the base drawn whole into an image of its own, at whole and fractional
+// pixel ratios.
+TEST_F(WorldMap, CachedBaseOfTheShippedLandEqualsOneDrawnWhole)
+{
+    const QStringList ids {u"asset"_s, u"union"_s};
+    QList<Map::Site> sites;
+    for (const QString &id : ids)
+        sites.append({id, id, id, {}});
+    for (const QSize size : {QSize(797, 391), QSize(1013, 497)}) {
+        for (qreal ratio : {1.0, 2.0, 1.5}) {
+            QImage base(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            base.setDevicePixelRatio(ratio);
+            base.fill(Qt::transparent);
+            DesktopDashboardWorldMapCanvas::drawAside(
+                DesktopDashboardWorldMapCanvas::inBands(base, 1, [&](QPainter &painter, const QRectF &) {
+                    DesktopDashboardWorldMapCanvas::drawBase(
+                        painter, DesktopDashboardMapLayout::of(QSizeF(size)), Geography::shared(), ids);
+                }));
+            QImage whole(base.size(), base.format());
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::transparent);
+            QPainter(&whole).drawImage(QPointF(0, 0), base);
+            const auto map = std::make_unique<Map>(
+                QList<Map::Region> {}, DesktopDashboardLanguage::en, sites, true, nullptr, &clock);
+            map->canvas()->invalidateBase();
+            const QImage cached = draw(*map, size, ratio, true);
+            EXPECT_GT(largestDifference(cached, QImage(cached.size(), cached.format())), 100);
+            EXPECT_EQ(largestDifference(cached, whole), 0) << size.width() << " at " << ratio;
+        }
+    }
+}
+
 TEST_F(WorldMap, LayeredLinesAndRingsStayCloseToDirectDrawing)
 {
     auto map = make();
@@ -539,6 +574,53 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
     }
 }
 
+// Drawings started aside leave one thread of the pool free, for the pieces of the blends
+// painted meanwhile, until they are waited for; with no thread free at all they are drawn
+// before start() returns. Either way every drawing is done once waited for.
+TEST(WorldMapAside, LeavesAThreadFreeUntilWaitedFor)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    if (threads < 2)
+        GTEST_SKIP() << "the pool has one thread";
+    std::atomic<int> done = 0;
+    QSemaphore gate;
+    QList<std::function<void()>> drawings;
+    for (int i = 0; i < 3 * threads; ++i) {
+        drawings.append([&] {
+            gate.acquire();
+            gate.release();
+            ++done;
+        });
+    }
+    auto aside = DesktopDashboardWorldMapCanvas::start(drawings);
+    QSemaphore probed;
+    ASSERT_TRUE(pool->tryStart([&] { probed.release(); }));
+    probed.acquire();
+    EXPECT_EQ(done, 0);
+    gate.release();
+    DesktopDashboardWorldMapCanvas::wait(std::move(aside));
+    EXPECT_EQ(done, 3 * threads);
+
+    // Every thread busy: drawn here.
+    QSemaphore running;
+    QSemaphore hold;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            running.release();
+            hold.acquire();
+        });
+    }
+    running.acquire(threads);
+    done = 0;
+    auto here = DesktopDashboardWorldMapCanvas::start(drawings);
+    EXPECT_EQ(done, 3 * threads);
+    hold.release(threads);
+    DesktopDashboardWorldMapCanvas::wait(std::move(here));
+    pool->waitForDone();
+}
+
 // The flow lines' band edges: in order from 0 to 1, one band per edge, the top bands
 // thinner where the lines crowd towards the markers.
 TEST_F(WorldMap, LineBandEdgesEvenTheWork)
@@ -621,6 +703,30 @@ TEST_F(WorldMap, FirstPaintDrawnAheadEqualsOneDrawnAtThePaint)
     window.resize(1000, 720);
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_FALSE(shown->canvas()->drawingAhead());
+}
+
+// A map made in a window already shown, as a page made when it is chosen, is laid out
+// before it becomes visible and gets no resize after: it starts drawing as it is shown,
+// at the size its first paint has.
+TEST_F(WorldMap, MapMadeInAShownWindowDrawsAheadAsItIsShown)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(1100, 720);
+    window.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock, &fixture());
+    layout->addWidget(shown);
+    shown->setVisible(true);
+    ASSERT_TRUE(shown->canvas()->drawingAhead());
+    const QSize size = shown->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(shown->canvas()->size(), size);
+    const QImage ahead = draw(*shown, size);
+    EXPECT_FALSE(shown->canvas()->drawingAhead());
+    EXPECT_EQ(ahead, draw(*make(), size));
 }
 
 // On the shipped geometry a map made again starts from the base the last one drew: the
