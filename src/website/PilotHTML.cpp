@@ -142,15 +142,15 @@ public:
                 prefetch(sections[index + readAhead].id.constData());
             const QString &id = sections[index].id;
             const std::size_t hash = qHash(QStringView(id));
-            Slot *slot = find(id, hash);
-            if (slot->position < 0)
-                *slot = Slot {quint32(hash), qint32(index)};
-            m_first.push_back(slot->position);
+            Slot &slot = m_slots[slotOf(id, hash)];
+            if (slot.position < 0)
+                slot = Slot {quint32(hash), qint32(index)};
+            m_first.push_back(slot.position);
         }
     }
 
     // The position of the first section with `id`, or -1.
-    qsizetype firstWithID(QStringView id) const { return find(id, qHash(id))->position; }
+    qsizetype firstWithID(QStringView id) const { return m_slots[slotOf(id, qHash(id))].position; }
 
     // The position of the first section with the id of the section at `position`.
     qsizetype firstLike(qsizetype position) const { return m_first[std::size_t(position)]; }
@@ -164,12 +164,12 @@ private:
     };
 
     // The slot holding `id`, or the empty slot where it belongs.
-    Slot *find(QStringView id, std::size_t hash) const
+    std::size_t slotOf(QStringView id, std::size_t hash) const
     {
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const Slot &slot = m_slots[at];
             if (slot.position < 0 || (slot.hash == quint32(hash) && m_sections[slot.position].id == id))
-                return const_cast<Slot *>(&slot);
+                return at;
         }
     }
 
