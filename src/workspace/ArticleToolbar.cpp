@@ -69,7 +69,7 @@ ArticleToolbar::ArticleToolbar(ReaderModel &model, ReaderSidebarState &sidebar, 
         if (key == ReaderWorkspaceView::readingPaperKey || key == ReaderWorkspaceView::readingFontKey)
             rebuild();
     });
-    connect(&m_appearance, &Appearance::changed, this, &ArticleToolbar::rebuild);
+    connect(&m_appearance, &Appearance::changed, this, &ArticleToolbar::recolour);
     connect(&m_audio, &DesktopAudio::changed, this, &ArticleToolbar::rebuild);
 }
 
@@ -142,7 +142,7 @@ void ArticleToolbar::changeEvent(QEvent *event)
     // reaches this widget only after the appearance has announced it, so the rebuild
     // that announcement causes still sees the old colours.
     if (event->type() == QEvent::PaletteChange)
-        rebuild();
+        recolour();
 }
 
 // --- Building -----------------------------------------------------------------------
@@ -172,10 +172,13 @@ void ArticleToolbar::rebuild()
     }
     m_textSettings = m_actions = m_share = nullptr;
     m_built.reset();
+    m_items.clear();
+    m_colours.reset();
     if (!m_entry)
         return;
 
     m_built = ArticleToolbarPlan::make(state(), m_model.language());
+    m_colours = colours();
     const ArticleToolbarPlan &plan = *m_built;
     for (const ArticleToolbarPlan::Item &item : plan.items) {
         if (item.command == Command::space) {
@@ -184,6 +187,7 @@ void ArticleToolbar::rebuild()
         }
         QWidget *widget = makeItem(item);
         m_row->addWidget(widget);
+        m_items.append(widget);
         if (item.command == Command::textSettings)
             static_cast<QToolButton *>(widget)->setMenu(m_textSettings = buildTextSettings(plan));
         else if (item.command == Command::actions)
@@ -193,22 +197,76 @@ void ArticleToolbar::rebuild()
     }
 }
 
+ArticleToolbar::Colours ArticleToolbar::colours() const
+{
+    Colours colours;
+    colours.primary = palette().color(QPalette::WindowText);
+    // The secondary style: the text colour, faded, so it reads on any paper.
+    const QColor ground = palette().color(QPalette::Window);
+    const auto fade = [](int text, int back) { return qRound(text * 0.55 + back * 0.45); };
+    colours.secondary = QColor(fade(colours.primary.red(), ground.red()), fade(colours.primary.green(), ground.green()),
+        fade(colours.primary.blue(), ground.blue()));
+    colours.accent = ReadingColors::readerAccent(m_appearance);
+    return colours;
+}
+
+// Colours an item of the row as makeItem built it: the symbols and texts of a label in
+// the secondary colour, a button's symbol in the accent while it is on, else in the
+// primary colour.
+void ArticleToolbar::paintItem(QWidget &widget, const ArticleToolbarPlan::Item &item, const Colours &colours) const
+{
+    if (auto *button = qobject_cast<QToolButton *>(&widget)) {
+        button->setIcon(SymbolIcons::icon(item.symbol, item.on ? colours.accent : colours.primary, symbolSize));
+        return;
+    }
+    const QList<QLabel *> labels = widget.findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    for (QLabel *label : labels) {
+        if (label->objectName() == u"articleToolbarSymbol"_s) {
+            label->setPixmap(SymbolIcons::pixmap(item.symbol, colours.secondary, QSize(14, 14), devicePixelRatioF()));
+        } else {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colours.secondary);
+            label->setPalette(palette);
+        }
+    }
+}
+
+// A new scheme or palette changes the colours of the row, not what it holds: the items
+// on screen are recoloured in place, which spares building, showing and laying out a
+// new row while the whole window repaints.
+void ArticleToolbar::recolour()
+{
+    if (!m_built || m_items.isEmpty()) {
+        rebuild();
+        return;
+    }
+    const Colours now = colours();
+    if (m_colours && *m_colours == now)
+        return;
+    qsizetype at = 0;
+    for (const ArticleToolbarPlan::Item &item : m_built->items) {
+        if (item.command == Command::space)
+            continue;
+        if (at >= m_items.size() || !m_items.at(at)) {
+            rebuild();
+            return;
+        }
+        paintItem(*m_items.at(at++), item, now);
+    }
+    m_colours = now;
+}
+
 QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
 {
-    const QColor primary = palette().color(QPalette::WindowText);
+    const Colours colours = *m_colours;
     if (item.command == Command::shelfName || item.command == Command::progress) {
         auto *label = new QWidget(this);
         auto *row = new QHBoxLayout(label);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        // The secondary style: the text colour, faded, so it reads on any paper.
-        const QColor ground = palette().color(QPalette::Window);
-        const auto fade = [](int text, int back) { return qRound(text * 0.55 + back * 0.45); };
-        const QColor secondary(fade(primary.red(), ground.red()), fade(primary.green(), ground.green()),
-            fade(primary.blue(), ground.blue()));
         if (!item.symbol.isEmpty()) {
             auto *icon = new QLabel(label);
-            icon->setPixmap(SymbolIcons::pixmap(item.symbol, secondary, QSize(14, 14), devicePixelRatioF()));
+            icon->setObjectName(u"articleToolbarSymbol"_s);
             row->addWidget(icon);
         }
         auto *text = new QLabel(item.label, label);
@@ -219,11 +277,9 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
         if (item.command == Command::shelfName)
             font.setWeight(QFont::DemiBold);
         text->setFont(font);
-        QPalette colours = text->palette();
-        colours.setColor(QPalette::WindowText, secondary);
-        text->setPalette(colours);
         row->addWidget(text);
         label->setObjectName(item.identifier);
+        paintItem(*label, item, colours);
         return label;
     }
 
@@ -231,8 +287,7 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(symbolSize);
-    const QColor colour = item.on ? ReadingColors::readerAccent(m_appearance) : primary;
-    button->setIcon(SymbolIcons::icon(item.symbol, colour, symbolSize));
+    paintItem(*button, item, colours);
     button->setToolTip(item.label);
     if (!item.helpOnly)
         button->setAccessibleName(item.label);

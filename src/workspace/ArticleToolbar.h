@@ -5,6 +5,8 @@
 #include "workspace/ArticleToolbarPlan.h"
 #include "workspace/ReaderLayout.h"
 
+#include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -27,8 +29,9 @@ class UserDefaults;
 // The row of controls above the open article: navigation on the leading side, the
 // reading progress, then the article commands. It keeps no state of its own: every
 // change of the workspace state, the settings or the narrator, and every change of the
-// model that changes what the row shows, rebuilds the row from ArticleToolbarPlan; the
-// reading link is computed anew whenever a control uses it.
+// model that changes what the row shows, rebuilds the row from ArticleToolbarPlan; a new
+// scheme or palette recolours the row in place. The reading link is computed anew
+// whenever a control uses it.
 class ArticleToolbar final : public QWidget
 {
     Q_OBJECT
@@ -65,7 +68,20 @@ protected:
 
 private:
     void modelChanged();
+    // The colours the row is drawn in: the palette's text, that text faded towards the
+    // window colour, and the reading accent of the scheme.
+    struct Colours
+    {
+        QColor primary;
+        QColor secondary;
+        QColor accent;
+
+        bool operator==(const Colours &) const = default;
+    };
+    Colours colours() const;
     void rebuild();
+    void recolour();
+    void paintItem(QWidget &widget, const ArticleToolbarPlan::Item &item, const Colours &colours) const;
     QWidget *makeItem(const ArticleToolbarPlan::Item &item);
     void run(ArticleToolbarPlan::Command command);
     QMenu *buildTextSettings(const ArticleToolbarPlan &plan);
@@ -97,6 +113,10 @@ private:
     bool m_hasContents = false;
     // The plan of the row on screen (its texts carry the language); none while empty.
     std::optional<ArticleToolbarPlan> m_built;
+    // The widgets of the row, one for each item of m_built that is not a space, and the
+    // colours they were drawn in.
+    QList<QPointer<QWidget>> m_items;
+    std::optional<Colours> m_colours;
     QHBoxLayout *m_row = nullptr;
     QMenu *m_textSettings = nullptr;
     QMenu *m_actions = nullptr;

@@ -346,11 +346,18 @@ void ReadingList::showSelection()
     m_showingSelection = false;
 }
 
+QList<QRgb> ReadingList::textColours() const
+{
+    return {secondaryColor(*this).rgba(), ReadingColors::readerAccent(schemeOf(*this)).rgba(),
+        palette().color(QPalette::Text).rgba()};
+}
+
 void ReadingList::applyTexts()
 {
     const Copy copy = m_model.copy();
     const QColor secondary = secondaryColor(*this);
     const QColor accent = ReadingColors::readerAccent(schemeOf(*this));
+    m_textColours = textColours();
     m_search->setPlaceholderText(copy["search"_copy]);
     m_searchIcon->setPixmap(SymbolIcons::pixmap(u"magnifyingglass"_s, secondary, QSize(14, 14), devicePixelRatioF()));
     m_searchIcon->setAccessibleName(QString());
@@ -377,7 +384,7 @@ void ReadingList::applyTexts()
 
 void ReadingList::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && textColours() != m_textColours)
         applyTexts();
     QWidget::changeEvent(event);
 }

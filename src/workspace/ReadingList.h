@@ -5,6 +5,8 @@
 #include "library/Language.h"
 #include "platform/UrlOpener.h"
 
+#include <QList>
+#include <QRgb>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -79,6 +81,8 @@ private:
     void showSelection();
     void showCategoryMenu();
     void applyTexts();
+    // The colours applyTexts draws in, from the palette and its scheme.
+    QList<QRgb> textColours() const;
     void selectionWritten();
     void rowClicked(const QModelIndex &index);
     void openFullText();
@@ -112,6 +116,10 @@ private:
     QLabel *m_emptyDescription = nullptr;
     ReadingListModel *m_rows = nullptr;
     ReadingListDelegate *m_delegate = nullptr;
+    // The colours of the last applyTexts: a palette change that leaves them as they are
+    // (a window-wide palette whose roles this list's own palette overrides) restyles
+    // nothing.
+    QList<QRgb> m_textColours;
 };
 
 } // namespace nvl

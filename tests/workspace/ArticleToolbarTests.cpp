@@ -317,6 +317,64 @@ TEST_F(ArticleToolbarTest, ASaveConfirmedAfterTheArticleChangedIsStillWritten)
 
 // The toolbar takes its text colour from the window, which follows the desktop's
 // theme: the dark shot runs under a dark application palette.
+// Whether `icon` has a fully opaque pixel of `colour` at its normal size.
+bool drawsIn(const QIcon &icon, const QColor &colour)
+{
+    const QImage image = icon.pixmap(QSize(18, 18), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255 && pixel.rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+// A new palette recolours the row it has: the same controls, drawn in the new colours.
+TEST_F(ArticleToolbarTest, ANewPaletteRecoloursTheRowInPlace)
+{
+    model().setReaderIsVisible(true);
+    model().recordProgress(0.25, std::nullopt, std::nullopt, model().active()->key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPointer<QToolButton> find = toolbar->findChild<QToolButton *>(u"toggleArticleFind"_s);
+    const QPointer<QWidget> progress = toolbar->findChild<QWidget *>(u"readingProgress"_s);
+    ASSERT_TRUE(find && progress);
+    const QColor before = toolbar->palette().color(QPalette::WindowText);
+    ASSERT_TRUE(drawsIn(find->icon(), before));
+
+    const struct
+    {
+        QColor text;
+        QColor ground;
+        QColor faded;
+    } cases[] = {
+        {QColor(Qt::white), QColor(0x1F, 0x20, 0x22), QColor(154, 155, 156)},
+        {QColor(0x1D, 0x1D, 0x1F), QColor(Qt::white), QColor(131, 131, 132)},
+    };
+    for (const auto &palette : cases) {
+        SCOPED_TRACE(palette.text.name().toStdString());
+        QPalette colours = toolbar->palette();
+        colours.setColor(QPalette::WindowText, palette.text);
+        colours.setColor(QPalette::Window, palette.ground);
+        toolbar->setPalette(colours);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(find && progress) << "the row was built anew";
+        EXPECT_TRUE(drawsIn(find->icon(), palette.text));
+        const QList<QLabel *> labels = progress->findChildren<QLabel *>();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.last()->palette().color(QPalette::WindowText), palette.faded);
+    }
+
+    // What the row shows still builds it anew.
+    model().recordProgress(0.5, std::nullopt, std::nullopt, model().active()->key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(find);
+    QToolButton *rebuilt = toolbar->findChild<QToolButton *>(u"toggleArticleFind"_s);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(drawsIn(rebuilt->icon(), cases[1].text));
+}
+
 TEST_F(ArticleToolbarTest, Screenshots)
 {
     toolbar->setLayout(ReaderLayout {std::nullopt, 280.0, true}, true);

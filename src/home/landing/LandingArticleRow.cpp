@@ -128,7 +128,13 @@ void LandingArticleRow::paintEvent(QPaintEvent *)
     const QColor muted = palette.c(LandingPalette::mutedText);
     const QColor blue = palette.c(LandingPalette::linkBlue);
     const qreal width = this->width();
-    const Layout layout = layOut(width);
+    const Language language = m_actions.model().language();
+    if (!m_painted || m_paintedWidth != this->width() || m_paintedLanguage != language) {
+        m_painted = std::make_shared<const Layout>(layOut(width));
+        m_paintedWidth = this->width();
+        m_paintedLanguage = language;
+    }
+    const Layout &layout = *m_painted;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 
 namespace nvl {
 
@@ -59,6 +60,11 @@ private:
     // same widths again and again, and setting the text is the costly part.
     mutable Language m_heightsLanguage = Language::en;
     mutable QHash<int, int> m_heights;
+    // The layout last painted, at its width and language: a row repaints at one width
+    // far more often than it changes width (results arriving, a new scheme, scrolling).
+    mutable std::shared_ptr<const Layout> m_painted;
+    mutable int m_paintedWidth = -1;
+    mutable Language m_paintedLanguage = Language::en;
 };
 
 } // namespace nvl

@@ -11,11 +11,7 @@ namespace nvl {
 
 namespace {
 
-struct LaidOutLine
-{
-    QString text;
-    qreal y;
-};
+using LaidOutLine = LandingText::Line;
 
 // The lines of `text` at `width`; the last kept line takes the rest of the text,
 // elided, when the text needs more lines than `maxLines`.
@@ -69,22 +65,29 @@ LandingText::LandingText(QString text, QFont font, qreal extraLineSpacing, int m
 {
 }
 
+const QList<LandingText::Line> &LandingText::lines(qreal width) const
+{
+    if (m_laidWidth != width) {
+        m_lines = layOut(m_text, m_font, width, m_extraLineSpacing, m_maxLines, &m_laidHeight);
+        m_laidWidth = width;
+    }
+    return m_lines;
+}
+
 qreal LandingText::heightForWidth(qreal width) const
 {
-    qreal height = 0;
-    layOut(m_text, m_font, width, m_extraLineSpacing, m_maxLines, &height);
-    return height;
+    lines(width);
+    return m_laidHeight;
 }
 
 void LandingText::draw(QPainter &painter, const QPointF &topLeft, qreal width, const QColor &color) const
 {
-    qreal height = 0;
-    const QList<LaidOutLine> lines = layOut(m_text, m_font, width, m_extraLineSpacing, m_maxLines, &height);
+    const QList<LaidOutLine> &laid = lines(width);
     const QFontMetricsF metrics(m_font);
     painter.save();
     painter.setFont(m_font);
     painter.setPen(color);
-    for (const LaidOutLine &line : lines)
+    for (const LaidOutLine &line : laid)
         painter.drawText(QPointF(topLeft.x(), topLeft.y() + line.y + metrics.ascent()), line.text);
     painter.restore();
 }

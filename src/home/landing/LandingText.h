@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QPainter;
@@ -26,11 +27,25 @@ public:
     const QString &text() const { return m_text; }
     const QFont &font() const { return m_font; }
 
+    // One line as drawn, its top below the first line's.
+    struct Line
+    {
+        QString text;
+        qreal y;
+    };
+
 private:
+    // The lines at `width`, laid out once for the last width asked: a view asks for the
+    // height of a text and then draws it at the same width.
+    const QList<Line> &lines(qreal width) const;
+
     QString m_text;
     QFont m_font;
     qreal m_extraLineSpacing;
     int m_maxLines;
+    mutable qreal m_laidWidth = -1;
+    mutable qreal m_laidHeight = 0;
+    mutable QList<Line> m_lines;
 };
 
 // The date an entry shows: the first 10 characters of its date text (the calendar date
