@@ -77,6 +77,44 @@ std::size_t nextAngleBracket(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
+// Whether every "<" from `from` to `to` is closed by a ">" before the next "<", as
+// cutAfter reads the tags there (a ">" outside any tag is text). Tags are few in prose:
+// sixteen bytes at a time, only the angle brackets looked at.
+bool tagsClosedBetween(std::string_view text, std::size_t from, std::size_t to)
+{
+    bool inTag = false;
+    const auto see = [&inTag](char c) {
+        if (c == '<') {
+            if (inTag)
+                return false;
+            inTag = true;
+        } else {
+            inTag = false;
+        }
+        return true;
+    };
+    std::size_t index = from;
+#if defined(__SSE2__)
+    const __m128i opening = _mm_set1_epi8('<');
+    const __m128i closing = _mm_set1_epi8('>');
+    for (; index + 16 <= to; index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + index));
+        unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, opening), _mm_cmpeq_epi8(bytes, closing))));
+        while (mask != 0) {
+            if (!see(text[index + std::size_t(__builtin_ctz(mask))]))
+                return false;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; index < to; ++index) {
+        if ((text[index] == '<' || text[index] == '>') && !see(text[index]))
+            return false;
+    }
+    return !inTag;
+}
+
 } // namespace
 
 BodyChunks::BodyChunks(std::string_view html, std::size_t minimumSize)
@@ -92,6 +130,34 @@ std::optional<std::string_view> BodyChunks::next()
     const std::size_t start = m_position;
     m_position = m_splittable ? cutAfter(start) : m_html.size();
     return m_html.substr(start, m_position - start);
+}
+
+void BodyChunks::passPiecesBefore(std::size_t position)
+{
+    if (m_minimumSize != 0 || !m_splittable || position <= m_position || position >= m_html.size())
+        return;
+    const std::size_t cut = lastCutAtOrBefore(position);
+    // Cut only where cutAfter, reading every tag from here on, would have cut too.
+    if (cut != std::string_view::npos && tagsClosedBetween(m_html, m_position, cut))
+        m_position = cut;
+}
+
+// The end of the last block tag that ends at or before `position` and after the current
+// place, read back from `position`: where a piece starts if every tag before it is closed
+// (a "<" before it then starts a tag that ends at the first ">" after it); npos for none.
+std::size_t BodyChunks::lastCutAtOrBefore(std::size_t position) const
+{
+    for (std::size_t before = position; before > m_position;) {
+        const std::size_t tagStart = m_html.rfind('<', before - 1);
+        if (tagStart == std::string_view::npos || tagStart < m_position)
+            return std::string_view::npos;
+        const std::size_t tagLast = nextAngleBracket(m_html, tagStart + 1);
+        if (tagLast != std::string_view::npos && tagLast < position && m_html[tagLast] == '>'
+            && isBlockTag(m_html.substr(tagStart, tagLast + 1 - tagStart)))
+            return tagLast + 1;
+        before = tagStart;
+    }
+    return std::string_view::npos;
 }
 
 // The end of the piece that starts at `from`: after the first block tag that ends at

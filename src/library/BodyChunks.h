@@ -30,8 +30,18 @@ public:
     // The next piece; nothing after the last.
     std::optional<std::string_view> next();
 
+    // Passes by, without cutting them one by one, the pieces that end at or before
+    // `position`, so that next() gives the piece that holds it and then the same pieces
+    // as before. A body read for the first piece with a word is mostly passed by: its
+    // tags are only checked to be closed, and the block tag that starts the piece is
+    // found by looking back from `position`. Only for pieces of any size (a minimum size
+    // of 0), which are cut after every block tag; does nothing otherwise, or where the
+    // body cannot be cut before `position`.
+    void passPiecesBefore(std::size_t position);
+
 private:
     std::size_t cutAfter(std::size_t from);
+    std::size_t lastCutAtOrBefore(std::size_t position) const;
 
     std::string_view m_html;
     std::size_t m_minimumSize;

@@ -307,8 +307,21 @@ std::optional<QStringView> ownLineOf(const char16_t *text, qsizetype length)
     };
     qsizetype index = begin;
 #if defined(__SSE2__)
+    // A space stands where the unit before it is no space (the part neither starts nor
+    // ends with one): prose has one every few units, compared eight at a time with the
+    // units before them. The first unit is not white space, and so looked at alone.
+    if (index == 0 && index < end) {
+        if (!stands(index))
+            return std::nullopt;
+        ++index;
+    }
+    const __m128i spaceUnits = _mm_set1_epi16(u' ');
     for (; index + 8 <= end; index += 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + index - 1));
+        const __m128i spaces = _mm_cmpeq_epi16(chunk, spaceUnits);
+        if (_mm_movemask_epi8(_mm_and_si128(spaces, _mm_cmpeq_epi16(before, spaceUnits))) != 0)
+            return std::nullopt;
         const __m128i zero = _mm_setzero_si128();
         const __m128i lowUnits = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x20)), zero);
         const __m128i generalPunctuation
@@ -318,9 +331,9 @@ std::optional<QStringView> ownLineOf(const char16_t *text, qsizetype length)
             _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(0xA0)),
                 _mm_or_si128(
                     _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x1680)), _mm_cmpeq_epi16(chunk, _mm_set1_epi16(0x3000)))));
-        // Two bits per unit.
-        unsigned special
-            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles)));
+        // Two bits per unit; the spaces stand.
+        unsigned special = unsigned(_mm_movemask_epi8(
+            _mm_andnot_si128(spaces, _mm_or_si128(_mm_or_si128(lowUnits, generalPunctuation), singles))));
         while (special != 0) {
             if (!stands(index + qsizetype(__builtin_ctz(special) / 2)))
                 return std::nullopt;
@@ -338,6 +351,13 @@ std::optional<QStringView> ownLineOf(const char16_t *text, qsizetype length)
 }
 
 } // namespace
+
+std::optional<QStringView> BodyLines::segmentOwnLine() const
+{
+    if (m_segmentReplaced)
+        return std::nullopt;
+    return ownLineOf(m_text.get(), m_sketchLength);
+}
 
 QString BodyLines::segmentLine() const
 {

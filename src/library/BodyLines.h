@@ -78,6 +78,10 @@ public:
     std::optional<QStringView> segmentUnitKeys();
     // The segment's line; empty when the segment holds only white space.
     QString segmentLine() const;
+    // The segment's line where it is the segment's text as it stands, without its
+    // leading and trailing white space (most lines of prose), without making it; none
+    // otherwise. Valid until the next call of nextSegment().
+    std::optional<QStringView> segmentOwnLine() const;
 
 private:
     enum class LineEnd { lineEnded, textEnded, tagInTag };

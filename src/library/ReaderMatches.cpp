@@ -695,23 +695,8 @@ bool lacksALatinRun(std::string_view text, std::span<const std::string_view> ter
         const std::optional<SearchExcerpt::BodyNeedle> &needle = latinNeedleOf(term);
         if (!needle)
             return false;
-        const auto nextAt = [&](std::size_t from, std::size_t &length) {
-            std::size_t first = findBytes(text, needle->character, from);
-            length = needle->character.size();
-            for (const std::string &capital : needle->capitals) {
-                const std::size_t at = findBytes(text, capital, from);
-                if (at < first) {
-                    first = at;
-                    length = capital.size();
-                }
-            }
-            return first;
-        };
-        std::size_t length = 0;
-        for (std::size_t at = nextAt(0, length); at != std::string_view::npos; at = nextAt(at + 1, length)) {
-            if (SearchExcerpt::followsAt(text, at + length, *needle))
-                return false;
-        }
+        if (SearchExcerpt::nextFollowedNeedle(text, *needle, 0) != std::string_view::npos)
+            return false;
         return !SearchExcerpt::holdsOthers(text, needle->others)
             && findBytes(text, "\xc4\xb0", 0) == std::string_view::npos
             && findBytes(text, "\xe2\x84\xaa", 0) == std::string_view::npos;

@@ -5,6 +5,7 @@
 #include "library/SqliteStatement.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #if defined(__SSE2__)
@@ -92,6 +93,105 @@ std::size_t nextOthers(std::string_view text, SearchExcerpt::BodyNeedle::Others 
     return from;
 }
 
+} // namespace
+
+// Vietnamese text holds a letter such as "á" every few bytes: where the character and its
+// capitals take as many bytes each and a letter follows, the places where the last byte of
+// one of them stands before a "<" or the first byte of a form of that letter are found
+// sixteen at a time, and only those are looked at.
+
+std::size_t SearchExcerpt::nextFollowedNeedle(std::string_view text, const BodyNeedle &needle, std::size_t from)
+{
+    const auto followedAt
+        = [&](std::size_t at) { return followsAt(text, at + needleLengthAt(text, at, needle), needle); };
+    const std::size_t length = needle.character.size();
+    const bool sameLengths = std::all_of(needle.capitals.begin(), needle.capitals.end(),
+        [length](const std::string &capital) { return capital.size() == length; });
+    constexpr std::size_t mostForms = 4;
+    if (length == 0 || needle.following.empty() || needle.following.front().empty() || !sameLengths
+        || needle.capitals.size() + 1 > mostForms || needle.following.front().size() + 1 > mostForms) {
+        std::size_t at = nextNeedle(text, needle, from);
+        while (at != std::string_view::npos && !followedAt(at))
+            at = nextNeedle(text, needle, at + 1);
+        return at;
+    }
+    // The needle's forms end at `last`; what follows starts at `last` + 1. Places left
+    // over repeat the first byte, so that every place is compared.
+    std::array<char, mostForms> lastBytes {};
+    std::size_t lastCount = 0;
+    lastBytes[lastCount++] = needle.character.back();
+    for (const std::string &capital : needle.capitals)
+        lastBytes[lastCount++] = capital.back();
+    std::fill(lastBytes.begin() + lastCount, lastBytes.end(), lastBytes.front());
+    std::array<char, mostForms> nextBytes {};
+    std::size_t nextCount = 0;
+    nextBytes[nextCount++] = '<';
+    for (const std::string &form : needle.following.front())
+        nextBytes[nextCount++] = form.front();
+    std::fill(nextBytes.begin() + nextCount, nextBytes.end(), nextBytes.front());
+    const auto isForm = [&](std::size_t start) {
+        return text.substr(start, length) == needle.character
+            || std::any_of(needle.capitals.begin(), needle.capitals.end(),
+                [&](const std::string &capital) { return text.substr(start, length) == capital; });
+    };
+    const auto fitsEndingAt = [&](std::size_t last) {
+        return last + 1 >= from + length && isForm(last + 1 - length) && followedAt(last + 1 - length);
+    };
+    // Forms end at `from` + length - 1 at the earliest, and something follows them.
+    std::size_t last = from + length - 1;
+#if defined(__SSE2__)
+    __m128i lastVectors[mostForms];
+    __m128i nextVectors[mostForms];
+    for (std::size_t index = 0; index < mostForms; ++index) {
+        lastVectors[index] = _mm_set1_epi8(lastBytes[index]);
+        nextVectors[index] = _mm_set1_epi8(nextBytes[index]);
+    }
+    const auto anyOf = [](__m128i bytes, const __m128i *vectors) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, vectors[0]), _mm_cmpeq_epi8(bytes, vectors[1])),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, vectors[2]), _mm_cmpeq_epi8(bytes, vectors[3])));
+    };
+    for (; last + 17 <= text.size(); last += 16) {
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + last));
+        const __m128i atNext = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + last + 1));
+        const __m128i lasts = anyOf(atLast, lastVectors);
+        const __m128i nexts = anyOf(atNext, nextVectors);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(lasts, nexts)));
+        while (mask != 0) {
+            const std::size_t candidate = last + std::size_t(__builtin_ctz(mask));
+            if (fitsEndingAt(candidate))
+                return candidate + 1 - length;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; last + 1 < text.size(); ++last) {
+        const bool lastFits = std::find(lastBytes.begin(), lastBytes.end(), text[last]) != lastBytes.end();
+        const bool nextFits = std::find(nextBytes.begin(), nextBytes.end(), text[last + 1]) != nextBytes.end();
+        if (lastFits && nextFits && fitsEndingAt(last))
+            return last + 1 - length;
+    }
+    return std::string_view::npos;
+}
+
+namespace {
+
+// The first place in a body from which a piece may hold a line with the needle's word,
+// as snippetOfUtf8 decides piece by piece: the needle, for a Latin letter only where the
+// letters after it follow (over the whole body, so at least wherever they follow inside
+// a piece), or one of its others; none when neither comes. Where a character that keys
+// into ASCII letters could make a following letter, the body's start.
+std::size_t firstPlaceOfWord(std::string_view body, const SearchExcerpt::BodyNeedle &needle)
+{
+    std::size_t first
+        = needle.following.empty() ? nextNeedle(body, needle, 0) : SearchExcerpt::nextFollowedNeedle(body, needle, 0);
+    const std::size_t bound = first == std::string_view::npos ? body.size() : first;
+    first = std::min(first, nextOthers(body.substr(0, bound), needle.others, 0));
+    if (needle.foldingMatters
+        && SearchExcerpt::holdsFoldingIntoAscii(body.substr(0, first == std::string_view::npos ? body.size() : first)))
+        return 0;
+    return first;
+}
+
 // Lines folded on first use: the body's lines are searched for the phrase and then for
 // the words, and are read only as far as the first line with a match.
 class FoldedLines
@@ -123,18 +223,68 @@ private:
     std::deque<FoldedText> m_folded;
 };
 
-// `plainLine`: the line is in NFC with every character ASCII or plain (FoldedText::ofPlain),
-// and so is its excerpt, whose ellipses are plain too.
-SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate &candidate, bool plainLine = false)
+// The first place at or after `from` where `run` (not empty) stands in `sketch`, or -1.
+// Most segments of a body are looked at here and passed by. Places where the run's
+// first and last units both fit are found eight at a time, and only those are compared.
+qsizetype findRun(QStringView sketch, QStringView run, qsizetype from = 0)
 {
-    const qsizetype start = line.moveByCharacters(found.start, -SearchExcerpt::contextBefore);
-    const qsizetype end = line.moveByCharacters(found.end, SearchExcerpt::contextAfter);
+    const qsizetype length = run.size();
+    if (from < 0 || from > sketch.size() || length > sketch.size() - from)
+        return -1;
+    const char16_t *const text = reinterpret_cast<const char16_t *>(sketch.data());
+    const char16_t *const wanted = reinterpret_cast<const char16_t *>(run.data());
+    const char16_t first = wanted[0];
+    const char16_t last = wanted[length - 1];
+    const qsizetype lastStart = sketch.size() - length; // the last place the run can start
+    // The units between the first and the last, of which a run of one or two has none.
+    const auto middleFitsAt
+        = [&](qsizetype start) { return length <= 2 || std::equal(wanted + 1, wanted + length - 1, text + start + 1); };
+    const auto fitsAt = [&](qsizetype start) {
+        return text[start] == first && text[start + length - 1] == last && middleFitsAt(start);
+    };
+    qsizetype start = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; start + 7 <= lastStart; start += 8) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start + length - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(atFirst, firsts), _mm_cmpeq_epi16(atLast, lasts))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (middleFitsAt(start + bit / 2))
+                return start + bit / 2;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (fitsAt(start))
+            return start;
+    }
+    return -1;
+}
+
+bool containsRun(QStringView sketch, QStringView run)
+{
+    return run.isEmpty() || findRun(sketch, run) >= 0;
+}
+
+// The excerpt of `line` from `start` to `end` (character boundaries), with every
+// occurrence of the candidate highlighted. `lineKeys`: the line's key unit for unit
+// (FoldedText::keyUnitByUnit), when every unit of the line is a character keyed to one
+// unit. `plainLine`: the line is in NFC with every character ASCII or plain
+// (FoldedText::ofPlain), and so is its excerpt, whose ellipses are plain too.
+SearchSnippet excerptBetween(QStringView line, std::optional<QStringView> lineKeys, qsizetype start, qsizetype end,
+    const Candidate &candidate, bool plainLine)
+{
     QString text;
     text.reserve(end - start + 2);
     if (start > 0)
         text.append(SearchExcerpt::ellipsis);
-    text.append(QStringView(line.text()).sliced(start, end - start));
-    if (end < line.text().size())
+    text.append(line.sliced(start, end - start));
+    if (end < line.size())
         text.append(SearchExcerpt::ellipsis);
 
     SearchSnippet snippet;
@@ -142,7 +292,6 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
     // the excerpt (the ellipsis too), and a key without an ellipsis is found in the
     // excerpt's key exactly where it is found in the line's between the excerpt's ends:
     // most excerpts are not keyed again.
-    const std::optional<QStringView> lineKeys = line.keyUnitByUnit();
     const bool keyedByLine = lineKeys && !candidate.key.isEmpty() && !candidate.key.contains(SearchExcerpt::ellipsis);
     const qsizetype shift = start > 0 ? 1 : 0; // the excerpt's place of the line's `start`
     std::optional<FoldedText> excerpt;
@@ -152,7 +301,7 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
         if (!keyedByLine)
             return excerpt->find(candidate.key, from);
         const qsizetype at
-            = lineKeys->sliced(start, end - start).indexOf(candidate.key, std::max<qsizetype>(0, from - shift));
+            = findRun(lineKeys->sliced(start, end - start), candidate.key, std::max<qsizetype>(0, from - shift));
         if (at < 0)
             return std::nullopt;
         return TextRange {at + shift, at + shift + candidate.key.size()};
@@ -174,6 +323,22 @@ SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate
     return snippet;
 }
 
+SearchSnippet excerptOf(const FoldedText &line, TextRange found, const Candidate &candidate, bool plainLine = false)
+{
+    return excerptBetween(line.text(), line.keyUnitByUnit(),
+        line.moveByCharacters(found.start, -SearchExcerpt::contextBefore),
+        line.moveByCharacters(found.end, SearchExcerpt::contextAfter), candidate, plainLine);
+}
+
+// The same for a line whose every unit is a character of its own keyed to one unit, as
+// `keys` (as long as the line) holds them: characters are units, and the line needs no
+// FoldedText.
+SearchSnippet excerptOfUnits(QStringView line, QStringView keys, TextRange found, const Candidate &candidate)
+{
+    return excerptBetween(line, keys, std::max<qsizetype>(0, found.start - SearchExcerpt::contextBefore),
+        std::min(line.size(), found.end + SearchExcerpt::contextAfter), candidate, false);
+}
+
 struct Occurrence
 {
     TextRange range;
@@ -188,6 +353,20 @@ std::optional<Occurrence> earliestIn(const FoldedText &line, const std::vector<C
         const std::optional<TextRange> occurrence = line.find(candidate.key);
         if (occurrence && (!earliest || occurrence->start < earliest->range.start))
             earliest = Occurrence {*occurrence, &candidate};
+    }
+    return earliest;
+}
+
+// The same in a line's key unit for unit (FoldedText::keyUnitByUnit), where every place
+// is a character boundary.
+std::optional<Occurrence> earliestInKeys(QStringView keys, const std::vector<Candidate> &candidates)
+{
+    std::optional<Occurrence> earliest;
+    for (const Candidate &candidate : candidates) {
+        // An empty key is never found.
+        const qsizetype at = candidate.key.isEmpty() ? -1 : findRun(keys, candidate.key);
+        if (at >= 0 && (!earliest || at < earliest->range.start))
+            earliest = Occurrence {{at, at + candidate.key.size()}, &candidate};
     }
     return earliest;
 }
@@ -216,48 +395,6 @@ QStringList sketchRunsOf(const QString &key)
             return {};
     }
     return key.split(u' ', Qt::SkipEmptyParts);
-}
-
-// Most segments of a body are looked at here and passed by. Places where the run's
-// first and last units both fit are found eight at a time, and only those are compared.
-bool containsRun(QStringView sketch, QStringView run)
-{
-    const qsizetype length = run.size();
-    if (length == 0 || length > sketch.size())
-        return length == 0;
-    const char16_t *const text = reinterpret_cast<const char16_t *>(sketch.data());
-    const char16_t *const wanted = reinterpret_cast<const char16_t *>(run.data());
-    const char16_t first = wanted[0];
-    const char16_t last = wanted[length - 1];
-    const qsizetype lastStart = sketch.size() - length; // the last place the run can start
-    // The units between the first and the last, of which a run of one or two has none.
-    const auto middleFitsAt
-        = [&](qsizetype start) { return length <= 2 || std::equal(wanted + 1, wanted + length - 1, text + start + 1); };
-    const auto fitsAt = [&](qsizetype start) {
-        return text[start] == first && text[start + length - 1] == last && middleFitsAt(start);
-    };
-    qsizetype start = 0;
-#if defined(__SSE2__)
-    const __m128i firsts = _mm_set1_epi16(short(first));
-    const __m128i lasts = _mm_set1_epi16(short(last));
-    for (; start + 7 <= lastStart; start += 8) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + start + length - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(atFirst, firsts), _mm_cmpeq_epi16(atLast, lasts))));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (middleFitsAt(start + bit / 2))
-                return true;
-            mask &= ~(3u << bit);
-        }
-    }
-#endif
-    for (; start <= lastStart; ++start) {
-        if (fitsAt(start))
-            return true;
-    }
-    return false;
 }
 
 // The runs of a key's canonical decomposition that a segment's decomposed key must hold
@@ -588,6 +725,14 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     std::size_t othersAt = 0;
     std::size_t othersBound = 0;
     BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
+    if (m_bodyNeedle) {
+        // The pieces before the first place that could make the word are passed by below
+        // one by one; here, all at once.
+        const std::size_t first = firstPlaceOfWord(body, *m_bodyNeedle);
+        if (first == std::string_view::npos)
+            return fieldSnippet(title, summary, category);
+        pieces.passPiecesBefore(first);
+    }
     while (const std::optional<std::string_view> piece = pieces.next()) {
         if (m_bodyNeedle) {
             const std::size_t pieceStart = std::size_t(piece->data() - body.data());
@@ -611,12 +756,8 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             // Only a piece where they do not follow it is looked at for what else could
             // make the word.
             if (needleInPiece && !m_bodyNeedle->following.empty()) {
-                const std::string_view throughPiece = body.substr(0, pieceEnd);
-                bool followed = false;
-                for (std::size_t at = needleAt; !followed && at != std::string_view::npos && at < pieceEnd;
-                     at = nextNeedle(throughPiece, *m_bodyNeedle, at + 1))
-                    followed
-                        = followsAt(throughPiece, at + needleLengthAt(throughPiece, at, *m_bodyNeedle), *m_bodyNeedle);
+                const bool followed
+                    = nextFollowedNeedle(body.substr(0, pieceEnd), *m_bodyNeedle, needleAt) != std::string_view::npos;
                 if (!followed && !holdsOthers(*piece, m_bodyNeedle->others)
                     && !(m_bodyNeedle->foldingMatters && holdsFoldingIntoAscii(*piece)))
                     continue;
@@ -695,6 +836,7 @@ std::optional<SearchSnippet> SearchExcerpt::phraseBySegments(
     const QString &body, std::optional<LineWithWord> &firstWithWord) const
 {
     BodyLines lines(body);
+    std::vector<char16_t> keys; // a line's, unit for unit
     while (lines.nextSegment()) {
         const QStringView sketch = lines.segmentSketch();
         const bool wordWanted = !m_terms.empty() && !firstWithWord;
@@ -717,9 +859,36 @@ std::optional<SearchSnippet> SearchExcerpt::phraseBySegments(
         if (!phraseMayOccur && !wordMayOccur)
             continue;
         const bool ascii = lines.segmentIsAscii();
+        // With only the phrase to look for (one word, or a word's line found already), a
+        // line whose every unit is a character keyed to one unit (most prose) is searched
+        // and cut through its keys alone; a line that is its segment's text as it stands is
+        // not even made.
+        std::optional<SearchSnippet> byKeys;
+        const auto searchedByKeys = [&](QStringView text) {
+            keys.resize(std::size_t(text.size()));
+            if (!FoldedText::unitByUnitKey(text, keys.data()))
+                return false;
+            const QStringView lineKeys(keys.data(), text.size());
+            if (const std::optional<Occurrence> found = earliestInKeys(lineKeys, m_phrase))
+                byKeys = excerptOfUnits(text, lineKeys, found->range, *found->candidate);
+            return true;
+        };
+        const bool onlyPhrase = !wordMayOccur && !ascii;
+        if (onlyPhrase) {
+            if (const std::optional<QStringView> own = lines.segmentOwnLine(); own && searchedByKeys(*own)) {
+                if (byKeys)
+                    return byKeys;
+                continue;
+            }
+        }
         QString text = lines.segmentLine();
         if (text.isEmpty())
             continue;
+        if (onlyPhrase && searchedByKeys(text)) {
+            if (byKeys)
+                return byKeys;
+            continue;
+        }
         const bool plain = ascii || lines.segmentIsPlain();
         FoldedText line = ascii ? FoldedText::ofAscii(std::move(text))
             : plain             ? FoldedText::ofPlain(std::move(text))
@@ -803,7 +972,28 @@ qsizetype SearchExcerpt::utf8Length(QStringView text)
 {
     qsizetype length = 0;
     const qsizetype size = text.size();
-    for (qsizetype index = 0; index < size; ++index) {
+    qsizetype index = 0;
+#if defined(__SSE2__)
+    // Eight units at a time up to the first surrogate: one byte each, one more from
+    // U+0080 on, one more again from U+0800 on.
+    const char16_t *const units = reinterpret_cast<const char16_t *>(text.data());
+    const __m128i zero = _mm_setzero_si128();
+    for (; index + 8 <= size; index += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + index));
+        const __m128i surrogates = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(short(0xD800))), _mm_set1_epi16(0x7FF)), zero);
+        if (_mm_movemask_epi8(surrogates) != 0)
+            break;
+        const unsigned pastAscii
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7F)), zero))) ^ 0xFFFFu;
+        const unsigned pastTwoBytes
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7FF)), zero)))
+            ^ 0xFFFFu;
+        // Two bits per unit.
+        length += 8 + (__builtin_popcount(pastAscii) + __builtin_popcount(pastTwoBytes)) / 2;
+    }
+#endif
+    for (; index < size; ++index) {
         const char16_t unit = text.at(index).unicode();
         if (unit < 0x80) {
             length += 1;

@@ -113,6 +113,9 @@ public:
     // Whether the needle's `following` characters stand in `utf8` from `at`, tags
     // ("<" to the first ">") passed by before each.
     static bool followsAt(std::string_view utf8, std::size_t at, const BodyNeedle &needle);
+    // The first place at or after `from` of the needle's character or a capital that its
+    // `following` characters follow (followsAt), or npos.
+    static std::size_t nextFollowedNeedle(std::string_view utf8, const BodyNeedle &needle, std::size_t from);
     // The pairs of characters of a key that follow each other and are each of a kind a
     // needle can be of (CJK, Hangul, Thai of combining class 0) (in UTF-8, each pair's two characters one after the
     // other). In a piece of a body without the needle's others, each such character of a line's key comes from itself

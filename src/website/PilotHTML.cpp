@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,44 @@ QString heading(qint64 level, const QString &id, const QString &content)
         + u'>';
 }
 
+// Appends `text` as escapeHTML would give it, without a string of its own.
+void appendEscaped(QString &out, QStringView text)
+{
+    const QChar *run = text.data();
+    const QChar *const end = run + text.size();
+    for (const QChar *at = run; at != end; ++at) {
+        QLatin1StringView entity;
+        switch (at->unicode()) {
+        case u'&':
+            entity = "&amp;"_L1;
+            break;
+        case u'<':
+            entity = "&lt;"_L1;
+            break;
+        case u'>':
+            entity = "&gt;"_L1;
+            break;
+        case u'"':
+            entity = "&quot;"_L1;
+            break;
+        default:
+            continue;
+        }
+        out.append(run, at - run);
+        out += entity;
+        run = at + 1;
+    }
+    out.append(run, end - run);
+}
+
+void appendNumber(QString &out, qint64 value)
+{
+    if (value >= 0 && value <= 9)
+        out += QChar(char16_t(u'0' + value));
+    else
+        out += QString::number(value);
+}
+
 // Every text that stands between `id="` and the next double quote in `html`. An escaped
 // value holds no double quote, so `html` contains `id="` + value + `"` exactly when the
 // value is among them. Such spans never overlap (each ends at the first quote after its
@@ -68,54 +107,148 @@ QSet<QStringView> quotedIDs(const QString &html, qsizetype expected)
     return ids;
 }
 
-// One evaluation of the rich rendering: the figures grouped by the address of their
-// image block, and the ids of the figures already placed.
+// Asks for the memory at `address` ahead of its use.
+void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// How many places ahead the memory of sections and nodes is asked for.
+constexpr qsizetype readAhead = 8;
+
+// The position of the first section of each id, in one flat table of slots (hash and
+// position) sized once: an edition holds many thousands of sections, and a table whose
+// entries live in separate blocks costs a cache miss per insertion and per lookup.
+class SectionTable
+{
+public:
+    explicit SectionTable(const QList<ReaderPilotEdition::Section> &sections)
+        : m_sections(sections)
+    {
+        // At most two thirds full, so probe runs stay short while the table stays small.
+        const std::size_t count = std::size_t(sections.size());
+        std::size_t capacity = 16;
+        while (capacity < count + count / 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot {});
+        m_mask = capacity - 1;
+        m_first.reserve(count);
+        for (qsizetype index = 0; index < sections.size(); ++index) {
+            if (index + readAhead < sections.size())
+                prefetch(sections[index + readAhead].id.constData());
+            const QString &id = sections[index].id;
+            const std::size_t hash = qHash(QStringView(id));
+            Slot &slot = m_slots[slotOf(id, hash)];
+            if (slot.position < 0)
+                slot = Slot {quint32(hash), qint32(index)};
+            m_first.push_back(slot.position);
+        }
+    }
+
+    // The position of the first section with `id`, or -1.
+    qsizetype firstWithID(QStringView id) const { return m_slots[slotOf(id, qHash(id))].position; }
+
+    // The position of the first section with the id of the section at `position`.
+    qsizetype firstLike(qsizetype position) const { return m_first[std::size_t(position)]; }
+
+private:
+    // Positions fit in 32 bits: a list of 2^31 sections would not fit in memory.
+    struct Slot
+    {
+        quint32 hash = 0;
+        qint32 position = -1;
+    };
+
+    // The slot holding `id`, or the empty slot where it belongs.
+    std::size_t slotOf(QStringView id, std::size_t hash) const
+    {
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.position < 0 || (slot.hash == quint32(hash) && m_sections[slot.position].id == id))
+                return at;
+        }
+    }
+
+    const QList<ReaderPilotEdition::Section> &m_sections;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::vector<qint32> m_first;
+};
+
+// One evaluation of the rich rendering, written into one growing string: the figures
+// grouped by the address of their image block, the ids of the figures already placed,
+// and which sections have had their heading written.
 class RichRendering
 {
 public:
     explicit RichRendering(const PilotHTML &html)
         : m_html(html)
         , m_edition(html.edition)
+        , m_sections(html.edition.publication.sections)
+        , m_sectionTable(m_sections)
+        , m_headingWritten(std::size_t(m_sections.size()), false)
     {
-        indexSections();
         groupFigures();
     }
 
     std::optional<QString> run()
     {
-        QString result;
-        for (const Node &node : m_edition.richText->nodes)
-            result += render(node);
-        if (!placedEveryFigure() || !keptEverySection(result))
+        const QList<Node> &nodes = m_edition.richText->nodes;
+        m_out.reserve(nodes.size() * 64);
+        // The nodes' lists and texts live in blocks of their own; those of the nodes a few
+        // places on are requested while one is rendered, so a large article does not wait
+        // on memory node by node.
+        const qsizetype count = nodes.size();
+        for (qsizetype index = 0; index < count; ++index) {
+            if (index + 2 * readAhead < count)
+                prefetchOwned(nodes[index + 2 * readAhead]);
+            if (index + readAhead < count && nodes[index + readAhead].children) {
+                for (const Node &child : *nodes[index + readAhead].children)
+                    prefetchOwned(child);
+            }
+            render(nodes[index]);
+        }
+        if (!placedEveryFigure() || !keptEverySection())
             return std::nullopt;
-        return result;
+        return std::move(m_out);
     }
 
 private:
-    // A heading takes the first section of its anchor's id.
-    void indexSections()
-    {
-        m_sections.reserve(m_edition.publication.sections.size());
-        for (const ReaderPilotEdition::Section &section : m_edition.publication.sections) {
-            const ReaderPilotEdition::Section *&first = m_sections[section.id];
-            if (!first)
-                first = &section;
-        }
-    }
-
     void groupFigures()
     {
         const QList<PublishedFigure> &figures = m_edition.publication.figures;
         if (figures.isEmpty())
             return;
-        // A figure's address is that of the first block with its block id.
+        // A figure's address is that of the first block with its block id. Only the
+        // figures' block ids are kept, so the table stays small while all blocks pass.
+        // A bit per hash value tells most other blocks apart without a probe.
         QHash<qint64, const ReaderPilotEdition::Block *> blockWithID;
-        blockWithID.reserve(m_edition.blocks.size());
-        for (const ReaderPilotEdition::Block &block : m_edition.blocks) {
-            const ReaderPilotEdition::Block *&first = blockWithID[block.id];
-            if (!first)
-                first = &block;
+        blockWithID.reserve(figures.size());
+        int bitsLog2 = 6;
+        while ((std::size_t(1) << bitsLog2) < std::size_t(figures.size()) * 16)
+            ++bitsLog2;
+        std::vector<quint64> mayBeWanted((std::size_t(1) << bitsLog2) / 64);
+        const auto bitOf
+            = [&](qint64 id) { return std::size_t((quint64(id) * Q_UINT64_C(0x9E3779B97F4A7C15)) >> (64 - bitsLog2)); };
+        for (const PublishedFigure &figure : figures) {
+            blockWithID.insert(figure.blockId, nullptr);
+            const std::size_t bit = bitOf(figure.blockId);
+            mayBeWanted[bit / 64] |= quint64(1) << (bit % 64);
         }
+        for (const ReaderPilotEdition::Block &block : m_edition.blocks) {
+            const std::size_t bit = bitOf(block.id);
+            if (!(mayBeWanted[bit / 64] >> (bit % 64) & 1))
+                continue;
+            const auto wanted = blockWithID.find(block.id);
+            if (wanted != blockWithID.end() && !*wanted)
+                *wanted = &block;
+        }
+        m_groups.reserve(figures.size());
+        m_placed.reserve(figures.size());
         for (qsizetype index = 0; index < figures.size(); ++index) {
             // A figure whose block is missing or has no address falls into the group of
             // no address, which no node can name: it is never placed.
@@ -125,16 +258,45 @@ private:
         }
     }
 
+    static void prefetchOwned(const Node &node)
+    {
+        if (node.children)
+            prefetch(node.children->constData());
+        if (node.text)
+            prefetch(node.text->constData());
+        if (node.anchor)
+            prefetch(node.anchor->constData());
+    }
+
     bool placedEveryFigure() const { return m_placed.size() == m_edition.publication.figures.size(); }
 
-    bool keptEverySection(const QString &result) const
+    // Every section's id must stand in the result as an element id. A heading written
+    // for a section of the same id settles it; any section left is looked for in the
+    // markup itself, where a span or a figure may carry its id.
+    bool keptEverySection() const
     {
-        const QList<ReaderPilotEdition::Section> &sections = m_edition.publication.sections;
-        if (sections.isEmpty())
+        bool allWritten = true;
+        for (qsizetype index = 0; index < m_sections.size() && allWritten; ++index)
+            allWritten = m_headingWritten[std::size_t(m_sectionTable.firstLike(index))];
+        if (allWritten)
             return true;
-        const QSet<QStringView> ids = quotedIDs(result, sections.size());
-        return std::all_of(sections.cbegin(), sections.cend(),
+        const QSet<QStringView> ids = quotedIDs(m_out, m_sections.size());
+        return std::all_of(m_sections.cbegin(), m_sections.cend(),
             [&](const ReaderPilotEdition::Section &section) { return ids.contains(escapeHTML(section.id)); });
+    }
+
+    // The first section with the id `anchor`. Headings mostly come in the order of the
+    // sections, so the section after the last one found is tried before the table.
+    qsizetype sectionOfAnchor(const QString &anchor)
+    {
+        if (m_nextSection + readAhead < m_sections.size())
+            prefetch(m_sections[m_nextSection + readAhead].id.constData());
+        qsizetype position = -1;
+        if (m_nextSection < m_sections.size() && m_sections[m_nextSection].id == anchor)
+            position = m_sectionTable.firstLike(m_nextSection++);
+        else if ((position = m_sectionTable.firstWithID(anchor)) >= 0)
+            m_nextSection = position + 1;
+        return position;
     }
 
     // The published figure a "figure" node stands for: the only figure of its image's
@@ -164,173 +326,281 @@ private:
         return std::nullopt;
     }
 
-    QString renderAll(const QList<Node> &nodes)
+    void renderAll(const QList<Node> &nodes)
     {
-        QString result;
         for (const Node &node : nodes)
-            result += render(node);
-        return result;
+            render(node);
     }
 
     // The content is rendered only by the kinds that show it, so a figure inside
     // content that is dropped is never counted as placed.
-    QString content(const Node &node)
+    void content(const Node &node)
     {
-        const QList<Node> *nodes = node.content();
-        return nodes ? renderAll(*nodes) : QString();
+        if (const QList<Node> *nodes = node.content())
+            renderAll(*nodes);
     }
 
-    QString render(const Node &node)
+    void open(QLatin1StringView tag)
+    {
+        m_out += u'<';
+        m_out += tag;
+        m_out += u'>';
+    }
+
+    void close(QLatin1StringView tag)
+    {
+        m_out += "</"_L1;
+        m_out += tag;
+        m_out += u'>';
+    }
+
+    void element(QLatin1StringView tag, const Node &node)
+    {
+        open(tag);
+        content(node);
+        close(tag);
+    }
+
+    void escapedText(const std::optional<QString> &text)
+    {
+        if (text)
+            appendEscaped(m_out, *text);
+    }
+
+    void render(const Node &node)
     {
         if (node.type == u"figure") {
             if (const PublishedFigure *figure = figureToPlace(node)) {
                 m_placed.insert(figure->id);
-                return m_html.figure(*figure);
+                m_out += m_html.figure(*figure);
+                return;
             }
         }
-        return markup(node);
+        markup(node);
     }
 
-    QString markup(const Node &node)
+    void markup(const Node &node)
     {
         const QString &type = node.type;
         if (type == u"text")
-            return escapeHTML(node.text.value_or(QString()));
-        if (type == u"image")
-            return image(node);
-        if (type == u"media")
-            return media(node);
-        if (type == u"heading")
-            return headingNode(node);
-        if (type == u"paragraph")
-            return element("p"_L1, content(node));
-        if (type == u"strong")
-            return element("strong"_L1, content(node));
-        if (type == u"emphasis")
-            return element("em"_L1, content(node));
-        if (type == u"sup")
-            return element("sup"_L1, content(node));
-        if (type == u"sub")
-            return element("sub"_L1, content(node));
-        if (type == u"strike")
-            return element("del"_L1, content(node));
-        if (type == u"break")
-            return u"<br>"_s;
-        if (type == u"inlineCode")
-            return element("code"_L1, escapeHTML(node.text.value_or(QString())));
-        if (type == u"rule")
-            return u"<hr>"_s;
-        if (type == u"anchor" || type == u"span")
-            return anchor(node);
-        if (type == u"quote")
-            return element("blockquote"_L1, content(node));
-        if (type == u"figure")
-            return plainFigure(node);
-        if (type == u"link")
-            return link(node);
-        if (type == u"code")
-            return u"<pre>"_s + element("code"_L1, escapeHTML(node.text.value_or(QString()))) + u"</pre>"_s;
-        if (type == u"list")
-            return list(node);
-        if (type == u"listItem")
-            return listItem(node);
-        if (type == u"table")
-            return u"<div class=\"table-scroll\">"_s + element("table"_L1, content(node)) + u"</div>"_s;
-        if (type == u"tableRow")
-            return element("tr"_L1, content(node));
-        if (type == u"tableCell")
-            return tableCell(node);
-        return content(node);
+            escapedText(node.text);
+        else if (type == u"image")
+            image(node);
+        else if (type == u"media")
+            media(node);
+        else if (type == u"heading")
+            headingNode(node);
+        else if (type == u"paragraph")
+            element("p"_L1, node);
+        else if (type == u"strong")
+            element("strong"_L1, node);
+        else if (type == u"emphasis")
+            element("em"_L1, node);
+        else if (type == u"sup")
+            element("sup"_L1, node);
+        else if (type == u"sub")
+            element("sub"_L1, node);
+        else if (type == u"strike")
+            element("del"_L1, node);
+        else if (type == u"break")
+            m_out += "<br>"_L1;
+        else if (type == u"inlineCode") {
+            open("code"_L1);
+            escapedText(node.text);
+            close("code"_L1);
+        } else if (type == u"rule")
+            m_out += "<hr>"_L1;
+        else if (type == u"anchor" || type == u"span")
+            anchor(node);
+        else if (type == u"quote")
+            element("blockquote"_L1, node);
+        else if (type == u"figure")
+            plainFigure(node);
+        else if (type == u"link")
+            link(node);
+        else if (type == u"code") {
+            m_out += "<pre><code>"_L1;
+            escapedText(node.text);
+            m_out += "</code></pre>"_L1;
+        } else if (type == u"list")
+            list(node);
+        else if (type == u"listItem")
+            listItem(node);
+        else if (type == u"table") {
+            m_out += "<div class=\"table-scroll\"><table>"_L1;
+            content(node);
+            m_out += "</table></div>"_L1;
+        } else if (type == u"tableRow")
+            element("tr"_L1, node);
+        else if (type == u"tableCell")
+            tableCell(node);
+        else
+            content(node);
     }
 
-    static QString image(const Node &node)
+    void image(const Node &node)
     {
         const Node::Details &details = node.details();
-        const QString alt = escapeHTML(details.alt.value_or(QString()));
-        if (details.cachedImage && ReaderBytes::isDigest(*details.cachedImage))
-            return u"<img src=\""_s + assetScheme + *details.cachedImage + u"\" alt=\""_s + alt + u"\">"_s;
-        if (node.url && isOfficialURL(*node.url))
-            return u"<a href=\""_s + escapedURL(*node.url) + u"\">"_s + alt + u"</a>"_s;
-        return alt;
+        if (details.cachedImage && ReaderBytes::isDigest(*details.cachedImage)) {
+            m_out += "<img src=\""_L1;
+            m_out += assetScheme;
+            m_out += *details.cachedImage;
+            m_out += "\" alt=\""_L1;
+            escapedText(details.alt);
+            m_out += "\">"_L1;
+        } else if (node.url && isOfficialURL(*node.url)) {
+            m_out += "<a href=\""_L1;
+            appendEscaped(m_out, node.url->text());
+            m_out += "\">"_L1;
+            escapedText(details.alt);
+            m_out += "</a>"_L1;
+        } else {
+            escapedText(details.alt);
+        }
     }
 
-    QString media(const Node &node)
+    void media(const Node &node)
     {
         if (!node.url || node.url->writtenScheme() != u"https" || !isWebLink(*node.url))
             return content(node);
         const Node::Details &details = node.details();
         const QString label = details.title ? *details.title : details.alt ? *details.alt : node.url->writtenHost();
-        return u"<a href=\""_s + escapedURL(*node.url) + u"\">"_s + escapeHTML(label) + u"</a>"_s;
+        m_out += "<a href=\""_L1;
+        appendEscaped(m_out, node.url->text());
+        m_out += "\">"_L1;
+        appendEscaped(m_out, label);
+        m_out += "</a>"_L1;
     }
 
-    QString headingNode(const Node &node)
+    void headingNode(const Node &node)
     {
         if (node.anchor) {
-            if (const ReaderPilotEdition::Section *section = m_sections.value(*node.anchor))
-                return heading(section->level, section->id, content(node));
+            const qsizetype position = sectionOfAnchor(*node.anchor);
+            if (position >= 0) {
+                const ReaderPilotEdition::Section &section = m_sections[position];
+                m_headingWritten[std::size_t(position)] = true;
+                m_out += "<h"_L1;
+                appendNumber(m_out, section.level);
+                m_out += " id=\""_L1;
+                appendEscaped(m_out, section.id);
+                m_out += "\">"_L1;
+                content(node);
+                m_out += "</h"_L1;
+                appendNumber(m_out, section.level);
+                m_out += u'>';
+                return;
+            }
         }
         const qint64 level = std::clamp<qint64>(node.details().level.value_or(2), 2, 6);
-        return u"<h"_s + number(level) + u'>' + content(node) + u"</h"_s + number(level) + u'>';
+        m_out += "<h"_L1;
+        appendNumber(m_out, level);
+        m_out += u'>';
+        content(node);
+        m_out += "</h"_L1;
+        appendNumber(m_out, level);
+        m_out += u'>';
     }
 
-    QString anchor(const Node &node)
+    void anchor(const Node &node)
     {
         if (!node.anchor || node.anchor->isEmpty())
             return content(node);
-        return u"<span id=\""_s + escapeHTML(*node.anchor) + u"\">"_s + content(node) + u"</span>"_s;
+        m_out += "<span id=\""_L1;
+        appendEscaped(m_out, *node.anchor);
+        m_out += "\">"_L1;
+        content(node);
+        m_out += "</span>"_L1;
     }
 
-    QString plainFigure(const Node &node)
+    void plainFigure(const Node &node)
     {
-        const QString inner = content(node);
-        const std::optional<QList<Node>> &captionNodes = node.details().caption;
-        const QString caption = captionNodes ? renderAll(*captionNodes) : QString();
-        if (caption.isEmpty())
-            return element("figure"_L1, inner);
-        return u"<figure>"_s + inner + element("figcaption"_L1, caption) + u"</figure>"_s;
+        m_out += "<figure>"_L1;
+        content(node);
+        // The caption element is written only around a caption that renders to something.
+        const qsizetype withoutCaption = m_out.size();
+        m_out += "<figcaption>"_L1;
+        const qsizetype captionStart = m_out.size();
+        if (const std::optional<QList<Node>> &captionNodes = node.details().caption)
+            renderAll(*captionNodes);
+        if (m_out.size() == captionStart)
+            m_out.truncate(withoutCaption);
+        else
+            m_out += "</figcaption>"_L1;
+        m_out += "</figure>"_L1;
     }
 
-    QString link(const Node &node)
+    void link(const Node &node)
     {
         if (!node.url || !(isWebLink(*node.url) || node.url->text().startsWith(u'#')))
             return content(node);
-        return u"<a href=\""_s + escapedURL(*node.url) + u"\">"_s + content(node) + u"</a>"_s;
+        m_out += "<a href=\""_L1;
+        appendEscaped(m_out, node.url->text());
+        m_out += "\">"_L1;
+        content(node);
+        m_out += "</a>"_L1;
     }
 
-    QString list(const Node &node)
+    void list(const Node &node)
     {
         const Node::Details &details = node.details();
-        if (details.ordered.value_or(false)) {
-            const QString start = details.start ? u" start=\""_s + number(*details.start) + u'"' : QString();
-            return u"<ol"_s + start + u'>' + content(node) + u"</ol>"_s;
+        if (!details.ordered.value_or(false))
+            return element("ul"_L1, node);
+        m_out += "<ol"_L1;
+        if (details.start) {
+            m_out += " start=\""_L1;
+            appendNumber(m_out, *details.start);
+            m_out += u'"';
         }
-        return element("ul"_L1, content(node));
+        m_out += u'>';
+        content(node);
+        m_out += "</ol>"_L1;
     }
 
-    QString listItem(const Node &node)
+    void listItem(const Node &node)
     {
         const std::optional<qint64> &given = node.details().value;
-        const QString value = given ? u" value=\""_s + number(*given) + u'"' : QString();
-        return u"<li"_s + value + u'>' + content(node) + u"</li>"_s;
+        m_out += "<li"_L1;
+        if (given) {
+            m_out += " value=\""_L1;
+            appendNumber(m_out, *given);
+            m_out += u'"';
+        }
+        m_out += u'>';
+        content(node);
+        m_out += "</li>"_L1;
     }
 
-    QString tableCell(const Node &node)
+    void tableCell(const Node &node)
     {
         const Node::Details &details = node.details();
         const QLatin1StringView tag = details.header.value_or(false) ? "th"_L1 : "td"_L1;
-        QString attributes;
-        if (details.rowSpan)
-            attributes += u" rowspan=\""_s + number(std::clamp<qint64>(*details.rowSpan, 1, largestRowSpan)) + u'"';
-        if (details.colSpan)
-            attributes += u" colspan=\""_s + number(std::clamp<qint64>(*details.colSpan, 1, largestColSpan)) + u'"';
-        return u'<' + tag + attributes + u'>' + content(node) + u"</"_s + tag + u'>';
+        m_out += u'<';
+        m_out += tag;
+        if (details.rowSpan) {
+            m_out += " rowspan=\""_L1;
+            appendNumber(m_out, std::clamp<qint64>(*details.rowSpan, 1, largestRowSpan));
+            m_out += u'"';
+        }
+        if (details.colSpan) {
+            m_out += " colspan=\""_L1;
+            appendNumber(m_out, std::clamp<qint64>(*details.colSpan, 1, largestColSpan));
+            m_out += u'"';
+        }
+        m_out += u'>';
+        content(node);
+        close(tag);
     }
 
     const PilotHTML &m_html;
     const ReaderPilotEdition &m_edition;
-    QHash<QString, const ReaderPilotEdition::Section *> m_sections;
+    const QList<ReaderPilotEdition::Section> &m_sections;
+    SectionTable m_sectionTable;
+    // By section position: whether a heading was written for it.
+    std::vector<bool> m_headingWritten;
+    qsizetype m_nextSection = 0;
     QHash<QString, QList<qsizetype>> m_groups;
     QSet<QString> m_placed;
+    QString m_out;
 };
 
 QString tableBlock(const QString &text)

@@ -777,6 +777,14 @@ TEST(SearchExcerptSegments, FindWhatThePlainPathFinds)
         {"a word after a line passed by through its capitals' keys",
             u"<p>\u0110i nhanh</p><p>\u0110\u1ECCC s\u00E1ch</p>"_s, {u"\u0111\u1ECDc"_s}, u"\u0110\u1ECCC s\u00E1ch"_s,
             u"\u0111\u1ECDc"_s},
+        {"a Vietnamese word far into a line keyed unit by unit",
+            u"<p>\u0110\u1ECDc "_s + u"m\u1ED9t c\u00E2u h\u1ECFi "_s.repeated(6) + u"S\u00C1CH v\u00E0 s\u00E1ch "_s
+                + u"c\u1EE7a ng\u01B0\u1EDDi "_s.repeated(8) + u"</p>"_s,
+            {u"s\u00E1ch"_s},
+            u"\u2026c\u00E2u h\u1ECFi m\u1ED9t c\u00E2u h\u1ECFi m\u1ED9t c\u00E2u h\u1ECFi S\u00C1CH v\u00E0 "
+            u"s\u00E1ch c\u1EE7a ng\u01B0\u1EDDi c\u1EE7a ng\u01B0\u1EDDi c\u1EE7a ng\u01B0\u1EDDi c\u1EE7a "
+            u"ng\u01B0\u1EDDi c\u1EE7a ng\u01B0\u1EDDi\u2026"_s,
+            u"s\u00E1ch"_s},
         {"a subscript iota written apart", u"<p>\u03B1</p><p>\u0391\u0345</p>"_s, {u"\u1FB3"_s}, u"\u0391\u0345"_s,
             u"\u1FB3"_s},
     };
@@ -855,6 +863,65 @@ TEST(BodyChunks, PiecesGiveTheLinesOfTheWholeBody)
         cut += count > 1;
     }
     EXPECT_GT(cut, 5000) << "the comparison means something only if bodies are cut";
+}
+
+// Pieces of any size passed by up to a place give the same pieces from the one that holds
+// the place on, or, where the body cannot be cut before it, all of them.
+TEST(BodyChunks, PassedByUpToAPlaceGiveTheSamePiecesFromThePieceThatHoldsIt)
+{
+    BodyGenerator generator(1220);
+    const auto piecesOf = [](BodyChunks &chunks, std::string_view body) {
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        while (const std::optional<std::string_view> piece = chunks.next())
+            pieces.emplace_back(std::size_t(piece->data() - body.data()), piece->size());
+        return pieces;
+    };
+    int passed = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArray utf8 = generator.body(30).toUtf8();
+        const std::string_view body(utf8.constData(), std::size_t(utf8.size()));
+        BodyChunks all(body, 0);
+        const std::vector<std::pair<std::size_t, std::size_t>> expected = piecesOf(all, body);
+        const std::size_t place = body.empty() ? 0 : std::size_t(generator.number(int(body.size()) - 1));
+        BodyChunks chunks(body, 0);
+        chunks.passPiecesBefore(place);
+        const std::vector<std::pair<std::size_t, std::size_t>> pieces = piecesOf(chunks, body);
+        const bool suffix = pieces.size() <= expected.size()
+            && std::equal(pieces.begin(), pieces.end(), expected.end() - std::ptrdiff_t(pieces.size()));
+        const bool fromPlace = pieces.size() == expected.size() || pieces.front().first <= place;
+        if (!suffix || !fromPlace) {
+            ADD_FAILURE() << "body \"" << utf8.toStdString() << "\", place " << place << ": " << pieces.size() << " of "
+                          << expected.size() << " pieces";
+            return;
+        }
+        passed += pieces.size() < expected.size();
+    }
+    EXPECT_GT(passed, 5000) << "the comparison means something only if pieces are passed by";
+}
+
+TEST(BodyChunks, PassNoPiecesWhereATagBeforeThePlaceIsNotClosed)
+{
+    const struct
+    {
+        const char *name;
+        std::string body;
+        std::size_t firstPiece; // where next() starts after passing up to the body's "W"
+    } cases[] = {
+        {"closed tags", "<p>a</p><p>b <em>c</em> W</p>", 11},
+        {"a tag inside a tag before", "<p>a <b <i>x</i></p><p>W</p>", 0},
+        {"an unclosed tag before", "<p>a</p> x < y <p>W</p>", 0},
+        {"a \">\" outside any tag before", "<p>a > b</p><p>W</p>", 15},
+        {"no block tag before", "a <em>b</em> W", 0},
+        {"the place inside a block tag", "<p>a</p><p title=\"W\">b</p>", 8},
+    };
+    for (const auto &bodyCase : cases) {
+        SCOPED_TRACE(bodyCase.name);
+        BodyChunks chunks(bodyCase.body, 0);
+        chunks.passPiecesBefore(bodyCase.body.find('W'));
+        const std::optional<std::string_view> piece = chunks.next();
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(std::size_t(piece->data() - bodyCase.body.data()), bodyCase.firstPiece);
+    }
 }
 
 void expectSameExcerptsFromUtf8Pieces(BodyGenerator &generator, int leastExcerpts)
@@ -1165,6 +1232,24 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         {"a Vietnamese word with two marks", filler + u"<p>VI\u1EC6T</p>"_s, u"vi\u1EC7t"_s, true},
         {"two marks in the other order", filler + u"<p>vie\u0302\u0323t</p>"_s, u"vi\u1EC7t"_s, true},
         {"a letter with one of the marks", filler + u"<p>vi\u1EB9\u0302t</p>"_s, u"vi\u1EC7t"_s, true},
+        {"a Vietnamese word in a line of capitals keyed alone",
+            filler + u"<p>\u0110\u1ECDc s\u00E1ch m\u1ED7i ng\u00E0y. \u0110i b\u1ED9.</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word in a line that is not its text as it stands",
+            filler + u"<p>  Nh\u1EEFng  cu\u1ED1n &amp; s\u00E1ch<br> m\u1EDBi </p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word far into a long line",
+            filler + u"<p>"_s + u"m\u1ED9t c\u00E2u h\u1ECFi "_s.repeated(12) + u"s\u00E1ch"_s
+                + u" c\u1EE7a ng\u01B0\u1EDDi"_s.repeated(12) + u"</p>"_s,
+            u"s\u00E1ch"_s, true},
+        {"a Vietnamese word at the start of a line", filler + u"<p>S\u00E1ch hay.</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word twice in the excerpt", filler + u"<p>s\u00E1ch v\u00E0 S\u00C1CH</p>"_s, u"s\u00E1ch"_s,
+            true},
+        {"a Vietnamese word after an unclosed tag", filler + u"<p>a < b</p><p>s\u00E1ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word after a tag inside a tag", filler + u"<p>a <b <i>x</i></p><p>s\u00E1ch</p>"_s,
+            u"s\u00E1ch"_s, true},
+        {"the needle's letters across a block tag, then the word",
+            filler + u"<p>s\u00E1</p><p>ch</p>"_s + filler + u"<p>s\u00E1ch</p>"_s, u"s\u00E1ch"_s, true},
+        {"a Vietnamese word in a line with a decomposed letter", filler + u"<p>\u0110o\u0301 la\u0300 s\u00E1ch</p>"_s,
+            u"s\u00E1ch"_s, true},
         {"a Vietnamese word missing", filler + u"<p>sach s\u00E0ch</p>"_s, u"s\u00E1ch"_s, false},
         {"the letters after the needle apart", filler + u"<p>s\u00E1 ch s\u00E1&amp;ch s\u00E1c</p>"_s, u"s\u00E1ch"_s,
             false},
@@ -1192,6 +1277,8 @@ TEST(SearchExcerptBodyNeedle, PassesByOnlyPiecesWithoutTheWord)
         const SearchExcerpt excerpt(bodyCase.word, {bodyCase.word});
         const std::optional<SearchSnippet> expected = excerpt.snippet(bodyCase.body, title, QString(), QString());
         EXPECT_EQ(expected.has_value(), bodyCase.found);
+        EXPECT_EQ(expected, plainSnippet(bodyCase.body, title, QString(), QString(), {bodyCase.word}))
+            << "the plain path";
         EXPECT_EQ(excerpt.snippetOfUtf8(
                       std::string_view(utf8.constData(), std::size_t(utf8.size())), title, QString(), QString()),
             expected);

@@ -165,6 +165,27 @@ TEST(PilotHTML, HeadingOfASectionTakesTheSectionsLevelAndID)
     EXPECT_EQ(PilotHTML {edition}.richHTML(), u"<h4 id=\"first\">Text</h4>"_s);
 }
 
+TEST(PilotHTML, HeadingsInAnyOrderFindTheFirstSectionOfTheirID)
+{
+    ReaderPilotEdition edition = editiontest::edition(QList<Node> {});
+    edition.publication.sections
+        = {section(u"a"_s, 3, 1), section(u"b"_s, 4, 2), section(u"a"_s, 5, 3), section(u"c"_s, 6, 4)};
+    const auto headingFor = [](const QString &anchor) {
+        Node heading = node(u"heading"_s, {textNode(anchor)});
+        heading.anchor = anchor;
+        return heading;
+    };
+    // Later, earlier, repeated and skipped sections, then one of no section.
+    edition.richText->nodes
+        = {headingFor(u"b"_s), headingFor(u"a"_s), headingFor(u"c"_s), headingFor(u"a"_s), headingFor(u"x"_s)};
+    EXPECT_EQ(PilotHTML {edition}.richHTML(),
+        u"<h4 id=\"b\">b</h4><h3 id=\"a\">a</h3><h6 id=\"c\">c</h6><h3 id=\"a\">a</h3><h2>x</h2>"_s);
+
+    // A section whose id no heading carries still refuses the rendering.
+    edition.richText->nodes = {headingFor(u"c"_s), headingFor(u"a"_s)};
+    EXPECT_EQ(PilotHTML {edition}.richHTML(), std::nullopt);
+}
+
 TEST(PilotHTML, TableCellSpansAreLimited)
 {
     struct Case
