@@ -1,6 +1,7 @@
 #include "support/GuiScreenshots.h"
 #include "support/BuildTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -34,6 +35,8 @@ QString saveScreenshot(const QImage &image, const QString &name)
 
 QString saveScreenshot(QWidget &widget, const QString &name)
 {
+    // Laid out as the next frame will be: layouts a change asked for run first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return saveScreenshot(widget.grab().toImage(), name);
 }
 

@@ -353,8 +353,6 @@ TEST_F(ExplorePageTest, SavesScreenshotsOfTheStartViewAndTheResults)
             makeView(u"explore"_s, true, {1000, 800});
             view->setSearchSources(mixed);
             const QString suffix = raw(language) + u'-' + raw(setting);
-            // The sources' start view lays its cards out on the layout request it posted.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             testing::saveScreenshot(*view->column(), u"explore-start-"_s + suffix);
             // Every card is drawn at its whole height, none squeezed to fit the window.
             for (const LandingFeatureCard *card : view->column()->findChildren<LandingFeatureCard *>())
