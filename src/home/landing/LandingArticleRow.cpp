@@ -41,6 +41,13 @@ struct LandingArticleRow::Layout
     qreal height;
 };
 
+struct LandingArticleRow::Texts
+{
+    Language language;
+    LandingText title;
+    LandingText body;
+};
+
 LandingArticleRow::LandingArticleRow(const LandingActions &actions, Entry entry, QWidget *parent)
     : QAbstractButton(parent)
     , m_actions(actions)
@@ -78,12 +85,23 @@ bool LandingArticleRow::showsSavedMark() const
     return m_actions.isSaved(m_entry);
 }
 
-LandingArticleRow::Layout LandingArticleRow::layOut(qreal width) const
+const LandingArticleRow::Texts &LandingArticleRow::texts() const
 {
     const Language language = m_actions.model().language();
-    const QString bodyText = m_entry.searchSnippet ? m_entry.searchSnippet->text : m_entry.summary;
-    Layout layout {LandingText(m_entry.title, LandingFonts::entryTitle(language, 17)),
-        LandingText(bodyText, LandingFonts::font(12.5), 4, 3), 0, 0, 0, 0, 0};
+    if (!m_texts || m_texts->language != language) {
+        const QString bodyText = m_entry.searchSnippet ? m_entry.searchSnippet->text : m_entry.summary;
+        m_texts = std::make_shared<const Texts>(
+            Texts {language, LandingText(m_entry.title, LandingFonts::entryTitle(language, 17)),
+                LandingText(bodyText, LandingFonts::font(12.5), 4, 3)});
+    }
+    return *m_texts;
+}
+
+LandingArticleRow::Layout LandingArticleRow::layOut(qreal width) const
+{
+    const Texts &texts = this->texts();
+    const QString &bodyText = texts.body.text();
+    Layout layout {texts.title, texts.body, 0, 0, 0, 0, 0};
     layout.metaHeight = std::ceil(QFontMetricsF(LandingFonts::font(11)).height());
     layout.titleTop = verticalPadding + layout.metaHeight + stackSpacing;
     layout.bodyTop = layout.titleTop + layout.title.heightForWidth(width) + stackSpacing;

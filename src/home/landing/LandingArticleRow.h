@@ -52,7 +52,11 @@ protected:
 
 private:
     struct Layout;
+    struct Texts;
     Layout layOut(qreal width) const;
+    // The title and the body in the current language's fonts, shaped once for every
+    // width the layouts ask.
+    const Texts &texts() const;
     // The layout at `width` in the current language, from the few kept or laid out now.
     std::shared_ptr<const Layout> laidOut(int width) const;
 
@@ -73,6 +77,7 @@ private:
     };
     mutable Language m_layoutsLanguage = Language::en;
     mutable QList<KeptLayout> m_layouts;
+    mutable std::shared_ptr<const Texts> m_texts;
 };
 
 } // namespace nvl
