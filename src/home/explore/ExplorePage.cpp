@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -186,6 +187,16 @@ ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, 
     setObjectName(u"explore-page"_s);
     m_layout = stackLayout(this, spacing);
     m_layout->setAlignment(Qt::AlignTop);
+    // The steps of building the hits wait a millisecond: a timer fires after those due
+    // before it, so an animation's frame (or any timer due) gets its turn between two
+    // steps. A zero timer could fire first, as it is due from the moment it starts.
+    for (QTimer *timer : {&m_placeTimer, &m_rowsTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(1);
+    }
+    connect(&m_placeTimer, &QTimer::timeout, this, &ExplorePage::placeBatch);
+    connect(&m_rowsTimer, &QTimer::timeout, this, &ExplorePage::addRowsNearTheEnd);
 
     m_field = new ExploreSearchField(view.model(), this);
     m_layout->addWidget(m_field);
@@ -310,6 +321,8 @@ void ExplorePage::addRows(qsizetype count)
         return;
     auto *batch = new QWidget;
     QVBoxLayout *layout = stackLayout(batch, spacing);
+    // The width the rows will take: the list's, or the results view's for a new list.
+    const int width = m_hits->width() > 0 ? m_hits->width() : m_results->width();
     const qsizetype entries = m_shown->entries.size();
     const qsizetype skills = m_shown->skills.size();
     const qsizetype catalogue = m_matches.size();
@@ -319,6 +332,7 @@ void ExplorePage::addRows(qsizetype count)
             const Entry &entry = m_shown->entries[index];
             auto *row = new LandingArticleRow(m_view.actions(), entry);
             row->setObjectName(entry.key.path);
+            row->prepare(width);
             layout->addWidget(row);
         } else if (index < entries + skills) {
             layout->addWidget(m_view.skillSearchRow(m_shown->skills[index - entries]));
@@ -331,7 +345,25 @@ void ExplorePage::addRows(qsizetype count)
             layout->addWidget(m_view.emptyState());
         }
     }
+    // The rows belong to the list from now on, and show once placed. Setting a batch's
+    // texts (above) and laying out and painting it are each a good part of a turn, so the
+    // batch is placed in a later turn, once the events posted so far are handled (the
+    // layout requests and paints of this turn included) and the timers due have fired.
+    batch->setParent(m_hits);
+    m_unplacedBatch = batch;
+    m_placeTimer.start();
+}
+
+void ExplorePage::placeBatch()
+{
+    QWidget *batch = m_unplacedBatch;
+    m_unplacedBatch = nullptr;
+    // The list it was built for may have been replaced meanwhile, to be deleted.
+    if (!batch || batch->parentWidget() != m_hits)
+        return;
     static_cast<QVBoxLayout *>(m_hits->layout())->addWidget(batch);
+    // The next batch, if the list does not reach far enough yet, once this one is laid out.
+    scheduleRows();
 }
 
 // The page scrolls inside the landing view's scroll area: rows are added while the end
@@ -352,25 +384,22 @@ void ExplorePage::watchScrolling()
     connect(bar, &QScrollBar::rangeChanged, this, &ExplorePage::scheduleRows);
 }
 
-// The scroll bar reports from inside a layout pass: the next batch waits for the next
-// turn of the event loop, which also gives every batch a turn of its own.
+// The scroll bar reports from inside a layout pass: the next batch waits for a later
+// turn of the event loop, which also gives every batch a turn of its own: the timer
+// fires once the events posted so far are handled, the layout and paint of the batch
+// before included, so that those and the next batch are not one long turn.
 void ExplorePage::scheduleRows()
 {
-    if (m_rowsScheduled || pendingRows() == 0)
+    if (m_rowsTimer.isActive() || pendingRows() == 0)
         return;
-    m_rowsScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rowsScheduled = false;
-            addRowsNearTheEnd();
-        },
-        Qt::QueuedConnection);
+    m_rowsTimer.start();
 }
 
 void ExplorePage::addRowsNearTheEnd()
 {
-    if (!m_hits || pendingRows() == 0 || !m_results->isVisible())
+    // A batch waiting for its place does not count in the list's height yet: the next
+    // waits for it.
+    if (!m_hits || pendingRows() == 0 || !m_results->isVisible() || m_unplacedBatch)
         return;
     QWidget *ancestor = parentWidget();
     while (ancestor && !qobject_cast<QScrollArea *>(ancestor))

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -39,6 +40,8 @@ public:
     // Hits are built this many rows at a time, one batch per turn of the event loop,
     // until they reach a screen below the visible area; more follow as the reader
     // scrolls. A search with a thousand hits so never holds the main thread for long.
+    // A batch's rows are set and their texts drawn off screen in the turn that builds
+    // them; the batch joins the list, to be laid out and painted, in a turn of its own.
     static constexpr int rowBatch = 6;
 
     // `hasMusic`: the bundled music catalogue has a playable track. `clock` times the
@@ -83,6 +86,7 @@ private:
     QWidget *buildScopeRail();
     void fillHits(const ShownHits &shown, const QList<MobileCatalogueItem> &matches);
     void addRows(qsizetype count);
+    void placeBatch();
     void watchScrolling();
     void addRowsNearTheEnd();
     void scheduleRows();
@@ -107,7 +111,10 @@ private:
     // Rows of m_shown built so far, in the order entries, skills, catalogue, empty state.
     qsizetype m_builtRows = 0;
     bool m_watchesScrolling = false;
-    bool m_rowsScheduled = false;
+    // A batch built and not placed in the list yet.
+    QPointer<QWidget> m_unplacedBatch;
+    QTimer m_placeTimer;
+    QTimer m_rowsTimer;
     // What the start view's last read item was built from.
     std::optional<RecordKey> m_startRecent;
     const LibraryDatabase *m_startDatabase = nullptr;

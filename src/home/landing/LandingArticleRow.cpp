@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <cmath>
@@ -148,6 +149,20 @@ std::shared_ptr<const LandingArticleRow::Layout> LandingArticleRow::laidOut(int 
         m_layouts.removeLast();
     m_layouts.prepend({width, std::make_shared<const Layout>(layOut(width))});
     return m_layouts.first().layout;
+}
+
+void LandingArticleRow::prepare(int width) const
+{
+    if (width <= 0)
+        return;
+    heightForWidth(width);
+    const std::shared_ptr<const Layout> laid = laidOut(width);
+    // Glyphs are cached whole, whatever part of them the image shows.
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    laid->title.draw(painter, QPointF(0, 0), width, Qt::black);
+    laid->body.draw(painter, QPointF(0, 0), width, Qt::black);
 }
 
 QSize LandingArticleRow::sizeHint() const

@@ -40,6 +40,11 @@ public:
     // Whether the saved mark is drawn now.
     bool showsSavedMark() const;
 
+    // Sets the row's texts at `width` and draws them once off screen, which leaves their
+    // glyphs in the glyph cache the window's paints draw from: the row's first paint,
+    // called for later, then finds its texts ready.
+    void prepare(int width) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
