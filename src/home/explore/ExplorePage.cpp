@@ -187,14 +187,18 @@ ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, 
     setObjectName(u"explore-page"_s);
     m_layout = stackLayout(this, spacing);
     m_layout->setAlignment(Qt::AlignTop);
-    // The steps of building the hits wait a millisecond: a timer fires after those due
-    // before it, so an animation's frame (or any timer due) gets its turn between two
-    // steps. A zero timer could fire first, as it is due from the moment it starts.
+    // The steps of building the hits wait on timers rather than posted calls: a timer
+    // fires after the timers due before it, so an animation's frame (or any timer due)
+    // gets its turn between two steps. A batch is placed a millisecond after it is
+    // built; the next batch is built a frame after the scroll range changed, by when the
+    // batch before has been laid out and painted (a layout and the paint it causes come
+    // in turns that follow each other closely).
     for (QTimer *timer : {&m_placeTimer, &m_rowsTimer}) {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(1);
     }
+    m_placeTimer.setInterval(1);
+    m_rowsTimer.setInterval(rowsDelayMs);
     connect(&m_placeTimer, &QTimer::timeout, this, &ExplorePage::placeBatch);
     connect(&m_rowsTimer, &QTimer::timeout, this, &ExplorePage::addRowsNearTheEnd);
 
@@ -385,9 +389,8 @@ void ExplorePage::watchScrolling()
 }
 
 // The scroll bar reports from inside a layout pass: the next batch waits for a later
-// turn of the event loop, which also gives every batch a turn of its own: the timer
-// fires once the events posted so far are handled, the layout and paint of the batch
-// before included, so that those and the next batch are not one long turn.
+// turn of the event loop, which also gives every batch a turn of its own, after the
+// paint that follows the layout: the paint and the next batch are not one long turn.
 void ExplorePage::scheduleRows()
 {
     if (m_rowsTimer.isActive() || pendingRows() == 0)

@@ -43,6 +43,9 @@ public:
     // A batch's rows are set and their texts drawn off screen in the turn that builds
     // them; the batch joins the list, to be laid out and painted, in a turn of its own.
     static constexpr int rowBatch = 6;
+    // How long after the list's height changed (a batch laid out) or the reader scrolled
+    // the next batch is built: about a frame.
+    static constexpr int rowsDelayMs = 16;
 
     // `hasMusic`: the bundled music catalogue has a playable track. `clock` times the
     // reflections emblem. Both the view and the clock must outlive the page.
