@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -181,6 +182,7 @@ QLabel *mutedLabel(const QString &name, const QFont &font)
 ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, QWidget *parent)
     : QWidget(parent)
     , m_view(view)
+    , m_viewAlive(&view)
     , m_clock(clock)
     , m_hasMusic(hasMusic)
 {
@@ -293,6 +295,9 @@ void ExplorePage::fillHits(const ShownHits &shown, const QList<MobileCatalogueIt
     m_shown = shown;
     m_matches = matches;
     m_builtRows = 0;
+    // A batch of the list being replaced is not placed.
+    m_unplacedBatch = nullptr;
+    m_unprepared.clear();
     QWidget *old = m_hits;
     m_hits = new QWidget(m_results);
     m_hits->setObjectName(u"explore-hits"_s);
@@ -326,7 +331,8 @@ void ExplorePage::addRows(qsizetype count)
     auto *batch = new QWidget;
     QVBoxLayout *layout = stackLayout(batch, spacing);
     // The width the rows will take: the list's, or the results view's for a new list.
-    const int width = m_hits->width() > 0 ? m_hits->width() : m_results->width();
+    m_prepareWidth = m_hits->width() > 0 ? m_hits->width() : m_results->width();
+    m_unprepared.clear();
     const qsizetype entries = m_shown->entries.size();
     const qsizetype skills = m_shown->skills.size();
     const qsizetype catalogue = m_matches.size();
@@ -336,7 +342,7 @@ void ExplorePage::addRows(qsizetype count)
             const Entry &entry = m_shown->entries[index];
             auto *row = new LandingArticleRow(m_view.actions(), entry);
             row->setObjectName(entry.key.path);
-            row->prepare(width);
+            m_unprepared.append(row);
             layout->addWidget(row);
         } else if (index < entries + skills) {
             layout->addWidget(m_view.skillSearchRow(m_shown->skills[index - entries]));
@@ -349,23 +355,52 @@ void ExplorePage::addRows(qsizetype count)
             layout->addWidget(m_view.emptyState());
         }
     }
-    // The rows belong to the list from now on, and show once placed. Setting a batch's
-    // texts (above) and laying out and painting it are each a good part of a turn, so the
-    // batch is placed in a later turn, once the events posted so far are handled (the
-    // layout requests and paints of this turn included) and the timers due have fired.
+    // The rows belong to the list from now on, and show once placed. Building a batch,
+    // setting its texts and laying out and painting it are each a good part of a turn, so
+    // the texts are set and the batch placed in later turns, once the events posted so far
+    // are handled (the layout requests and paints of this turn included) and the timers
+    // due have fired.
+    // Hidden until then, or the list would show it outside its layout as it shows.
     batch->setParent(m_hits);
+    batch->hide();
     m_unplacedBatch = batch;
     m_placeTimer.start();
 }
 
+// Sets the texts of the batch's rows, a few milliseconds' worth a turn, in the turns
+// after the one that built them: a row's texts with glyphs not drawn before cost a
+// millisecond or more.
+void ExplorePage::prepareRows()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_unprepared.isEmpty() && spent.elapsed() < prepareBudgetMs) {
+        if (const QPointer<LandingArticleRow> row = m_unprepared.takeFirst())
+            row->prepare(m_prepareWidth);
+    }
+}
+
 void ExplorePage::placeBatch()
 {
+    // A page the view has replaced waits for its deletion outside the view, and may
+    // outlive it: its rows are not set or placed any more.
+    if (!m_viewAlive || !parentWidget()) {
+        m_unprepared.clear();
+        m_unplacedBatch = nullptr;
+        return;
+    }
+    if (!m_unprepared.isEmpty()) {
+        prepareRows();
+        m_placeTimer.start();
+        return;
+    }
     QWidget *batch = m_unplacedBatch;
     m_unplacedBatch = nullptr;
     // The list it was built for may have been replaced meanwhile, to be deleted.
     if (!batch || batch->parentWidget() != m_hits)
         return;
     static_cast<QVBoxLayout *>(m_hits->layout())->addWidget(batch);
+    batch->show();
     // The next batch, if the list does not reach far enough yet, once this one is laid out.
     scheduleRows();
 }

@@ -210,6 +210,27 @@ TEST_F(LandingRowsTest, RowDrawsAsAFreshRowAfterManyWidthsAndALanguageChange)
         expectSameAsFresh(width);
 }
 
+TEST_F(LandingRowsTest, APreparedRowDrawsAsAFreshRow)
+{
+    ReaderModel &model = startLanding();
+    for (const Language language : {Language::en, Language::zh}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        model.setLanguage(language);
+        const Entry light = entry(language, firstLight);
+        LandingArticleRow prepared(*m_actions, light);
+        LandingArticleRow fresh(*m_actions, light);
+        prepared.prepare(300);
+        EXPECT_EQ(prepared.heightForWidth(300), fresh.heightForWidth(300));
+        prepared.resize(300, prepared.heightForWidth(300));
+        fresh.resize(300, fresh.heightForWidth(300));
+        EXPECT_EQ(prepared.grab().toImage(), fresh.grab().toImage());
+        // No width yet: nothing to set.
+        LandingArticleRow unsized(*m_actions, light);
+        unsized.prepare(0);
+        EXPECT_EQ(unsized.heightForWidth(300), fresh.heightForWidth(300));
+    }
+}
+
 // A text block shapes its text once and shares that with its copies: laid out at one
 // width after another, a block and its copy set and draw the text as a fresh block
 // does at each width, cut lines and line breaks included.
