@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -180,12 +182,27 @@ QLabel *mutedLabel(const QString &name, const QFont &font)
 ExplorePage::ExplorePage(DesktopLandingView &view, Clock &clock, bool hasMusic, QWidget *parent)
     : QWidget(parent)
     , m_view(view)
+    , m_viewAlive(&view)
     , m_clock(clock)
     , m_hasMusic(hasMusic)
 {
     setObjectName(u"explore-page"_s);
     m_layout = stackLayout(this, spacing);
     m_layout->setAlignment(Qt::AlignTop);
+    // The steps of building the hits wait on timers rather than posted calls: a timer
+    // fires after the timers due before it, so an animation's frame (or any timer due)
+    // gets its turn between two steps. A batch is placed a millisecond after it is
+    // built; the next batch is built a frame after the scroll range changed, by when the
+    // batch before has been laid out and painted (a layout and the paint it causes come
+    // in turns that follow each other closely).
+    for (QTimer *timer : {&m_placeTimer, &m_rowsTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    m_placeTimer.setInterval(1);
+    m_rowsTimer.setInterval(rowsDelayMs);
+    connect(&m_placeTimer, &QTimer::timeout, this, &ExplorePage::placeBatch);
+    connect(&m_rowsTimer, &QTimer::timeout, this, &ExplorePage::addRowsNearTheEnd);
 
     m_field = new ExploreSearchField(view.model(), this);
     m_layout->addWidget(m_field);
@@ -278,6 +295,9 @@ void ExplorePage::fillHits(const ShownHits &shown, const QList<MobileCatalogueIt
     m_shown = shown;
     m_matches = matches;
     m_builtRows = 0;
+    // A batch of the list being replaced is not placed.
+    m_unplacedBatch = nullptr;
+    m_unprepared.clear();
     QWidget *old = m_hits;
     m_hits = new QWidget(m_results);
     m_hits->setObjectName(u"explore-hits"_s);
@@ -310,6 +330,9 @@ void ExplorePage::addRows(qsizetype count)
         return;
     auto *batch = new QWidget;
     QVBoxLayout *layout = stackLayout(batch, spacing);
+    // The width the rows will take: the list's, or the results view's for a new list.
+    m_prepareWidth = m_hits->width() > 0 ? m_hits->width() : m_results->width();
+    m_unprepared.clear();
     const qsizetype entries = m_shown->entries.size();
     const qsizetype skills = m_shown->skills.size();
     const qsizetype catalogue = m_matches.size();
@@ -319,6 +342,7 @@ void ExplorePage::addRows(qsizetype count)
             const Entry &entry = m_shown->entries[index];
             auto *row = new LandingArticleRow(m_view.actions(), entry);
             row->setObjectName(entry.key.path);
+            m_unprepared.append(row);
             layout->addWidget(row);
         } else if (index < entries + skills) {
             layout->addWidget(m_view.skillSearchRow(m_shown->skills[index - entries]));
@@ -331,7 +355,54 @@ void ExplorePage::addRows(qsizetype count)
             layout->addWidget(m_view.emptyState());
         }
     }
+    // The rows belong to the list from now on, and show once placed. Building a batch,
+    // setting its texts and laying out and painting it are each a good part of a turn, so
+    // the texts are set and the batch placed in later turns, once the events posted so far
+    // are handled (the layout requests and paints of this turn included) and the timers
+    // due have fired.
+    // Hidden until then, or the list would show it outside its layout as it shows.
+    batch->setParent(m_hits);
+    batch->hide();
+    m_unplacedBatch = batch;
+    m_placeTimer.start();
+}
+
+// Sets the texts of the batch's rows, a few milliseconds' worth a turn, in the turns
+// after the one that built them: a row's texts with glyphs not drawn before cost a
+// millisecond or more.
+void ExplorePage::prepareRows()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_unprepared.isEmpty() && spent.elapsed() < prepareBudgetMs) {
+        if (const QPointer<LandingArticleRow> row = m_unprepared.takeFirst())
+            row->prepare(m_prepareWidth);
+    }
+}
+
+void ExplorePage::placeBatch()
+{
+    // A page the view has replaced waits for its deletion outside the view, and may
+    // outlive it: its rows are not set or placed any more.
+    if (!m_viewAlive || !parentWidget()) {
+        m_unprepared.clear();
+        m_unplacedBatch = nullptr;
+        return;
+    }
+    if (!m_unprepared.isEmpty()) {
+        prepareRows();
+        m_placeTimer.start();
+        return;
+    }
+    QWidget *batch = m_unplacedBatch;
+    m_unplacedBatch = nullptr;
+    // The list it was built for may have been replaced meanwhile, to be deleted.
+    if (!batch || batch->parentWidget() != m_hits)
+        return;
     static_cast<QVBoxLayout *>(m_hits->layout())->addWidget(batch);
+    batch->show();
+    // The next batch, if the list does not reach far enough yet, once this one is laid out.
+    scheduleRows();
 }
 
 // The page scrolls inside the landing view's scroll area: rows are added while the end
@@ -352,25 +423,21 @@ void ExplorePage::watchScrolling()
     connect(bar, &QScrollBar::rangeChanged, this, &ExplorePage::scheduleRows);
 }
 
-// The scroll bar reports from inside a layout pass: the next batch waits for the next
-// turn of the event loop, which also gives every batch a turn of its own.
+// The scroll bar reports from inside a layout pass: the next batch waits for a later
+// turn of the event loop, which also gives every batch a turn of its own, after the
+// paint that follows the layout: the paint and the next batch are not one long turn.
 void ExplorePage::scheduleRows()
 {
-    if (m_rowsScheduled || pendingRows() == 0)
+    if (m_rowsTimer.isActive() || pendingRows() == 0)
         return;
-    m_rowsScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rowsScheduled = false;
-            addRowsNearTheEnd();
-        },
-        Qt::QueuedConnection);
+    m_rowsTimer.start();
 }
 
 void ExplorePage::addRowsNearTheEnd()
 {
-    if (!m_hits || pendingRows() == 0 || !m_results->isVisible())
+    // A batch waiting for its place does not count in the list's height yet: the next
+    // waits for it.
+    if (!m_hits || pendingRows() == 0 || !m_results->isVisible() || m_unplacedBatch)
         return;
     QWidget *ancestor = parentWidget();
     while (ancestor && !qobject_cast<QScrollArea *>(ancestor))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/catalogue/MobileCatalogueItem.h"
+#include "home/landing/LandingArticleRow.h"
 #include "library/Entry.h"
 #include "library/RecordKey.h"
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -39,7 +41,15 @@ public:
     // Hits are built this many rows at a time, one batch per turn of the event loop,
     // until they reach a screen below the visible area; more follow as the reader
     // scrolls. A search with a thousand hits so never holds the main thread for long.
+    // A batch's rows have their texts set and drawn off screen in the turns after the
+    // one that builds them; the batch then joins the list, to be laid out and painted,
+    // in a turn of its own.
     static constexpr int rowBatch = 6;
+    // How long after the list's height changed (a batch laid out) or the reader scrolled
+    // the next batch is built: about a frame.
+    static constexpr int rowsDelayMs = 16;
+    // How long a turn sets the texts of a new batch's rows before it lets the loop run.
+    static constexpr int prepareBudgetMs = 4;
 
     // `hasMusic`: the bundled music catalogue has a playable track. `clock` times the
     // reflections emblem. Both the view and the clock must outlive the page.
@@ -83,6 +93,8 @@ private:
     QWidget *buildScopeRail();
     void fillHits(const ShownHits &shown, const QList<MobileCatalogueItem> &matches);
     void addRows(qsizetype count);
+    void prepareRows();
+    void placeBatch();
     void watchScrolling();
     void addRowsNearTheEnd();
     void scheduleRows();
@@ -91,6 +103,7 @@ private:
     void refreshStartViewIfStale();
 
     DesktopLandingView &m_view;
+    QPointer<DesktopLandingView> m_viewAlive;
     Clock &m_clock;
     bool m_hasMusic;
     QVBoxLayout *m_layout;
@@ -107,7 +120,13 @@ private:
     // Rows of m_shown built so far, in the order entries, skills, catalogue, empty state.
     qsizetype m_builtRows = 0;
     bool m_watchesScrolling = false;
-    bool m_rowsScheduled = false;
+    // A batch built and not placed in the list yet.
+    QPointer<QWidget> m_unplacedBatch;
+    // Rows of that batch whose texts are not set yet, and the width to set them at.
+    QList<QPointer<LandingArticleRow>> m_unprepared;
+    int m_prepareWidth = 0;
+    QTimer m_placeTimer;
+    QTimer m_rowsTimer;
     // What the start view's last read item was built from.
     std::optional<RecordKey> m_startRecent;
     const LibraryDatabase *m_startDatabase = nullptr;

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <cmath>
@@ -39,6 +40,13 @@ struct LandingArticleRow::Layout
     qreal bodyTop;
     qreal ruleTop;
     qreal height;
+};
+
+struct LandingArticleRow::Texts
+{
+    Language language;
+    LandingText title;
+    LandingText body;
 };
 
 LandingArticleRow::LandingArticleRow(const LandingActions &actions, Entry entry, QWidget *parent)
@@ -78,12 +86,23 @@ bool LandingArticleRow::showsSavedMark() const
     return m_actions.isSaved(m_entry);
 }
 
-LandingArticleRow::Layout LandingArticleRow::layOut(qreal width) const
+const LandingArticleRow::Texts &LandingArticleRow::texts() const
 {
     const Language language = m_actions.model().language();
-    const QString bodyText = m_entry.searchSnippet ? m_entry.searchSnippet->text : m_entry.summary;
-    Layout layout {LandingText(m_entry.title, LandingFonts::entryTitle(language, 17)),
-        LandingText(bodyText, LandingFonts::font(12.5), 4, 3), 0, 0, 0, 0, 0};
+    if (!m_texts || m_texts->language != language) {
+        const QString bodyText = m_entry.searchSnippet ? m_entry.searchSnippet->text : m_entry.summary;
+        m_texts = std::make_shared<const Texts>(
+            Texts {language, LandingText(m_entry.title, LandingFonts::entryTitle(language, 17)),
+                LandingText(bodyText, LandingFonts::font(12.5), 4, 3)});
+    }
+    return *m_texts;
+}
+
+LandingArticleRow::Layout LandingArticleRow::layOut(qreal width) const
+{
+    const Texts &texts = this->texts();
+    const QString &bodyText = texts.body.text();
+    Layout layout {texts.title, texts.body, 0, 0, 0, 0, 0};
     layout.metaHeight = std::ceil(QFontMetricsF(LandingFonts::font(11)).height());
     layout.titleTop = verticalPadding + layout.metaHeight + stackSpacing;
     layout.bodyTop = layout.titleTop + layout.title.heightForWidth(width) + stackSpacing;
@@ -130,6 +149,20 @@ std::shared_ptr<const LandingArticleRow::Layout> LandingArticleRow::laidOut(int 
         m_layouts.removeLast();
     m_layouts.prepend({width, std::make_shared<const Layout>(layOut(width))});
     return m_layouts.first().layout;
+}
+
+void LandingArticleRow::prepare(int width) const
+{
+    if (width <= 0)
+        return;
+    heightForWidth(width);
+    const std::shared_ptr<const Layout> laid = laidOut(width);
+    // Glyphs are cached whole, whatever part of them the image shows.
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    laid->title.draw(painter, QPointF(0, 0), width, Qt::black);
+    laid->body.draw(painter, QPointF(0, 0), width, Qt::black);
 }
 
 QSize LandingArticleRow::sizeHint() const

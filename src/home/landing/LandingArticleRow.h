@@ -40,6 +40,11 @@ public:
     // Whether the saved mark is drawn now.
     bool showsSavedMark() const;
 
+    // Sets the row's texts at `width` and draws them once off screen, which leaves their
+    // glyphs in the glyph cache the window's paints draw from: the row's first paint,
+    // called for later, then finds its texts ready.
+    void prepare(int width) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -52,7 +57,11 @@ protected:
 
 private:
     struct Layout;
+    struct Texts;
     Layout layOut(qreal width) const;
+    // The title and the body in the current language's fonts, shaped once for every
+    // width the layouts ask.
+    const Texts &texts() const;
     // The layout at `width` in the current language, from the few kept or laid out now.
     std::shared_ptr<const Layout> laidOut(int width) const;
 
@@ -73,6 +82,7 @@ private:
     };
     mutable Language m_layoutsLanguage = Language::en;
     mutable QList<KeptLayout> m_layouts;
+    mutable std::shared_ptr<const Texts> m_texts;
 };
 
 } // namespace nvl

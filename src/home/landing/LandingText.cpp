@@ -13,20 +13,18 @@ namespace {
 
 using LaidOutLine = LandingText::Line;
 
-// The lines of `text` at `width`; the last kept line takes the rest of the text,
-// elided, when the text needs more lines than `maxLines`.
+// The lines of `layout`'s text at `width`; the last kept line takes the rest of the
+// text, elided, when the text needs more lines than `maxLines`. The layout keeps its
+// shaping from one call to the next.
 QList<LaidOutLine> layOut(
-    const QString &text, const QFont &font, qreal width, qreal extraLineSpacing, int maxLines, qreal *height)
+    QTextLayout &layout, const QFont &font, qreal width, qreal extraLineSpacing, int maxLines, qreal *height)
 {
     QList<LaidOutLine> lines;
     *height = 0;
+    const QString &text = layout.text();
     if (text.isEmpty() || width <= 0)
         return lines;
     const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     layout.beginLayout();
     qreal y = 0;
     while (true) {
@@ -62,13 +60,17 @@ LandingText::LandingText(QString text, QFont font, qreal extraLineSpacing, int m
     , m_font(std::move(font))
     , m_extraLineSpacing(extraLineSpacing)
     , m_maxLines(maxLines)
+    , m_shaped(std::make_shared<QTextLayout>(m_text, m_font))
 {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_shaped->setTextOption(option);
 }
 
 const QList<LandingText::Line> &LandingText::lines(qreal width) const
 {
     if (m_laidWidth != width) {
-        m_lines = layOut(m_text, m_font, width, m_extraLineSpacing, m_maxLines, &m_laidHeight);
+        m_lines = layOut(*m_shaped, m_font, width, m_extraLineSpacing, m_maxLines, &m_laidHeight);
         m_laidWidth = width;
     }
     return m_lines;

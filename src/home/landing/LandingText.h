@@ -4,15 +4,20 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class QPainter;
 class QPointF;
+class QTextLayout;
 
 namespace nvl {
 
 // A block of plain text as the landing page's painted tiles set it: wrapped to a
 // width, with extra space between lines, cut to a number of lines with an ellipsis.
-// The text is never read as markup, whatever it holds.
+// The text is never read as markup, whatever it holds. The text is shaped once, on
+// first use, and the shaping is shared by the copies of a block: laying it out at
+// another width only breaks the lines again, which matters for the scripts whose
+// shaping is costly (Chinese, Japanese, Thai) as a layout asks for several widths.
 class LandingText
 {
 public:
@@ -43,6 +48,8 @@ private:
     QFont m_font;
     qreal m_extraLineSpacing;
     int m_maxLines;
+    // The text to shape, shaped on first use and shared by the copies.
+    std::shared_ptr<QTextLayout> m_shaped;
     mutable qreal m_laidWidth = -1;
     mutable qreal m_laidHeight = 0;
     mutable QList<Line> m_lines;

@@ -6,6 +6,7 @@
 #include "home/landing/LandingFonts.h"
 #include "home/landing/LandingPalette.h"
 #include "home/landing/LandingSectionHeading.h"
+#include "home/landing/LandingText.h"
 #include "library/Site.h"
 #include "model/ReaderModelFixture.h"
 #include "platform/MailLink.h"
@@ -14,10 +15,13 @@
 #include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -204,6 +208,79 @@ TEST_F(LandingRowsTest, RowDrawsAsAFreshRowAfterManyWidthsAndALanguageChange)
     EXPECT_NE(drawn(kept, 300), english);
     for (const int width : {300, 480, 120})
         expectSameAsFresh(width);
+}
+
+TEST_F(LandingRowsTest, APreparedRowDrawsAsAFreshRow)
+{
+    ReaderModel &model = startLanding();
+    for (const Language language : {Language::en, Language::zh}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        model.setLanguage(language);
+        const Entry light = entry(language, firstLight);
+        LandingArticleRow prepared(*m_actions, light);
+        LandingArticleRow fresh(*m_actions, light);
+        prepared.prepare(300);
+        EXPECT_EQ(prepared.heightForWidth(300), fresh.heightForWidth(300));
+        prepared.resize(300, prepared.heightForWidth(300));
+        fresh.resize(300, fresh.heightForWidth(300));
+        EXPECT_EQ(prepared.grab().toImage(), fresh.grab().toImage());
+        // No width yet: nothing to set.
+        LandingArticleRow unsized(*m_actions, light);
+        unsized.prepare(0);
+        EXPECT_EQ(unsized.heightForWidth(300), fresh.heightForWidth(300));
+    }
+}
+
+// A text block shapes its text once and shares that with its copies: laid out at one
+// width after another, a block and its copy set and draw the text as a fresh block
+// does at each width, cut lines and line breaks included.
+TEST(LandingTextLayout, SetsTheTextAsAFreshBlockAtEveryWidth)
+{
+    struct Case
+    {
+        QString text;
+        int maxLines;
+    };
+    const QList<Case> cases {
+        {u"A bridge of light over the quiet river, and the long road home after the rain"_s, 0},
+        {u"A bridge of light over the quiet river, and the long road home after the rain"_s, 2},
+        {u"光之桥横跨安静的河流，雨后回家的路"
+         u"还很长，我们一起慢慢走"_s,
+            0},
+        {u"光之桥横跨安静的河流，雨后回家的路"
+         u"还很长，我们一起慢慢走"_s,
+            2},
+        {u"First line\nsecond line after a break, long enough to wrap at a narrow width"_s, 3},
+    };
+    const auto drawn = [](const LandingText &text, int width) {
+        QImage image(
+            width, std::max(1, int(std::ceil(text.heightForWidth(width)))), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        text.draw(painter, QPointF(0, 0), width, Qt::black);
+        return image;
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.text.toStdString());
+        const QFont font = LandingFonts::font(15);
+        const LandingText kept(item.text, font, 4, item.maxLines);
+        const LandingText copy = kept;
+        qreal narrowest = 0;
+        for (const int width : {300, 90, 480, 300, 60, 90}) {
+            SCOPED_TRACE(width);
+            const LandingText fresh(item.text, font, 4, item.maxLines);
+            EXPECT_EQ(kept.heightForWidth(width), fresh.heightForWidth(width));
+            EXPECT_EQ(copy.heightForWidth(width), fresh.heightForWidth(width));
+            EXPECT_EQ(drawn(kept, width), drawn(fresh, width));
+            EXPECT_EQ(drawn(copy, width), drawn(fresh, width));
+            if (width == 60)
+                narrowest = fresh.heightForWidth(width);
+        }
+        // The narrowest width takes more lines, unless the lines are cut before.
+        if (item.maxLines == 0) {
+            EXPECT_GT(narrowest, kept.heightForWidth(480));
+        }
+    }
 }
 
 TEST_F(LandingRowsTest, RowAndCardOpenTheEntryAndRowRepaintsOnSaving)
