@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -117,8 +118,22 @@ void prefetch(const void *address)
 #endif
 }
 
+// Asks for every cache line of the `bytes` bytes at `address`, up to a few lines.
+void prefetchSpan(const void *address, std::size_t bytes)
+{
+    constexpr std::size_t line = 64;
+    constexpr std::size_t mostBytes = 8 * line;
+    const char *const start = static_cast<const char *>(address);
+    const std::size_t span = std::min(bytes, mostBytes);
+    for (std::size_t offset = 0; offset < span; offset += line)
+        prefetch(start + offset);
+    // The last line, which the steps above miss when the span starts inside a line.
+    if (span > 0)
+        prefetch(start + span - 1);
+}
+
 // How many places ahead the memory of sections and nodes is asked for.
-constexpr qsizetype readAhead = 8;
+constexpr qsizetype readAhead = 16;
 
 // The position of the first section of each id, in one flat table of slots (hash and
 // position) sized once: an edition holds many thousands of sections, and a table whose
@@ -137,15 +152,27 @@ public:
         m_slots.assign(capacity, Slot {});
         m_mask = capacity - 1;
         m_first.reserve(count);
-        for (qsizetype index = 0; index < sections.size(); ++index) {
-            if (index + readAhead < sections.size())
-                prefetch(sections[index + readAhead].id.constData());
-            const QString &id = sections[index].id;
-            const std::size_t hash = qHash(QStringView(id));
-            Slot &slot = m_slots[slotOf(id, hash)];
-            if (slot.position < 0)
-                slot = Slot {quint32(hash), qint32(index)};
-            m_first.push_back(slot.position);
+        // The ids are hashed a few places ahead of their entry, and their slots asked for
+        // then: the slots of a large edition lie beyond the nearest cache.
+        std::array<std::size_t, std::size_t(readAhead)> hashes {};
+        const qsizetype size = sections.size();
+        for (qsizetype index = -readAhead; index < size; ++index) {
+            // The hash of `index` is used before that of `ahead` takes its place.
+            if (index >= 0) {
+                const std::size_t hash = hashes[std::size_t(index % readAhead)];
+                Slot &slot = m_slots[slotOf(sections[index].id, hash)];
+                if (slot.position < 0)
+                    slot = Slot {quint32(hash), qint32(index)};
+                m_first.push_back(slot.position);
+            }
+            const qsizetype ahead = index + readAhead;
+            if (ahead < size) {
+                if (ahead + readAhead < size)
+                    prefetch(sections[ahead + readAhead].id.constData());
+                const std::size_t hash = qHash(QStringView(sections[ahead].id));
+                hashes[std::size_t(ahead % readAhead)] = hash;
+                prefetch(&m_slots[hash & m_mask]);
+            }
         }
     }
 
@@ -260,8 +287,10 @@ private:
 
     static void prefetchOwned(const Node &node)
     {
+        // A child node spans several cache lines, and the first child's fields sit in any
+        // of them.
         if (node.children)
-            prefetch(node.children->constData());
+            prefetchSpan(node.children->constData(), std::size_t(node.children->size()) * sizeof(Node));
         if (node.text)
             prefetch(node.text->constData());
         if (node.anchor)
