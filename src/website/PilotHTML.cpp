@@ -280,8 +280,13 @@ private:
             // A figure whose block is missing or has no address falls into the group of
             // no address, which no node can name: it is never placed.
             const ReaderPilotEdition::Block *block = blockWithID.value(figures[index].blockId);
-            if (block && block->url)
-                m_groups[block->url->text()].append(index);
+            if (block && block->url) {
+                FigureGroup &group = m_groups[QStringView(block->url->text())];
+                if (group.figure < 0)
+                    group.figure = index;
+                else
+                    group.many = true;
+            }
         }
     }
 
@@ -332,27 +337,28 @@ private:
     // address, when not placed yet.
     const PublishedFigure *figureToPlace(const Node &node) const
     {
-        const std::optional<QString> address = imageURL(node);
+        const Url *address = imageURL(node);
         if (!address)
             return nullptr;
-        const auto group = m_groups.constFind(*address);
-        if (group == m_groups.constEnd() || group->size() != 1)
+        const auto group = m_groups.constFind(QStringView(address->text()));
+        if (group == m_groups.constEnd() || group->many)
             return nullptr;
-        const PublishedFigure &figure = m_edition.publication.figures.at(group->first());
-        return m_placed.contains(figure.id) ? nullptr : &figure;
+        const PublishedFigure &figure = m_edition.publication.figures.at(group->figure);
+        return m_placed.contains(QStringView(figure.id)) ? nullptr : &figure;
     }
 
-    static std::optional<QString> imageURL(const Node &node)
+    // The address of the first image with one in the node's subtree, or none.
+    static const Url *imageURL(const Node &node)
     {
         if (node.type == u"image")
-            return node.url ? std::optional(node.url->text()) : std::nullopt;
+            return node.url ? &*node.url : nullptr;
         if (node.children) {
             for (const Node &child : *node.children) {
-                if (std::optional<QString> address = imageURL(child))
+                if (const Url *address = imageURL(child))
                     return address;
             }
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     void renderAll(const QList<Node> &nodes)
@@ -400,7 +406,7 @@ private:
     {
         if (node.type == u"figure") {
             if (const PublishedFigure *figure = figureToPlace(node)) {
-                m_placed.insert(figure->id);
+                m_placed.insert(QStringView(figure->id));
                 m_out += m_html.figure(*figure);
                 return;
             }
@@ -627,8 +633,18 @@ private:
     // By section position: whether a heading was written for it.
     std::vector<bool> m_headingWritten;
     qsizetype m_nextSection = 0;
-    QHash<QString, QList<qsizetype>> m_groups;
-    QSet<QString> m_placed;
+    // The figures of one image address: the position of the first, and whether there
+    // are others.
+    struct FigureGroup
+    {
+        qsizetype figure = -1;
+        bool many = false;
+    };
+
+    // The keys view the texts of the edition's block addresses and figure ids, which
+    // outlive the rendering; the texts are neither copied nor counted.
+    QHash<QStringView, FigureGroup> m_groups;
+    QSet<QStringView> m_placed;
     QString m_out;
 };
 
