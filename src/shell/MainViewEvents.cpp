@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -189,10 +190,26 @@ MainViewEvents::~MainViewEvents()
 bool MainViewEvents::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_view && event->type() == QEvent::Show && !m_updateChecks->started()) {
-        // Started from the event loop, not inside the Show: a check may raise the alert.
-        QMetaObject::invokeMethod(m_updateChecks, &UpdateCheckLoop::start, Qt::QueuedConnection);
+        // The first check waits for the window's first frame: it loads the network's TLS
+        // backend and starts a lookup, which the reader should not wait for.
+        QWindow *window = m_view.window()->windowHandle();
+        if (window && !window->isExposed())
+            window->installEventFilter(this);
+        else
+            startUpdateChecks();
+    } else if (event->type() == QEvent::Expose && qobject_cast<QWindow *>(watched)
+        && static_cast<QWindow *>(watched)->isExposed()) {
+        // The expose paints the window before this returns.
+        watched->removeEventFilter(this);
+        startUpdateChecks();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void MainViewEvents::startUpdateChecks()
+{
+    // Started from the event loop, not inside the event: a check may raise the alert.
+    QMetaObject::invokeMethod(m_updateChecks, &UpdateCheckLoop::start, Qt::QueuedConnection);
 }
 
 Language MainViewEvents::languageNow() const

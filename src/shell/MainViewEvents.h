@@ -70,6 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void startUpdateChecks();
     Language languageNow() const;
     void refresh();
     void showSettingsSheet();

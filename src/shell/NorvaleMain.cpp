@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +44,35 @@ bool bundleIsPresent()
     return false;
 }
 
+// Loads fontconfig's configuration and font caches on a thread of its own while the
+// application object starts (which sets up the window system and OpenGL, and touches no
+// font), so that the window's first text finds them loaded. Joined before anything else
+// can ask fontconfig.
+class FontConfigurationPreload final
+{
+public:
+    FontConfigurationPreload()
+    {
+        try {
+            m_thread = std::thread([] { FcInit(); });
+        } catch (const std::system_error &) {
+            // No thread to spare: Qt's font database loads it at the first text.
+        }
+    }
+    FontConfigurationPreload(const FontConfigurationPreload &) = delete;
+    FontConfigurationPreload &operator=(const FontConfigurationPreload &) = delete;
+    ~FontConfigurationPreload() { join(); }
+
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> &shown)
@@ -63,7 +95,9 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
         return 0;
     }
 
+    FontConfigurationPreload fonts;
     QApplication app(argc, argv);
+    fonts.join();
     if (!bundleIsPresent())
         return 1;
     // SIGINT and SIGTERM quit the way the menu's Quit does: what a quit writes is written

@@ -35,7 +35,10 @@ ReaderWindow::ReaderWindow(ReaderModel &model, Appearance &appearance, DesktopAu
     // The reading page's web view draws through OpenGL. Made before the window exists,
     // this never-shown GL child lets the window start with a surface that can compose
     // it; otherwise the first visit to the reading route recreates the shown window,
-    // which flickers and loses its activation and keyboard focus.
+    // which flickers and loses its activation and keyboard focus. It costs the first
+    // frame the composition's setup, but cannot come later: Qt 6.4 sets the composition
+    // up only when it creates the native window (a window given an OpenGL surface
+    // without it crashes at the first web view's frame).
     auto *composition = new QOpenGLWidget(this);
     composition->setObjectName(u"gl-composition"_s);
     composition->hide();

@@ -25,7 +25,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace nvl::shelltest {
 
@@ -98,6 +101,53 @@ TEST_F(ReaderWindowTest, TheOpeningCoversTheWindowUntilEscapeEndsIt)
     EXPECT_FALSE(row->testAttribute(Qt::WA_TransparentForMouseEvents));
     ASSERT_TRUE(testing::spinUntil([&] { return opening.isNull(); }));
     EXPECT_EQ(view().openingView(), nullptr);
+}
+
+// How many update checks had asked the website when the window was first exposed.
+class ExposeWatch final : public QObject
+{
+public:
+    ExposeWatch(QWindow &window, std::function<qsizetype()> checks)
+        : m_checks(std::move(checks))
+    {
+        window.installEventFilter(this);
+    }
+
+    std::optional<qsizetype> checksAtExpose;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !checksAtExpose && static_cast<QWindow *>(watched)->isExposed())
+            checksAtExpose = m_checks();
+        return false;
+    }
+
+private:
+    std::function<qsizetype()> m_checks;
+};
+
+// The first automatic update check loads the network's TLS backend and starts a lookup;
+// the reader does not wait for it: it asks the website only once the window is exposed.
+TEST_F(ReaderWindowTest, TheFirstUpdateCheckWaitsForTheExposedWindow)
+{
+    NorvaleApp::Services composed = services(buildBundle());
+    MainReaderView::Pages pages = NorvaleApp::desktopPages(composed.filePanels, m_defaults, audio());
+    pages.dashboard = fakeDashboardLoader();
+    m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, audio(), std::move(pages), true);
+    const auto checks = [this] {
+        const QList<QByteArray> targets = m_site.requestedTargets();
+        return std::count_if(
+            targets.begin(), targets.end(), [](const QByteArray &target) { return target.endsWith("/update.json"); });
+    };
+    window().winId();
+    ASSERT_NE(window().windowHandle(), nullptr);
+    ExposeWatch watch(*window().windowHandle(), checks);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_TRUE(testing::spinUntil([&] { return checks() > 0; })) << "no automatic check at start";
+    ASSERT_TRUE(watch.checksAtExpose.has_value());
+    EXPECT_EQ(*watch.checksAtExpose, 0) << "the check asked the website before the window was exposed";
 }
 
 TEST_F(ReaderWindowTest, TitleFallsBackWhenTheDisplayNameIsNoText)
