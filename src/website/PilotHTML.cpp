@@ -231,6 +231,10 @@ public:
         // on memory node by node.
         const qsizetype count = nodes.size();
         for (qsizetype index = 0; index < count; ++index) {
+            // The nodes themselves are larger than a cache line and their list larger than
+            // the caches, so they are asked for further ahead still.
+            if (index + 3 * readAhead < count)
+                prefetchSpan(&nodes[index + 3 * readAhead], sizeof(Node));
             if (index + 2 * readAhead < count)
                 prefetchOwned(nodes[index + 2 * readAhead]);
             if (index + readAhead < count && nodes[index + readAhead].children) {
