@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -117,8 +118,22 @@ void prefetch(const void *address)
 #endif
 }
 
+// Asks for every cache line of the `bytes` bytes at `address`, up to a few lines.
+void prefetchSpan(const void *address, std::size_t bytes)
+{
+    constexpr std::size_t line = 64;
+    constexpr std::size_t mostBytes = 8 * line;
+    const char *const start = static_cast<const char *>(address);
+    const std::size_t span = std::min(bytes, mostBytes);
+    for (std::size_t offset = 0; offset < span; offset += line)
+        prefetch(start + offset);
+    // The last line, which the steps above miss when the span starts inside a line.
+    if (span > 0)
+        prefetch(start + span - 1);
+}
+
 // How many places ahead the memory of sections and nodes is asked for.
-constexpr qsizetype readAhead = 8;
+constexpr qsizetype readAhead = 16;
 
 // The position of the first section of each id, in one flat table of slots (hash and
 // position) sized once: an edition holds many thousands of sections, and a table whose
@@ -137,15 +152,27 @@ public:
         m_slots.assign(capacity, Slot {});
         m_mask = capacity - 1;
         m_first.reserve(count);
-        for (qsizetype index = 0; index < sections.size(); ++index) {
-            if (index + readAhead < sections.size())
-                prefetch(sections[index + readAhead].id.constData());
-            const QString &id = sections[index].id;
-            const std::size_t hash = qHash(QStringView(id));
-            Slot &slot = m_slots[slotOf(id, hash)];
-            if (slot.position < 0)
-                slot = Slot {quint32(hash), qint32(index)};
-            m_first.push_back(slot.position);
+        // The ids are hashed a few places ahead of their entry, and their slots asked for
+        // then: the slots of a large edition lie beyond the nearest cache.
+        std::array<std::size_t, std::size_t(readAhead)> hashes {};
+        const qsizetype size = sections.size();
+        for (qsizetype index = -readAhead; index < size; ++index) {
+            // The hash of `index` is used before that of `ahead` takes its place.
+            if (index >= 0) {
+                const std::size_t hash = hashes[std::size_t(index % readAhead)];
+                Slot &slot = m_slots[slotOf(sections[index].id, hash)];
+                if (slot.position < 0)
+                    slot = Slot {quint32(hash), qint32(index)};
+                m_first.push_back(slot.position);
+            }
+            const qsizetype ahead = index + readAhead;
+            if (ahead < size) {
+                if (ahead + readAhead < size)
+                    prefetch(sections[ahead + readAhead].id.constData());
+                const std::size_t hash = qHash(QStringView(sections[ahead].id));
+                hashes[std::size_t(ahead % readAhead)] = hash;
+                prefetch(&m_slots[hash & m_mask]);
+            }
         }
     }
 
@@ -204,6 +231,10 @@ public:
         // on memory node by node.
         const qsizetype count = nodes.size();
         for (qsizetype index = 0; index < count; ++index) {
+            // The nodes themselves are larger than a cache line and their list larger than
+            // the caches, so they are asked for further ahead still.
+            if (index + 3 * readAhead < count)
+                prefetchSpan(&nodes[index + 3 * readAhead], sizeof(Node));
             if (index + 2 * readAhead < count)
                 prefetchOwned(nodes[index + 2 * readAhead]);
             if (index + readAhead < count && nodes[index + readAhead].children) {
@@ -253,15 +284,22 @@ private:
             // A figure whose block is missing or has no address falls into the group of
             // no address, which no node can name: it is never placed.
             const ReaderPilotEdition::Block *block = blockWithID.value(figures[index].blockId);
-            if (block && block->url)
-                m_groups[block->url->text()].append(index);
+            if (block && block->url) {
+                FigureGroup &group = m_groups[QStringView(block->url->text())];
+                if (group.figure < 0)
+                    group.figure = index;
+                else
+                    group.many = true;
+            }
         }
     }
 
     static void prefetchOwned(const Node &node)
     {
+        // A child node spans several cache lines, and the first child's fields sit in any
+        // of them.
         if (node.children)
-            prefetch(node.children->constData());
+            prefetchSpan(node.children->constData(), std::size_t(node.children->size()) * sizeof(Node));
         if (node.text)
             prefetch(node.text->constData());
         if (node.anchor)
@@ -303,27 +341,28 @@ private:
     // address, when not placed yet.
     const PublishedFigure *figureToPlace(const Node &node) const
     {
-        const std::optional<QString> address = imageURL(node);
+        const Url *address = imageURL(node);
         if (!address)
             return nullptr;
-        const auto group = m_groups.constFind(*address);
-        if (group == m_groups.constEnd() || group->size() != 1)
+        const auto group = m_groups.constFind(QStringView(address->text()));
+        if (group == m_groups.constEnd() || group->many)
             return nullptr;
-        const PublishedFigure &figure = m_edition.publication.figures.at(group->first());
-        return m_placed.contains(figure.id) ? nullptr : &figure;
+        const PublishedFigure &figure = m_edition.publication.figures.at(group->figure);
+        return m_placed.contains(QStringView(figure.id)) ? nullptr : &figure;
     }
 
-    static std::optional<QString> imageURL(const Node &node)
+    // The address of the first image with one in the node's subtree, or none.
+    static const Url *imageURL(const Node &node)
     {
         if (node.type == u"image")
-            return node.url ? std::optional(node.url->text()) : std::nullopt;
+            return node.url ? &*node.url : nullptr;
         if (node.children) {
             for (const Node &child : *node.children) {
-                if (std::optional<QString> address = imageURL(child))
+                if (const Url *address = imageURL(child))
                     return address;
             }
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     void renderAll(const QList<Node> &nodes)
@@ -371,7 +410,7 @@ private:
     {
         if (node.type == u"figure") {
             if (const PublishedFigure *figure = figureToPlace(node)) {
-                m_placed.insert(figure->id);
+                m_placed.insert(QStringView(figure->id));
                 m_out += m_html.figure(*figure);
                 return;
             }
@@ -598,8 +637,18 @@ private:
     // By section position: whether a heading was written for it.
     std::vector<bool> m_headingWritten;
     qsizetype m_nextSection = 0;
-    QHash<QString, QList<qsizetype>> m_groups;
-    QSet<QString> m_placed;
+    // The figures of one image address: the position of the first, and whether there
+    // are others.
+    struct FigureGroup
+    {
+        qsizetype figure = -1;
+        bool many = false;
+    };
+
+    // The keys view the texts of the edition's block addresses and figure ids, which
+    // outlive the rendering; the texts are neither copied nor counted.
+    QHash<QStringView, FigureGroup> m_groups;
+    QSet<QStringView> m_placed;
     QString m_out;
 };
 
