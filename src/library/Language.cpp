@@ -48,6 +48,16 @@ std::optional<Language> languageFromRaw(QStringView text)
     return std::nullopt;
 }
 
+std::optional<Language> languageFromRawUtf8(std::string_view text)
+{
+    const QLatin1StringView bytes(text.data(), qsizetype(text.size()));
+    for (Language language : allLanguages) {
+        if (info(language).code.compare(bytes) == 0)
+            return language;
+    }
+    return std::nullopt;
+}
+
 QString html(Language language)
 {
     return info(language).html.toString();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace nvl {
 
@@ -19,6 +20,8 @@ inline constexpr std::array<Language, 7> allLanguages { Language::zh, Language::
 QString raw(Language language);
 // Exact, case-sensitive match of the code ("ZH" and "zh-CN" give nothing).
 std::optional<Language> languageFromRaw(QStringView text);
+// The same for text in UTF-8, compared on its bytes: every code is ASCII.
+std::optional<Language> languageFromRawUtf8(std::string_view text);
 
 // The HTML lang attribute and date-formatting locale ("zh-CN" for zh).
 QString html(Language language);

@@ -61,15 +61,38 @@ bool isAcceptedImageType(const QString &mime)
     return std::find(types.cbegin(), types.cend(), mime) != types.cend();
 }
 
+// Holds a connection's lock over a few calls on it. The connection serves several
+// threads, so SQLite locks it in every call, each column read included; its lock is
+// recursive, and taken again by the thread that holds it, it costs no atomic operation.
+// Held only over reads of a row, never over a step of a listing, which can take long.
+class ConnectionLock
+{
+public:
+    explicit ConnectionLock(sqlite3 *db)
+        : m_mutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock &) = delete;
+    ConnectionLock &operator=(const ConnectionLock &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex;
+};
+
 // Reads one listing row, or nothing for a row this program cannot show: an unknown
 // language or shelf, or a page address off the official website.
 std::optional<Entry> readEntry(const SqliteStatement &row)
 {
-    const std::optional<Language> language = languageFromRaw(row.text(0));
-    const std::optional<Shelf> shelf = shelfFromRaw(row.text(2));
+    const std::optional<Language> language = languageFromRawUtf8(row.utf8(0));
+    const std::optional<Shelf> shelf = shelfFromRawUtf8(row.utf8(2));
     if (!language || !shelf)
         return std::nullopt;
-    Url url(row.text(7));
+    // Every listed page is nearly always one of the website's: the website's own address
+    // is parsed once and only each page's path is read.
+    static const UrlOrigin websiteRoot(website().text() + u'/');
+    Url url = websiteRoot.page(row.text(7));
     if (!isOfficialURL(url))
         return std::nullopt;
 
@@ -238,15 +261,22 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     int step = SQLITE_ROW;
     while ((step = query.step()) == SQLITE_ROW) {
         checkStop();
-        std::optional<Entry> entry = readEntry(query);
-        if (!entry)
-            continue;
-        if (excerpts && bodiesByRowid && search->remainingRows && result.size() >= search->excerptedRows) {
-            search->remainingRows->append(query.int64(10));
-        } else if (excerpts) {
-            const std::string_view body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
-            entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
+        std::optional<Entry> entry;
+        std::string_view body;
+        const bool remaining
+            = excerpts && bodiesByRowid && search->remainingRows && result.size() >= search->excerptedRows;
+        {
+            const ConnectionLock lock(m_db);
+            entry = readEntry(query);
+            if (!entry)
+                continue;
+            if (remaining)
+                search->remainingRows->append(query.int64(10));
+            else if (excerpts)
+                body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
         }
+        if (excerpts && !remaining)
+            entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
         result.append(std::move(*entry));
     }
     checkStop();
@@ -258,6 +288,7 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
 std::string_view LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 rowid)
 {
     sqlite3_stmt *raw = bodyQuery.get();
+    const ConnectionLock lock(sqlite3_db_handle(raw));
     sqlite3_reset(raw);
     if (sqlite3_bind_int64(raw, 1, rowid) != SQLITE_OK)
         fail(LibraryError::Kind::format);

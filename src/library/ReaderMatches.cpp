@@ -11,10 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -105,13 +107,10 @@ bool loweredContains(std::string_view text, std::string_view term)
 // ASCII text composes to itself and lower-cases byte by byte. A term with any other
 // byte decodes to something outside ASCII, and a term with a capital is no lower-cased
 // text: neither ever occurs in it.
-bool asciiContainsAllTerms(std::string_view text, std::span<const std::string_view> terms)
+bool asciiContainsAllTerms(std::string_view text, std::span<const TermFacts *const> terms)
 {
-    return std::all_of(terms.begin(), terms.end(), [text](std::string_view term) {
-        const bool lowerAscii
-            = isAscii(term) && std::none_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        return lowerAscii && loweredContains(text, term);
-    });
+    return std::all_of(terms.begin(), terms.end(),
+        [text](const TermFacts *term) { return term->lowerAscii && loweredContains(text, term->term); });
 }
 
 // One character of well-formed UTF-8 at `index`, which is advanced past it; nothing for
@@ -444,12 +443,10 @@ std::string_view requiredAsciiRun(std::string_view term)
 
 // Whether the text cannot hold every term, judged on its ASCII bytes alone: one pass over
 // them instead of composing and lower-casing a text that lacks a word.
-bool lacksATerm(std::string_view text, std::span<const std::string_view> terms)
+bool lacksATerm(std::string_view text, std::span<const TermFacts *const> terms)
 {
-    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
-        const std::string_view run = requiredAsciiRun(term);
-        return !run.empty() && !loweredContains(text, run);
-    });
+    return std::any_of(terms.begin(), terms.end(),
+        [text](const TermFacts *term) { return !term->asciiRun.empty() && !loweredContains(text, term->asciiRun); });
 }
 
 // Whether the character at `index` (or the end of the text) is a place that composing
@@ -514,13 +511,13 @@ bool isPlainLowerTerm(std::string_view term, const std::array<PlainKind, plainKi
 // finds the term there. A well-formed term starts with ASCII or a lead byte, which no
 // sequence of the text before it reaches into, well-formed or not.
 bool holdsPlainLowerTerm(
-    std::string_view text, std::string_view term, const std::array<PlainKind, plainKindsKnown> &kinds)
+    std::string_view text, const TermFacts &term, const std::array<PlainKind, plainKindsKnown> &kinds)
 {
-    if (!isPlainLowerTerm(term, kinds))
+    if (!term.plainLower)
         return false;
-    for (std::size_t at = loweredFind(text, term, 0); at != std::string_view::npos;
-         at = loweredFind(text, term, at + 1)) {
-        if (startsStably(text, at + term.size(), kinds))
+    for (std::size_t at = loweredFind(text, term.term, 0); at != std::string_view::npos;
+         at = loweredFind(text, term.term, at + 1)) {
+        if (startsStably(text, at + term.term.size(), kinds))
             return true;
     }
     return false;
@@ -651,13 +648,13 @@ namespace {
 // Whether the text cannot hold every term, judged by the bytes of each term's run of
 // ideographs, syllables, kana or Thai (rowNeedleOf): one search of the bytes instead of
 // reading every character of a row that lacks the word.
-bool lacksATermsRun(std::string_view text, std::span<const std::string_view> terms)
+bool lacksATermsRun(std::string_view text, std::span<const TermFacts *const> terms)
 {
-    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
-        const std::optional<RowNeedle> needle = rowNeedleOf(term);
-        if (!needle)
+    return std::any_of(terms.begin(), terms.end(), [text](const TermFacts *term) {
+        if (!term->rowNeedle)
             return false;
-        return findBytes(text, needle->run, 0) == std::string_view::npos && !holdsRowNeedleOthers(text, needle->others);
+        return findBytes(text, term->rowNeedle->run, 0) == std::string_view::npos
+            && !holdsRowNeedleOthers(text, term->rowNeedle->others);
     });
 }
 
@@ -665,34 +662,25 @@ bool lacksATermsRun(std::string_view text, std::span<const std::string_view> ter
 // is looked for with its capitals and the letters after it; none for any other term.
 // Composing and lower-casing make such a letter only of itself, a capital, or a letter
 // followed by marks from U+0300 to U+036F, and an ASCII letter only of itself, its
-// capital, dotted capital I and the Kelvin sign. Kept per thread for the terms of the
-// search under way: a search asks for the same few terms row after row.
-const std::optional<SearchExcerpt::BodyNeedle> &latinNeedleOf(std::string_view term)
+// capital, dotted capital I and the Kelvin sign.
+std::optional<SearchExcerpt::BodyNeedle> latinNeedleOf(std::string_view term)
 {
-    thread_local std::vector<std::pair<std::string, std::optional<SearchExcerpt::BodyNeedle>>> known;
-    for (const auto &[knownTerm, needle] : known) {
-        if (knownTerm == term)
-            return needle;
-    }
-    if (known.size() >= 16)
-        known.clear();
-    std::optional<SearchExcerpt::BodyNeedle> needle;
-    if (isWellFormed(term)) {
-        needle = SearchExcerpt::bodyNeedleOf(QString::fromUtf8(term.data(), qsizetype(term.size())));
-        if (needle && needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
-            needle.reset();
-    }
-    known.emplace_back(std::string(term), std::move(needle));
-    return known.back().second;
+    if (!isWellFormed(term))
+        return std::nullopt;
+    std::optional<SearchExcerpt::BodyNeedle> needle
+        = SearchExcerpt::bodyNeedleOf(QString::fromUtf8(term.data(), qsizetype(term.size())));
+    if (needle && needle->others != SearchExcerpt::BodyNeedle::Others::combiningMarks)
+        needle.reset();
+    return needle;
 }
 
 // Whether the text cannot hold every term, judged by each term's Latin needle: the
 // needle's character or a capital followed by the letters after it, unless the text holds
 // a combining mark, dotted capital I or the Kelvin sign.
-bool lacksALatinRun(std::string_view text, std::span<const std::string_view> terms)
+bool lacksALatinRun(std::string_view text, std::span<const TermFacts *const> terms)
 {
-    return std::any_of(terms.begin(), terms.end(), [text](std::string_view term) {
-        const std::optional<SearchExcerpt::BodyNeedle> &needle = latinNeedleOf(term);
+    return std::any_of(terms.begin(), terms.end(), [text](const TermFacts *term) {
+        const std::optional<SearchExcerpt::BodyNeedle> &needle = term->latinNeedle;
         if (!needle)
             return false;
         if (SearchExcerpt::nextFollowedNeedle(text, *needle, 0) != std::string_view::npos)
@@ -711,7 +699,28 @@ std::string_view textArgument(sqlite3_value *value)
     return utf8 ? std::string_view(utf8, std::size_t(bytes)) : std::string_view();
 }
 
-bool matches(int argc, sqlite3_value **argv)
+// A term's facts together with the term they read, kept by SQLite beside a term that
+// stays the same from row to row (a bound parameter): worked out at the first row only.
+struct KeptTerm
+{
+    explicit KeptTerm(std::string_view text)
+        : term(text)
+        , facts(termFacts(term))
+    {
+    }
+    KeptTerm(const KeptTerm &) = delete;
+    KeptTerm &operator=(const KeptTerm &) = delete;
+
+    const std::string term;
+    const TermFacts facts; // reads `term`
+};
+
+void deleteKeptTerm(void *kept)
+{
+    delete static_cast<KeptTerm *>(kept);
+}
+
+bool matches(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     // Checked for every row, so that a search that was replaced rejects the rest of
     // the table quickly instead of finishing its scan.
@@ -720,13 +729,25 @@ bool matches(int argc, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return false;
 
-    QVarLengthArray<std::string_view, 9> terms;
+    QVarLengthArray<const TermFacts *, 9> terms;
+    // Terms worked out here, handed to SQLite to keep once the row is decided: SQLite
+    // may delete what it is handed at once.
+    QVarLengthArray<std::pair<int, std::unique_ptr<KeptTerm>>, 9> made;
     for (int index = 1; index < argc; ++index) {
         if (sqlite3_value_type(argv[index]) == SQLITE_NULL)
             return false;
-        terms.append(textArgument(argv[index]));
+        const std::string_view text = textArgument(argv[index]);
+        const auto *kept = static_cast<const KeptTerm *>(sqlite3_get_auxdata(context, index));
+        if (!kept || kept->term != text) {
+            made.append({index, std::make_unique<KeptTerm>(text)});
+            kept = made.back().second.get();
+        }
+        terms.append(&kept->facts);
     }
-    return containsAllTerms(textArgument(argv[0]), terms);
+    const bool found = containsAllTerms(textArgument(argv[0]), terms);
+    for (auto &[index, kept] : made)
+        sqlite3_set_auxdata(context, index, kept.release(), deleteKeptTerm);
+    return found;
 }
 
 void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -734,7 +755,7 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
     // No exception may unwind through SQLite's C frames: a failed allocation is
     // reported to SQLite, which fails the step.
     try {
-        sqlite3_result_int(context, matches(argc, argv) ? 1 : 0);
+        sqlite3_result_int(context, matches(context, argc, argv) ? 1 : 0);
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(context);
     }
@@ -742,7 +763,55 @@ void readerMatches(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 } // namespace
 
+TermFacts termFacts(std::string_view term)
+{
+    TermFacts facts;
+    facts.term = term;
+    facts.wellFormed = isWellFormed(term);
+    facts.lowerAscii
+        = isAscii(term) && std::none_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    facts.plainLower = isPlainLowerTerm(term, plainKinds());
+    facts.asciiRun = requiredAsciiRun(term);
+    facts.rowNeedle = rowNeedleOf(term);
+    facts.latinNeedle = latinNeedleOf(term);
+    return facts;
+}
+
+namespace {
+
+// The facts of `terms`, and where each stands.
+struct FactsOf
+{
+    explicit FactsOf(std::span<const std::string_view> terms)
+    {
+        for (const std::string_view term : terms)
+            facts.push_back(termFacts(term));
+        for (const TermFacts &each : facts)
+            pointers.push_back(&each);
+    }
+
+    std::vector<TermFacts> facts;
+    std::vector<const TermFacts *> pointers;
+};
+
+} // namespace
+
 bool containsAllTerms(std::string_view text, std::span<const std::string_view> terms)
+{
+    return containsAllTerms(text, FactsOf(terms).pointers);
+}
+
+bool holdsEveryTermAsWritten(std::string_view text, std::span<const std::string_view> terms)
+{
+    return holdsEveryTermAsWritten(text, FactsOf(terms).pointers);
+}
+
+std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms)
+{
+    return containsAllTermsIfPlain(text, FactsOf(terms).pointers);
+}
+
+bool containsAllTerms(std::string_view text, std::span<const TermFacts *const> terms)
 {
     if (isAscii(text))
         return asciiContainsAllTerms(text, terms);
@@ -754,21 +823,24 @@ bool containsAllTerms(std::string_view text, std::span<const std::string_view> t
         return true;
     if (const std::optional<bool> plainly = containsAllTermsIfPlain(text, terms))
         return *plainly;
-    return containsAllTermsGenerally(text, terms);
+    QVarLengthArray<std::string_view, 9> views;
+    for (const TermFacts *term : terms)
+        views.append(term->term);
+    return containsAllTermsGenerally(text, views);
 }
 
-bool holdsEveryTermAsWritten(std::string_view text, std::span<const std::string_view> terms)
+bool holdsEveryTermAsWritten(std::string_view text, std::span<const TermFacts *const> terms)
 {
     const std::array<PlainKind, plainKindsKnown> &kinds = plainKinds();
     return std::all_of(terms.begin(), terms.end(),
-        [text, &kinds](std::string_view term) { return holdsPlainLowerTerm(text, term, kinds); });
+        [text, &kinds](const TermFacts *term) { return holdsPlainLowerTerm(text, *term, kinds); });
 }
 
-std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const std::string_view> terms)
+std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const TermFacts *const> terms)
 {
     // A well-formed term's bytes are the UTF-8 of what the general way compares, and a
     // match of well-formed UTF-8 in well-formed UTF-8 starts and ends on characters.
-    if (!std::all_of(terms.begin(), terms.end(), isWellFormed))
+    if (!std::all_of(terms.begin(), terms.end(), [](const TermFacts *term) { return term->wellFormed; }))
         return std::nullopt;
     std::string_view compared = text;
     // Vietnamese sentences start with capitals such as "Đ": one lower-cased copy of the
@@ -783,8 +855,8 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
     case Lowering::asciiCapitalsOnly:
         break;
     }
-    return std::all_of(
-        terms.begin(), terms.end(), [compared](std::string_view term) { return loweredContains(compared, term); });
+    return std::all_of(terms.begin(), terms.end(),
+        [compared](const TermFacts *term) { return loweredContains(compared, term->term); });
 }
 
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/SearchExcerpt.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -76,6 +78,24 @@ std::optional<RowNeedle> rowNeedleOf(std::string_view term);
 unsigned rowNeedleOthers(char32_t character);
 // Whether `text` holds any of the `others`.
 bool holdsRowNeedleOthers(std::string_view text, unsigned others);
+
+// What the decision for a row needs to know of a term, worked out once for a search
+// instead of at every row. Reads the term it is made from, which must outlive it.
+struct TermFacts
+{
+    std::string_view term;
+    bool wellFormed = false; // well-formed UTF-8
+    bool lowerAscii = false; // ASCII without a capital
+    bool plainLower = false; // its own composed, lower-cased form, character by character
+    std::string_view asciiRun; // the run of ASCII every text holding it holds too, or empty
+    std::optional<RowNeedle> rowNeedle; // rowNeedleOf
+    std::optional<SearchExcerpt::BodyNeedle> latinNeedle; // its first Latin letter with diacritics
+};
+TermFacts termFacts(std::string_view term);
+// containsAllTerms, containsAllTermsIfPlain and holdsEveryTermAsWritten on terms' facts.
+bool containsAllTerms(std::string_view text, std::span<const TermFacts *const> terms);
+std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<const TermFacts *const> terms);
+bool holdsEveryTermAsWritten(std::string_view text, std::span<const TermFacts *const> terms);
 
 // Ranges of characters that the plain path takes as plain, lower-cased and of combining
 // class 0 without looking them up, and excerpts as standing alone, composed alone and

@@ -169,6 +169,16 @@ std::optional<Shelf> shelfFromRaw(QStringView text)
     return std::nullopt;
 }
 
+std::optional<Shelf> shelfFromRawUtf8(std::string_view text)
+{
+    const QLatin1StringView bytes(text.data(), qsizetype(text.size()));
+    for (Shelf shelf : allShelves) {
+        if (info(shelf).name.compare(bytes) == 0)
+            return shelf;
+    }
+    return std::nullopt;
+}
+
 QString symbol(Shelf shelf)
 {
     return info(shelf).symbol.toString();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace nvl {
 
@@ -24,6 +25,8 @@ inline constexpr std::array<Shelf, 13> allShelves { Shelf::all,       Shelf::jou
 
 QString raw(Shelf shelf);
 std::optional<Shelf> shelfFromRaw(QStringView text);
+// The same for text in UTF-8, compared on its bytes: every name is ASCII.
+std::optional<Shelf> shelfFromRawUtf8(std::string_view text);
 
 // Name of the shelf's icon in the symbol set.
 QString symbol(Shelf shelf);

@@ -1,6 +1,7 @@
 #include "platform/Url.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 
 namespace nvl {
 
@@ -60,6 +61,33 @@ Url Url::fromQUrl(const QUrl &url)
     Url result;
     result.m_text = url.toString(QUrl::FullyEncoded);
     result.m_url = url;
+    return result;
+}
+
+UrlOrigin::UrlOrigin(const QString &text)
+    : m_origin(text)
+{
+    const QUrl &url = m_origin.m_url;
+    m_plain = m_origin.isValid() && text.endsWith(u'/') && !url.host().isEmpty() && url.path() == u"/"
+        && url.port() == -1 && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+}
+
+Url UrlOrigin::page(const QString &text) const
+{
+    const QString &prefix = m_origin.m_text;
+    if (!m_plain || !text.startsWith(prefix))
+        return Url(text);
+    const QStringView path = QStringView(text).sliced(prefix.size() - 1);
+    const auto plain = [](QChar c) {
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'_' || c == u'~'
+            || c == u'/';
+    };
+    if (!std::all_of(path.begin(), path.end(), plain))
+        return Url(text);
+    Url result;
+    result.m_text = text;
+    result.m_url = m_origin.m_url;
+    result.m_url.setPath(path.toString(), QUrl::StrictMode);
     return result;
 }
 

@@ -36,10 +36,29 @@ public:
     bool operator==(const Url &other) const { return m_text == other.m_text; }
 
 private:
+    friend class UrlOrigin;
+
     QString authority() const;
 
     QString m_text;
     QUrl m_url;
+};
+
+// A scheme and a host followed by "/", on which the addresses of its pages are read:
+// listings build an address for every row, nearly always a page of the website.
+class UrlOrigin
+{
+public:
+    explicit UrlOrigin(const QString &text);
+
+    // `text` parsed as Url's constructor parses it. Where it is the origin's text
+    // followed by a path of letters, digits, "-", ".", "_", "~" and "/" alone, the origin
+    // is taken as it was parsed once and only the path is read.
+    Url page(const QString &text) const;
+
+private:
+    Url m_origin;
+    bool m_plain = false; // a scheme, a host and "/", nothing else
 };
 
 size_t qHash(const Url &url, size_t seed = 0) noexcept;

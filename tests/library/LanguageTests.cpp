@@ -51,6 +51,7 @@ TEST(Language, CodeHtmlTagAndFlagFollowTheTable)
         SCOPED_TRACE(QString::fromUtf16(row.code).toStdString());
         EXPECT_EQ(raw(row.language), QString::fromUtf16(row.code));
         EXPECT_EQ(languageFromRaw(QString::fromUtf16(row.code)), row.language);
+        EXPECT_EQ(languageFromRawUtf8(QString::fromUtf16(row.code).toStdString()), row.language);
         EXPECT_EQ(html(row.language), QString::fromUtf16(row.html));
         EXPECT_EQ(flag(row.language).toUcs4().size(), 2);
         EXPECT_EQ(regionOfFlag(flag(row.language)), row.region);
@@ -68,7 +69,14 @@ TEST(Language, FromRawRefusesEverythingButTheExactCode)
     for (const char16_t *text : refused) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
         EXPECT_EQ(languageFromRaw(QString::fromUtf16(text)), std::nullopt);
+        EXPECT_EQ(languageFromRawUtf8(QString::fromUtf16(text).toStdString()), std::nullopt);
     }
+    // Bytes that decode to something else than a code: a byte order mark before it, a
+    // malformed byte, a letter past ASCII, a NUL inside.
+    const std::string_view refusedBytes[]
+        = {"\xef\xbb\xbfzh", "z\xe8", "zh\xff", "\xc3\xa9n", std::string_view("en\0", 3)};
+    for (const std::string_view bytes : refusedBytes)
+        EXPECT_EQ(languageFromRawUtf8(bytes), std::nullopt);
 }
 
 TEST(Language, PreferredLanguageIsTheFirstEntrysLeadingSubtag)

@@ -69,6 +69,7 @@ TEST(Shelf, TableOfNamesSymbolsAndRoles)
         EXPECT_EQ(allShelves[index], row.shelf);
         EXPECT_EQ(raw(row.shelf), text(row.name));
         EXPECT_EQ(shelfFromRaw(text(row.name)), row.shelf);
+        EXPECT_EQ(shelfFromRawUtf8(text(row.name).toStdString()), row.shelf);
         EXPECT_EQ(symbol(row.shelf), text(row.symbol));
         EXPECT_EQ(showsLandingPageList(row.shelf), row.landingPageList);
         EXPECT_EQ(hasSidebarCategories(row.shelf), row.sidebarCategories);
@@ -87,7 +88,10 @@ TEST(Shelf, FromRawRefusesEverythingButTheExactName)
     for (const char16_t *candidate : refused) {
         SCOPED_TRACE(text(candidate).toStdString());
         EXPECT_EQ(shelfFromRaw(text(candidate)), std::nullopt);
+        EXPECT_EQ(shelfFromRawUtf8(text(candidate).toStdString()), std::nullopt);
     }
+    EXPECT_EQ(shelfFromRawUtf8("\xef\xbb\xbfjournal"), std::nullopt);
+    EXPECT_EQ(shelfFromRawUtf8(std::string_view("journal\0", 8)), std::nullopt);
 }
 
 TEST(Shelf, SitePagesOfEveryShelf)

@@ -90,6 +90,50 @@ TEST(Url, FromQUrlUsesTheFullyEncodedForm)
     EXPECT_EQ(url.writtenHost(), u"norvale.example"_s);
 }
 
+// A page read on its origin is the address parsed whole, wherever its path is
+// plain and wherever it is not.
+TEST(Url, OnOriginIsTheAddressParsedWhole)
+{
+    const nvl::UrlOrigin origin(u"https://norvale.example/"_s);
+    const QString texts[] {
+        u"https://norvale.example/vi/blog/post-12/"_s,
+        u"https://norvale.example/"_s,
+        u"https://norvale.example/a.b_c~d/e-f"_s,
+        u"https://norvale.example//x"_s,
+        u"https://norvale.example/a%20b/"_s,
+        u"https://norvale.example/a b/"_s,
+        u"https://norvale.example/a?q=1"_s,
+        u"https://norvale.example/a#top"_s,
+        u"https://norvale.example/ü/"_s,
+        u"https://norvale.example/a%zz"_s,
+        u"https://norvale.example.other/a/"_s,
+        u"https://norvale.example:8443/a/"_s,
+        u"HTTPS://norvale.example/a/"_s,
+        u"https://norvale.example"_s,
+        u"http://norvale.example/a/"_s,
+        u""_s,
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const Url parsed(text);
+        const Url read = origin.page(text);
+        EXPECT_EQ(read.text(), parsed.text());
+        EXPECT_EQ(read.url(), parsed.url());
+        EXPECT_EQ(read.isValid(), parsed.isValid());
+        EXPECT_EQ(read.url().toString(QUrl::FullyEncoded), parsed.url().toString(QUrl::FullyEncoded));
+        EXPECT_EQ(read.url().path(), parsed.url().path());
+    }
+}
+
+// An origin with more than a scheme, a host and "/" is no prefix to read a path on.
+TEST(Url, OnOriginWithAPathOrQueryParsesWhole)
+{
+    for (const QString &origin : {u"https://norvale.example/en/"_s, u"https://norvale.example/?a=b/"_s}) {
+        const QString text = origin + u"post/"_s;
+        EXPECT_EQ(nvl::UrlOrigin(origin).page(text).url(), Url(text).url()) << origin.toStdString();
+    }
+}
+
 TEST(Url, DefaultIsInvalidAndEmpty)
 {
     const Url url;
