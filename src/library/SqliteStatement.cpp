@@ -11,29 +11,6 @@ namespace nvl {
 
 namespace {
 
-// One character of two or three bytes at `in`, where at least three bytes can be read,
-// written to `out`: the number of bytes read, or 0 when they are malformed. Text that
-// mixes ASCII with such characters every few bytes (Vietnamese above all) would take an
-// unforeseeable branch for each; here the two lengths are told apart without one.
-inline std::ptrdiff_t decodeTwoOrThreeBytes(const unsigned char *in, char16_t *out)
-{
-    const unsigned lead = in[0];
-    const unsigned second = in[1];
-    const unsigned third = in[2];
-    const bool three = lead >= 0xE0;
-    const unsigned ofTwo = ((lead & 0x1F) << 6) | (second & 0x3F);
-    const unsigned ofThree = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F);
-    const unsigned character = three ? ofThree : ofTwo;
-    // A lead below 0xC2 is a continuation byte or starts an overlong form; of three bytes,
-    // overlong forms and encoded surrogates are malformed.
-    const bool secondFits = (second & 0xC0) == 0x80;
-    const bool wellFormed = three
-        ? (secondFits & ((third & 0xC0) == 0x80) & (character >= 0x800) & ((character & 0xF800) != 0xD800))
-        : (secondFits & (lead >= 0xC2));
-    *out = char16_t(character);
-    return wellFormed ? 2 + std::ptrdiff_t(three) : 0;
-}
-
 // Well-formed UTF-8 as UTF-16, or nothing at the first malformed sequence (left to Qt,
 // whose replacement characters follow rules of their own). Bodies are decoded here for
 // every search result: ASCII sixteen bytes at a time, and the two- and three-byte
@@ -48,41 +25,26 @@ std::optional<QString> decodedIfWellFormed(std::string_view utf8)
     const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *const end = in + utf8.size();
     const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-#endif
     while (in < end) {
-#if defined(__SSE2__)
-        // Each round writes the ASCII up to the next other byte and the character of two
-        // or three bytes there. Sixteen units are written for sixteen bytes read: `out`
-        // stays at or before the place of `in`, so they fit even where fewer are kept.
-        while (end - in >= 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-            const unsigned pastAscii = unsigned(_mm_movemask_epi8(chunk));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
-            if (pastAscii == 0) {
-                in += 16;
-                out += 16;
-                continue;
-            }
-            const int ascii = __builtin_ctz(pastAscii);
-            in += ascii;
-            out += ascii;
-            if (*in >= 0xF0 || end - in < 3)
-                break; // four bytes, malformed, or too near the end: one character below
-            const std::ptrdiff_t length = decodeTwoOrThreeBytes(in, out);
-            if (length == 0)
-                return std::nullopt;
-            in += length;
-            ++out;
-        }
-        if (in == end)
-            break;
-#endif
-        // One character, near the end or of four bytes.
         if (*in < 0x80) {
-            *out++ = *in++;
+#if defined(__SSE2__)
+            // Sixteen units are written for sixteen bytes read: `out` stays at or before
+            // the place of `in`, so they fit even where fewer of them are kept.
+            const __m128i zero = _mm_setzero_si128();
+            while (end - in >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+                const unsigned pastAscii = unsigned(_mm_movemask_epi8(chunk));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+                const int ascii = pastAscii == 0 ? 16 : __builtin_ctz(pastAscii);
+                in += ascii;
+                out += ascii;
+                if (ascii < 16)
+                    break;
+            }
+#endif
+            while (in < end && *in < 0x80)
+                *out++ = *in++;
             continue;
         }
         const unsigned char lead = *in;
