@@ -180,10 +180,11 @@ namespace {
 // letters after it follow (over the whole body, so at least wherever they follow inside
 // a piece), or one of its others; none when neither comes. Where a character that keys
 // into ASCII letters could make a following letter, the body's start.
-std::size_t firstPlaceOfWord(std::string_view body, const SearchExcerpt::BodyNeedle &needle)
+// `firstNeedle`: the first place of the needle, for a Latin letter the first where the
+// letters after it follow.
+std::size_t firstPlaceOfWord(std::string_view body, const SearchExcerpt::BodyNeedle &needle, std::size_t firstNeedle)
 {
-    std::size_t first
-        = needle.following.empty() ? nextNeedle(body, needle, 0) : SearchExcerpt::nextFollowedNeedle(body, needle, 0);
+    std::size_t first = firstNeedle;
     const std::size_t bound = first == std::string_view::npos ? body.size() : first;
     first = std::min(first, nextOthers(body.substr(0, bound), needle.others, 0));
     if (needle.foldingMatters
@@ -724,11 +725,16 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // the word.
     std::size_t othersAt = 0;
     std::size_t othersBound = 0;
+    // The first place of the needle that the letters after it follow: a piece that holds
+    // it need not be looked at for another.
+    std::size_t firstFollowed = std::string_view::npos;
     BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
     if (m_bodyNeedle) {
         // The pieces before the first place that could make the word are passed by below
         // one by one; here, all at once.
-        const std::size_t first = firstPlaceOfWord(body, *m_bodyNeedle);
+        firstFollowed = m_bodyNeedle->following.empty() ? nextNeedle(body, *m_bodyNeedle, 0)
+                                                        : nextFollowedNeedle(body, *m_bodyNeedle, 0);
+        const std::size_t first = firstPlaceOfWord(body, *m_bodyNeedle, firstFollowed);
         if (first == std::string_view::npos)
             return fieldSnippet(title, summary, category);
         pieces.passPiecesBefore(first);
@@ -756,8 +762,8 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
             // Only a piece where they do not follow it is looked at for what else could
             // make the word.
             if (needleInPiece && !m_bodyNeedle->following.empty()) {
-                const bool followed
-                    = nextFollowedNeedle(body.substr(0, pieceEnd), *m_bodyNeedle, needleAt) != std::string_view::npos;
+                const bool followed = (firstFollowed >= needleAt && firstFollowed < pieceEnd)
+                    || nextFollowedNeedle(body.substr(0, pieceEnd), *m_bodyNeedle, needleAt) != std::string_view::npos;
                 if (!followed && !holdsOthers(*piece, m_bodyNeedle->others)
                     && !(m_bodyNeedle->foldingMatters && holdsFoldingIntoAscii(*piece)))
                     continue;

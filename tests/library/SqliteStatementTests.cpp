@@ -38,6 +38,13 @@ TEST(SqliteStatementDecoded, KeepsEveryCharacter)
         {"Thai, CJK and a character outside the BMP", "\xe0\xb8\x81\xe4\xb8\xad\xf0\x9f\x91\x8d",
             u"\u0E01\u4E2D\U0001F44D"_s},
         {"a cut sequence at the end, as Qt decodes it", "ab\xe4\xb8", u"ab\uFFFD\uFFFD"_s},
+        {"Vietnamese, ASCII and letters of two and three bytes one after the other",
+            "Ng\xc6\xb0\xe1\xbb\x9di Vi\xe1\xbb\x87t \xc4\x91\xc3\xa3 \xc4\x91\xe1\xba\xbfn th\xe1\xbb\xa9 hai",
+            u"Người Việt đã đến thứ hai"_s},
+        {"a sequence cut by the end after fifteen bytes of ASCII", "abcdefghijklmno\xe4\xb8",
+            u"abcdefghijklmno\uFFFD\uFFFD"_s},
+        {"a continuation byte where a character starts, past sixteen bytes", "Vi\xe1\xbb\x87t Nam abcdefgh\x87xyz",
+            u"Việt Nam abcdefgh\uFFFDxyz"_s},
     };
     for (const auto &decodeCase : cases) {
         SCOPED_TRACE(decodeCase.name);
@@ -47,14 +54,21 @@ TEST(SqliteStatementDecoded, KeepsEveryCharacter)
 
 TEST(SqliteStatementDecoded, DecodesEveryCodePointAsQtDoes)
 {
+    // Near the end of the text, and where sixteen bytes and more follow, at the first
+    // place and after other text.
+    const QString tails[] = {u"bcdefghij"_s, u"bcdefghijklmnopqrstuvwxyz"_s};
     for (char32_t character = 0; character <= 0x10FFFF; ++character) {
         if (character >= 0xD800 && character <= 0xDFFF)
             continue;
-        const QString expected = u"a"_s + QString::fromUcs4(&character, 1) + u"bcdefghij"_s;
-        const QByteArray utf8 = expected.toUtf8();
-        const std::string bytes(utf8.constData(), std::size_t(utf8.size()));
-        ASSERT_EQ(SqliteStatement::decoded(bytes), expected) << "U+" << std::hex << unsigned(character);
-        ASSERT_EQ(qtDecoded(bytes), expected) << "U+" << std::hex << unsigned(character);
+        for (const QString &tail : tails) {
+            const QString expected = u"a"_s + QString::fromUcs4(&character, 1) + tail;
+            const QByteArray utf8 = expected.toUtf8();
+            const std::string bytes(utf8.constData(), std::size_t(utf8.size()));
+            ASSERT_EQ(SqliteStatement::decoded(bytes), expected) << "U+" << std::hex << unsigned(character);
+            ASSERT_EQ(SqliteStatement::decoded(bytes.substr(1)), expected.mid(1))
+                << "U+" << std::hex << unsigned(character);
+            ASSERT_EQ(qtDecoded(bytes), expected) << "U+" << std::hex << unsigned(character);
+        }
     }
 }
 
