@@ -725,8 +725,8 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
     // the word.
     std::size_t othersAt = 0;
     std::size_t othersBound = 0;
-    // The first place of the needle that the letters after it follow: a piece that holds
-    // it need not be looked at for another.
+    // The needle's first place, for a Latin letter the first that the letters after it
+    // follow: a piece that holds that place need not be looked at for another.
     std::size_t firstFollowed = std::string_view::npos;
     BodyChunks pieces(body, m_bodyNeedle ? 0 : pieceSize);
     if (m_bodyNeedle) {
