@@ -288,6 +288,10 @@ double ReaderWorkspaceView::listingWidth() const
 
 bool ReaderWorkspaceView::hasContents() const
 {
+    // Between two articles the row still shows the last one: its columns stay as they
+    // were, so the page on screen is never laid out again at another width.
+    if (m_keepsArticle && !readable())
+        return m_keptContents;
     if (!sitePages(m_model.selectedShelf()).isEmpty())
         return false;
     return (m_model.article() && !m_model.article()->headings.isEmpty()) || !m_model.chapters().isEmpty();
@@ -743,6 +747,8 @@ bool ReaderWorkspaceView::articleShown() const
 void ReaderWorkspaceView::keepArticleForATurn()
 {
     const bool now = readable();
+    if (now)
+        m_keptContents = hasContents();
     if (m_wasReadable && !now && !m_keepsArticle) {
         m_keepsArticle = true;
         QMetaObject::invokeMethod(

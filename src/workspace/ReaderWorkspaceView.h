@@ -78,7 +78,8 @@ public:
     double listingWidth() const;
 
     // Whether there is anything to list in the contents: never on a shelf of site pages,
-    // otherwise an article with headings or a book with chapters.
+    // otherwise an article with headings or a book with chapters; while the row is kept
+    // between two articles, what the last one had.
     bool hasContents() const;
     // The layout for the workspace's width and its current requests.
     ReaderLayout readerLayout() const;
@@ -209,6 +210,8 @@ private:
     bool m_shown = false;
     bool m_wasReadable = false;
     bool m_keepsArticle = false;
+    // Whether the last readable article had contents, for the turn it is kept.
+    bool m_keptContents = false;
     QMetaObject::Connection m_findCommands;
 
     QWidget *m_columns = nullptr;

@@ -251,8 +251,8 @@ TEST_F(ReaderWorkspaceReading, EveryChapterShowsItsOwnBody)
     }
 }
 
-// The way back from a followed link is offered on the entry the link led to, and goes
-// once another entry is opened any other way.
+// The way back from a followed link is offered on the entry the link led to and on the
+// chapters stepped to from there, and goes once another entry is opened any other way.
 TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
 {
     using Command = ArticleToolbarPlan::Command;
@@ -267,10 +267,12 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
 
     QTest::mouseClick(toolbarButton(Command::nextChapter), Qt::LeftButton);
     ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(u"three"_s)));
-    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "the next chapter is no way back";
+    ASSERT_TRUE(showsActiveEntry());
+    EXPECT_NE(toolbarButton(Command::backFromLink), nullptr) << "the next chapter is still in the book the link led to";
 
     // Back to the book, along a link again, then to an unrelated article from the list.
     model().select(entry(Language::en, walking), true);
+    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "the book opened from the list is no way back";
     ASSERT_TRUE(showsActiveEntry());
     clickInPage(u"section.book-toc li:first-child a"_s);
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
@@ -283,6 +285,89 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
     model().select(entry(Language::en, longRead), true);
     EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "an unrelated article keeps no way back";
     EXPECT_TRUE(model().linkedHistory().isEmpty());
+}
+
+// A reader steps through the chapters of a book opened from its chapter list, clicking
+// where the buttons were: every button of the row stays in its place, and the page on
+// screen is never laid out at another width before the next chapter replaces it.
+TEST_F(ReaderWorkspaceReading, ChapterStepsKeepTheButtonsInPlaceAndThePageAtItsWidth)
+{
+    using Command = ArticleToolbarPlan::Command;
+    model().select(entry(Language::en, walking), true);
+    ASSERT_TRUE(showsActiveEntry());
+    clickInPage(u"section.book-toc li:first-child a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] {
+        return model().active() && model().active()->key == key(Language::en, walkingChapter(u"one"_s));
+    })) << "the chapter link was not followed";
+    ASSERT_TRUE(showsActiveEntry());
+    ASSERT_NE(toolbarButton(Command::backFromLink), nullptr) << "the followed link offers its way back";
+
+    const Command placed[] {Command::listingToggle, Command::backFromLink, Command::bookDirectory,
+        Command::previousChapter, Command::nextChapter, Command::find, Command::actions};
+    const auto places = [&] {
+        QList<QRect> rects;
+        for (const Command command : placed) {
+            QToolButton *button = toolbarButton(command);
+            rects.append(button ? QRect(button->mapTo(workspace.get(), QPoint()), button->size()) : QRect());
+        }
+        return rects;
+    };
+    const QList<QRect> before = places();
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-chapter-one-from-the-list"_s);
+
+    // Every width the view takes from here on, with the entry whose page it showed then.
+    struct Resized
+    {
+        int width;
+        std::optional<RecordKey> showing;
+    };
+    QList<Resized> resizes;
+    class ResizeWatch final : public QObject
+    {
+    public:
+        explicit ResizeWatch(std::function<void()> resized)
+            : m_resized(std::move(resized))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                m_resized();
+            return false;
+        }
+
+    private:
+        std::function<void()> m_resized;
+    };
+    ResizeWatch watch([&] { resizes.append({view().width(), coordinator().entryKey()}); });
+    view().installEventFilter(&watch);
+
+    struct Step
+    {
+        Command button;
+        QString slug;
+    };
+    const Step steps[] {{Command::nextChapter, u"two"_s}, {Command::nextChapter, u"three"_s},
+        {Command::previousChapter, u"two"_s}, {Command::previousChapter, u"one"_s}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.slug.toStdString());
+        // Where the button stood when the chapter was first shown, clicked as a point.
+        const QRect place = before.at(step.button == Command::nextChapter ? 4 : 3);
+        QWidget *target = workspace->childAt(place.center());
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target, toolbarButton(step.button)) << "another control stands where the button was";
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(workspace.get(), place.center()));
+        ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(step.slug)));
+        ASSERT_TRUE(showsActiveEntry());
+        EXPECT_EQ(places(), before) << "a button of the row moved";
+    }
+    view().removeEventFilter(&watch);
+    for (const Resized &resize : std::as_const(resizes))
+        ADD_FAILURE() << "the view was laid out again at " << resize.width << " pixels while it showed "
+                      << (resize.showing ? resize.showing->path.toStdString() : std::string("nothing"));
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-chapter-one-after-steps"_s);
 }
 
 // A jump from the contents column lands its heading at the top once the page is laid
