@@ -92,11 +92,21 @@ class ReaderWorkspaceReading : public ReaderModelTest
 protected:
     void SetUp() override
     {
+        startModel();
+        showWorkspace();
+    }
+
+    void startModel()
+    {
         writeSeed(readingPackage());
         writeState(englishState());
-        ReaderModel &model = start();
-        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults, narration.start());
-        workspace->resize(1320, 900);
+        start();
+    }
+
+    void showWorkspace(QSize size = {1320, 900})
+    {
+        workspace = std::make_unique<ReaderWorkspaceView>(model(), *m_panels, appearance, defaults, narration.start());
+        workspace->resize(size);
         workspace->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
     }
@@ -368,6 +378,94 @@ TEST_F(ReaderWorkspaceReading, ChapterStepsKeepTheButtonsInPlaceAndThePageAtItsW
         ADD_FAILURE() << "the view was laid out again at " << resize.width << " pixels while it showed "
                       << (resize.showing ? resize.showing->path.toStdString() : std::string("nothing"));
     nvl::testing::saveWindowScreenshot(*workspace, u"workspace-chapter-one-after-steps"_s);
+}
+
+// A workspace shown before any entry is open: its first article makes its web view.
+class ReaderWorkspaceFirstArticle : public ReaderWorkspaceReading
+{
+protected:
+    void SetUp() override
+    {
+        startModel();
+        model().select(std::nullopt);
+        showWorkspace({1000, 700});
+    }
+};
+
+// The first article of a workspace starts the web engine, which holds the main thread
+// while it starts: the pane's loading state is already on screen when it begins, and
+// goes once the article's page is ready.
+TEST_F(ReaderWorkspaceFirstArticle, ShowsTheLoadingStateBeforeTheWebEngineStarts)
+{
+    ReaderWorkspaceView &fresh = *workspace;
+    ASSERT_EQ(fresh.articleWidget().webView(), nullptr);
+    auto *loading = fresh.findChild<QWidget *>(u"readerLoading"_s);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->isVisible()) << "nothing to load yet";
+
+    // The engine's first object is the reader's profile, made under its coordinator.
+    struct EngineStart
+    {
+        bool seen = false;
+        bool loadingShown = false;
+        QImage indicator; // what the screen showed there then
+    } atStart;
+    class ChildWatch final : public QObject
+    {
+    public:
+        explicit ChildWatch(std::function<void()> added)
+            : m_added(std::move(added))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                m_added();
+            return false;
+        }
+
+    private:
+        std::function<void()> m_added;
+    };
+    auto *indicator = loading->findChild<QWidget *>(u"readerLoadingIndicator"_s);
+    ASSERT_NE(indicator, nullptr);
+    ChildWatch watch([&] {
+        if (atStart.seen)
+            return;
+        atStart.seen = true;
+        atStart.loadingShown = loading->isVisible();
+        atStart.indicator = nvl::testing::screenImage(*indicator);
+    });
+    fresh.articleWidget().coordinator().installEventFilter(&watch);
+
+    model().select(entry(Language::en, longRead), true);
+    ASSERT_TRUE(nvl::testing::waitUntil([&] { return atStart.seen; })) << "the web engine never started";
+    fresh.articleWidget().coordinator().removeEventFilter(&watch);
+    EXPECT_TRUE(atStart.loadingShown) << "the pane showed no loading state when the engine started";
+    // The busy indicator stood out from the paper on screen.
+    const QColor paper = ReadingColors::paper(appearance.scheme());
+    int marked = 0;
+    for (int y = 0; y < atStart.indicator.height(); ++y) {
+        for (int x = 0; x < atStart.indicator.width(); ++x) {
+            const QColor pixel = atStart.indicator.pixelColor(x, y);
+            if (std::abs(pixel.red() - paper.red()) + std::abs(pixel.green() - paper.green())
+                    + std::abs(pixel.blue() - paper.blue())
+                > 60)
+                ++marked;
+        }
+    }
+    EXPECT_GT(marked, atStart.indicator.width() * atStart.indicator.height() / 4)
+        << "the loading state was not on screen when the engine started";
+    nvl::testing::saveScreenshot(atStart.indicator, u"workspace-loading-indicator-at-engine-start"_s);
+
+    ASSERT_TRUE(nvl::testing::waitUntil([&] {
+        return fresh.articleWidget().coordinator().loaded()
+            && fresh.articleWidget().coordinator().entryKey() == model().active()->key;
+    }));
+    EXPECT_FALSE(loading->isVisible()) << "the loading state stays over the page";
+    nvl::testing::saveWindowScreenshot(fresh, u"workspace-first-article-after-loading"_s);
 }
 
 // A jump from the contents column lands its heading at the top once the page is laid
