@@ -87,6 +87,29 @@ package::PackageContent readingPackage()
     return content;
 }
 
+// Calls `seen` for every event of `type` that reaches the object it filters.
+class EventWatch final : public QObject
+{
+public:
+    EventWatch(QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 class ReaderWorkspaceReading : public ReaderModelTest
 {
 protected:
@@ -332,26 +355,7 @@ TEST_F(ReaderWorkspaceReading, ChapterStepsKeepTheButtonsInPlaceAndThePageAtItsW
         std::optional<RecordKey> showing;
     };
     QList<Resized> resizes;
-    class ResizeWatch final : public QObject
-    {
-    public:
-        explicit ResizeWatch(std::function<void()> resized)
-            : m_resized(std::move(resized))
-        {
-        }
-
-    protected:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Resize)
-                m_resized();
-            return false;
-        }
-
-    private:
-        std::function<void()> m_resized;
-    };
-    ResizeWatch watch([&] { resizes.append({view().width(), coordinator().entryKey()}); });
+    EventWatch watch(QEvent::Resize, [&] { resizes.append({view().width(), coordinator().entryKey()}); });
     view().installEventFilter(&watch);
 
     struct Step
@@ -410,28 +414,9 @@ TEST_F(ReaderWorkspaceFirstArticle, ShowsTheLoadingStateBeforeTheWebEngineStarts
         bool loadingShown = false;
         QImage indicator; // what the screen showed there then
     } atStart;
-    class ChildWatch final : public QObject
-    {
-    public:
-        explicit ChildWatch(std::function<void()> added)
-            : m_added(std::move(added))
-        {
-        }
-
-    protected:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::ChildAdded)
-                m_added();
-            return false;
-        }
-
-    private:
-        std::function<void()> m_added;
-    };
     auto *indicator = loading->findChild<QWidget *>(u"readerLoadingIndicator"_s);
     ASSERT_NE(indicator, nullptr);
-    ChildWatch watch([&] {
+    EventWatch watch(QEvent::ChildAdded, [&] {
         if (atStart.seen)
             return;
         atStart.seen = true;
