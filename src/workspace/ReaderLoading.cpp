@@ -1,7 +1,10 @@
 #include "workspace/ReaderLoading.h"
 
+#include "platform/ui/TextStyles.h"
+
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,17 +17,42 @@ ReaderLoading::ReaderLoading(QWidget *parent)
 {
     setObjectName(u"readerLoading"_s);
     auto *stack = new QVBoxLayout(this);
-    m_indicator = new QProgressBar(this);
-    m_indicator->setObjectName(u"readerLoadingIndicator"_s);
-    m_indicator->setRange(0, 0);
-    m_indicator->setTextVisible(false);
-    m_indicator->setFixedSize(96, 12);
-    stack->addWidget(m_indicator, 0, Qt::AlignCenter);
+    stack->setContentsMargins(32, 32, 32, 32);
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(u"readerLoadingCaption"_s);
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setWordWrap(true);
+    m_caption->setFont(TextStyles::font(TextStyle::callout));
+    stack->addWidget(m_caption, 0, Qt::AlignCenter);
+    applyColour();
 }
 
-void ReaderLoading::setAccessibleText(const QString &text)
+void ReaderLoading::setText(const QString &text)
 {
-    m_indicator->setAccessibleName(text);
+    m_caption->setText(text);
+}
+
+QString ReaderLoading::text() const
+{
+    return m_caption->text();
+}
+
+void ReaderLoading::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColour();
+}
+
+// The pane's text faded towards its paper, as the empty state's description is.
+void ReaderLoading::applyColour()
+{
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.55);
+    QPalette colours = m_caption->palette();
+    colours.setColor(QPalette::WindowText, secondary);
+    m_caption->setPalette(colours);
 }
 
 void ReaderLoading::paintEvent(QPaintEvent *event)

@@ -937,7 +937,7 @@ void ReaderWorkspaceView::applyTexts()
     m_listingDrawerClose->setToolTip(copy["closePanel"_copy]);
     m_listingDrawerClose->setIcon(SymbolIcons::icon(u"xmark"_s, palette().color(QPalette::WindowText), QSize(12, 12)));
     m_backToTop->setToolTip(copy["backToTop"_copy]);
-    m_loading->setAccessibleText(DesktopText::get(m_model.language(), u"正在打开文章"_s, u"Opening the article"_s));
+    m_loading->setText(DesktopText::get(m_model.language(), u"正在打开文章"_s, u"Opening the article"_s));
     m_backToTop->setAccessibleName(copy["backToTop"_copy]);
 }
 

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -412,16 +413,16 @@ TEST_F(ReaderWorkspaceFirstArticle, ShowsTheLoadingStateBeforeTheWebEngineStarts
     {
         bool seen = false;
         bool loadingShown = false;
-        QImage indicator; // what the screen showed there then
+        QImage caption; // what the screen showed there then
     } atStart;
-    auto *indicator = loading->findChild<QWidget *>(u"readerLoadingIndicator"_s);
-    ASSERT_NE(indicator, nullptr);
+    auto *caption = loading->findChild<QLabel *>(u"readerLoadingCaption"_s);
+    ASSERT_NE(caption, nullptr);
     EventWatch watch(QEvent::ChildAdded, [&] {
         if (atStart.seen)
             return;
         atStart.seen = true;
         atStart.loadingShown = loading->isVisible();
-        atStart.indicator = nvl::testing::screenImage(*indicator);
+        atStart.caption = nvl::testing::screenImage(*caption);
     });
     fresh.articleWidget().coordinator().installEventFilter(&watch);
 
@@ -429,21 +430,21 @@ TEST_F(ReaderWorkspaceFirstArticle, ShowsTheLoadingStateBeforeTheWebEngineStarts
     ASSERT_TRUE(nvl::testing::waitUntil([&] { return atStart.seen; })) << "the web engine never started";
     fresh.articleWidget().coordinator().removeEventFilter(&watch);
     EXPECT_TRUE(atStart.loadingShown) << "the pane showed no loading state when the engine started";
-    // The busy indicator stood out from the paper on screen.
+    EXPECT_EQ(caption->text(), u"Opening the article"_s);
+    // The caption's letters stood out from the paper on screen.
     const QColor paper = ReadingColors::paper(appearance.scheme());
     int marked = 0;
-    for (int y = 0; y < atStart.indicator.height(); ++y) {
-        for (int x = 0; x < atStart.indicator.width(); ++x) {
-            const QColor pixel = atStart.indicator.pixelColor(x, y);
+    for (int y = 0; y < atStart.caption.height(); ++y) {
+        for (int x = 0; x < atStart.caption.width(); ++x) {
+            const QColor pixel = atStart.caption.pixelColor(x, y);
             if (std::abs(pixel.red() - paper.red()) + std::abs(pixel.green() - paper.green())
                     + std::abs(pixel.blue() - paper.blue())
                 > 60)
                 ++marked;
         }
     }
-    EXPECT_GT(marked, atStart.indicator.width() * atStart.indicator.height() / 4)
-        << "the loading state was not on screen when the engine started";
-    nvl::testing::saveScreenshot(atStart.indicator, u"workspace-loading-indicator-at-engine-start"_s);
+    EXPECT_GT(marked, 40) << "the loading state was not on screen when the engine started";
+    nvl::testing::saveScreenshot(atStart.caption, u"workspace-loading-caption-at-engine-start"_s);
 
     ASSERT_TRUE(nvl::testing::waitUntil([&] {
         return fresh.articleWidget().coordinator().loaded()
