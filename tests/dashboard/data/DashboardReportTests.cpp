@@ -381,6 +381,19 @@ TEST(DashboardReportTrend, NumbersThePiecesOfLineByDaysWithSessions)
     }
 }
 
+TEST(DashboardReportTrend, PutsDatesWrittenWithASignInCalendarOrder)
+{
+    // The day parser takes "+3" as the month 3: the 2nd of March, which as a text sorts
+    // before the 1st.
+    Site personal = site(u"personal"_s);
+    personal.daily = QList<Site::Day> {{u"2025-03-03"_s, 1, 3}, {u"2025-+3-02"_s, 1, 2}, {u"2025-03-01"_s, 1, 1}};
+    const QDateTime first(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(report(snapshotOf({personal})).trend,
+        (QList<TrendPoint> {{u"personal"_s, u"2025-03-01"_s, first, 1, 1, 0},
+            {u"personal"_s, u"2025-+3-02"_s, first.addDays(1), 1, 2, 0},
+            {u"personal"_s, u"2025-03-03"_s, first.addDays(2), 1, 3, 0}}));
+}
+
 TEST(DashboardReportTrend, KeepsEachWebsitesSeriesWithItsCounts)
 {
     const Snapshot snapshot = snapshotOf([](Site &one) {
