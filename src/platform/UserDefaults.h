@@ -29,7 +29,9 @@ namespace nvl {
 // `sizeLimit`, or is not a store's JSON in part or whole) gives what could be read of
 // it, and is never written over: before the first write it is renamed beside itself to
 // "<name>.unreadable-<UTC time>" and the log names it; while it cannot be renamed,
-// nothing is written. Main thread only.
+// nothing is written.
+//
+// Main thread only.
 class UserDefaults : public QObject
 {
     Q_OBJECT

@@ -456,16 +456,21 @@ QByteArray fileDigest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// The path of a store file in `folder` that holds a good copy from hongKong.
+QString storedGoodCopy(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    DesktopDashboardSnapshotStore store(path);
+    QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
+    EXPECT_TRUE(testing::finish(changed(store, values)).value);
+    return path;
+}
+
 TEST(DesktopDashboardSnapshotStore, OtherSettingsNeverRewriteTheSnapshotsFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
-    {
-        DesktopDashboardSnapshotStore store(path);
-        QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
-        ASSERT_TRUE(testing::finish(changed(store, values)).value);
-    }
+    const QString path = storedGoodCopy(folder);
     const QByteArray before = fileDigest(path);
     ASSERT_FALSE(before.isEmpty());
     const QFileInfo beforeInfo(path);
@@ -510,12 +515,7 @@ TEST(DesktopDashboardSnapshotStore, AFileCutInHalfStartsEmptyAndTheLoadCannotSer
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
-    {
-        DesktopDashboardSnapshotStore store(path);
-        QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
-        ASSERT_TRUE(testing::finish(changed(store, values)).value);
-    }
+    const QString path = storedGoodCopy(folder);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() / 2));
@@ -606,12 +606,7 @@ TEST(DesktopDashboardSnapshotStore, AFileThatCannotBeReadIsKeptAsideWhenTheLoadW
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
-    {
-        DesktopDashboardSnapshotStore store(path);
-        QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
-        ASSERT_TRUE(testing::finish(changed(store, values)).value);
-    }
+    const QString path = storedGoodCopy(folder);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("}");
