@@ -53,8 +53,7 @@ protected:
 
     DesktopProfileView::Services services()
     {
-        return {.defaults = defaults.get(),
-            .urlOpener = opener,
+        return {.urlOpener = opener,
             .copyText = [this](const QString &text) { copied.append(text); },
             .stopAudio = [this] { ++audioStops; },
             .film = {.transport = std::make_shared<testing::FakeTransport>(site),
@@ -70,7 +69,7 @@ protected:
     {
         window = std::make_unique<QWidget>();
         window->resize(size);
-        page = new DesktopProfileView(language, services(), window.get());
+        page = new DesktopProfileView(language, *defaults, services(), window.get());
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -168,7 +167,7 @@ TEST_F(DesktopProfileViewTest, ThePreferenceSurvivesARebuiltPageAndAReopenedStor
     EXPECT_EQ(page->motionSymbol(), u"play"_s);
 
     // A second page on the same store follows at once.
-    DesktopProfileView other(Language::en, services());
+    DesktopProfileView other(Language::en, *defaults, services());
     EXPECT_TRUE(other.motionPreference());
 
     window.reset();
@@ -289,7 +288,7 @@ TEST_F(DesktopProfileViewTest, TheContentIsFortyFourNarrowerBelowTheColumnWidthA
 
 TEST_F(DesktopProfileViewTest, TheViewportHeightChangesOnlyByMoreThanHalfAPoint)
 {
-    DesktopProfileView view(Language::en, services());
+    DesktopProfileView view(Language::en, *defaults, services());
     struct Step
     {
         qreal reported;

@@ -590,16 +590,15 @@ private:
 
 } // namespace
 
-DesktopProfileView::DesktopProfileView(Language language, Services services, QWidget *parent)
+DesktopProfileView::DesktopProfileView(Language language, UserDefaults &defaults, Services services, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
+    , m_defaults(defaults)
     , m_services(std::move(services))
     , m_layout(new QVBoxLayout(this))
     , m_jumpAnimation(new QPropertyAnimation(this))
 {
     setObjectName(u"desktop-about"_s);
-    if (!m_services.defaults)
-        m_services.defaults = &UserDefaults::standard();
     m_contactAddress = m_services.contactAddress.isEmpty() ? defaultContactAddress() : m_services.contactAddress;
     m_jumpAnimation->setPropertyName("value");
     m_jumpAnimation->setDuration(jumpDurationMs);
@@ -618,7 +617,7 @@ DesktopProfileView::DesktopProfileView(Language language, Services services, QWi
     m_layout->setSpacing(0);
     build();
 
-    connect(m_services.defaults, &UserDefaults::changed, this, [this](const QString &key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
         if (key == motionKey)
             motionChanged();
     });
@@ -706,7 +705,7 @@ QString DesktopProfileView::text(const QString &zh, const QString &en) const
 
 bool DesktopProfileView::motionPreference() const
 {
-    return m_services.defaults->value(motionKey, false).toBool();
+    return m_defaults.value(motionKey, false).toBool();
 }
 
 bool DesktopProfileView::motionStopped() const
@@ -786,7 +785,7 @@ QWidget *DesktopProfileView::buildHeader()
     toggle->setCursor(Qt::PointingHandCursor);
     connect(toggle, &QToolButton::clicked, this, [this] {
         if (!ReduceMotion::isOn())
-            m_services.defaults->set(motionKey, !motionPreference());
+            m_defaults.set(motionKey, !motionPreference());
     });
     m_toggle = toggle;
     row->addWidget(toggle);
