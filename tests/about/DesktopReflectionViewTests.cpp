@@ -639,6 +639,53 @@ TEST_F(ReflectionScreensTest, EveryLanguageAndSchemeReadsOnPaper)
     }
 }
 
+// The card the keyboard is on carries a ring in the accent, which stands out from the paper
+// in either scheme and goes when the list loses focus; at a short window, in three languages.
+TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
+{
+    m_seed = QUrl::fromLocalFile(testing::seedLibraryPath());
+    writeState(englishState());
+    start();
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+            const ColorScheme scheme = setting == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light;
+            const QString name
+                = u"reflections-focus-"_s + raw(language) + (scheme == ColorScheme::dark ? u"-dark"_s : u"-light"_s);
+            SCOPED_TRACE(name.toStdString());
+            m_model->setLanguage(language);
+            appearance->setSetting(setting);
+            makeView(700, 484);
+            ReflectionList *list = view->list();
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Down);
+            waitUntil([this] { return laidOut(); });
+            const QRect card = list->rowRect(list->currentRow());
+            const QImage image = view->grab().toImage();
+            testing::saveScreenshot(image, name);
+
+            // The ring stands beside the card's texts, not over them.
+            ASSERT_TRUE(list->ring() && list->ring()->isVisible());
+            const QRect ring(list->ring()->mapTo(view.get(), QPoint()), list->ring()->size());
+            const QRect texts(list->mapTo(view.get(), card.topLeft()), card.size());
+            EXPECT_EQ(ring.left(), texts.left() - ReflectionList::ringOutset);
+            EXPECT_EQ(ring.right(), texts.right() + ReflectionList::ringOutset);
+            EXPECT_TRUE(image.rect().contains(ring)) << "the card is not wholly in view";
+            const QColor paper = ReadingColors::paper(scheme);
+            const QColor accent = DesktopReflectionView::colors(scheme).accent;
+            const QPoint ringLeft(ring.left() + 1, ring.center().y());
+            const QPoint ringTop(ring.center().x(), ring.top() + 1);
+            for (const QPoint &at : {ringLeft, ringTop}) {
+                EXPECT_GE(testing::contrastRatio(image.pixelColor(at), paper), 3.0) << at.x() << "," << at.y();
+                EXPECT_LT(testing::contrastRatio(image.pixelColor(at), accent), 1.3) << at.x() << "," << at.y();
+            }
+            view->featuredCard()->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = view->grab().toImage();
+            EXPECT_EQ(unfocused.pixelColor(ringLeft).rgb(), paper.rgb()) << "the ring stays without focus";
+            EXPECT_FALSE(list->ring()->isVisible());
+        }
+    }
+}
+
 TEST_F(ReflectionScreensTest, TheEmptyState)
 {
     // A library holds reflections in every language: without one the page is empty.

@@ -229,12 +229,17 @@ void DesktopReflectionView::buildFrame()
     auto *listColumn = new QVBoxLayout(listBlock);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(6);
+    // While the page catches up with cards measured anew, the space they gave back lies
+    // below the list, so that the list and its cards keep their place.
+    listColumn->setAlignment(Qt::AlignTop);
     m_listTitle = new ReflectionSectionTitle(listBlock);
     m_listTitle->setObjectName(u"reflection-list"_s);
     listColumn->addWidget(m_listTitle);
     m_empty = buildEmptyView();
     listColumn->addWidget(m_empty);
     m_list = new ReflectionList(listBlock);
+    // The column's padding leaves the ring room beside the cards.
+    m_list->setRingHost(block);
     listColumn->addWidget(m_list);
     m_block->addWidget(listBlock);
     connect(m_list, &ReflectionList::entryClicked, this, &DesktopReflectionView::open);

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -109,6 +110,28 @@ private:
     ReflectionList *list() const { return static_cast<ReflectionList *>(widget()); }
 };
 
+// The ring around the card the keyboard is on, drawn over the list by a widget of its own
+// so that it can stand outside the card's texts.
+class FocusRing final : public QWidget
+{
+public:
+    explicit FocusRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"reflection-focus-ring"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QColor accent;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        ReflectionCardLayout::paintFocus(painter, QRectF(rect()), ReflectionCardLayout::focusRadius, accent);
+    }
+};
+
 QAccessibleInterface *listAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1StringView(ReflectionList::staticMetaObject.className()) && object->isWidgetType())
@@ -141,6 +164,7 @@ void ReflectionList::setEntries(QList<Entry> entries, Language language)
     m_language = language;
     m_pressedRow = -1;
     m_currentRow = -1;
+    placeRing();
     forgetMeasures();
     updateGeometry();
     update();
@@ -155,6 +179,20 @@ void ReflectionList::setColors(const ReflectionCardColors &colors, const QColor 
     m_colors = colors;
     m_divider = divider;
     update();
+    if (m_ring) {
+        static_cast<FocusRing *>(m_ring.data())->accent = colors.accent;
+        m_ring->update();
+    }
+}
+
+void ReflectionList::setRingHost(QWidget *host)
+{
+    m_ringHost = host;
+    delete m_ring;
+    // Its place follows every widget between the list and the host.
+    for (QWidget *ancestor = parentWidget(); ancestor && ancestor != host; ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
+    placeRing();
 }
 
 void ReflectionList::forgetMeasures()
@@ -261,10 +299,6 @@ void ReflectionList::paintEvent(QPaintEvent *event)
         // A row still at its estimated place is drawn there; the next scroll measures it.
         ReflectionCardLayout(m_entries[row], false, m_language, width()).paint(painter, bounds.topLeft(), m_colors);
         painter.fillRect(QRect(0, bounds.bottom() - dividerHeight + 1, width(), dividerHeight), m_divider);
-        if (row == m_currentRow && hasFocus()) {
-            ReflectionCardLayout::paintFocus(painter, QRectF(bounds.adjusted(0, 0, 0, -dividerHeight)),
-                ReflectionCardLayout::focusRadius, m_colors.accent);
-        }
     }
 }
 
@@ -276,6 +310,20 @@ void ReflectionList::resizeEvent(QResizeEvent *event)
         updateGeometry();
         Q_EMIT widthChanged();
     }
+    placeRing();
+}
+
+void ReflectionList::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeRing();
+}
+
+bool ReflectionList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeRing();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReflectionList::mousePressEvent(QMouseEvent *event)
@@ -352,7 +400,7 @@ void ReflectionList::setCurrentRow(int row)
     while (m_heights.size() <= row && width() > 0)
         reveal(measuredBottom() + 1);
     m_currentRow = row;
-    update();
+    placeRing();
     Q_EMIT currentRowChanged(row);
     if (hasFocus() && QAccessible::isActive()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
@@ -378,7 +426,30 @@ void ReflectionList::focusInEvent(QFocusEvent *event)
 void ReflectionList::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    update();
+    placeRing();
+}
+
+void ReflectionList::placeRing()
+{
+    const bool shown = hasFocus() && isVisible() && m_currentRow >= 0 && m_currentRow < m_entries.size();
+    if (!shown) {
+        if (m_ring)
+            m_ring->hide();
+        return;
+    }
+    QWidget *host = m_ringHost ? m_ringHost.data() : parentWidget();
+    if (!host)
+        return;
+    if (!m_ring) {
+        auto *ring = new FocusRing(host);
+        ring->accent = m_colors.accent;
+        m_ring = ring;
+    }
+    const QRect card = rowRect(m_currentRow).adjusted(0, 0, 0, -dividerHeight);
+    const QRect placed(mapTo(host, card.topLeft()), card.size());
+    m_ring->setGeometry(placed.adjusted(-ringOutset, 0, ringOutset, 0));
+    m_ring->raise();
+    m_ring->show();
 }
 
 void ReflectionList::keyPressEvent(QKeyEvent *event)

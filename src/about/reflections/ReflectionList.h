@@ -5,6 +5,7 @@
 #include "library/Language.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace nvl {
@@ -46,6 +47,13 @@ public:
 
     // The card the keyboard is on; -1 before the keyboard reached one.
     int currentRow() const { return m_currentRow; }
+    // The widget the focus ring is drawn in: an ancestor with room around the list, as the
+    // ring stands ringOutset beyond the card's sides, where the card's texts end. Without
+    // one the ring lies in the list's parent.
+    void setRingHost(QWidget *host);
+    // The ring while the list has focus, else null or hidden.
+    QWidget *ring() const { return m_ring; }
+    static constexpr int ringOutset = 10;
     // Opens the card of `row`, as a click on it does.
     void activate(int row);
     // Opens the card's menu at its top left, as the menu key does.
@@ -70,6 +78,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,6 +95,8 @@ private:
     // The first card wholly in view from the top, or the last from the bottom; -1 when none is.
     int rowInView(bool fromTop) const;
     void setCurrentRow(int row);
+    // Puts the ring around the current card while the list has focus, or hides it.
+    void placeRing();
 
     QList<Entry> m_entries;
     Language m_language = Language::en;
@@ -96,6 +108,8 @@ private:
     QList<int> m_heights;
     int m_pressedRow = -1;
     int m_currentRow = -1;
+    QPointer<QWidget> m_ringHost;
+    QPointer<QWidget> m_ring;
 };
 
 } // namespace nvl
