@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +140,12 @@ protected:
         return view->findChild<ReflectionThemeCell *>(u"reflection-theme-"_s + QString::number(position));
     }
     QList<ReflectionThemeCell *> cells() const { return view->findChildren<ReflectionThemeCell *>(); }
+    // What the page opened, once it has; forgotten then.
+    QList<RecordKey> takeOpened()
+    {
+        waitUntil([this] { return !opened.isEmpty(); });
+        return std::exchange(opened, {});
+    }
     int scrollValue() const { return view->scrollArea()->verticalScrollBar()->value(); }
     int listTitleTop() const { return view->listTitle()->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y(); }
     QAction *menuItem(QMenu *menu, const QString &name) const
@@ -411,13 +418,10 @@ TEST_F(DesktopReflectionViewTest, TheKeyboardReachesAndOpensEveryCard)
 
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    waitUntil([this] { return !opened.isEmpty(); });
-    EXPECT_EQ(opened, QList<RecordKey> {listed[1].key});
-    opened.clear();
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[1].key});
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Space);
-    waitUntil([this] { return !opened.isEmpty(); });
-    EXPECT_EQ(opened, QList<RecordKey> {listed[2].key});
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[2].key});
 
     for (int row = 2; row < 10; ++row)
         QTest::keyClick(list, Qt::Key_Down);
@@ -440,11 +444,9 @@ TEST_F(DesktopReflectionViewTest, TheKeyboardReachesAndOpensEveryCard)
     EXPECT_EQ(list->currentRow(), 5);
 
     // The featured card opens with Return too.
-    opened.clear();
     view->featuredCard()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(view->featuredCard(), Qt::Key_Return);
-    waitUntil([this] { return !opened.isEmpty(); });
-    EXPECT_EQ(opened, QList<RecordKey> {key(Language::en, featuredPath)});
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {key(Language::en, featuredPath)});
 }
 
 // Each card is an element of its own: a button named by its title, described by its
@@ -497,8 +499,7 @@ TEST_F(DesktopReflectionViewTest, AssistiveTechnologySeesEveryCardAndTheTitleAsA
     ASSERT_NE(actions, nullptr);
     EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    waitUntil([this] { return !opened.isEmpty(); });
-    EXPECT_EQ(opened, QList<RecordKey> {listed[4].key});
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[4].key});
 
     // Another theme lists fewer cards: the elements follow, and one past the end is gone.
     QAccessibleInterface *last = cards->child(10);
@@ -640,7 +641,8 @@ TEST_F(ReflectionScreensTest, EveryLanguageAndSchemeReadsOnPaper)
 }
 
 // The card the keyboard is on carries a ring in the accent, which stands out from the paper
-// in either scheme and goes when the list loses focus; at a short window, in three languages.
+// in either scheme and goes when the list loses focus; on the page the smallest window
+// leaves (700 × 508 under the top bar), in three languages.
 TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
 {
     m_seed = QUrl::fromLocalFile(testing::seedLibraryPath());
@@ -654,7 +656,7 @@ TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
             SCOPED_TRACE(name.toStdString());
             m_model->setLanguage(language);
             appearance->setSetting(setting);
-            makeView(700, 484);
+            makeView(700, 508);
             ReflectionList *list = view->list();
             list->setFocus(Qt::TabFocusReason);
             QTest::keyClick(list, Qt::Key_Down);

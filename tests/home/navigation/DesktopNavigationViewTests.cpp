@@ -390,9 +390,9 @@ TEST_F(NavigationViewTest, RowsAreBuiltAsTheyComeIntoView)
     EXPECT_LT(view->list()->rows().size(), 100);
 }
 
-// A 700 × 560 window gives the page its whole width and 484 of its height: the menu bar
-// and the top bar take the rest.
-constexpr QSize shortWindowPage {700, 484};
+// The window's smallest content, 700 × 560, gives the page its whole width and 508 of its
+// height: the top bar and its rule take the rest.
+constexpr QSize shortWindowPage {700, 508};
 
 // On a page too short for the heading, the search bar, the chips and a useful list at once,
 // the heading is the first thing in the list's scroll and goes with the rows: the list
