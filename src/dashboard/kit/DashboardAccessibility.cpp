@@ -12,6 +12,7 @@ namespace nvl {
 namespace {
 
 constexpr char kindProperty[] = "nvlDashboardAccessibleKind";
+constexpr char valueProperty[] = "nvlDashboardAccessibleValue";
 
 // Nothing to read: no text, no children, reported invisible.
 class DecorativeAccessible final : public QAccessibleWidget
@@ -78,6 +79,26 @@ public:
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 };
 
+// One element: its accessible name, and the figure it shows as its value.
+class ValueAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ValueAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return dashboardAccessibleValue(widget());
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
 QAccessibleInterface *kitAccessible(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -85,6 +106,8 @@ QAccessibleInterface *kitAccessible(const QString &className, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1StringView(DesktopDashboardMetricTile::staticMetaObject.className()))
         return new TileAccessible(widget);
+    if (object->property(valueProperty).isValid())
+        return new ValueAccessible(widget);
     const QVariant kind = object->property(kindProperty);
     if (!kind.isValid())
         return nullptr;
@@ -113,6 +136,22 @@ void setDashboardAccessibleKind(QWidget *widget, DashboardAccessibleKind kind)
         widget->setAccessibleName(QString());
         widget->setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void setDashboardAccessibleValue(QWidget *widget, const QString &name, const QString &value)
+{
+    installDashboardAccessibility();
+    widget->setAccessibleName(name);
+    widget->setProperty(valueProperty, value);
+    // As for the kinds: an interface made before the property was set is dropped.
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<ValueAccessible *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+QString dashboardAccessibleValue(const QWidget *widget)
+{
+    return widget ? widget->property(valueProperty).toString() : QString();
 }
 
 void installDashboardAccessibility()

@@ -70,7 +70,7 @@ TEST(DesktopDashboardLanguageMatrix, TilesCarryTintTextAndAccessibleValue)
     }
     // No column is highlighted by "all".
     for (QWidget *header : matrix.headers())
-        EXPECT_FALSE(header->styleSheet().contains(DesktopDashboardTheme::cyan.name()));
+        EXPECT_FALSE(header->palette().color(QPalette::WindowText) == DesktopDashboardTheme::cyan);
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(tiles[1]);
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->text(QAccessible::Name), u"ASSET, English"_s);
@@ -92,7 +92,7 @@ TEST(DesktopDashboardLanguageMatrix, NumbersInTheDashboardLocaleAccessibleValueI
     EXPECT_EQ(DesktopDashboardLanguage::vi.locale().toString(qint64(1234)), u"1.234"_s);
     // "other" highlights the Other column.
     ASSERT_EQ(matrix.headers().size(), 1);
-    EXPECT_TRUE(matrix.headers()[0]->styleSheet().contains(DesktopDashboardTheme::cyan.name()));
+    EXPECT_TRUE(matrix.headers()[0]->palette().color(QPalette::WindowText) == DesktopDashboardTheme::cyan);
     QLocale::setDefault(before);
 }
 

@@ -178,8 +178,8 @@ TEST(DesktopDashboardTrendChart, LinesBreakAtAGapAndFocusEnlargesTheDaysPoints)
     // No focus: 3 px right of day 9's centre is not the site colour; focused, it is.
     // Pixels are addressed by the point they contain.
     const int x9 = int(std::floor(mapping.x(msecs(day(3, 9)))));
-    // A pixel about 3 px from the point's centre, below the line and left of the rule, that
-    // lies wholly inside a focused point (radius 3.48) and wholly outside a plain one (1.96).
+    // A pixel about 3 px from the point's centre, off the line and off the rule, that lies
+    // wholly inside a focused point (radius 3.48) and wholly outside a plain one (1.96).
     const QPointF centre(mapping.x(msecs(day(3, 9))), mapping.y(50));
     std::optional<QPoint> probe;
     for (int py = int(centre.y()) - 4; py <= int(centre.y()) + 4 && !probe; ++py) {
@@ -191,7 +191,9 @@ TEST(DesktopDashboardTrendChart, LinesBreakAtAGapAndFocusEnlargesTheDaysPoints)
                 nearest = std::min(nearest, d);
                 farthest = std::max(farthest, d);
             }
-            if (farthest < 3.45 && nearest > 2.0 && py >= centre.y() + 1.05 && px + 1 <= centre.x() - 0.5)
+            const bool offLine = py >= centre.y() + 1.05 || py + 1 <= centre.y() - 1.05;
+            const bool offRule = px + 1 <= std::floor(centre.x()) || px > std::floor(centre.x());
+            if (farthest < 3.45 && nearest > 2.0 && offLine && offRule)
                 probe = QPoint(px, py);
         }
     }

@@ -8,8 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -31,22 +29,10 @@ namespace theme = DesktopDashboardTheme;
 // most of them, so that every website has its own lines. `withoutJapan` drops Japan.
 DesktopDashboardSnapshot worldSnapshot(bool withoutJapan = false)
 {
-    const QList<std::pair<QString, int>> countries {{u"Japan"_s, 420}, {u"United States"_s, 380}, {u"中国"_s, 300},
-        {u"Germany"_s, 150}, {u"Thailand"_s, 120}, {u"France"_s, 90}, {u"Brazil"_s, 60}, {u"Australia"_s, 40},
-        {u"Kenya"_s, 25}, {u"(not set)"_s, 10}};
-    QJsonObject document = QJsonDocument::fromJson(snapshots::typical(testing::snapshotHosts())).object();
-    const qsizetype sites = document.value(u"sites"_s).toArray().size();
-    for (qsizetype site = 0; site < sites; ++site) {
-        QJsonArray rows;
-        for (qsizetype i = 0; i < countries.size(); ++i) {
-            if ((i + site) % 4 == 3 || (withoutJapan && countries.at(i).first == u"Japan"))
-                continue;
-            rows.append(QJsonObject {
-                {u"label"_s, countries.at(i).first}, {u"value"_s, countries.at(i).second / int(site + 1)}});
-        }
-        snapshots::setAt(document, u"sites/%1/countries"_s.arg(site), rows);
-    }
-    return DesktopDashboardSnapshot::decode(snapshots::toDocument(document));
+    return testing::snapshotWithCountries(
+        {{u"Japan"_s, 420}, {u"United States"_s, 380}, {u"中国"_s, 300}, {u"Germany"_s, 150}, {u"Thailand"_s, 120},
+            {u"France"_s, 90}, {u"Brazil"_s, 60}, {u"Australia"_s, 40}, {u"Kenya"_s, 25}, {u"(not set)"_s, 10}},
+        withoutJapan ? u"Japan"_s : QString());
 }
 
 class DashboardWorldPage : public ::testing::Test
@@ -171,11 +157,9 @@ protected:
         auto *canvas = map()->canvas();
         const QSizeF size(canvas->size());
         const auto layout = DesktopDashboardMapLayout::of(size);
-        QFont font;
-        font.setPointSizeF(10);
-        font.setBold(true);
-        const QRectF measured = QFontMetricsF(font).boundingRect(
-            QRectF(0, 0, size.width() - 8, 30), Qt::AlignCenter | Qt::TextWordWrap, canvas->tagText(tagged));
+        const QRectF measured = QFontMetricsF(DesktopDashboardWorldMapCanvas::tagFont())
+                                    .boundingRect(QRectF(0, 0, size.width() - 8, 30),
+                                        Qt::AlignCenter | Qt::TextWordWrap, canvas->tagText(tagged));
         const QRectF box = DesktopDashboardWorldMapCanvas::tagRect(
             measured.size(), layout.project(tagged.point->at(0), tagged.point->at(1)), size.width());
         return QRect(canvas->mapTo(view.get(), box.toAlignedRect().topLeft()), box.toAlignedRect().size());

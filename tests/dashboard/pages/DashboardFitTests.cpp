@@ -1,0 +1,166 @@
+#include "DashboardPagesFixture.h"
+#include "dashboard/charts/DesktopDashboardTrendChart.h"
+#include "dashboard/pages/DashboardRoutes.h"
+#include "platform/ui/ReduceMotion.h"
+#include "support/GuiScreenshots.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBoundaryFinder>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace nvl {
+namespace {
+
+using testing::FakeLoader;
+using testing::resultOf;
+using View = DesktopDashboardContentView;
+
+// The widths the window gives the dashboard: its own at the window's minimum (700, no
+// sidebar below 820), at 1000 and at 1320, and those less the sidebar and its divider
+// (213) where the window shows it, down to 607 at a window 820 wide.
+struct Width
+{
+    int width;
+    int height;
+};
+constexpr Width widths[] {{607, 560}, {700, 560}, {787, 700}, {1000, 700}, {1107, 860}, {1320, 860}};
+
+// A widget that scrolls inside another scroll area's viewport is clipped by that viewport
+// by design (the site chips, a matrix wider than its panel).
+bool insideInnerScrollArea(const QWidget *widget, const QWidget *outerViewport)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent == outerViewport)
+            return false;
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            area && area->viewport() == parent)
+            return true;
+    }
+    return false;
+}
+
+// The widest part of `text` that no line may break inside.
+qreal widestWord(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qreal widest = 0;
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, finder.position() - start).trimmed()));
+        start = finder.position();
+    }
+    return widest;
+}
+
+// What does not fit in `root`: a widget outside the view sideways, a widget that sticks
+// out of the widget it stands in, and a label whose text its box cuts.
+QStringList misfits(QWidget *root, QWidget *viewport)
+{
+    QStringList found;
+    const auto name = [](const QWidget *widget) -> QString {
+        return QString::fromLatin1(widget->metaObject()->className()) + u" '"_s + widget->objectName() + u"' "_s
+            + widget->accessibleName().left(40);
+    };
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(root) || widget->isWindow() || widget->size().isEmpty())
+            continue;
+        if (insideInnerScrollArea(widget, viewport))
+            continue;
+        const QRect onView(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (onView.left() < 0 || onView.right() >= viewport->width())
+            found << name(widget) + u" lies outside the view at x "_s + QString::number(onView.left()) + u".."_s
+                    + QString::number(onView.right());
+        QWidget *parent = widget->parentWidget();
+        if (widget != root && parent && !parent->rect().contains(widget->geometry()))
+            found << name(widget) + u" sticks out of its "_s + name(parent);
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (!label || label->text().isEmpty())
+            continue;
+        const QRect box = label->contentsRect();
+        const QFontMetricsF metrics(label->font());
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height())
+                found << name(widget) + u" is cut at its bottom: "_s + label->text();
+            if (widestWord(label->text(), label->font()) > box.width() + 0.5)
+                found << name(widget) + u" breaks inside a word: "_s + label->text();
+        } else {
+            const QStringList lines = label->text().split(u'\n');
+            for (const QString &line : lines) {
+                if (metrics.horizontalAdvance(line) > box.width() + 0.5)
+                    found << name(widget) + u" is cut at its side: "_s + line;
+            }
+            if (metrics.lineSpacing() * qreal(lines.size()) - metrics.leading() > box.height() + 0.5)
+                found << name(widget) + u" is cut at its bottom: "_s + label->text();
+        }
+    }
+    return found;
+}
+
+class DashboardFit : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override { ReduceMotion::setOverride(true); }
+    void TearDown() override { ReduceMotion::setOverride(std::nullopt); }
+};
+
+// Every page at every width: nothing lies outside the view or sticks out of its box, and
+// every label's text fits. The trend chart is looked at with a day focused, as its legend
+// is widest then.
+TEST_P(DashboardFit, EveryPageFitsEveryWidth)
+{
+    const QString code = GetParam();
+    const auto language = *DesktopDashboardLanguage::fromRaw(code);
+    FakeLoader fake;
+    fake.immediate = resultOf(testing::readerSnapshot());
+    for (const Width &size : widths) {
+        View view(language, fake.loader());
+        view.resize(size.width, size.height);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        // Every page, then the content page for one website, whose matrix lists its sections.
+        QList<std::pair<DashboardPage, QString>> shown;
+        for (DashboardPage page : allDashboardPages)
+            shown.append({page, u"all"_s});
+        shown.append({DashboardPage::content, u"personal"_s});
+        for (const auto &[page, site] : shown) {
+            const QString shot = u"dashboard-fit-%1-%2-%3%4"_s.arg(code)
+                                     .arg(size.width)
+                                     .arg(raw(page))
+                                     .arg(site == u"all" ? QString() : u'-' + site);
+            SCOPED_TRACE(shot.toStdString());
+            view.selectSite(site);
+            view.setPage(page);
+            if (auto *chart = view.findChild<DesktopDashboardTrendChart *>()) {
+                const DesktopDashboardChartPoint &middle = chart->points().at(chart->points().size() / 2);
+                chart->setCursor(middle.date.toMSecsSinceEpoch());
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget *viewport = view.scrollArea()->viewport();
+            EXPECT_LE(view.scrollArea()->widget()->width(), viewport->width()) << "the page runs off sideways";
+            const QStringList found = misfits(view.pageArea(), viewport) + misfits(view.controls(), viewport);
+            EXPECT_TRUE(found.isEmpty()) << found.join(u"\n"_s).toStdString();
+            testing::saveScreenshot(view, shot);
+            // The whole page too, below the fold, for a person to read, at the window's
+            // smallest and usual widths.
+            if (size.width == 700 || size.width == 1320)
+                testing::saveScreenshot(*view.pageArea(), shot + u"-page"_s);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DashboardFit, ::testing::Values(u"en"_s, u"zh"_s, u"th"_s),
+    [](const auto &info) { return info.param.toStdString(); });
+
+} // namespace
+} // namespace nvl
