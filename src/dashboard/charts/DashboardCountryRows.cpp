@@ -109,6 +109,11 @@ int DashboardCountryRow::heightFor(const DashboardCountryLine &line, const QStri
     return std::max(minimumHeight, int(std::ceil(std::max(geometry.nameHeight, value)))) + dividerHeight;
 }
 
+QStringList DashboardCountryRow::nameLines(const DashboardCountryLine &line, const QString &tag, int width)
+{
+    return geometryOf(line, tag, width).name;
+}
+
 void DashboardCountryRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -275,9 +275,15 @@ void DesktopDashboardLanguageMatrix::fit()
     const int current = m_titleCells.isEmpty() ? m_titleWidth : m_titleCells.first()->minimumWidth();
     const int columns = widget()->minimumSizeHint().width() - current;
     const int title = std::clamp(width() - columns, std::min(96, m_titleWidth), m_titleWidth);
-    if (title != current) {
-        for (QWidget *cell : std::as_const(m_titleCells))
+    if (title != current || !m_titlesFitted) {
+        for (QWidget *cell : std::as_const(m_titleCells)) {
             cell->setFixedWidth(title);
+            // A title's lines at this width: the grid gives an aligned cell no more height
+            // than its one-line size hint asks for.
+            if (QLayout *lines = cell->layout())
+                cell->setMinimumHeight(lines->totalHeightForWidth(title));
+        }
+        m_titlesFitted = true;
         widget()->layout()->activate();
     }
     // As high as the grid, and the bar below it only while the columns scroll.

@@ -65,6 +65,7 @@ private:
     void fit();
 
     int m_titleWidth = 112;
+    bool m_titlesFitted = false;
     // The header's spacer and the rows' title cells: the title column.
     QList<QWidget *> m_titleCells;
     QList<QWidget *> m_tiles;

@@ -47,14 +47,22 @@ QString DashboardTextFit::elided(const QString &text, const QFont &font, qreal w
     const QFontMetricsF metrics(font);
     if (metrics.horizontalAdvance(line) <= width)
         return line;
+    // The last break before which the text and the mark fit, found by halving: a text
+    // grows wider with every word, and snapshot labels run to thousands of characters.
     const QList<qsizetype> places = breaks(line);
-    for (auto it = places.crbegin(); it != places.crend(); ++it) {
-        const QString kept = line.left(*it).trimmed();
-        if (kept.isEmpty() || *it == line.size())
-            continue;
-        if (metrics.horizontalAdvance(kept + ellipsis) <= width)
-            return kept + ellipsis;
+    const auto fits
+        = [&](qsizetype place) { return metrics.horizontalAdvance(line.left(place).trimmed() + ellipsis) <= width; };
+    qsizetype low = -1;
+    qsizetype high = places.size() - 1; // the text's end: known not to fit
+    while (high - low > 1) {
+        const qsizetype middle = (low + high) / 2;
+        if (fits(places[middle]))
+            low = middle;
+        else
+            high = middle;
     }
+    if (low >= 0 && !line.left(places[low]).trimmed().isEmpty())
+        return line.left(places[low]).trimmed() + ellipsis;
     // Not even the first word fits: cut between characters, as the platform does.
     return metrics.elidedText(line, Qt::ElideRight, width);
 }

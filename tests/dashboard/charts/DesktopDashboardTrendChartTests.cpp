@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
@@ -311,6 +312,32 @@ TEST(DesktopDashboardTrendChart, BadInputDrawsWithoutFault)
         EXPECT_FALSE(image.isNull());
         EXPECT_EQ(chart->focusDate().has_value(), !points.isEmpty());
     }
+}
+
+TEST(DesktopDashboardTrendChart, TheFocusedLegendStaysInsideANarrowChart)
+{
+    // Three websites with a focused day need more than the 300 pixels a narrow panel gives
+    // the legend on one row: the last entry starts a second row instead of running past
+    // the edge, and every name and value is drawn whole.
+    QList<DesktopDashboardChartPoint> points;
+    const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
+    for (const QString &site : sites)
+        points.append(point(site, day(3, 2), 123'456));
+    auto chart = shownChart(points, sites, DesktopDashboardLanguage::en, {300, 400});
+    chart->setCursor(msecs(day(3, 2)));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect bounds = chart->rect();
+    for (const QString &site : sites) {
+        auto *value = chart->findChild<QLabel *>(site);
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(value->isVisible());
+        for (QLabel *label : value->parentWidget()->findChildren<QLabel *>()) {
+            const QRect area(label->mapTo(chart.get(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(bounds.contains(area)) << label->text().toStdString() << " lies past the chart's edge";
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut";
+        }
+    }
+    testing::saveScreenshot(*chart, u"dashboard-trend-chart-en-300-focused-legend"_s);
 }
 
 TEST(DesktopDashboardTrendChart, Screenshots)

@@ -1,6 +1,7 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/pages/DesktopDashboardView.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
 #include "support/GuiContrast.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -143,6 +145,56 @@ TEST_F(DashboardWorldPage, KeepsTheChoicesAcrossAReloadAnotherLanguageOrWidth)
     EXPECT_EQ(map()->selection(), chosen);
     reload(worldSnapshot(true));
     EXPECT_EQ(map()->selection(), (Map::Selection {std::nullopt, u"asset"_s, false}));
+}
+
+TEST_F(DashboardWorldPage, ALanguageSwitchKeepsTheWorldPageAndTheChosenWebsite)
+{
+    // Chosen with the mouse, as a reader does, through the shell's entry to the dashboard;
+    // then the language changes: on its own, while a refresh is under way, and with a key
+    // pressed after it (a rail button that took the focus would take a space as a click).
+    DesktopDashboardView shell(Language::en, fake.loader());
+    shell.resize(1320, 860);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    View *screen = shell.content();
+    ASSERT_TRUE(screen->result().has_value());
+    const auto click = [&](const QString &name) {
+        auto *button = screen->controls()->findChild<QAbstractButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(u"dashboard-site-asset"_s);
+    click(u"dashboard-view-world"_s);
+    ASSERT_EQ(screen->page(), DashboardPage::world);
+    ASSERT_EQ(screen->site(), u"asset"_s);
+    // What the reader sees chosen: one page button and one chip, the world's and asset's.
+    const auto checkChosen = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(screen->page(), DashboardPage::world);
+        EXPECT_EQ(screen->site(), u"asset"_s);
+        QStringList checked;
+        for (auto *button : screen->controls()->findChildren<QAbstractButton *>()) {
+            if (button->isChecked())
+                checked << button->objectName();
+        }
+        checked.sort();
+        EXPECT_EQ(checked, (QStringList {u"dashboard-site-asset"_s, u"dashboard-view-world"_s}));
+        EXPECT_NE(screen->findChild<Map *>(u"dashboard-world-map"_s), nullptr);
+    };
+
+    shell.setLanguage(Language::zh);
+    checkChosen("after a switch");
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen, Qt::Key_Space);
+    checkChosen("after a space");
+
+    fake.immediate.reset();
+    screen->refresh();
+    shell.setLanguage(Language::th);
+    checkChosen("during a refresh");
+    testing::deliver(*fake.last(), resultOf(worldSnapshot()));
+    checkChosen("after the refresh");
+    shell.setLanguage(Language::en);
+    checkChosen("after switching back");
 }
 
 // The world page as a reader sees it: playing with the presented country's tag, then a
