@@ -196,13 +196,12 @@ public:
             dashboardFont(TextStyle::title2, QFont::DemiBold), m_color, this);
         m_count->setObjectName(u"count"_s);
         column->addWidget(m_count);
-        // Grows downwards rather than being cut; breaks inside a word where it has to (Thai
-        // has no spaces), so that three cards fit a narrow page.
-        auto *caption = new FittedText(language.text(u"个已定位地区"_s, u"located regions"_s), this);
+        // Grows downwards rather than being cut, breaking between words (Thai ones too), so
+        // that three cards fit a narrow page.
+        auto *caption = new DashboardFittedLabel(language.text(u"个已定位地区"_s, u"located regions"_s), 0, this);
         caption->setObjectName(u"caption"_s);
         caption->setFont(dashboardFont(11));
-        caption->setColor(DesktopDashboardTheme::secondary);
-        caption->setMaximumLines(8);
+        setForeground(caption, DesktopDashboardTheme::secondary);
         column->addWidget(caption);
         auto *domain = new FittedText(site.domain, this);
         domain->setObjectName(u"domain"_s);

@@ -14,12 +14,23 @@ namespace {
 constexpr char kindProperty[] = "nvlDashboardAccessibleKind";
 constexpr char valueProperty[] = "nvlDashboardAccessibleValue";
 
+// An element whose parts are not read on their own: it has no children.
+class LeafAccessible : public QAccessibleWidget
+{
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
 // Nothing to read: no text, no children, reported invisible.
-class DecorativeAccessible final : public QAccessibleWidget
+class DecorativeAccessible final : public LeafAccessible
 {
 public:
     explicit DecorativeAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
+        : LeafAccessible(widget, QAccessible::NoRole)
     {
     }
     QString text(QAccessible::Text) const override { return {}; }
@@ -30,10 +41,6 @@ public:
         state.focusable = false;
         return state;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 };
 
 class HeadingAccessible final : public QAccessibleWidget
@@ -54,11 +61,11 @@ public:
 };
 
 // One element: the title as its name, the value as its value, its parts not read.
-class TileAccessible final : public QAccessibleWidget
+class TileAccessible final : public LeafAccessible
 {
 public:
     explicit TileAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText)
+        : LeafAccessible(widget, QAccessible::StaticText)
     {
     }
     QString text(QAccessible::Text kind) const override
@@ -73,18 +80,14 @@ public:
             return QAccessibleWidget::text(kind);
         }
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 };
 
 // One element: its accessible name, and the figure it shows as its value.
-class ValueAccessible final : public QAccessibleWidget
+class ValueAccessible final : public LeafAccessible
 {
 public:
     explicit ValueAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText)
+        : LeafAccessible(widget, QAccessible::StaticText)
     {
     }
     QString text(QAccessible::Text kind) const override
@@ -93,10 +96,6 @@ public:
             return dashboardAccessibleValue(widget());
         return QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 };
 
 QAccessibleInterface *kitAccessible(const QString &className, QObject *object)

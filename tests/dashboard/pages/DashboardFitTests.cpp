@@ -3,6 +3,7 @@
 #include "dashboard/charts/DesktopDashboardTrendChart.h"
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/kit/DashboardFonts.h"
+#include "dashboard/kit/DashboardTextFit.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardRoutes.h"
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -54,20 +54,6 @@ bool insideInnerScrollArea(const QWidget *widget, const QWidget *outerViewport)
     return false;
 }
 
-// The widest part of `text` that no line may break inside.
-qreal widestWord(const QString &text, const QFont &font)
-{
-    const QFontMetricsF metrics(font);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-    qreal widest = 0;
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, finder.position() - start).trimmed()));
-        start = finder.position();
-    }
-    return widest;
-}
-
 // What does not fit in `root`: a widget outside the view sideways, a widget that sticks
 // out of the widget it stands in, and a label whose text its box cuts.
 QStringList misfits(QWidget *root, QWidget *viewport)
@@ -95,7 +81,7 @@ QStringList misfits(QWidget *root, QWidget *viewport)
         // of it may need more than that.
         if (auto *button = qobject_cast<DashboardPageButton *>(widget)) {
             const QFont font = dashboardFont(TextStyle::caption2, QFont::DemiBold);
-            if (widestWord(button->text(), font) > button->width() - 6)
+            if (DashboardTextFit::widestWord(button->text(), font) > button->width() - 6)
                 found << name(widget) + u" breaks inside a word: "_s + button->text();
             continue;
         }
@@ -107,7 +93,7 @@ QStringList misfits(QWidget *root, QWidget *viewport)
         if (label->wordWrap()) {
             if (label->heightForWidth(label->width()) > label->height())
                 found << name(widget) + u" is cut at its bottom: "_s + label->text();
-            if (widestWord(label->text(), label->font()) > box.width() + 0.5)
+            if (DashboardTextFit::widestWord(label->text(), label->font()) > box.width() + 0.5)
                 found << name(widget) + u" breaks inside a word: "_s + label->text();
         } else {
             const QStringList lines = label->text().split(u'\n');
