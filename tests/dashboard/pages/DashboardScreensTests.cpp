@@ -173,13 +173,17 @@ TEST_F(DashboardScreens, MenusListsAndPressedControlsStayDarkUnderTheLightAppear
     testing::saveScreenshot(pressed, u"dashboard-light-appearance-pressed-language"_s);
     darkAt(pressed, QPoint(3, pressed.height() / 2), "the pressed button");
     button->setDown(false);
+    // A window that pops up: dark to its corner, its texts light on it.
+    const auto checkPopup = [&](QWidget *popup, const QString &shot, const char *what) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QImage image = popup->grab().toImage();
+        testing::saveScreenshot(image, shot);
+        darkAt(image, QPoint(image.width() - 4, image.height() - 4), what);
+        EXPECT_GE(testing::highestContrast(image, image.rect(), theme::background), 7.0) << what;
+    };
     QMenu *menu = button->menu();
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QImage menuShot = menu->grab().toImage();
-    testing::saveScreenshot(menuShot, u"dashboard-light-appearance-language-menu"_s);
-    darkAt(menuShot, QPoint(menuShot.width() - 4, menuShot.height() - 4), "the language menu");
-    EXPECT_GE(testing::highestContrast(menuShot, menuShot.rect(), theme::background), 7.0);
+    checkPopup(menu, u"dashboard-light-appearance-language-menu"_s, "the language menu");
     menu->hide();
 
     // The comparison sheet's metric picker and its list.
@@ -187,12 +191,7 @@ TEST_F(DashboardScreens, MenusListsAndPressedControlsStayDarkUnderTheLightAppear
     auto *picker = view->sheet()->findChild<QComboBox *>(u"dashboard-detail-metric"_s);
     ASSERT_NE(picker, nullptr);
     picker->showPopup();
-    QWidget *list = picker->view()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
-    const QImage listShot = list->grab().toImage();
-    testing::saveScreenshot(listShot, u"dashboard-light-appearance-metric-picker"_s);
-    darkAt(listShot, QPoint(listShot.width() - 4, listShot.height() - 4), "the picker's list");
-    EXPECT_GE(testing::highestContrast(listShot, listShot.rect(), theme::background), 7.0);
+    checkPopup(picker->view()->window(), u"dashboard-light-appearance-metric-picker"_s, "the picker's list");
     picker->hidePopup();
     view->setDetail(std::nullopt);
 
