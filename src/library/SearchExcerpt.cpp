@@ -3,6 +3,7 @@
 #include "library/BodyLines.h"
 #include "library/ReaderMatches.h"
 #include "library/SqliteStatement.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <algorithm>
 #include <array>
@@ -405,7 +406,7 @@ QStringList decomposedRunsOf(const QString &key)
 {
     QStringList runs;
     QString run;
-    for (const QChar c : key.normalized(QString::NormalizationForm_D)) {
+    for (const QChar c : UnicodeNormalizer::normalized(key, QString::NormalizationForm_D)) {
         if (c.isSpace() || c == u'<' || c == u'>' || c == u'&') {
             if (!run.isEmpty())
                 runs.append(run);
