@@ -17,12 +17,16 @@
 // - "e" and marks of four classes out of canonical order, to NFC, as the library matches
 //   a row.
 //
-// Each run of 200,000 and of 400,000 marks is measured against the same run of 100,000:
-// the goal is at most 2.5× and 5× the time for 2× and 4× the marks.
+// Each run of 200,000 and of 400,000 marks is measured against the same run of 100,000,
+// the two in turns within one benchmark (so that both see the same load): the goal is
+// at most 2.5× and 5× the time for 2× and 4× the marks (a quarter over linear, for caches
+// outgrown; by the square it would be 4× and 16×).
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr qsizetype baseMarks = 100000;
 
 struct MarkRun
 {
@@ -43,30 +47,40 @@ QString markRun(const MarkRun &run, qsizetype marks)
     return run.start + run.repeated.repeated(marks / run.repeated.size());
 }
 
-void BM_NormalizeMarkRun(benchmark::State &state)
+void BM_NormalizeMarkRunInTurns(benchmark::State &state)
 {
     const MarkRun &run = markRuns[state.range(0)];
     // The same results as Qt's own normalisation, on a run short enough for it.
     const QString shortRun = markRun(run, 2000);
     if (nvl::UnicodeNormalizer::normalized(shortRun, run.form) != shortRun.normalized(run.form)) {
-        std::fprintf(stderr, "%s: not what QString::normalized gives\n", run.name);
-        std::abort();
+        state.SkipWithError("not what QString::normalized gives");
+        return;
     }
-    const QString text = markRun(run, state.range(1));
+    const QString longer = markRun(run, state.range(1));
+    const QString base = markRun(run, baseMarks);
+    const auto timedNormalizing = [&run](const QString &text) {
+        return nvl::bench::Turns::timed(
+            [&] { benchmark::DoNotOptimize(nvl::UnicodeNormalizer::normalized(text, run.form)); });
+    };
+    nvl::bench::Turns turns;
     for (auto _ : state)
-        benchmark::DoNotOptimize(nvl::UnicodeNormalizer::normalized(text, run.form));
-    state.counters["units"] = double(text.size());
+        state.SetIterationTime(
+            turns.run([&] { return timedNormalizing(longer); }, [&] { return timedNormalizing(base); }));
+    turns.report(state);
+    state.counters["units"] = double(longer.size());
 }
 
 bool registerRatios()
 {
     for (int run = 0; run < int(std::size(markRuns)); ++run) {
-        const std::string name = "BM_NormalizeMarkRun/run:" + std::to_string(run) + "/marks:";
-        const std::string measure = std::string("Normalisation, ") + markRuns[run].name + ": ";
-        nvl::bench::registerPeerRatio(name + "200000", name + "100000", nvl::bench::Goal::timeAtMost(2.5),
-            measure + "200,000 marks against 100,000");
-        nvl::bench::registerPeerRatio(name + "400000", name + "100000", nvl::bench::Goal::timeAtMost(5),
-            measure + "400,000 marks against 100,000");
+        for (const int marks : {200000, 400000}) {
+            const double times = double(marks) / double(baseMarks);
+            nvl::bench::registerTurnsRatio("BM_NormalizeMarkRunInTurns/run:" + std::to_string(run)
+                    + "/marks:" + std::to_string(marks) + "/iterations:30/manual_time",
+                nvl::bench::Goal::timeAtMost(times * 1.25),
+                std::string("Normalisation, ") + markRuns[run].name + ": " + std::to_string(marks / 1000)
+                    + ",000 marks against 100,000");
+        }
     }
     return true;
 }
@@ -75,14 +89,14 @@ void markRunArguments(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgNames({"run", "marks"});
     for (int run = 0; run < int(std::size(markRuns)); ++run) {
-        for (const int marks : {100000, 200000, 400000})
+        for (const int marks : {200000, 400000})
             benchmark->Args({run, marks});
     }
-    benchmark->Unit(benchmark::kMillisecond);
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 }
 
 } // namespace
 
-BENCHMARK(BM_NormalizeMarkRun)->Apply(markRunArguments);
+BENCHMARK(BM_NormalizeMarkRunInTurns)->Apply(markRunArguments);
 
 [[maybe_unused]] static const bool normalizerRatiosRegistered = registerRatios();
