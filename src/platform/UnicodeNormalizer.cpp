@@ -294,6 +294,8 @@ void appendNormalized(const Normalizers &all, QString::NormalizationForm form, Q
 QString UnicodeNormalizer::normalized(const QString &text, QString::NormalizationForm form)
 {
     const Normalizers &all = normalizers();
+    // ICU's data comes with its library; without it, Qt's normalisation gives the same
+    // results, if slowly.
     if (!all.ready)
         return text.normalized(form);
     // Most text is in the form already, at least up to a place where it may be cut.
