@@ -50,9 +50,8 @@ void BM_AboutPage(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto *page = new nvl::DesktopProfileView(nvl::Language::en,
-            {.defaults = &defaults,
-                .urlOpener = nullptr,
+        auto *page = new nvl::DesktopProfileView(nvl::Language::en, defaults,
+            {.urlOpener = nullptr,
                 .copyText = nullptr,
                 .stopAudio = nullptr,
                 .film = {.transport = nullptr, .makePlayer = nullptr, .clock = &clock, .posterPath = {}},

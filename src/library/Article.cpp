@@ -1,5 +1,7 @@
 #include "library/Article.h"
 
+#include "platform/UnicodeNormalizer.h"
+
 #include <QUrl>
 #include <algorithm>
 
@@ -55,7 +57,8 @@ Article Article::withoutRepeatedTitle(const QString &title) const
         return *this;
     const Heading &first = headings.first();
     if (!isTitleLevel(first.level)
-        || first.title.normalized(QString::NormalizationForm_C) != title.normalized(QString::NormalizationForm_C))
+        || UnicodeNormalizer::normalized(first.title, QString::NormalizationForm_C)
+            != UnicodeNormalizer::normalized(title, QString::NormalizationForm_C))
         return *this;
 
     // trimmed() takes away exactly Unicode's white space, line breaks included.

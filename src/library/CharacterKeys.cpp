@@ -1,6 +1,7 @@
 #include "library/CharacterKeys.h"
 
 #include "library/GraphemeClusters.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <QList>
 #include <QString>
@@ -356,8 +357,8 @@ void appendClusterKey(QStringView cluster, bool composedText, QString &key)
         return;
     }
     // Composition may join the characters of a cluster, so it is keyed whole.
-    const QString decomposed = cluster.toString().normalized(QString::NormalizationForm_D);
-    key.append(fullCaseFolded(decomposed).normalized(QString::NormalizationForm_C));
+    const QString decomposed = UnicodeNormalizer::normalized(cluster.toString(), QString::NormalizationForm_D);
+    key.append(UnicodeNormalizer::normalized(fullCaseFolded(decomposed), QString::NormalizationForm_C));
 }
 
 } // namespace nvl::detail

@@ -3,6 +3,7 @@
 #include "library/CharacterKeys.h"
 #include "library/GraphemeClusters.h"
 #include "library/ReaderMatches.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <algorithm>
 #include <array>
@@ -148,7 +149,7 @@ bool isComposed(const QString &text)
         const detail::CharacterKey &known = keys(unit);
         if (QChar::isSurrogate(unit) || !known.composedAlone
             || (known.combiningClass != 0 && lastClass > known.combiningClass))
-            return text.normalized(QString::NormalizationForm_C) == text;
+            return UnicodeNormalizer::normalized(text, QString::NormalizationForm_C) == text;
         lastClass = known.combiningClass;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "library/SearchExcerpt.h"
 #include "library/Site.h"
 #include "platform/Json.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <algorithm>
 #include <array>
@@ -46,7 +47,7 @@ bool hasSubCategories(Shelf shelf)
 // Search terms are compared with text that was composed and lower-cased the same way.
 QString searchForm(const QString &word)
 {
-    return word.normalized(QString::NormalizationForm_C).toLower();
+    return UnicodeNormalizer::normalized(word, QString::NormalizationForm_C).toLower();
 }
 
 // The text of a heading element's content as a reader sees it: tags gone, the entities a

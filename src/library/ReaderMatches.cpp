@@ -4,6 +4,7 @@
 #include "library/SearchCancellationScope.h"
 #include "library/SearchExcerpt.h"
 #include "library/SqliteStatement.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <QString>
 #include <QVarLengthArray>
@@ -861,7 +862,8 @@ std::optional<bool> containsAllTermsIfPlain(std::string_view text, std::span<con
 
 bool containsAllTermsGenerally(std::string_view text, std::span<const std::string_view> terms)
 {
-    const QString converted = SqliteStatement::decoded(text).normalized(QString::NormalizationForm_C).toLower();
+    const QString converted
+        = UnicodeNormalizer::normalized(SqliteStatement::decoded(text), QString::NormalizationForm_C).toLower();
     return std::all_of(terms.begin(), terms.end(),
         [&converted](std::string_view term) { return converted.contains(SqliteStatement::decoded(term)); });
 }

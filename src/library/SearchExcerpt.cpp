@@ -3,6 +3,7 @@
 #include "library/BodyLines.h"
 #include "library/ReaderMatches.h"
 #include "library/SqliteStatement.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <algorithm>
 #include <array>
@@ -405,7 +406,7 @@ QStringList decomposedRunsOf(const QString &key)
 {
     QStringList runs;
     QString run;
-    for (const QChar c : key.normalized(QString::NormalizationForm_D)) {
+    for (const QChar c : UnicodeNormalizer::normalized(key, QString::NormalizationForm_D)) {
         if (c.isSpace() || c == u'<' || c == u'>' || c == u'&') {
             if (!run.isEmpty())
                 runs.append(run);
@@ -453,8 +454,15 @@ SearchExcerpt::SearchExcerpt(const QString &phrase, const QStringList &terms)
     if (m_bodyNeedle) {
         m_bodyPairs = bodyPairsOf(m_phrase.front().key);
         // Every character of those kinds takes three bytes.
-        for (const std::string &pair : m_bodyPairs)
+        for (const std::string &pair : m_bodyPairs) {
             m_bodyPairStarts.push_back(pair.substr(0, 3) + '<');
+            for (const QChar character : QString::fromStdString(pair)) {
+                const BodyNeedle::Others others = bodyNeedleOf(QStringView(&character, 1))->others;
+                if (others != BodyNeedle::Others::none
+                    && std::find(m_bodyPairOthers.begin(), m_bodyPairOthers.end(), others) == m_bodyPairOthers.end())
+                    m_bodyPairOthers.push_back(others);
+            }
+        }
     }
 }
 
@@ -768,9 +776,12 @@ std::optional<SearchSnippet> SearchExcerpt::snippetOfUtf8(std::string_view body,
                     && !(m_bodyNeedle->foldingMatters && holdsFoldingIntoAscii(*piece)))
                     continue;
             }
-            // Without others, a piece with the word holds each pair of its characters of
-            // the needle's kinds, or the first of the two right before a tag.
-            if (!m_bodyPairs.empty() && needleInPiece && !holdsOthers(*piece, m_bodyNeedle->others)) {
+            // Without the others of any of their characters, a piece with the word holds
+            // each pair of its characters of the needle's kinds, or the first of the two
+            // right before a tag.
+            const auto holdsPairOthers = [&](BodyNeedle::Others others) { return holdsOthers(*piece, others); };
+            if (!m_bodyPairs.empty() && needleInPiece
+                && std::none_of(m_bodyPairOthers.begin(), m_bodyPairOthers.end(), holdsPairOthers)) {
                 bool pairsHeld = true;
                 for (std::size_t pair = 0; pairsHeld && pair < m_bodyPairs.size(); ++pair) {
                     pairsHeld = findBytes(*piece, m_bodyPairs[pair], 0) != std::string_view::npos

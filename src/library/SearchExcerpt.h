@@ -118,7 +118,8 @@ public:
     static std::size_t nextFollowedNeedle(std::string_view utf8, const BodyNeedle &needle, std::size_t from);
     // The pairs of characters of a key that follow each other and are each of a kind a
     // needle can be of (CJK, Hangul, Thai of combining class 0) (in UTF-8, each pair's two characters one after the
-    // other). In a piece of a body without the needle's others, each such character of a line's key comes from itself
+    // other). In a piece of a body without the others of either character (which need not be the needle's: a Thai
+    // needle's word may hold a Hangul syllable made of jamo), each such character of a line's key comes from itself
     // alone and nothing comes between the two but tags: a piece with the word holds each pair, or its first character
     // right before a "<".
     static std::vector<std::string> bodyPairsOf(QStringView key);
@@ -171,6 +172,7 @@ private:
     std::optional<BodyNeedle> m_phraseNeedle;
     std::vector<std::string> m_bodyPairs; // bodyPairsOf the phrase, with the needle
     std::vector<std::string> m_bodyPairStarts; // the first character of each pair and "<"
+    std::vector<BodyNeedle::Others> m_bodyPairOthers; // of the pairs' characters, each once
 };
 
 } // namespace nvl

@@ -5,6 +5,7 @@
 #include "platform/Bundle.h"
 #include "platform/Json.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -84,26 +85,37 @@ QJsonValue encode(const QVariant &value)
 // text runs to tens of megabytes, and memory of that size, freshly mapped (a whole-file
 // buffer, or a mapping of the file), costs more to touch the first time than all the
 // work done in it; the system copies the file's pages into a warm buffer far faster.
+//
+// No more than `limit` bytes are taken: a file that has grown since its size was checked,
+// or never ends (a device), stops there and is past the limit.
 class FileText
 {
 public:
     static constexpr qsizetype bufferSize = 256 * 1024; // a multiple of four: see DataValues
 
-    explicit FileText(QFile &file)
+    FileText(QFile &file, qint64 limit)
         : m_file(file)
+        , m_limit(limit)
     {
     }
 
     // What is buffered and not yet consumed, read on when nothing is; empty at the end of
-    // the file (or at a failed read, which leaves the text cut short, so the parse refuses it).
+    // the file (or at a failed read, which leaves the text cut short, so the parse refuses it)
+    // and past the limit.
     QByteArrayView available()
     {
-        if (m_at == m_buffer.size()) {
+        if (m_at == m_buffer.size() && !m_pastLimit) {
             m_offset += m_buffer.size();
-            m_buffer.resize(bufferSize);
-            const qint64 read = m_file.read(m_buffer.data(), bufferSize);
+            // One byte more than the limit leaves tells a file that runs past it.
+            const qint64 wanted = std::min<qint64>(bufferSize, m_limit - m_offset + 1);
+            m_buffer.resize(wanted);
+            const qint64 read = m_file.read(m_buffer.data(), wanted);
             m_buffer.resize(std::max<qint64>(read, 0));
             m_at = 0;
+            if (m_offset + m_buffer.size() > m_limit) {
+                m_pastLimit = true;
+                m_buffer.resize(0);
+            }
         }
         return QByteArrayView(m_buffer).sliced(m_at);
     }
@@ -113,11 +125,15 @@ public:
     // The position in the file of the first byte not consumed.
     qint64 offset() const { return m_offset + m_at; }
 
+    bool pastLimit() const { return m_pastLimit; }
+
 private:
     QFile &m_file;
+    const qint64 m_limit;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     qint64 m_offset = 0;
+    bool m_pastLimit = false;
 };
 
 // Where the text of a string lies in the file: its bytes between the quotes.
@@ -625,9 +641,10 @@ private:
     std::jthread m_thread; // last: starts once the members above exist, joins first
 };
 
-UserDefaults::UserDefaults(QString filePath, QObject *parent)
+UserDefaults::UserDefaults(QString filePath, qint64 sizeLimit, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
+    , m_sizeLimit(sizeLimit)
 {
     // The settings folder is the program's own: an interrupted save of an earlier run
     // goes at start, before anything is read or written there.
@@ -661,14 +678,7 @@ QVariant UserDefaults::value(const QString &key, const QVariant &fallback) const
 
 void UserDefaults::set(const QString &key, const QVariant &value)
 {
-    if (!value.isValid()) {
-        remove(key);
-        return;
-    }
-    if (!store(key, value))
-        return;
-    save();
-    Q_EMIT changed(key);
+    change({{key, value}});
 }
 
 void UserDefaults::setInBackground(const QString &key, const QVariant &value)
@@ -677,11 +687,13 @@ void UserDefaults::setInBackground(const QString &key, const QVariant &value)
         remove(key);
         return;
     }
-    if (!store(key, value))
+    if (!store(key, normalized(value)))
         return;
-    if (!m_writer)
-        m_writer = std::make_unique<Writer>(m_filePath);
-    m_writer->write(encoded());
+    if (setAsideUnreadFile()) {
+        if (!m_writer)
+            m_writer = std::make_unique<Writer>(m_filePath);
+        m_writer->write(encoded());
+    }
     Q_EMIT changed(key);
 }
 
@@ -698,23 +710,43 @@ void UserDefaults::holdBackgroundWrites()
     m_writer->hold();
 }
 
-bool UserDefaults::store(const QString &key, const QVariant &value)
+bool UserDefaults::store(const QString &key, QVariant value)
 {
-    QVariant stored = normalized(value);
     const auto existing = m_values.constFind(key);
     // Compared in stored form: QVariant's own comparison finds 3 equal to 3.0.
-    if (existing != m_values.constEnd() && sameStored(existing.value(), stored))
+    if (existing != m_values.constEnd() && sameStored(existing.value(), value))
         return false;
-    m_values.insert(key, std::move(stored));
+    m_values.insert(key, std::move(value));
     return true;
 }
 
 void UserDefaults::remove(const QString &key)
 {
-    if (m_values.remove(key) == 0)
+    change({}, {key});
+}
+
+void UserDefaults::change(const QVariantMap &values, const QStringList &removed)
+{
+    // Every value in normal form first: one that is refused leaves the store as it was.
+    QVariantMap stored;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        stored.insert(it.key(), it.value().isValid() ? normalized(it.value()) : QVariant());
+    QStringList changedKeys;
+    for (const QString &key : removed) {
+        if (!stored.contains(key) && m_values.remove(key) > 0)
+            changedKeys.append(key);
+    }
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const bool differs
+            = it.value().isValid() ? store(it.key(), std::move(it.value())) : m_values.remove(it.key()) > 0;
+        if (differs)
+            changedKeys.append(it.key());
+    }
+    if (changedKeys.isEmpty())
         return;
     save();
-    Q_EMIT changed(key);
+    for (const QString &key : std::as_const(changedKeys))
+        Q_EMIT changed(key);
 }
 
 QVariant UserDefaults::normalized(const QVariant &value)
@@ -783,12 +815,24 @@ void UserDefaults::load()
     QFile file(m_filePath);
     if (!file.exists())
         return;
+    // Until the whole file is read, it holds more than the store will: it is kept.
+    m_fileUnread = true;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qCWarning(lcUserDefaults) << "Settings could not be read:" << m_filePath << file.errorString();
         return;
     }
-    FileText text(file);
+    // Refused before a byte of it is read: larger than any file this store writes.
+    if (file.size() > m_sizeLimit) {
+        qCWarning(lcUserDefaults) << "Settings file is too large:" << m_filePath << file.size() << "bytes";
+        return;
+    }
+    FileText text(file, m_sizeLimit);
     CutText cut = cutDataValues(text);
+    if (text.pastLimit()) {
+        qCWarning(lcUserDefaults) << "Settings file is too large:" << m_filePath << "more than" << m_sizeLimit
+                                  << "bytes";
+        return;
+    }
     QJsonObject stored;
     try {
         stored = json::Object(json::parse(cut.text)).raw();
@@ -798,13 +842,16 @@ void UserDefaults::load()
     }
     DataValues dataValues(file, std::move(cut.values));
     // One damaged entry costs that setting only.
+    bool damaged = false;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         try {
             m_values.insert(it.key(), decode(it.value(), it.key(), dataValues));
         } catch (const json::JsonError &error) {
             qCWarning(lcUserDefaults) << "Setting is damaged:" << error.what();
+            damaged = true;
         }
     }
+    m_fileUnread = damaged;
 }
 
 QByteArray UserDefaults::encoded() const
@@ -819,12 +866,35 @@ void UserDefaults::save()
     // A background write still waiting holds older values than these.
     if (m_writer)
         m_writer->discard();
+    if (!setAsideUnreadFile())
+        return;
     // Encoded straight into the file, a piece at a time.
     writeFile(m_filePath, [this](const AtomicFile::Sink &sink) {
         EncodedText out(&sink);
         appendFile(out, m_values);
         out.finish();
     });
+}
+
+bool UserDefaults::setAsideUnreadFile()
+{
+    if (!m_fileUnread)
+        return true;
+    // Moved as it stands, a file, a link or a folder: QFile::rename never replaces what
+    // already has the new name.
+    QFile file(m_filePath);
+    if (file.exists()) {
+        const QString aside
+            = m_filePath + u".unreadable-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss.zzz'Z'"_s);
+        if (!file.rename(aside)) {
+            qCWarning(lcUserDefaults) << "Settings are not saved: the file that could not be read cannot be set aside:"
+                                      << m_filePath << file.errorString();
+            return false;
+        }
+        qCWarning(lcUserDefaults) << "The settings file that could not be read is kept as" << aside;
+    }
+    m_fileUnread = false;
+    return true;
 }
 
 } // namespace nvl

@@ -2,13 +2,13 @@
 
 #include "about/profile/DesktopProfileView.h"
 #include "about/reflections/DesktopReflectionView.h"
-#include "home/landing/LandingActions.h"
 #include "audio/DesktopAudio.h"
 #include "audio/ui/DesktopMusicView.h"
 #include "dashboard/pages/DesktopDashboardView.h"
 #include "home/collections/DesktopCollectionView.h"
-#include "home/navigation/DesktopNavigationView.h"
 #include "home/landing/DesktopLandingView.h"
+#include "home/landing/LandingActions.h"
+#include "home/navigation/DesktopNavigationView.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
 #include "platform/Clock.h"
@@ -454,9 +454,8 @@ QWidget *MainReaderView::buildPage(const DesktopRoute &route)
             film.transport = std::make_shared<WebsiteTransport>();
         if (!film.makePlayer)
             film.makePlayer = &MediaFilmPlayer::make;
-        auto *about = new DesktopProfileView(m_model.language(),
-            {.defaults = &m_appearance.defaults(),
-                .urlOpener = m_model.urlOpener(),
+        auto *about = new DesktopProfileView(m_model.language(), m_appearance.defaults(),
+            {.urlOpener = m_model.urlOpener(),
                 .copyText = LandingActions::clipboardText(),
                 .stopAudio = [this] { m_audio.stop(); },
                 .film = std::move(film),

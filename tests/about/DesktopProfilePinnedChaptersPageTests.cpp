@@ -49,8 +49,7 @@ protected:
 
     DesktopProfileView &show(Language language, QSize size = {1320, 860})
     {
-        DesktopProfileView::Services services {.defaults = defaults.get(),
-            .urlOpener = nullptr,
+        DesktopProfileView::Services services {.urlOpener = nullptr,
             .copyText = nullptr,
             .stopAudio = nullptr,
             .film = {.transport = std::make_shared<testing::FakeTransport>(site),
@@ -61,7 +60,7 @@ protected:
             .editions = nullptr};
         window = std::make_unique<QWidget>();
         window->resize(size);
-        page = new DesktopProfileView(language, services, window.get());
+        page = new DesktopProfileView(language, *defaults, services, window.get());
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -53,8 +53,7 @@ protected:
 
     DesktopProfileView::Services services()
     {
-        return {.defaults = defaults.get(),
-            .urlOpener = opener,
+        return {.urlOpener = opener,
             .copyText = [this](const QString &text) { copied.append(text); },
             .stopAudio = [this] { ++audioStops; },
             .film = {.transport = std::make_shared<testing::FakeTransport>(site),
@@ -70,7 +69,7 @@ protected:
     {
         window = std::make_unique<QWidget>();
         window->resize(size);
-        page = new DesktopProfileView(language, services(), window.get());
+        page = new DesktopProfileView(language, *defaults, services(), window.get());
         page->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -168,7 +167,7 @@ TEST_F(DesktopProfileViewTest, ThePreferenceSurvivesARebuiltPageAndAReopenedStor
     EXPECT_EQ(page->motionSymbol(), u"play"_s);
 
     // A second page on the same store follows at once.
-    DesktopProfileView other(Language::en, services());
+    DesktopProfileView other(Language::en, *defaults, services());
     EXPECT_TRUE(other.motionPreference());
 
     window.reset();
@@ -289,7 +288,7 @@ TEST_F(DesktopProfileViewTest, TheContentIsFortyFourNarrowerBelowTheColumnWidthA
 
 TEST_F(DesktopProfileViewTest, TheViewportHeightChangesOnlyByMoreThanHalfAPoint)
 {
-    DesktopProfileView view(Language::en, services());
+    DesktopProfileView view(Language::en, *defaults, services());
     struct Step
     {
         qreal reported;
@@ -476,6 +475,66 @@ TEST_F(DesktopProfileViewTest, OnlyTheNameIsReadAsOneHeading)
     QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(child(u"about-heading"_s));
     EXPECT_EQ(heading->role(), QAccessible::Heading);
     EXPECT_EQ(heading->text(QAccessible::Name), u"About"_s);
+}
+
+// The page title, every chapter title and the title of every journey and method are read
+// as headings, named by their texts.
+TEST_F(DesktopProfileViewTest, ChapterJourneyAndMethodTitlesAreHeadings)
+{
+    show(Language::en);
+    const std::optional<DesktopAboutProfile> profile = DesktopAboutProfile::forLanguage(Language::en);
+    ASSERT_TRUE(profile);
+    ASSERT_FALSE(profile->journeys.isEmpty());
+    ASSERT_FALSE(profile->methods.isEmpty());
+    QList<std::pair<QString, QString>> headings {{u"about-heading"_s, u"About"_s},
+        {u"about-experience"_s, profile->journeyTitle}, {u"about-method"_s, profile->methodTitle},
+        {u"about-film"_s, profile->filmTitle}, {u"about-contact"_s, profile->contactTitle}};
+    // The first journey is the selected one.
+    for (qsizetype index = 0; index < profile->journeys.size(); ++index) {
+        headings.append(
+            {index == 0 ? u"about-experience-current"_s : u"about-experience-title-"_s + QString::number(index),
+                profile->journeys[index].title});
+    }
+    for (qsizetype index = 0; index < profile->methods.size(); ++index)
+        headings.append({u"about-method-body-"_s + QString::number(index), profile->methods[index].title});
+    for (const auto &[name, text] : headings) {
+        QWidget *title = child(name);
+        ASSERT_NE(title, nullptr) << name.toStdString();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(title);
+        ASSERT_NE(accessible, nullptr) << name.toStdString();
+        EXPECT_EQ(accessible->role(), QAccessible::Heading) << name.toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), text) << name.toStdString();
+    }
+}
+
+// The statement's lines stand three further apart than the font's own lines, measured in
+// the page as drawn, and the label is as tall as all its lines.
+TEST_F(DesktopProfileViewTest, TheStatementsLinesAreThreeFurtherApart)
+{
+    DesktopAboutProfile::Editions changed = DesktopAboutProfile::editions();
+    // Every line starts with the same letters, so the tops of their ink are comparable.
+    changed[u"en"_s].statement = QString(u"Hill hill "_s).repeated(30).trimmed();
+    editions = &changed;
+    show(Language::en);
+    auto *statement = child<QLabel>(u"about-statement"_s);
+    ASSERT_NE(statement, nullptr);
+    EXPECT_GE(statement->height(), statement->heightForWidth(statement->width()));
+    const QImage image = window->grab(QRect(statement->mapTo(window.get(), QPoint()), statement->size())).toImage();
+    QList<int> tops;
+    bool inked = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) > 80;
+        if (ink && !inked)
+            tops.append(y);
+        inked = ink;
+    }
+    ASSERT_GE(tops.size(), 3) << "the statement did not wrap";
+    const qreal pitch = QFontMetricsF(statement->font()).height() + 3;
+    for (qsizetype line = 1; line < tops.size(); ++line)
+        EXPECT_NEAR(tops[line] - tops[line - 1], pitch, 1.0) << "line " << line;
+    testing::saveScreenshot(image, u"about-statement-spacing"_s);
 }
 
 TEST_F(DesktopProfileViewTest, TheExploreButtonJumpsToExperienceInstantlyWhileMotionIsStopped)

@@ -11,7 +11,9 @@
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +140,12 @@ protected:
         return view->findChild<ReflectionThemeCell *>(u"reflection-theme-"_s + QString::number(position));
     }
     QList<ReflectionThemeCell *> cells() const { return view->findChildren<ReflectionThemeCell *>(); }
+    // What the page opened, once it has; forgotten then.
+    QList<RecordKey> takeOpened()
+    {
+        waitUntil([this] { return !opened.isEmpty(); });
+        return std::exchange(opened, {});
+    }
     int scrollValue() const { return view->scrollArea()->verticalScrollBar()->value(); }
     int listTitleTop() const { return view->listTitle()->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y(); }
     QAction *menuItem(QMenu *menu, const QString &name) const
@@ -366,6 +375,139 @@ TEST_F(DesktopReflectionViewTest, ACardClickOpensItsEntry)
     EXPECT_EQ(opened, QList<RecordKey> {key(Language::en, featuredPath)});
 }
 
+// Tab walks the page from the featured card through the menu and the theme cells into the
+// list, then card by card; the arrows move between cards, Return and Space open one, and
+// Tab leaves after the last card. The card under the keyboard is brought into view.
+TEST_F(DesktopReflectionViewTest, TheKeyboardReachesAndOpensEveryCard)
+{
+    startWith(twelveReflections());
+    makeView(1000, 600);
+    ReflectionList *list = view->list();
+    const QList<Entry> listed = list->entries();
+    ASSERT_EQ(listed.size(), 11);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto cardInView = [this, list](int row) {
+        const QRect card = list->rowRect(row);
+        QWidget *viewport = view->scrollArea()->viewport();
+        return viewport->rect().contains(QRect(list->mapTo(viewport, card.topLeft()), card.size()));
+    };
+
+    view->featuredCard()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), view->featuredCard());
+    QList<QWidget *> walked;
+    for (int step = 0; step < 6 && focused() != list; ++step) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        walked.append(focused());
+    }
+    const QList<QWidget *> expected {view->themePicker(), cell(0), cell(1), cell(2), cell(3), list};
+    EXPECT_EQ(walked, expected);
+    ASSERT_EQ(focused(), list);
+    // The list lay below the view: the walk starts at its first card and shows it.
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(cardInView(0));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(focused(), list);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 0) << "no card above the first";
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[1].key});
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[2].key});
+
+    for (int row = 2; row < 10; ++row)
+        QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 10);
+    EXPECT_TRUE(cardInView(10)) << "the last card stayed out of view";
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_NE(focused(), list) << "Tab stayed in the list after its last card";
+
+    // Coming back, the walk starts at the last card wholly in view with Shift+Tab, at the
+    // first with Tab.
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    const QRect sixth = list->rowRect(5);
+    bar->setValue(list->mapTo(view->scrollArea()->widget(), sixth.bottomLeft()).y() + 1
+        - view->scrollArea()->viewport()->height());
+    list->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(list->currentRow(), 5);
+    view->featuredCard()->setFocus(Qt::TabFocusReason);
+    bar->setValue(list->mapTo(view->scrollArea()->widget(), sixth.topLeft()).y());
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentRow(), 5);
+
+    // The featured card opens with Return too.
+    view->featuredCard()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->featuredCard(), Qt::Key_Return);
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {key(Language::en, featuredPath)});
+}
+
+// Each card is an element of its own: a button named by its title, described by its
+// category and summary, placed where it is drawn, focused with the keyboard, and opened
+// by its press action. The page's title is a heading.
+TEST_F(DesktopReflectionViewTest, AssistiveTechnologySeesEveryCardAndTheTitleAsAHeading)
+{
+    startWith(twelveReflections());
+    makeView(1000, 600);
+    ReflectionList *list = view->list();
+    const QList<Entry> listed = list->entries();
+
+    QAccessibleInterface *title
+        = QAccessible::queryAccessibleInterface(view->findChild<QLabel *>(u"reflection-title"_s));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->role(), QAccessible::Heading);
+    EXPECT_EQ(title->text(QAccessible::Name), Copy(Language::en)["meditation"_copy]);
+
+    QAccessibleInterface *cards = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->role(), QAccessible::List);
+    EXPECT_EQ(cards->text(QAccessible::Name), u"All reflections"_s);
+    ASSERT_EQ(cards->childCount(), int(listed.size()));
+    for (int row : {0, 3, 4, 10}) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface *card = cards->child(row);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->role(), QAccessible::Button);
+        EXPECT_EQ(card->parent(), cards);
+        EXPECT_EQ(cards->indexOfChild(card), row);
+        EXPECT_EQ(card->text(QAccessible::Name), listed[row].title);
+        const QString category = listed[row].primaryCategory();
+        const QString summary = listed[row].summary;
+        EXPECT_EQ(card->text(QAccessible::Description), summary.isEmpty() ? category : category + u", "_s + summary);
+        EXPECT_TRUE(card->state().focusable);
+        const QRect drawn(list->mapToGlobal(list->rowRect(row).topLeft()), list->rowRect(row).size());
+        EXPECT_EQ(card->rect(), drawn);
+        EXPECT_EQ(cards->childAt(drawn.center().x(), drawn.center().y()), card);
+    }
+    EXPECT_TRUE(cards->child(10)->state().offscreen) << "the last card lies below the view";
+    EXPECT_FALSE(cards->child(10)->state().focused);
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    const int current = list->currentRow();
+    EXPECT_TRUE(cards->child(current)->state().focused);
+    EXPECT_EQ(cards->focusChild(), cards->child(current));
+
+    QAccessibleActionInterface *actions = cards->child(4)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(takeOpened(), QList<RecordKey> {listed[4].key});
+
+    // Another theme lists fewer cards: the elements follow, and one past the end is gone.
+    QAccessibleInterface *last = cards->child(10);
+    view->chooseTheme(u"Calm"_s);
+    EXPECT_EQ(cards->childCount(), int(list->entries().size()));
+    EXPECT_FALSE(last->isValid());
+}
+
 TEST_F(DesktopReflectionViewTest, TheCardMenuSavesAndSharesTheEntry)
 {
     startWith(twelveReflections());
@@ -494,6 +636,54 @@ TEST_F(ReflectionScreensTest, EveryLanguageAndSchemeReadsOnPaper)
             const QRect rows(view->list()->mapTo(view.get(), QPoint(0, 0)), view->list()->size());
             EXPECT_GE(testing::highestContrast(image, rows.intersected(image.rect()), paper), 7.0)
                 << "the cards' titles read";
+        }
+    }
+}
+
+// The card the keyboard is on carries a ring in the accent, which stands out from the paper
+// in either scheme and goes when the list loses focus; on the page the smallest window
+// leaves (700 × 508 under the top bar), in three languages.
+TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
+{
+    m_seed = QUrl::fromLocalFile(testing::seedLibraryPath());
+    writeState(englishState());
+    start();
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+            const ColorScheme scheme = setting == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light;
+            const QString name
+                = u"reflections-focus-"_s + raw(language) + (scheme == ColorScheme::dark ? u"-dark"_s : u"-light"_s);
+            SCOPED_TRACE(name.toStdString());
+            m_model->setLanguage(language);
+            appearance->setSetting(setting);
+            makeView(700, 508);
+            ReflectionList *list = view->list();
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Down);
+            waitUntil([this] { return laidOut(); });
+            const QRect card = list->rowRect(list->currentRow());
+            const QImage image = view->grab().toImage();
+            testing::saveScreenshot(image, name);
+
+            // The ring stands beside the card's texts, not over them.
+            ASSERT_TRUE(list->ring() && list->ring()->isVisible());
+            const QRect ring(list->ring()->mapTo(view.get(), QPoint()), list->ring()->size());
+            const QRect texts(list->mapTo(view.get(), card.topLeft()), card.size());
+            EXPECT_EQ(ring.left(), texts.left() - ReflectionList::ringOutset);
+            EXPECT_EQ(ring.right(), texts.right() + ReflectionList::ringOutset);
+            EXPECT_TRUE(image.rect().contains(ring)) << "the card is not wholly in view";
+            const QColor paper = ReadingColors::paper(scheme);
+            const QColor accent = DesktopReflectionView::colors(scheme).accent;
+            const QPoint ringLeft(ring.left() + 1, ring.center().y());
+            const QPoint ringTop(ring.center().x(), ring.top() + 1);
+            for (const QPoint &at : {ringLeft, ringTop}) {
+                EXPECT_GE(testing::contrastRatio(image.pixelColor(at), paper), 3.0) << at.x() << "," << at.y();
+                EXPECT_LT(testing::contrastRatio(image.pixelColor(at), accent), 1.3) << at.x() << "," << at.y();
+            }
+            view->featuredCard()->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = view->grab().toImage();
+            EXPECT_EQ(unfocused.pixelColor(ringLeft).rgb(), paper.rgb()) << "the ring stays without focus";
+            EXPECT_FALSE(list->ring()->isVisible());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinting.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -27,7 +29,10 @@ class UserDefaultsTest : public ::testing::Test
 {
 protected:
     QString path() const { return directory.filePath(u"settings/UserDefaults.json"_s); }
-    std::unique_ptr<UserDefaults> open() const { return std::make_unique<UserDefaults>(path()); }
+    std::unique_ptr<UserDefaults> open(qint64 sizeLimit = UserDefaults::settingsSizeLimit) const
+    {
+        return std::make_unique<UserDefaults>(path(), sizeLimit);
+    }
 
     QTemporaryDir directory;
 };
@@ -596,7 +601,8 @@ TEST_F(UserDefaultsTest, FilesOfEarlierVersionsReadBackAndAreWrittenAgainByteFor
         ASSERT_EQ(file.write(text), text.size());
         file.close();
 
-        const auto defaults = open();
+        // A limit far above the file's size: what is read matters here, not how much.
+        const auto defaults = open(qint64(64) << 20);
         EXPECT_EQ(defaults->values().keys(), testCase.values.keys());
         for (auto it = testCase.values.cbegin(); it != testCase.values.cend(); ++it)
             expectSameTyped(defaults->value(it.key()), it.value());
@@ -633,6 +639,200 @@ TEST_F(UserDefaultsTest, StartingRemovesTheTemporaryFilesOfAnEarlierRunsInterrup
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
         (QStringList {u"UserDefaults.json"_s, u"notes.txt"_s}));
     EXPECT_EQ(restarted->value(u"kept"_s), QVariant(u"value"_s));
+}
+
+TEST_F(UserDefaultsTest, AChangeOfSeveralKeysRemovesThenStoresAndSignalsEachKeyThatDiffers)
+{
+    {
+        const auto defaults = open();
+        defaults->change({{u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, 3}, {u"same"_s, 3.0}});
+        QStringList signalled;
+        QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString &key) { signalled.append(key); });
+        // "d" is removed and stored: stored wins. "c" goes by an invalid value, "gone" was never there.
+        defaults->change(
+            {{u"b"_s, u"two"_s}, {u"c"_s, QVariant()}, {u"d"_s, 4}, {u"same"_s, 3.0}}, {u"a"_s, u"d"_s, u"gone"_s});
+        signalled.sort();
+        EXPECT_EQ(signalled, (QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    }
+    const auto restarted = open();
+    EXPECT_EQ(restarted->values(), (QVariantMap {{u"b"_s, u"two"_s}, {u"d"_s, qint64(4)}, {u"same"_s, 3.0}}));
+
+    // A change that changes nothing writes nothing.
+    ASSERT_TRUE(QFile::remove(path()));
+    restarted->change({{u"b"_s, u"two"_s}}, {u"a"_s});
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(UserDefaultsTest, AChangeWithARefusedValueChangesNothing)
+{
+    const auto defaults = open();
+    defaults->change({{u"a"_s, 1}, {u"b"_s, 2}});
+    const QByteArray before = fileContents(path());
+    int signalled = 0;
+    QObject::connect(defaults.get(), &UserDefaults::changed, [&signalled] { ++signalled; });
+    EXPECT_THROW(defaults->change({{u"a"_s, 10}, {u"nan"_s, std::nan("")}}, {u"b"_s}), std::invalid_argument);
+    EXPECT_EQ(defaults->values(), (QVariantMap {{u"a"_s, qint64(1)}, {u"b"_s, qint64(2)}}));
+    EXPECT_EQ(fileContents(path()), before);
+    EXPECT_EQ(signalled, 0);
+}
+
+// The whole change goes to the disk in one write: when that write fails, the file keeps all
+// it held, where a write per key would have left it with the removals done and nothing stored.
+TEST_F(UserDefaultsTest, AChangeWhoseWriteFailsLeavesTheFormerFileWhole)
+{
+    const QVariantMap former {{u"older copy"_s, largeBytes(1000)}, {u"node"_s, u"beijing"_s}};
+    open()->change(former);
+    const QByteArray before = fileContents(path());
+    const auto defaults = open();
+    {
+        // Room for the file without the older copy; none for it with the new one.
+        const testing::FileSizeLimit limit(rlim_t(before.size()));
+        defaults->change({{u"new copy"_s, largeBytes(2000)}}, {u"older copy"_s});
+    }
+    EXPECT_EQ(fileContents(path()), before);
+    EXPECT_EQ(open()->values(), former);
+    // The change stays in memory and is written with the next one.
+    defaults->set(u"node"_s, u"hongKong"_s);
+    EXPECT_EQ(open()->values(), (QVariantMap {{u"new copy"_s, largeBytes(2000)}, {u"node"_s, u"hongKong"_s}}));
+}
+
+// What stands at `path`, to be compared: a link's target, a folder's names or a file's bytes.
+QString standingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return u"link to "_s + info.symLinkTarget();
+    if (info.isDir())
+        return u"folder of "_s + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ');
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"nothing"_s;
+    return u"file of "_s + QString::fromLatin1(file.readAll().toHex());
+}
+
+// The names beside `path` that keep a file of it that could not be read.
+QStringList keptAside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList(
+        {info.fileName() + u".unreadable-*"_s}, QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// A store's file with one text whose file is `size` bytes long.
+QByteArray settingsFileOfSize(qsizetype size)
+{
+    const QByteArray frame = R"({"a":{"string":""}})";
+    QByteArray text = frame;
+    text.insert(frame.indexOf("\"\"") + 1, QByteArray(size - frame.size(), 'x'));
+    return text;
+}
+
+// Anything at the settings path that the store cannot read whole gives what could be read,
+// stays as it is while nothing is written, and is renamed beside itself, named in the log,
+// before the first write; the new file holds what was read and the change.
+TEST_F(UserDefaultsTest, AFileNotReadWholeIsSetAsideBeforeTheFirstWrite)
+{
+    constexpr qint64 sizeLimit = 4096;
+    const auto writeText = [](const QByteArray &text) {
+        return [text](const QString &path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(text), text.size());
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QStringList keys; // what the store reads of it
+    } cases[] = {
+        {"a folder where the file should be",
+            [](const QString &path) {
+                ASSERT_TRUE(QDir().mkpath(path));
+                QFile inner(QDir(path).filePath(u"notes.txt"_s));
+                ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+            },
+            {}},
+        {"not JSON", writeText("{\"a\": {\"bool\": tru"), {}},
+        {"an array", writeText("[1, 2]"), {}},
+        {"empty", writeText(""), {}},
+        {"cut short", writeText(R"({"a":{"int":"1"},"b":{"string":"x)"), {}},
+        {"one damaged entry", writeText(R"({"a":{"date":0},"b":{"string":"x"}})"), {u"b"_s}},
+        {"one byte larger than the limit", writeText(settingsFileOfSize(sizeLimit + 1)), {}},
+        {"a link to a file that never ends",
+            [](const QString &path) { ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path)); }, {}},
+    };
+    static QStringList warnings;
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"UserDefaults.json"_s);
+        testCase.make(path);
+        const QString before = standingAt(path);
+        const auto defaults = std::make_unique<UserDefaults>(path, sizeLimit);
+        EXPECT_EQ(defaults->values().keys(), testCase.keys);
+        EXPECT_EQ(standingAt(path), before) << "reading alone keeps the file where it is";
+        EXPECT_EQ(keptAside(path), QStringList());
+
+        warnings.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                  if (type == QtWarningMsg)
+                      warnings.append(message);
+              });
+        defaults->set(u"added"_s, true);
+        qInstallMessageHandler(previous);
+
+        const QStringList aside = keptAside(path);
+        ASSERT_EQ(aside.size(), 1) << "kept: " << aside.join(u' ').toStdString();
+        EXPECT_TRUE(QRegularExpression(u"\\AUserDefaults\\.json\\.unreadable-\\d{8}T\\d{6}\\.\\d{3}Z\\z"_s)
+                        .match(aside.first())
+                        .hasMatch())
+            << aside.first().toStdString();
+        EXPECT_EQ(standingAt(folder.filePath(aside.first())), before);
+        EXPECT_TRUE(warnings.join(u' ').contains(aside.first())) << warnings.join(u" | "_s).toStdString();
+        QStringList keys = QStringList(testCase.keys) << u"added"_s;
+        keys.sort();
+        EXPECT_EQ(UserDefaults(path, sizeLimit).values().keys(), keys);
+
+        // Later writes rewrite the new file only.
+        defaults->set(u"added"_s, false);
+        EXPECT_EQ(keptAside(path), aside);
+    }
+}
+
+TEST_F(UserDefaultsTest, TheSizeLimitRefusesFilesLargerThanItOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).path()));
+    for (const qint64 size : {qint64(100), qint64(4096), qint64(4097), qint64(300'000)}) {
+        SCOPED_TRACE(size);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(settingsFileOfSize(size));
+        file.close();
+        EXPECT_EQ(open(4096)->contains(u"a"_s), size <= 4096);
+    }
+}
+
+// A file that cannot be renamed aside (here its name with the ending added is too long for
+// the file system) is not written over: the change stays in memory, and nothing is saved.
+TEST_F(UserDefaultsTest, AnUnreadFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    // 240 characters: the store's temporary ".<name>.XXXXXX" fits in 255, "<name>.unreadable-…" does not.
+    const QString path = directory.filePath(QString(235, u'n') + u".json"_s);
+    const QByteArray damaged = R"({"a":{"date":0},"b":{"string":"x"}})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    UserDefaults defaults(path);
+    defaults.set(u"added"_s, true);
+    defaults.change({{u"more"_s, 1}}, {u"b"_s});
+    EXPECT_EQ(fileContents(path), damaged);
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {QFileInfo(path).fileName()});
+    EXPECT_EQ(defaults.values(), (QVariantMap {{u"added"_s, true}, {u"more"_s, qint64(1)}}));
 }
 
 TEST_F(UserDefaultsTest, StandardStoreLivesInTheConfigurationFolder)

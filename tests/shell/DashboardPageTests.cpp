@@ -5,6 +5,7 @@
 #include "shell/DesktopSidebar.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -311,7 +312,7 @@ TEST_F(DashboardWalkTest, EveryDashboardPageAndSheetOpensInEveryLanguage)
                 sheet = screen->sheet();
                 return sheet && sheet->isVisible() && shown(u"dashboard-detail-"_s + name);
             })) << "the sheet never opened";
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            ASSERT_TRUE(nvl::testing::waitForExposed(sheet));
             EXPECT_EQ(screen->detail(), opener.detail);
             EXPECT_EQ(
                 missing({u"dashboard-detail-"_s + name, u"dashboard-detail-title"_s, u"dashboard-detail-close"_s}), "");

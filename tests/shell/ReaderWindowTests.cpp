@@ -8,6 +8,7 @@
 #include "shell/WindowPalette.h"
 #include "support/BuildTree.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 #include "workspace/BrandMark.h"
 
 #include <QAbstractButton>
@@ -144,7 +145,7 @@ TEST_F(ReaderWindowTest, TheFirstUpdateCheckWaitsForTheExposedWindow)
     ASSERT_NE(window().windowHandle(), nullptr);
     ExposeWatch watch(*window().windowHandle(), checks);
     window().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_TRUE(nvl::testing::waitForExposed(&window()));
     ASSERT_TRUE(testing::spinUntil([&] { return checks() > 0; })) << "no automatic check at start";
     ASSERT_TRUE(watch.checksAtExpose.has_value());
     EXPECT_EQ(*watch.checksAtExpose, 0) << "the check asked the website before the window was exposed";
@@ -572,7 +573,7 @@ TEST_F(ReaderWindowTest, AboutShowsTheMarkNameVersionAndBuild)
         action(MenuCommands::about)->trigger();
         DesktopAboutDialog *about = window().aboutDialog();
         ASSERT_NE(about, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        ASSERT_TRUE(nvl::testing::waitForExposed(about));
         EXPECT_EQ(about->windowModality(), Qt::WindowModal);
         EXPECT_EQ(about->nameLabel()->text(), u"Norvale"_s);
         EXPECT_EQ(about->versionLabel()->text(), test.version + bundle.version);

@@ -21,6 +21,7 @@
 #include "support/BuildTree.h"
 #include "support/FakeTransport.h"
 #include "support/FakeWebsite.h"
+#include "support/GuiWindows.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 #include "support/TaskOutcome.h"
@@ -110,7 +111,7 @@ protected:
         pages.dashboard = fakeDashboardLoader();
         m_app = std::make_unique<NorvaleApp>(std::move(composed), m_defaults, audio(), std::move(pages), m_skipOpening);
         m_app->window().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_app->window()));
+        EXPECT_TRUE(nvl::testing::waitForExposed(&m_app->window()));
         return *m_app;
     }
 
@@ -132,11 +133,7 @@ protected:
     }
 
     // Makes the window the active one, so that its shortcuts reach it.
-    void activate()
-    {
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    }
+    void activate() { ASSERT_TRUE(nvl::testing::activateWindow(window())); }
 
     void waitForListing()
     {

@@ -1,6 +1,7 @@
 #include "../audio/AudioFixture.h"
 #include "ShellFixture.h"
 #include "shell/MainViewEvents.h"
+#include "support/GuiWindows.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -40,7 +41,7 @@ TEST_F(SpeechAtStartTest, TheWindowStartsWithoutTheSpeechEngineAndTheVoiceMenuMa
     model().setShowSettings(true);
     QDialog *sheet = view().events().settingsSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(nvl::testing::waitForExposed(sheet));
     auto *menu = sheet->findChild<QComboBox *>(u"desktop-settings-speech-voice"_s);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(m_audio.speechEnginesMade, 1);

@@ -9,6 +9,7 @@
 #include "shell/MainViewEvents.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ReaderWorkspaceView.h"
 #include "workspace/ReadingList.h"
@@ -136,17 +137,11 @@ protected:
     {
         ASSERT_NE(shown, nullptr) << part.toStdString();
         const QPointer<QMenu> menu = shown;
-        menu->popup(anchor.mapToGlobal(QPoint(0, anchor.height())));
-        ASSERT_TRUE(testing::spinUntil([&] { return menu.isNull() || exposed(*menu); })) << part.toStdString();
-        ASSERT_FALSE(menu.isNull()) << part.toStdString() << " was taken down while it opened";
+        ASSERT_TRUE(nvl::testing::openPopup(*menu, [&] { menu->popup(anchor.mapToGlobal(QPoint(0, anchor.height()))); }))
+            << part.toStdString();
         expectReadable(part, *menu);
         expectSelectionTint(part, *menu);
         menu->hide();
-    }
-
-    static bool exposed(const QWidget &window)
-    {
-        return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
     }
 
     template<typename T> T *find(const QWidget &parent, const QString &name) const
@@ -225,7 +220,7 @@ TEST_P(WindowAppearanceTest, TheReadingControlsFollowTheScheme)
     ASSERT_TRUE(
         testing::spinUntil([&] { return workspace->markdownEditor() && workspace->markdownEditor()->isVisible(); }));
     MarkdownEditor *editor = workspace->markdownEditor();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(nvl::testing::waitForExposed(editor));
     expectReadable(u"markdown-editor"_s, *editor);
     expectSelectionTint(u"markdown-editor"_s, *editor);
     for (QWidget *field : editor->findChildren<QPlainTextEdit *>())
@@ -283,15 +278,14 @@ TEST_P(WindowAppearanceTest, TheSettingsSheetAndItsFieldsFollowTheScheme)
     model().setShowSettings(true);
     QDialog *sheet = view().events().settingsSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(nvl::testing::waitForExposed(sheet));
     expectReadable(u"settings-sheet"_s, *sheet);
 
     auto *language = find<QComboBox>(*sheet, u"desktop-settings-language"_s);
     ASSERT_NE(language, nullptr);
     expectReadable(u"settings-language-box"_s, *language);
-    language->showPopup();
     QWidget *popup = language->view()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(nvl::testing::openPopup(*popup, [&] { language->showPopup(); }));
     expectReadable(u"settings-language-list"_s, *popup);
     expectSelectionTint(u"settings-language-list"_s, *language->view());
     language->hidePopup();
@@ -323,7 +317,7 @@ TEST_P(WindowAppearanceTest, AnAlertFollowsTheScheme)
     model().setUpdateAlert(offer);
     QMessageBox *alert = view().events().alert();
     ASSERT_NE(alert, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    ASSERT_TRUE(nvl::testing::waitForExposed(alert));
     expectReadable(u"update-alert"_s, *alert);
     alert->reject();
 }
@@ -333,7 +327,7 @@ TEST_P(WindowAppearanceTest, TheLinkPreviewSymbolsFollowTheScheme)
     model().setDestination(ReaderDestination::web(Url(u"https://example.org/notes/"_s)));
     QDialog *sheet = view().events().previewSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(nvl::testing::waitForExposed(sheet));
     QToolButton *reload = nullptr;
     for (QToolButton *button : sheet->findChildren<QToolButton *>()) {
         if (button->accessibleName() == model().copy()["linkedContentReload"_copy])

@@ -458,6 +458,32 @@ QList<Mutation> mutations(const SiteHosts &hosts)
     add("repeated month", u"H6"_s, set(u"monthlyHistory/sites/0/months/1/month"_s, u"2026-02"_s));
     add("month with invalid metrics", u"H6"_s, set(u"monthlyHistory/sites/2/months/0/metrics/views"_s, -1));
     add("month without quality flags", u"H6"_s, set(u"monthlyHistory/sites/2/months/0/dataQuality"_s, QJsonObject {}));
+    // A piece of a date may carry a sign ("+999" is the year 999), so dates are judged by
+    // the days they name, never by their texts.
+    const auto signedPeriod = [&](const QString &row) {
+        return [&, row](QJsonObject &document) {
+            period(u"+999-12-15"_s, u"1000-01-10"_s)(document);
+            setAt(document, u"sites/0/daily"_s, QJsonArray {QJsonObject {{u"date"_s, row}}});
+            removeAt(document, u"monthlyHistory"_s);
+        };
+    };
+    add("day before a start written with a sign", u"S8"_s, signedPeriod(u"0999-06-01"_s));
+    add("day after a start written with a sign", std::nullopt, signedPeriod(u"0999-12-20"_s));
+    add("day inside the period written with a sign", std::nullopt, set(u"sites/0/daily/1/date"_s, u"2026-+2-10"_s));
+    add("day after the end written with a sign", u"S8"_s, set(u"sites/0/daily/1/date"_s, u"2026-+3-01"_s));
+    add("repeated date written with a sign", u"S7"_s, set(u"sites/0/daily/1/date"_s, u"2026-+2-03"_s));
+    add("month written with a sign", std::nullopt, set(u"monthlyHistory/sites/0/months/1/month"_s, u"2026-+1"_s));
+    add("month after the end written with a sign", u"H6"_s,
+        set(u"monthlyHistory/sites/2/months/0/month"_s, u"2026-+3"_s));
+    add("repeated month written with a sign", u"H6"_s, set(u"monthlyHistory/sites/0/months/1/month"_s, u"2026-+2"_s));
+    add("history ending on its first day written with a sign", std::nullopt, [&](QJsonObject &document) {
+        period(u"2019-12-15"_s, u"2020-+1-01"_s)(document);
+        for (int site = 0; site < 3; ++site)
+            setAt(document, u"monthlyHistory/sites/"_s + QString::number(site) + u"/months"_s, QJsonArray {});
+        setAt(document, u"monthlyHistory/sites/0/months"_s,
+            QJsonArray {QJsonObject {
+                {u"month"_s, u"2020-01"_s}, {u"metrics"_s, QJsonObject {}}, {u"dataQuality"_s, quality()}}});
+    });
     add("1,200 months per site", std::nullopt, withMonths(u"2119-12-31"_s, 1200));
     add("1,201 months per site", u"H6"_s, withMonths(u"2120-01-31"_s, 1201));
     return table;

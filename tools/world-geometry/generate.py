@@ -270,7 +270,9 @@ def main():
     for code in codes:
         region = {"id": code, "code": code, "point": None, "representative": False}
         if code in feature_of:
-            largest = max((ring for polygon in feature_of[code][1] for ring in polygon[:1]), key=signed_area)
+            # Outer rings run clockwise, so their signed areas are negative: compare sizes.
+            largest = max((ring for polygon in feature_of[code][1] for ring in polygon[:1]),
+                          key=lambda ring: abs(signed_area(ring)))
             region["point"] = list(interior_point(largest, land))
             region["representative"] = True
         elif code in HAND_POINTS:

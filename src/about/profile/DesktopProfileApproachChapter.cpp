@@ -4,6 +4,7 @@
 #include "about/profile/DesktopProfileChapterSelector.h"
 #include "about/profile/DesktopProfileParticleScene.h"
 #include "about/profile/DesktopProfilePinnedPanel.h"
+#include "platform/ui/AccessibleHeading.h"
 #include "platform/ui/ReduceMotion.h"
 
 #include <QHBoxLayout>
@@ -147,6 +148,7 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
 
     auto *title = Kit::label(method.title, Kit::pointFont(32, QFont::DemiBold), Kit::primaryInk, true, body);
     title->setObjectName(u"about-method-body-"_s + QString::number(index));
+    markAsHeading(title);
     column->addWidget(title);
 
     auto *lead = new Kit::RuledBlock(Kit::RuledBlock::Edge::top, body);

@@ -73,6 +73,13 @@ QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWi
     return result;
 }
 
+QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, qreal lineSpacing, QWidget *parent)
+{
+    auto *result = new SpacedTextLabel(lineSpacing, parent);
+    setUpLabel(result, text, font, ink, true);
+    return result;
+}
+
 QLabel *chapterOverline(const QString &text, QWidget *parent)
 {
     return label(text, styleFont(TextStyle::caption2, QFont::Medium, LandingFonts::Design::monospaced, 1), secondaryInk,
@@ -170,6 +177,49 @@ void KeptTextLabel::paintEvent(QPaintEvent *event)
         painter.setClipRect(frame, Qt::IntersectClip);
     for (int i = 0; i < m_layout.lineCount(); ++i)
         m_layout.lineAt(i).draw(&painter, QPointF(frame.x(), frame.y() + top));
+}
+
+SpacedTextLabel::SpacedTextLabel(qreal lineSpacing, QWidget *parent)
+    : QLabel(parent)
+    , m_lineSpacing(lineSpacing)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+const LandingText &SpacedTextLabel::shaped() const
+{
+    if (!m_shaped || m_shaped->text() != text() || m_shaped->font() != font())
+        m_shaped.emplace(text(), font(), m_lineSpacing);
+    return *m_shaped;
+}
+
+int SpacedTextLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const qreal inner = width - margins.left() - margins.right();
+    return int(std::ceil(shaped().heightForWidth(std::max<qreal>(1, inner)))) + margins.top() + margins.bottom();
+}
+
+QSize SpacedTextLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width
+        = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + margins.left() + margins.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize SpacedTextLabel::minimumSizeHint() const
+{
+    return {0, heightForWidth(sizeHint().width())};
+}
+
+void SpacedTextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect frame = contentsRect();
+    shaped().draw(painter, frame.topLeft(), frame.width(), palette().color(foregroundRole()));
 }
 
 RuledBlock::RuledBlock(Edge edge, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/landing/LandingFonts.h"
+#include "home/landing/LandingText.h"
 #include "platform/ui/TextStyles.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <optional>
 
 namespace nvl {
 
@@ -35,6 +37,8 @@ QFont pointFont(qreal points, QFont::Weight weight, LandingFonts::Design design 
 QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wrap, QWidget *parent);
 // label() on one line, as a KeptTextLabel.
 QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWidget *parent);
+// label() wrapped with `lineSpacing` of extra space between its lines, as a SpacedTextLabel.
+QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, qreal lineSpacing, QWidget *parent);
 // Sets `label` up as label() does.
 void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.
@@ -99,6 +103,34 @@ private:
     qreal m_height = 0;
     qreal m_width = 0;
     int m_layoutsMade = 0;
+};
+
+// A wrapped plain-text label with extra space between its lines, which QLabel's own layout
+// cannot add: a style sheet's line-height does not reach a label. It reads to assistive
+// technology as a label does, and draws the text wrapped at word boundaries (anywhere in a
+// word longer than the line) in its palette's text colour.
+class SpacedTextLabel final : public QLabel
+{
+public:
+    explicit SpacedTextLabel(qreal lineSpacing, QWidget *parent = nullptr);
+
+    qreal lineSpacing() const { return m_lineSpacing; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // As wide as the text on one line.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The text shaped for the present text and font, made again when either changes.
+    const LandingText &shaped() const;
+
+    qreal m_lineSpacing;
+    mutable std::optional<LandingText> m_shaped;
 };
 
 // A block that draws the page's 1-point rule along its top or bottom edge, over its

@@ -4,6 +4,7 @@
 #include "about/profile/DesktopProfileChapterSelector.h"
 #include "about/profile/DesktopProfileJourneyDiagram.h"
 #include "about/profile/DesktopProfilePinnedPanel.h"
+#include "platform/ui/AccessibleHeading.h"
 #include "platform/ui/ReduceMotion.h"
 
 #include <QFontMetricsF>
@@ -296,6 +297,7 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
 
     QLabel *title = Kit::label(journey.title, Kit::pointFont(26, QFont::DemiBold), Kit::primaryInk, true, body);
     title->setObjectName(titleName(index, m_selected));
+    markAsHeading(title);
     column->addWidget(title);
     m_rowTitles.append(title);
 

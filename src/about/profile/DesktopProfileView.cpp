@@ -11,6 +11,7 @@
 #include "platform/MailLink.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/AccessibleHeading.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/SymbolIcons.h"
@@ -18,8 +19,6 @@
 #include "platform/ui/TextStyles.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -56,54 +55,13 @@ using DesktopProfileChapterKit::secondaryInk;
 using DesktopProfileChapterKit::styleFont;
 
 constexpr int pad = DesktopProfileView::horizontalPadding;
+// The statement's extra space between lines.
+constexpr qreal statementLineSpacing = 3;
 
 // The page's fixed text sizes grow with the body text.
 QFont pointFont(qreal points, QFont::Weight weight, qreal spacing = 0)
 {
     return DesktopProfileChapterKit::pointFont(points, weight, LandingFonts::Design::standard, spacing);
-}
-
-// Read as a heading, named by its accessible name or its text.
-class HeadingAccessible final : public QAccessibleWidget
-{
-public:
-    explicit HeadingAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Heading)
-    {
-    }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name) {
-            if (!widget()->accessibleName().isEmpty())
-                return widget()->accessibleName();
-            if (auto *text = qobject_cast<QLabel *>(widget()))
-                return text->text();
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-const char headingProperty[] = "nvlProfileHeading";
-
-QAccessibleInterface *headingAccessible(const QString &, QObject *object)
-{
-    if (object->isWidgetType() && object->property(headingProperty).toBool())
-        return new HeadingAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
-void markHeading(QWidget *widget)
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(headingAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    widget->setProperty(headingProperty, true);
-    // An interface made before the mark (while assistive technology listens) is made anew.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-        made && made->role() != QAccessible::Heading)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 // The page's rule: one point of rule ink, as wide as offered.
@@ -171,7 +129,7 @@ public:
     {
         setObjectName(u"about-title"_s);
         setAccessibleName(u"ORLEN BRAMEL K.M."_s);
-        markHeading(this);
+        markAsHeading(this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(qCeil(2 * QFontMetricsF(font(1)).height() - 3));
     }
@@ -336,8 +294,9 @@ public:
         intro->addWidget(roleLine);
         m_lead = label(profile.intro, pointFont(14, QFont::Medium), primaryInk, true, m_intro);
         intro->addWidget(m_lead);
-        m_statement = label(profile.statement, pointFont(14, QFont::Normal), secondaryInk, true, m_intro);
-        m_statement->setStyleSheet(u"QLabel { line-height: 130%; }"_s);
+        m_statement = DesktopProfileChapterKit::spacedLabel(
+            profile.statement, pointFont(14, QFont::Normal), secondaryInk, statementLineSpacing, m_intro);
+        m_statement->setObjectName(u"about-statement"_s);
         intro->addWidget(m_statement);
         m_roleLine = roleLine;
 
@@ -590,16 +549,15 @@ private:
 
 } // namespace
 
-DesktopProfileView::DesktopProfileView(Language language, Services services, QWidget *parent)
+DesktopProfileView::DesktopProfileView(Language language, UserDefaults &defaults, Services services, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
+    , m_defaults(defaults)
     , m_services(std::move(services))
     , m_layout(new QVBoxLayout(this))
     , m_jumpAnimation(new QPropertyAnimation(this))
 {
     setObjectName(u"desktop-about"_s);
-    if (!m_services.defaults)
-        m_services.defaults = &UserDefaults::standard();
     m_contactAddress = m_services.contactAddress.isEmpty() ? defaultContactAddress() : m_services.contactAddress;
     m_jumpAnimation->setPropertyName("value");
     m_jumpAnimation->setDuration(jumpDurationMs);
@@ -618,7 +576,7 @@ DesktopProfileView::DesktopProfileView(Language language, Services services, QWi
     m_layout->setSpacing(0);
     build();
 
-    connect(m_services.defaults, &UserDefaults::changed, this, [this](const QString &key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString &key) {
         if (key == motionKey)
             motionChanged();
     });
@@ -706,7 +664,7 @@ QString DesktopProfileView::text(const QString &zh, const QString &en) const
 
 bool DesktopProfileView::motionPreference() const
 {
-    return m_services.defaults->value(motionKey, false).toBool();
+    return m_defaults.value(motionKey, false).toBool();
 }
 
 bool DesktopProfileView::motionStopped() const
@@ -777,7 +735,7 @@ QWidget *DesktopProfileView::buildHeader()
     auto *heading
         = label(text(u"关于我"_s, u"About"_s), pointFont(16, QFont::DemiBold, 0.5), primaryInk, false, header);
     heading->setObjectName(u"about-heading"_s);
-    markHeading(heading);
+    markAsHeading(heading);
     row->addWidget(heading);
     row->addStretch(1);
     auto *toggle = new MotionToggle(header);
@@ -786,7 +744,7 @@ QWidget *DesktopProfileView::buildHeader()
     toggle->setCursor(Qt::PointingHandCursor);
     connect(toggle, &QToolButton::clicked, this, [this] {
         if (!ReduceMotion::isOn())
-            m_services.defaults->set(motionKey, !motionPreference());
+            m_defaults.set(motionKey, !motionPreference());
     });
     m_toggle = toggle;
     row->addWidget(toggle);
@@ -830,7 +788,7 @@ QWidget *DesktopProfileView::buildContent()
         auto *title = label(text(u"内容暂不可用"_s, u"Content unavailable"_s),
             styleFont(TextStyle::title2, QFont::Bold), primaryInk, true, panel);
         title->setAlignment(Qt::AlignCenter);
-        markHeading(title);
+        markAsHeading(title);
         column->addWidget(title);
         column->addStretch(1);
         return panel;
@@ -945,7 +903,7 @@ QWidget *DesktopProfileView::sectionHeader(Section section, const QString &title
     column->addWidget(overline);
     auto *heading = label(title, pointFont(32, QFont::DemiBold, -0.9), primaryInk, true, block);
     heading->setObjectName(u"about-"_s + raw(section));
-    markHeading(heading);
+    markAsHeading(heading);
     column->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto *lower = label(subtitle, pointFont(17, QFont::Normal), secondaryInk, true, block);

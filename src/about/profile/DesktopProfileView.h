@@ -53,8 +53,6 @@ public:
 
     struct Services
     {
-        // Stores the motion preference; every open page follows its changes. Must outlive the page.
-        UserDefaults *defaults = nullptr;
         // Hands the "mailto:" address to the desktop.
         std::shared_ptr<UrlOpener> urlOpener;
         // Writes plain text to the clipboard.
@@ -69,7 +67,9 @@ public:
         const DesktopAboutProfile::Editions *editions = nullptr;
     };
 
-    DesktopProfileView(Language language, Services services, QWidget *parent = nullptr);
+    // `defaults` stores the motion preference, and every open page follows its changes; it
+    // must outlive the page.
+    DesktopProfileView(Language language, UserDefaults &defaults, Services services, QWidget *parent = nullptr);
     ~DesktopProfileView() override;
 
     static QString raw(Section section);
@@ -142,6 +142,7 @@ private:
     QString text(const QString &zh, const QString &en) const;
 
     Language m_language;
+    UserDefaults &m_defaults;
     Services m_services;
     QString m_contactAddress;
     std::optional<DesktopAboutProfile> m_profile;

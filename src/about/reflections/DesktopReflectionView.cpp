@@ -9,6 +9,7 @@
 #include "home/landing/LandingPalette.h"
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
+#include "platform/ui/AccessibleHeading.h"
 #include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 #include "reader/ReadingColors.h"
@@ -228,17 +229,23 @@ void DesktopReflectionView::buildFrame()
     auto *listColumn = new QVBoxLayout(listBlock);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(6);
+    // While the page catches up with cards measured anew, the space they gave back lies
+    // below the list, so that the list and its cards keep their place.
+    listColumn->setAlignment(Qt::AlignTop);
     m_listTitle = new ReflectionSectionTitle(listBlock);
     m_listTitle->setObjectName(u"reflection-list"_s);
     listColumn->addWidget(m_listTitle);
     m_empty = buildEmptyView();
     listColumn->addWidget(m_empty);
     m_list = new ReflectionList(listBlock);
+    // The column's padding leaves the ring room beside the cards.
+    m_list->setRingHost(block);
     listColumn->addWidget(m_list);
     m_block->addWidget(listBlock);
     connect(m_list, &ReflectionList::entryClicked, this, &DesktopReflectionView::open);
     connect(m_list, &ReflectionList::entryMenuRequested, this, &DesktopReflectionView::showMenu);
     connect(m_list, &ReflectionList::widthChanged, this, &DesktopReflectionView::revealList);
+    connect(m_list, &ReflectionList::currentRowChanged, this, &DesktopReflectionView::showListRow);
 
     m_foot = plainLabel(LandingFonts::font(10, QFont::Normal, LandingFonts::Design::monospaced, 1.4), block);
     m_foot->setObjectName(u"reflection-foot"_s);
@@ -265,6 +272,7 @@ QWidget *DesktopReflectionView::buildHeading()
     m_caption->setText(u"K.M. / REFLECTIONS"_s);
     m_title = plainLabel(LandingFonts::font(38, QFont::DemiBold, LandingFonts::Design::standard, -1.2), heading);
     m_title->setObjectName(u"reflection-title"_s);
+    markAsHeading(m_title);
     m_title->setWordWrap(true);
     m_tagline = plainLabel(LandingFonts::font(16, QFont::Medium), heading);
     m_tagline->setObjectName(u"reflection-tagline"_s);
@@ -322,11 +330,28 @@ void DesktopReflectionView::refresh()
     if (!active)
         rebuildIndex(shown);
     m_listTitle->setTexts(active ? *active : word(Word::allTitle, language), listed.size());
+    m_list->setAccessibleName(active ? *active : word(Word::allTitle, language));
     m_empty->setVisible(listed.isEmpty());
     m_list->setVisible(!listed.isEmpty());
     m_list->setEntries(listed, language);
     applyColors();
+    orderFocusChain();
     revealList();
+}
+
+void DesktopReflectionView::orderFocusChain()
+{
+    // Tab walks the page from top to bottom; the featured card and the cells are made
+    // anew after the list, and would come after it.
+    QList<QWidget *> chain;
+    if (m_featuredCard)
+        chain.append(m_featuredCard);
+    chain.append(m_picker);
+    for (auto *cell : m_cells->findChildren<ReflectionThemeCell *>(Qt::FindDirectChildrenOnly))
+        chain.append(cell);
+    chain.append(m_list);
+    for (qsizetype at = 1; at < chain.size(); ++at)
+        QWidget::setTabOrder(chain[at - 1], chain[at]);
 }
 
 void DesktopReflectionView::applyTexts()
@@ -417,6 +442,7 @@ void DesktopReflectionView::rebuildIndex(const ReflectionContent &content)
     for (int index = 0; index < 2; ++index)
         m_grid->setColumnStretch(index, index < columns ? 1 : 0);
     m_columns = columns;
+    orderFocusChain();
 }
 
 void DesktopReflectionView::rebuildFeatured(const std::optional<Entry> &featured)
@@ -474,6 +500,16 @@ void DesktopReflectionView::revealList()
     const int bottom = m_list->mapFrom(viewport, QPoint(0, viewport->height())).y();
     // A screen further down is measured ahead, so a scroll step finds its cards measured.
     m_list->reveal(bottom + viewport->height());
+}
+
+void DesktopReflectionView::showListRow(int row)
+{
+    // The card's place is exact once the layout has taken the list's new height.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect card = m_list->rowRect(row);
+    const QPoint top = m_list->mapTo(m_scrollArea->widget(), card.topLeft());
+    // The margin rounds up, so that an odd height's last row shows too.
+    m_scrollArea->ensureVisible(top.x(), top.y() + card.height() / 2, 0, (card.height() + 1) / 2);
 }
 
 void DesktopReflectionView::scrollToList()

@@ -107,8 +107,11 @@ private:
     void rebuildMenu(const ReflectionContent &content);
     void rebuildIndex(const ReflectionContent &content);
     void rebuildFeatured(const std::optional<Entry> &featured);
+    void orderFocusChain();
     void applyWidth();
     void revealList();
+    // Brings the list's card of `row` wholly into view.
+    void showListRow(int row);
     void scrollToList();
     void open(const Entry &entry);
     void showMenu(const Entry &entry, const QPoint &globalPosition);

@@ -5,6 +5,7 @@
 #include "platform/ui/SymbolIcons.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
@@ -109,6 +110,29 @@ ReflectionCardLayout::ReflectionCardLayout(const Entry &entry, bool featured, La
 
 ReflectionCardLayout::~ReflectionCardLayout() = default;
 
+QString ReflectionCardLayout::accessibleDescription(const Entry &entry)
+{
+    QStringList parts;
+    for (const QString &part : {entry.primaryCategory(), entry.summary}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(u", "_s);
+}
+
+void ReflectionCardLayout::paintFocus(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &accent)
+{
+    const qreal inset = focusWidth / 2;
+    QPainterPath ring;
+    ring.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(accent, focusWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ring);
+    painter.restore();
+}
+
 int ReflectionCardLayout::titleLineCount() const
 {
     return m_title->lineCount();
@@ -162,6 +186,7 @@ ReflectionFeaturedCard::ReflectionFeaturedCard(
 {
     setObjectName(u"reflection-entry-"_s + m_entry.key.id());
     setAccessibleName(m_entry.title);
+    setAccessibleDescription(ReflectionCardLayout::accessibleDescription(m_entry));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -207,8 +232,19 @@ void ReflectionFeaturedCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_colors.border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);
+    if (hasFocus())
+        ReflectionCardLayout::paintFocus(painter, bounds, cornerRadius, m_colors.accent);
 
     ReflectionCardLayout(m_entry, true, m_language, width()).paint(painter, QPointF(0, 0), m_colors);
+}
+
+void ReflectionFeaturedCard::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace nvl

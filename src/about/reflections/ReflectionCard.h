@@ -39,6 +39,8 @@ public:
     static constexpr int rowVerticalPadding = 24;
     static constexpr int summaryLineSpacing = 4;
     static constexpr int symbolSize = 10;
+    static constexpr qreal focusWidth = 2;
+    static constexpr qreal focusRadius = 6;
 
     ReflectionCardLayout(const Entry &entry, bool featured, Language language, int width);
     ~ReflectionCardLayout();
@@ -57,6 +59,12 @@ public:
     static QFont categoryFont();
     static QFont titleFont(Language language, bool featured);
     static QFont summaryFont();
+
+    // A card is one element for assistive technology: named by the title, described by
+    // the category and the summary.
+    static QString accessibleDescription(const Entry &entry);
+    // The ring around the card the keyboard is on, inside `bounds`.
+    static void paintFocus(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &accent);
 
 private:
     const Entry &m_entry;
@@ -97,6 +105,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Return and Enter open the card too, as they do a card of the list.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Entry m_entry;

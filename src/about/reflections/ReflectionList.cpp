@@ -1,8 +1,14 @@
 #include "about/reflections/ReflectionList.h"
 
+#include "platform/ui/PaintedAccessible.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -16,13 +22,137 @@ namespace {
 // Each card is followed by a divider of one point.
 constexpr int dividerHeight = 1;
 
+// A card as assistive technology sees it: a button named by the title and described by
+// the category and the summary, which opens the reflection when pressed.
+class ReflectionCardAccessible final : public PaintedItemAccessible, public QAccessibleActionInterface
+{
+public:
+    ReflectionCardAccessible(ReflectionList *list, int row)
+        : PaintedItemAccessible(list)
+        , m_row(row)
+    {
+    }
+
+    // A card past the end of a shorter list of a later theme is gone.
+    bool isValid() const override { return PaintedItemAccessible::isValid() && m_row < list()->entries().size(); }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        const Entry &entry = list()->entries().at(m_row);
+        if (kind == QAccessible::Name)
+            return entry.title;
+        if (kind == QAccessible::Description)
+            return ReflectionCardLayout::accessibleDescription(entry);
+        return {};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = PaintedItemAccessible::state();
+        state.focusable = true;
+        state.focused = isValid() && list()->hasFocus() && list()->currentRow() == m_row;
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (!isValid())
+            return;
+        if (name == pressAction())
+            list()->activate(m_row);
+        else if (name == showMenuAction())
+            list()->requestMenu(m_row);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+protected:
+    QRect localRect() const override { return list()->rowRect(m_row); }
+
+private:
+    ReflectionList *list() const { return static_cast<ReflectionList *>(host()); }
+
+    int m_row;
+};
+
+// The list as a list of its cards, whichever of them are measured or in view.
+class ReflectionListAccessible final : public PaintedAccessible
+{
+public:
+    explicit ReflectionListAccessible(ReflectionList *list)
+        : PaintedAccessible(list, QAccessible::List)
+    {
+    }
+    int childCount() const override { return int(list()->entries().size()); }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        const int row = widget()->rect().contains(local) ? list()->rowAt(local.y()) : -1;
+        return row >= 0 ? child(row) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const int row = list()->currentRow();
+        return list()->hasFocus() && row >= 0 && row < childCount() ? child(row) : nullptr;
+    }
+
+protected:
+    QAccessibleInterface *makeChild(int index) const override
+    {
+        return new ReflectionCardAccessible(const_cast<ReflectionList *>(list()), index);
+    }
+
+private:
+    ReflectionList *list() const { return static_cast<ReflectionList *>(widget()); }
+};
+
+// The ring around the card the keyboard is on, drawn over the list by a widget of its own
+// so that it can stand outside the card's texts.
+class FocusRing final : public QWidget
+{
+public:
+    explicit FocusRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"reflection-focus-ring"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QColor accent;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        ReflectionCardLayout::paintFocus(painter, QRectF(rect()), ReflectionCardLayout::focusRadius, accent);
+    }
+};
+
+QAccessibleInterface *listAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(ReflectionList::staticMetaObject.className()) && object->isWidgetType())
+        return new ReflectionListAccessible(static_cast<ReflectionList *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ReflectionList::ReflectionList(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(listAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(u"reflection-entries"_s);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab only: a click opens its card at once.
+    setFocusPolicy(Qt::TabFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -33,9 +163,15 @@ void ReflectionList::setEntries(QList<Entry> entries, Language language)
     m_entries = std::move(entries);
     m_language = language;
     m_pressedRow = -1;
+    m_currentRow = -1;
+    placeRing();
     forgetMeasures();
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 void ReflectionList::setColors(const ReflectionCardColors &colors, const QColor &divider)
@@ -43,6 +179,20 @@ void ReflectionList::setColors(const ReflectionCardColors &colors, const QColor 
     m_colors = colors;
     m_divider = divider;
     update();
+    if (m_ring) {
+        static_cast<FocusRing *>(m_ring.data())->accent = colors.accent;
+        m_ring->update();
+    }
+}
+
+void ReflectionList::setRingHost(QWidget *host)
+{
+    m_ringHost = host;
+    delete m_ring;
+    // Its place follows every widget between the list and the host.
+    for (QWidget *ancestor = parentWidget(); ancestor && ancestor != host; ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
+    placeRing();
 }
 
 void ReflectionList::forgetMeasures()
@@ -160,6 +310,20 @@ void ReflectionList::resizeEvent(QResizeEvent *event)
         updateGeometry();
         Q_EMIT widthChanged();
     }
+    placeRing();
+}
+
+void ReflectionList::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeRing();
+}
+
+bool ReflectionList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeRing();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReflectionList::mousePressEvent(QMouseEvent *event)
@@ -182,12 +346,156 @@ void ReflectionList::mouseReleaseEvent(QMouseEvent *event)
 
 void ReflectionList::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        requestMenu(m_currentRow);
+        event->accept();
+        return;
+    }
     const int row = rowAt(event->pos().y());
     if (row >= 0) {
         const Entry entry = m_entries[row];
         Q_EMIT entryMenuRequested(entry, event->globalPos());
     }
     event->accept();
+}
+
+// --- Keyboard ----------------------------------------------------------------------------
+
+void ReflectionList::activate(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    const Entry entry = m_entries[row];
+    Q_EMIT entryClicked(entry);
+}
+
+void ReflectionList::requestMenu(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    const Entry entry = m_entries[row];
+    Q_EMIT entryMenuRequested(entry, mapToGlobal(rowRect(row).topLeft()));
+}
+
+int ReflectionList::rowInView(bool fromTop) const
+{
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return -1;
+    const int edge = rowAt(fromTop ? shown.top() : shown.bottom());
+    if (edge < 0)
+        return -1;
+    // A card cut by the edge gives way to its neighbour when that one shows whole.
+    const int inner = edge + (fromTop ? 1 : -1);
+    if (!shown.contains(rowRect(edge)) && inner >= 0 && inner < m_entries.size() && shown.contains(rowRect(inner)))
+        return inner;
+    return edge;
+}
+
+void ReflectionList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    // Measured first, so that the page brings the card's true place into view.
+    while (m_heights.size() <= row && width() > 0)
+        reveal(measuredBottom() + 1);
+    m_currentRow = row;
+    placeRing();
+    Q_EMIT currentRowChanged(row);
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void ReflectionList::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The card the keyboard left stays while it is in view (the window came back, say);
+    // otherwise the walk starts at the edge of the view it comes from.
+    const bool kept = m_currentRow >= 0 && m_currentRow < m_entries.size()
+        && visibleRegion().intersects(rowRect(m_currentRow)) && event->reason() != Qt::TabFocusReason
+        && event->reason() != Qt::BacktabFocusReason;
+    int row = kept ? m_currentRow : rowInView(event->reason() != Qt::BacktabFocusReason);
+    if (row < 0)
+        row = m_currentRow >= 0 && m_currentRow < m_entries.size() ? m_currentRow : 0;
+    setCurrentRow(row);
+}
+
+void ReflectionList::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    placeRing();
+}
+
+void ReflectionList::placeRing()
+{
+    const bool shown = hasFocus() && isVisible() && m_currentRow >= 0 && m_currentRow < m_entries.size();
+    if (!shown) {
+        if (m_ring)
+            m_ring->hide();
+        return;
+    }
+    QWidget *host = m_ringHost ? m_ringHost.data() : parentWidget();
+    if (!host)
+        return;
+    if (!m_ring) {
+        auto *ring = new FocusRing(host);
+        ring->accent = m_colors.accent;
+        m_ring = ring;
+    }
+    const QRect card = rowRect(m_currentRow).adjusted(0, 0, 0, -dividerHeight);
+    const QRect placed(mapTo(host, card.topLeft()), card.size());
+    m_ring->setGeometry(placed.adjusted(-ringOutset, 0, ringOutset, 0));
+    m_ring->raise();
+    m_ring->show();
+}
+
+void ReflectionList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int row = m_currentRow + (event->key() == Qt::Key_Down ? 1 : -1);
+        // Past either end the key scrolls the page, as it does elsewhere.
+        if (m_currentRow < 0 || row < 0 || row >= m_entries.size())
+            break;
+        setCurrentRow(row);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            activate(m_currentRow);
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QVariant ReflectionList::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle && m_currentRow >= 0 && m_currentRow < m_entries.size())
+        return rowRect(m_currentRow);
+    return QWidget::inputMethodQuery(query);
+}
+
+bool ReflectionList::focusNextPrevChild(bool next)
+{
+    // Tab steps through the cards before it leaves the list.
+    if (hasFocus() && m_currentRow >= 0) {
+        const int row = m_currentRow + (next ? 1 : -1);
+        if (row >= 0 && row < m_entries.size()) {
+            setCurrentRow(row);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace nvl

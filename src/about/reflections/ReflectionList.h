@@ -5,6 +5,7 @@
 #include "library/Language.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace nvl {
@@ -15,6 +16,11 @@ namespace nvl {
 // below it count at an estimated height until they come into view), and only the cards
 // in view are laid out and painted. The page tells the list which of its part is in
 // view whenever it scrolls or resizes.
+//
+// The keyboard walks the cards: Tab enters the list at the first card in view (Shift+Tab
+// at the last), Tab and the arrow keys move from card to card, Tab leaves after the last,
+// and Return, Enter or Space opens the card. Assistive technology sees each card as a
+// button of its own, named by its title.
 class ReflectionList final : public QWidget
 {
     Q_OBJECT
@@ -39,6 +45,20 @@ public:
     int rowOf(const QString &identifier) const;
     int measuredCount() const { return int(m_heights.size()); }
 
+    // The card the keyboard is on; -1 before the keyboard reached one.
+    int currentRow() const { return m_currentRow; }
+    // The widget the focus ring is drawn in: an ancestor with room around the list, as the
+    // ring stands ringOutset beyond the card's sides, where the card's texts end. Without
+    // one the ring lies in the list's parent.
+    void setRingHost(QWidget *host);
+    // The ring while the list has focus, else null or hidden.
+    QWidget *ring() const { return m_ring; }
+    static constexpr int ringOutset = 10;
+    // Opens the card of `row`, as a click on it does.
+    void activate(int row);
+    // Opens the card's menu at its top left, as the menu key does.
+    void requestMenu(int row);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -49,6 +69,8 @@ Q_SIGNALS:
     void entryMenuRequested(const nvl::Entry &entry, const QPoint &globalPosition);
     // The measures were dropped: the page reveals the part in view again.
     void widthChanged();
+    // The keyboard moved to the card of `row`: the page brings it into view.
+    void currentRowChanged(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,12 +78,25 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    // The card the keyboard is on, which a scroll area keeps in view when focus arrives.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     // The height a card not yet measured counts for at `width`.
     int estimatedRow(int width) const;
     int measuredBottom() const { return m_tops.isEmpty() ? 0 : m_tops.last() + m_heights.last(); }
     void forgetMeasures();
+    // The first card wholly in view from the top, or the last from the bottom; -1 when none is.
+    int rowInView(bool fromTop) const;
+    void setCurrentRow(int row);
+    // Puts the ring around the current card while the list has focus, or hides it.
+    void placeRing();
 
     QList<Entry> m_entries;
     Language m_language = Language::en;
@@ -72,6 +107,9 @@ private:
     QList<int> m_tops;
     QList<int> m_heights;
     int m_pressedRow = -1;
+    int m_currentRow = -1;
+    QPointer<QWidget> m_ringHost;
+    QPointer<QWidget> m_ring;
 };
 
 } // namespace nvl

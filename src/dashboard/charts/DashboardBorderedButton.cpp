@@ -1,5 +1,7 @@
 #include "dashboard/charts/DashboardBorderedButton.h"
 
+#include "dashboard/kit/DashboardTextFit.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +69,7 @@ void DashboardBorderedButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(m_tint);
     painter.drawText(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
-        fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * horizontalPadding));
+        DashboardTextFit::elided(text(), font(), width() - 2 * horizontalPadding));
 }
 
 } // namespace nvl

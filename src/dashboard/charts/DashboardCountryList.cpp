@@ -4,9 +4,8 @@
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "platform/ui/PlainWidgets.h"
-#include "platform/ui/TextSize.h"
-#include "platform/ui/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -23,20 +22,6 @@ namespace nvl {
 namespace {
 
 using Row = DesktopDashboardMapReport::Row;
-
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont result;
-    result.setFamilies(TextStyles::families());
-    result.setPointSizeF(points);
-    result.setWeight(weight);
-    return result;
-}
-
-QFont styleFont(TextStyle style, QFont::Weight weight)
-{
-    return systemFont(scaledMetric(TextStyles::spec(style).pointSize, style, TextSizeSetting::current()), weight);
-}
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -63,7 +48,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
-        auto *name = label(displayName(row, language), styleFont(TextStyle::subheadline, QFont::DemiBold),
+        auto *name = label(displayName(row, language), dashboardFont(TextStyle::subheadline, QFont::DemiBold),
             DesktopDashboardTheme::ink, this);
         name->setObjectName(u"name"_s);
         name->setWordWrap(true);
@@ -72,18 +57,18 @@ public:
             auto *line = new QHBoxLayout;
             const QString site
                 = value.siteName.isEmpty() ? language.text(u"活跃用户"_s, u"Active users"_s) : value.siteName;
-            auto *siteLabel = label(site, systemFont(12), DesktopDashboardTheme::ink, this);
+            auto *siteLabel = label(site, dashboardFont(12), DesktopDashboardTheme::ink, this);
             siteLabel->setObjectName(u"site"_s);
             siteLabel->setWordWrap(true);
-            auto *number
-                = label(DashboardICU::number(value.value, language), systemFont(12), DesktopDashboardTheme::ink, this);
+            auto *number = label(
+                DashboardICU::number(value.value, language), dashboardFont(12), DesktopDashboardTheme::ink, this);
             number->setObjectName(u"value"_s);
             line->addWidget(siteLabel, 1);
             line->addWidget(number, 0, Qt::AlignRight | Qt::AlignVCenter);
             column->addLayout(line);
         }
-        auto *note
-            = label(DashboardCountryList::placeNote(row, language), systemFont(11), DesktopDashboardTheme::muted, this);
+        auto *note = label(
+            DashboardCountryList::placeNote(row, language), dashboardFont(11), DesktopDashboardTheme::muted, this);
         note->setObjectName(u"note"_s);
         note->setWordWrap(true);
         column->addWidget(note);
@@ -123,7 +108,7 @@ void DashboardCountryList::build()
     QBoxLayout *header = m_header;
     header->setSpacing(8);
     auto *title = label(m_language.text(u"国家与地区"_s, u"Countries and regions"_s),
-        styleFont(TextStyle::headline, QFont::Bold), DesktopDashboardTheme::ink, this);
+        dashboardFont(TextStyle::headline, QFont::Bold), DesktopDashboardTheme::ink, this);
     title->setObjectName(u"title"_s);
     title->setWordWrap(true);
     setDashboardAccessibleKind(title, DashboardAccessibleKind::heading);
@@ -133,7 +118,7 @@ void DashboardCountryList::build()
         = new QPushButton(m_language.text(u"显示全部地区"_s, u"Show all regions"_s).replace(u'&', u"&&"_s), this);
     showAll->setObjectName(u"dashboard-world-show-all-regions"_s);
     showAll->setFlat(true);
-    showAll->setFont(systemFont(12, QFont::Medium));
+    showAll->setFont(dashboardFont(12, QFont::Medium));
     showAll->setMinimumHeight(44);
     showAll->setCursor(Qt::PointingHandCursor);
     QPalette palette = showAll->palette();
@@ -149,12 +134,12 @@ void DashboardCountryList::build()
 
     auto *note = label(m_language.text(u"各平台活跃用户分项合计 · 未跨平台去重"_s,
                            u"Active-user subtotals · No deduplication across platforms"_s),
-        systemFont(12), DesktopDashboardTheme::muted, this);
+        dashboardFont(12), DesktopDashboardTheme::muted, this);
     note->setObjectName(u"note"_s);
     note->setWordWrap(true);
     m_layout->addWidget(note);
 
-    m_summary = label({}, styleFont(TextStyle::caption, QFont::Normal), DesktopDashboardTheme::muted, this);
+    m_summary = label({}, dashboardFont(TextStyle::caption, QFont::Normal), DesktopDashboardTheme::muted, this);
     m_summary->setObjectName(u"summary"_s);
     m_summary->setWordWrap(true);
     m_layout->addWidget(m_summary);

@@ -2,9 +2,9 @@
 
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardFonts.h"
+#include "dashboard/kit/DashboardTextFit.h"
 #include "platform/ui/SymbolIcons.h"
-#include "platform/ui/TextSize.h"
-#include "platform/ui/TextStyles.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -28,30 +27,19 @@ constexpr int chevronSize = 11;
 // A row of one name line: what a row not yet measured counts for.
 constexpr int estimatedHeight = DashboardCountryRow::minimumHeight + DashboardCountryRow::dividerHeight;
 
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont result;
-    result.setFamilies(TextStyles::families());
-    result.setPointSizeF(points);
-    result.setWeight(weight);
-    return result;
-}
-
 QFont nameFont()
 {
-    return systemFont(14);
+    return dashboardFont(14);
 }
 
 QFont tagFont()
 {
-    return systemFont(11);
+    return dashboardFont(11);
 }
 
 QFont valueFont()
 {
-    const TextStyle style = TextStyle::subheadline;
-    return systemFont(
-        scaledMetric(TextStyles::spec(style).pointSize, style, TextSizeSetting::current()), QFont::Medium);
+    return dashboardFont(TextStyle::subheadline, QFont::Medium);
 }
 
 QColor faded(QColor color, double opacity)
@@ -66,6 +54,11 @@ struct RowGeometry
     qreal nameWidth = 0;
     qreal tagWidth = 0;
     qreal valueWidth = 0;
+    // The "Unlocated" tag stands under the name: beside it, a word of the name would not fit.
+    bool tagBelow = false;
+    // The name's lines: broken between words only, a word too wide for the row cut short.
+    QStringList name;
+    qreal nameHeight = 0;
 };
 
 RowGeometry geometryOf(const DashboardCountryLine &line, const QString &tag, int width)
@@ -73,31 +66,19 @@ RowGeometry geometryOf(const DashboardCountryLine &line, const QString &tag, int
     RowGeometry geometry;
     geometry.valueWidth = QFontMetricsF(valueFont()).horizontalAdvance(line.value);
     geometry.tagWidth = line.unlocated ? QFontMetricsF(tagFont()).horizontalAdvance(tag) : 0;
-    qreal used = 2 * padding + spacing + geometry.valueWidth + spacing + chevronSize;
-    if (line.unlocated)
-        used += spacing + geometry.tagWidth;
+    const qreal used = 2 * padding + spacing + geometry.valueWidth + spacing + chevronSize;
     // A very narrow row still gives the name a few characters a line.
     geometry.nameWidth = std::max<qreal>(24, width - used);
-    return geometry;
-}
-
-// The name wrapped between words, or anywhere when one word is wider than the line
-// (Thai and Chinese names have no spaces). Returns the height of its lines.
-qreal layoutName(QTextLayout &layout, qreal width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFont(nameFont());
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+    if (line.unlocated) {
+        const qreal beside = std::max<qreal>(24, geometry.nameWidth - spacing - geometry.tagWidth);
+        geometry.tagBelow = DashboardTextFit::widestWord(line.name, nameFont()) > beside;
+        if (!geometry.tagBelow)
+            geometry.nameWidth = beside;
     }
-    layout.endLayout();
-    return height;
+    geometry.name = DashboardTextFit::lines(line.name, nameFont(), geometry.nameWidth, 0);
+    geometry.nameHeight = QFontMetricsF(nameFont()).lineSpacing() * qreal(std::max<qsizetype>(1, geometry.name.size()))
+        + (geometry.tagBelow ? QFontMetricsF(tagFont()).lineSpacing() : 0);
+    return geometry;
 }
 
 } // namespace
@@ -124,10 +105,13 @@ DashboardCountryRow::DashboardCountryRow(DashboardCountryLine line, const QStrin
 int DashboardCountryRow::heightFor(const DashboardCountryLine &line, const QString &tag, int width)
 {
     const RowGeometry geometry = geometryOf(line, tag, width);
-    QTextLayout layout(line.name);
-    const qreal name = layoutName(layout, geometry.nameWidth);
     const qreal value = QFontMetricsF(valueFont()).height();
-    return std::max(minimumHeight, int(std::ceil(std::max(name, value)))) + dividerHeight;
+    return std::max(minimumHeight, int(std::ceil(std::max(geometry.nameHeight, value)))) + dividerHeight;
+}
+
+QStringList DashboardCountryRow::nameLines(const DashboardCountryLine &line, const QString &tag, int width)
+{
+    return geometryOf(line, tag, width).name;
 }
 
 void DashboardCountryRow::paintEvent(QPaintEvent *)
@@ -146,19 +130,26 @@ void DashboardCountryRow::paintEvent(QPaintEvent *)
     }
 
     const RowGeometry geometry = geometryOf(m_line, m_tag, width());
-    QTextLayout layout(m_line.name);
-    const qreal nameHeight = layoutName(layout, geometry.nameWidth);
-    qreal nameRight = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        nameRight = std::max(nameRight, layout.lineAt(i).naturalTextWidth());
+    const QFontMetricsF nameMetrics(nameFont());
+    painter.setFont(nameFont());
     painter.setPen(DesktopDashboardTheme::ink);
-    layout.draw(&painter, QPointF(padding, (box.height() - nameHeight) / 2));
+    qreal top = (box.height() - geometry.nameHeight) / 2;
+    qreal nameRight = 0;
+    for (const QString &line : geometry.name) {
+        painter.drawText(QRectF(padding, top, geometry.nameWidth, nameMetrics.lineSpacing()),
+            Qt::AlignLeft | Qt::AlignVCenter, line);
+        nameRight = std::max(nameRight, nameMetrics.horizontalAdvance(line));
+        top += nameMetrics.lineSpacing();
+    }
 
     if (m_line.unlocated) {
         painter.setFont(tagFont());
         painter.setPen(DesktopDashboardTheme::muted);
-        const QRectF tag(padding + nameRight + spacing, 0, geometry.tagWidth + 1, box.height());
-        painter.drawText(tag, Qt::AlignLeft | Qt::AlignVCenter, m_tag);
+        const QRectF tag = geometry.tagBelow
+            ? QRectF(padding, top, geometry.nameWidth, QFontMetricsF(tagFont()).lineSpacing())
+            : QRectF(padding + nameRight + spacing, 0, geometry.tagWidth + 1, box.height());
+        painter.drawText(tag, Qt::AlignLeft | Qt::AlignVCenter,
+            geometry.tagBelow ? DashboardTextFit::elided(m_tag, tagFont(), tag.width()) : m_tag);
     }
 
     const qreal chevronLeft = width() - padding - chevronSize;

@@ -43,6 +43,9 @@ public:
     const DashboardCountryLine &line() const { return m_line; }
     // The row's height at `width`, divider included: the wrapped name, at least 50.
     static int heightFor(const DashboardCountryLine &line, const QString &tag, int width);
+    // The name's lines as the row draws them at `width`: broken between words only, a word
+    // wider than the row cut short with "…".
+    static QStringList nameLines(const DashboardCountryLine &line, const QString &tag, int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

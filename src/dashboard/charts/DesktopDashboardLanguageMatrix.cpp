@@ -3,6 +3,9 @@
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardFonts.h"
+#include "dashboard/kit/DashboardTextFit.h"
+#include "platform/ui/PlainWidgets.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -90,9 +93,7 @@ public:
         , m_highlighted(highlighted)
         , m_accessibleValue(std::move(accessibleValue))
     {
-        QFont caption = font();
-        caption.setPointSizeF(10);
-        caption.setWeight(QFont::Medium);
+        const QFont caption = dashboardFont(TextStyle::caption2, QFont::Medium);
         setFont(caption);
         const int textWidth = QFontMetrics(caption).horizontalAdvance(m_text) + 8;
         setMinimumSize(std::max(44, textWidth), 36);
@@ -153,14 +154,14 @@ QAccessibleInterface *matrixTileFactory(const QString &className, QObject *objec
     return nullptr;
 }
 
-QLabel *plainLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
+// A title line of a row: wrapped between words into at most two lines (no limit at
+// accessibility sizes), the second cut short with "…".
+DashboardFittedLabel *titleLine(
+    const QString &text, const QFont &font, const QColor &colour, bool accessibilityTextSize, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
+    auto *label = new DashboardFittedLabel(text, accessibilityTextSize ? 0 : 2, parent);
     label->setFont(font);
+    setForeground(label, colour);
     return label;
 }
 
@@ -177,7 +178,8 @@ DesktopDashboardLanguageMatrix::DesktopDashboardLanguageMatrix(QList<DesktopDash
     Q_UNUSED(installed);
     setObjectName(u"dashboard-language-matrix"_s);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only when the columns are wider than the panel.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
@@ -185,8 +187,10 @@ DesktopDashboardLanguageMatrix::DesktopDashboardLanguageMatrix(QList<DesktopDash
     const QStringList columns = LanguageMatrixModel::columns(cells);
     const QStringList rows = LanguageMatrixModel::rows(cells);
     const qint64 maximum = LanguageMatrixModel::maximum(cells);
-    const int titleWidth = accessibilityTextSize ? 180 : 112;
+    m_titleWidth = accessibilityTextSize ? 180 : 112;
+    const int titleWidth = m_titleWidth;
     const QLocale locale = language.locale();
+    const qreal captionSize = dashboardFont(TextStyle::caption2, QFont::DemiBold).pixelSize();
 
     auto *grid = new QWidget;
     grid->setAutoFillBackground(false);
@@ -198,14 +202,16 @@ DesktopDashboardLanguageMatrix::DesktopDashboardLanguageMatrix(QList<DesktopDash
     auto *spacer = new QWidget(grid);
     spacer->setFixedSize(titleWidth, 1);
     layout->addWidget(spacer, 0, 0);
+    m_titleCells.append(spacer);
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QString &code = columns[c];
-        auto *header = plainLabel(code == u"other"_s ? otherName(language) : code.toUpper(), 10, QFont::DemiBold, grid);
+        QLabel *header = plainLabel(dashboardMonospacedFont(captionSize, QFont::DemiBold), grid);
+        header->setText(code == u"other"_s ? otherName(language) : code.toUpper());
         header->setObjectName(code);
         header->setAlignment(Qt::AlignCenter);
         header->setMinimumSize(44, 26);
-        const QColor colour = code == selectedLanguage ? DesktopDashboardTheme::cyan : DesktopDashboardTheme::secondary;
-        header->setStyleSheet(u"color: %1"_s.arg(colour.name()));
+        setForeground(
+            header, code == selectedLanguage ? DesktopDashboardTheme::cyan : DesktopDashboardTheme::secondary);
         layout->addWidget(header, 0, int(c) + 1);
         m_headers.append(header);
     }
@@ -222,25 +228,15 @@ DesktopDashboardLanguageMatrix::DesktopDashboardLanguageMatrix(QList<DesktopDash
             continue;
         auto *title = new QWidget(grid);
         title->setFixedWidth(titleWidth);
+        m_titleCells.append(title);
         auto *titleLayout = new QVBoxLayout(title);
         titleLayout->setContentsMargins(0, 0, 0, 0);
         titleLayout->setSpacing(1);
-        auto *name = plainLabel(first->title, 12, QFont::Medium, title);
-        name->setWordWrap(true);
-        name->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::ink.name()));
-        titleLayout->addWidget(name);
+        titleLayout->addWidget(titleLine(
+            first->title, dashboardFont(12, QFont::Medium), DesktopDashboardTheme::ink, accessibilityTextSize, title));
         if (first->section) {
-            auto *site = plainLabel(dashboardSiteName(first->site, language), 11, QFont::Normal, title);
-            site->setWordWrap(true);
-            site->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::muted.name()));
-            titleLayout->addWidget(site);
-        }
-        if (!accessibilityTextSize) {
-            // At most two lines each, the first two.
-            for (QLabel *label : title->findChildren<QLabel *>()) {
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2);
-            }
+            titleLayout->addWidget(titleLine(dashboardSiteName(first->site, language), dashboardFont(11),
+                DesktopDashboardTheme::muted, accessibilityTextSize, title));
         }
         layout->addWidget(title, gridRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
         const QColor siteColour = DesktopDashboardTheme::siteColor(first->site);
@@ -261,7 +257,40 @@ DesktopDashboardLanguageMatrix::DesktopDashboardLanguageMatrix(QList<DesktopDash
         ++gridRow;
     }
     setWidget(grid);
-    setMinimumHeight(grid->sizeHint().height() + horizontalScrollBar()->sizeHint().height());
+    // The scroll area fills what it is given; the page shows through behind the tiles.
+    grid->setAutoFillBackground(false);
+    fit();
+}
+
+void DesktopDashboardLanguageMatrix::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fit();
+}
+
+void DesktopDashboardLanguageMatrix::fit()
+{
+    // A box a little narrower than the grid takes the difference from the title column,
+    // down to 96, so that a column is not hidden for want of a few pixels.
+    const int current = m_titleCells.isEmpty() ? m_titleWidth : m_titleCells.first()->minimumWidth();
+    const int columns = widget()->minimumSizeHint().width() - current;
+    const int title = std::clamp(width() - columns, std::min(96, m_titleWidth), m_titleWidth);
+    if (title != current || !m_titlesFitted) {
+        for (QWidget *cell : std::as_const(m_titleCells)) {
+            cell->setFixedWidth(title);
+            // A title's lines at this width: the grid gives an aligned cell no more height
+            // than its one-line size hint asks for.
+            if (QLayout *lines = cell->layout())
+                cell->setMinimumHeight(lines->totalHeightForWidth(title));
+        }
+        m_titlesFitted = true;
+        widget()->layout()->activate();
+    }
+    // As high as the grid, and the bar below it only while the columns scroll.
+    const bool scrolls = widget()->minimumSizeHint().width() > width();
+    const int height = widget()->sizeHint().height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0);
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 } // namespace nvl

@@ -43,7 +43,8 @@ double tint(std::optional<qint64> value, qint64 maximum);
 
 // The content page's heat grid: one row per website or section, one column per content
 // language, each tile tinted by the row's website the stronger the more views it holds.
-// The column of `selectedLanguage` is highlighted. Scrolls sideways.
+// The column of `selectedLanguage` is highlighted. Scrolls sideways when the columns are
+// wider than its box.
 class DesktopDashboardLanguageMatrix final : public QScrollArea
 {
     Q_OBJECT
@@ -56,7 +57,17 @@ public:
     QList<QWidget *> tiles() const { return m_tiles; }
     QList<QWidget *> headers() const { return m_headers; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Narrows the title column to the box where that spares a scroll, and fits the height.
+    void fit();
+
+    int m_titleWidth = 112;
+    bool m_titlesFitted = false;
+    // The header's spacer and the rows' title cells: the title column.
+    QList<QWidget *> m_titleCells;
     QList<QWidget *> m_tiles;
     QList<QWidget *> m_headers;
 };

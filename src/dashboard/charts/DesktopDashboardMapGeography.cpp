@@ -3,6 +3,7 @@
 #include "dashboard/charts/DesktopDashboardMapLayout.h"
 #include "platform/Bundle.h"
 #include "platform/Json.h"
+#include "platform/UnicodeNormalizer.h"
 
 #include <QFile>
 #include <QSet>
@@ -189,12 +190,12 @@ void DesktopDashboardMapGeography::appendKey(QStringView text, QString &key)
     const qsizetype length = writePlainKey(text, reinterpret_cast<char16_t *>(key.data()) + start);
     key.truncate(start + std::max<qsizetype>(0, length));
     if (length < 0)
-        appendKeyOfDecomposed(text.toString().normalized(QString::NormalizationForm_KD), key);
+        appendKeyOfDecomposed(UnicodeNormalizer::normalized(text.toString(), QString::NormalizationForm_KD), key);
 }
 
 void DesktopDashboardMapGeography::appendDecomposedKey(const QString &text, QString &key)
 {
-    appendKeyOfDecomposed(text.normalized(QString::NormalizationForm_KD), key);
+    appendKeyOfDecomposed(UnicodeNormalizer::normalized(text, QString::NormalizationForm_KD), key);
 }
 
 QPainterPath DesktopDashboardMapGeography::outline(const DesktopDashboardMapLayout &layout) const

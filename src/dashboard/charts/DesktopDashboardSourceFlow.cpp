@@ -5,6 +5,7 @@
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardPaintedAccessible.h"
+#include "dashboard/kit/DashboardTextFit.h"
 #include "platform/ui/TextSize.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSet>
-#include <QTextLayout>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <atomic>
@@ -269,29 +269,10 @@ protected:
     }
 
 private:
+    // At most two lines, broken between words, the second cut short at one.
     static QStringList layoutName(const QString &name, int textWidth)
     {
-        const QString text = oneParagraph(name);
-        const QFont font = pixelFont(QFont(), 12, QFont::Medium);
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (!first.isValid()) {
-            layout.endLayout();
-            return {};
-        }
-        first.setLineWidth(textWidth);
-        const qsizetype rest = first.textStart() + first.textLength();
-        layout.endLayout();
-        QStringList lines {text.mid(first.textStart(), first.textLength()).trimmed()};
-        if (rest < text.size()) {
-            const QFontMetricsF metrics(font);
-            lines.append(metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, textWidth));
-        }
-        return lines;
+        return DashboardTextFit::lines(oneParagraph(name), pixelFont(QFont(), 12, QFont::Medium), textWidth, 2);
     }
 
     // The curves are drawn into tiles of the canvas, each once per width, scale and pick,
@@ -474,7 +455,6 @@ private:
     void paintSites(QPainter &painter)
     {
         const QFont nameFont = pixelFont(font(), 11, QFont::DemiBold);
-        const QFontMetricsF metrics(nameFont);
         painter.setFont(nameFont);
         const QStringList &sites = flow().sites();
         for (int k = 0; k < sites.size(); ++k) {
@@ -486,7 +466,7 @@ private:
             const QRectF text(frame.left() + 5 + 6, frame.top(), std::max(0.0, frame.width() - 11), frame.height());
             painter.setPen(theme::ink);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                metrics.elidedText(dashboardSiteName(sites[k], m_owner->language()), Qt::ElideRight, text.width()));
+                DashboardTextFit::elided(dashboardSiteName(sites[k], m_owner->language()), nameFont, text.width()));
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardFonts.h"
+#include "dashboard/kit/DashboardTextFit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -25,14 +27,6 @@ QPainterPath roundedInside(const QRectF &rect, double radius, double lineWidth)
     const double half = lineWidth / 2;
     path.addRoundedRect(rect.adjusted(half, half, -half, -half), radius, radius);
     return path;
-}
-
-QFont sizedFont(const QFont &base, double points, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
 }
 
 // A button of the treemap: a section tile or a row of the top list, read out by its site and
@@ -79,15 +73,25 @@ public:
         painter.drawPath(roundedInside(face, 6, 0.6));
         if (!TreemapLayout::showsText(placedRect))
             return;
+        // Each line is drawn only where the tile holds it whole: a low tile keeps its title
+        // and leaves out the number rather than cut it at its bottom edge.
         const QRectF text = face.adjusted(5, 5, -5, -5);
-        painter.setFont(sizedFont(font(), 12, QFont::DemiBold));
+        const QFont titleFont = dashboardFont(12, QFont::DemiBold);
+        const double titleHeight = QFontMetricsF(titleFont).height();
+        if (titleHeight > text.height())
+            return;
+        painter.setFont(titleFont);
         painter.setPen(DesktopDashboardTheme::ink);
-        const QFontMetricsF titleMetrics(painter.font());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-            titleMetrics.elidedText(m_tile.title, Qt::ElideRight, text.width()));
-        painter.setFont(sizedFont(font(), 10, QFont::Normal));
+        painter.drawText(QRectF(text.topLeft(), QSizeF(text.width(), titleHeight)), Qt::AlignLeft | Qt::AlignTop,
+            DashboardTextFit::elided(m_tile.title, titleFont, text.width()));
+        const QFont viewsFont = dashboardFont(TextStyle::caption2, QFont::Normal);
+        const QFontMetricsF viewsMetrics(viewsFont);
+        const QRectF number(text.left(), text.top() + titleHeight + 2, text.width(), viewsMetrics.height());
+        if (number.bottom() > text.bottom() || viewsMetrics.horizontalAdvance(views()) > text.width())
+            return;
+        painter.setFont(viewsFont);
         painter.setPen(DesktopDashboardTheme::secondary);
-        painter.drawText(text.adjusted(0, titleMetrics.height() + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, views());
+        painter.drawText(number, Qt::AlignLeft | Qt::AlignTop, views());
     }
 };
 
@@ -104,8 +108,8 @@ public:
 
     int rowHeight() const
     {
-        const QFontMetrics title(sizedFont(font(), 14, QFont::Medium));
-        const QFontMetrics site(sizedFont(font(), 11, QFont::Normal));
+        const QFontMetrics title(dashboardFont(14, QFont::Medium));
+        const QFontMetrics site(dashboardFont(11, QFont::Normal));
         return 5 + title.height() + 3 + site.height() + 5;
     }
     QSize sizeHint() const override { return QSize(200, std::max(44, rowHeight())); }
@@ -120,8 +124,8 @@ public:
         painter.setBrush(color);
         painter.drawRoundedRect(QRectF(0, middle - 13, 3, 26), 1.5, 1.5);
         // Trailing: the views, then the arrow.
-        const QFont arrowFont = sizedFont(font(), 11, QFont::DemiBold);
-        const QFont numberFont = sizedFont(font(), 14, QFont::DemiBold);
+        const QFont arrowFont = dashboardFont(11, QFont::DemiBold);
+        const QFont numberFont = dashboardFont(14, QFont::DemiBold);
         const QString arrow = u"↗"_s;
         const double arrowWidth = QFontMetricsF(arrowFont).horizontalAdvance(arrow);
         const double numberWidth = QFontMetricsF(numberFont).horizontalAdvance(views());
@@ -135,19 +139,20 @@ public:
         // Leading: title over the website's name.
         const double textLeft = 3 + 9;
         const double textWidth = std::max(0.0, numberLeft - 8 - textLeft);
-        const QFont titleFont = sizedFont(font(), 14, QFont::Medium);
-        const QFont siteFont = sizedFont(font(), 11, QFont::Normal);
+        const QFont titleFont = dashboardFont(14, QFont::Medium);
+        const QFont siteFont = dashboardFont(11, QFont::Normal);
         const double titleHeight = QFontMetricsF(titleFont).height();
         const double siteHeight = QFontMetricsF(siteFont).height();
         const double top = middle - (titleHeight + 3 + siteHeight) / 2;
         painter.setFont(titleFont);
         painter.setPen(DesktopDashboardTheme::ink);
         painter.drawText(QRectF(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(titleFont).elidedText(m_tile.title, Qt::ElideRight, textWidth));
+            DashboardTextFit::elided(m_tile.title, titleFont, textWidth));
         painter.setFont(siteFont);
         painter.setPen(DesktopDashboardTheme::muted);
         painter.drawText(QRectF(textLeft, top + titleHeight + 3, textWidth, siteHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, dashboardSiteName(m_tile.site, m_treemap->language()));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            DashboardTextFit::elided(dashboardSiteName(m_tile.site, m_treemap->language()), siteFont, textWidth));
     }
 };
 
@@ -232,10 +237,13 @@ public:
             if (TreemapLayout::showsHeader(block.rect)) {
                 painter.save();
                 painter.setClipRect(outline);
-                painter.setFont(sizedFont(font(), 11, QFont::DemiBold));
+                const QFont headerFont = dashboardFont(11, QFont::DemiBold);
+                painter.setFont(headerFont);
                 painter.setPen(color);
-                painter.drawText(outline.adjusted(5, 3, -5, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    dashboardSiteName(block.tile.site, m_treemap->language()));
+                const QRectF header = outline.adjusted(5, 3, -5, 0);
+                painter.drawText(header, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    DashboardTextFit::elided(
+                        dashboardSiteName(block.tile.site, m_treemap->language()), headerFont, header.width()));
                 painter.restore();
             }
         }

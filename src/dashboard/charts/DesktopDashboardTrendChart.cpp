@@ -4,7 +4,9 @@
 #include "dashboard/charts/TrendChartModel.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "dashboard/kit/DashboardPaintedAccessible.h"
+#include "platform/ui/PlainWidgets.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -13,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
@@ -46,10 +47,12 @@ public:
         , m_language(language)
     {
         setObjectName(u"dashboard-trend-chart"_s);
-        setAccessibleName(u"dashboard-trend-chart"_s);
+        setAccessibleName(language.text(u"每日会话 · 按平台对照"_s, u"Daily sessions by platform"_s));
         setFixedHeight(chartHeight);
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
+        // The axis labels, at the size of the other charts' captions.
+        setFont(dashboardFont(10));
     }
 
     QRectF plotRect() const
@@ -153,7 +156,8 @@ public:
             QPen rule(DesktopDashboardTheme::withOpacity(DesktopDashboardTheme::ink, 0.5), 1);
             rule.setDashPattern({3, 4});
             painter.setPen(rule);
-            const double x = mapping.x(focus->toMSecsSinceEpoch());
+            // On a pixel's centre: a one-pixel rule drawn crisp rather than as two faint halves.
+            const double x = std::floor(mapping.x(focus->toMSecsSinceEpoch())) + 0.5;
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         }
     }
@@ -301,6 +305,80 @@ private:
 
 } // namespace
 
+// The legend: the websites' entries in a row, 14 apart with 3 above and below. An entry
+// that would run past the panel's edge starts the next row instead, so that every name
+// and value stays whole at any width.
+class TrendLegend final : public QWidget
+{
+public:
+    static constexpr int spacing = 14;
+    static constexpr int rowSpacing = 6;
+    static constexpr int margin = 3;
+
+    explicit TrendLegend(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"dashboard-trend-legend"_s);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void addEntry(QWidget *entry) { m_entries.append(entry); }
+    // Places the entries again after a text of theirs changed.
+    void relayout()
+    {
+        updateGeometry();
+        arrange(width(), true);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QWidget *entry : m_entries)
+            width += (width ? spacing : 0) + entry->sizeHint().width();
+        return {width, arrange(std::max(width, 1), false)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (const QWidget *entry : m_entries)
+            width = std::max(width, entry->sizeHint().width());
+        return {width, arrange(std::max(width, 1), false)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { arrange(width(), true); }
+
+private:
+    // Lays the entries out in rows at `width` (placing them when `place`); returns the height.
+    int arrange(int width, bool place) const
+    {
+        int x = 0;
+        int y = margin;
+        int rowHeight = 0;
+        for (QWidget *entry : m_entries) {
+            if (entry->isHidden())
+                continue;
+            const QSize hint = entry->sizeHint();
+            if (x > 0 && x + hint.width() > width) {
+                x = 0;
+                y += rowHeight + rowSpacing;
+                rowHeight = 0;
+            }
+            if (place)
+                entry->setGeometry(x, y, std::min(hint.width(), std::max(width - x, 0)), hint.height());
+            x += hint.width() + spacing;
+            rowHeight = std::max(rowHeight, hint.height());
+        }
+        return y + rowHeight + margin;
+    }
+
+    QList<QWidget *> m_entries;
+};
+
 DesktopDashboardTrendChart::DesktopDashboardTrendChart(
     QList<DesktopDashboardChartPoint> points, QStringList sites, DesktopDashboardLanguage language, QWidget *parent)
     : QWidget(parent)
@@ -325,59 +403,33 @@ DesktopDashboardTrendChart::DesktopDashboardTrendChart(
     focusLayout->setContentsMargins(0, 0, 0, 0);
     focusLayout->setSpacing(7);
     focusLayout->addWidget(new ScopeMark(m_focusRow));
-    m_focusLabel = new QLabel(m_focusRow);
-    m_focusLabel->setTextFormat(Qt::PlainText);
-    QFont captionFont = m_focusLabel->font();
-    captionFont.setPointSizeF(12);
-    captionFont.setWeight(QFont::DemiBold);
-    m_focusLabel->setFont(captionFont);
-    m_focusLabel->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::ink.name()));
+    m_focusLabel = plainLabel(dashboardFont(TextStyle::caption, QFont::DemiBold), m_focusRow);
+    setForeground(m_focusLabel, DesktopDashboardTheme::ink);
     focusLayout->addWidget(m_focusLabel);
     focusLayout->addStretch();
     column->addWidget(m_focusRow);
 
-    auto *legendScroll = new QScrollArea(this);
-    legendScroll->setObjectName(u"dashboard-trend-legend"_s);
-    legendScroll->setFrameShape(QFrame::NoFrame);
-    legendScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    legendScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    legendScroll->setWidgetResizable(true);
-    legendScroll->viewport()->setAutoFillBackground(false);
-    auto *legend = new QWidget;
+    auto *legend = new TrendLegend(this);
     m_legend = legend;
-    legend->setAutoFillBackground(false);
-    auto *legendLayout = new QHBoxLayout(legend);
-    legendLayout->setContentsMargins(0, 3, 0, 3);
-    legendLayout->setSpacing(14);
-    QFont legendFont = font();
-    legendFont.setPointSizeF(12);
+    const QFont legendFont = dashboardFont(12);
     for (const QString &site : std::as_const(m_sites)) {
         auto *entry = new QWidget(legend);
         auto *entryLayout = new QHBoxLayout(entry);
         entryLayout->setContentsMargins(0, 0, 0, 0);
         entryLayout->setSpacing(6);
         entryLayout->addWidget(new Swatch(DesktopDashboardTheme::siteColor(site), entry));
-        auto *name = new QLabel(dashboardSiteName(site, m_language), entry);
-        name->setTextFormat(Qt::PlainText);
-        name->setFont(legendFont);
-        name->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::secondary.name()));
+        QLabel *name = plainLabel(legendFont, entry);
+        name->setText(dashboardSiteName(site, m_language));
+        setForeground(name, DesktopDashboardTheme::secondary);
         entryLayout->addWidget(name);
-        auto *value = new QLabel(entry);
+        QLabel *value = plainLabel(dashboardFont(12, QFont::Bold), entry);
         value->setObjectName(site);
-        value->setTextFormat(Qt::PlainText);
-        QFont valueFont = legendFont;
-        valueFont.setBold(true);
-        valueFont.setStyleHint(QFont::Monospace);
-        value->setFont(valueFont);
-        value->setStyleSheet(u"color: %1"_s.arg(DesktopDashboardTheme::ink.name()));
+        setForeground(value, DesktopDashboardTheme::ink);
         entryLayout->addWidget(value);
-        legendLayout->addWidget(entry);
+        legend->addEntry(entry);
         m_values.append(value);
     }
-    legendLayout->addStretch();
-    legendScroll->setWidget(legend);
-    legendScroll->setFixedHeight(legend->sizeHint().height());
-    column->addWidget(legendScroll);
+    column->addWidget(legend);
     refresh();
 }
 
@@ -454,8 +506,7 @@ void DesktopDashboardTrendChart::refresh()
         if ((*it)->layout())
             (*it)->layout()->activate();
     }
-    // The legend keeps its entries whole and scrolls when the chart is narrower.
-    m_legend->setMinimumWidth(m_legend->sizeHint().width());
+    m_legend->relayout();
     layout()->activate();
 }
 

@@ -13,6 +13,7 @@ class QHBoxLayout;
 
 namespace nvl {
 
+class TrendLegend;
 class TrendPlot;
 
 // The overview's daily line chart: every website's sessions per day as lines over faint
@@ -55,7 +56,7 @@ private:
     TrendPlot *m_plot = nullptr;
     QWidget *m_focusRow = nullptr;
     QLabel *m_focusLabel = nullptr;
-    QWidget *m_legend = nullptr;
+    TrendLegend *m_legend = nullptr;
     QList<QLabel *> m_values;
 };
 

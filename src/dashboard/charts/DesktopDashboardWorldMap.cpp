@@ -5,9 +5,12 @@
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
+#include "dashboard/kit/DashboardTextFit.h"
 #include "library/GraphemeClusters.h"
 #include "platform/ui/FittedText.h"
+#include "platform/ui/PlainWidgets.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
 #include "platform/ui/SymbolIcons.h"
@@ -46,14 +49,6 @@ QColor faded(QColor color, double opacity)
 {
     color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
     return color;
-}
-
-QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
 }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -176,6 +171,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setObjectName(u"dashboard-world-site-"_s + site.id);
         setMinimumHeight(112);
+        // A button holds out for its preferred width; the cards share what the map leaves them.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setAccessibleName(site.name);
 
         auto *column = new QVBoxLayout(this);
@@ -189,28 +186,26 @@ public:
         dot->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_dot = dot;
         top->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *name = label(site.name, systemFont(11, QFont::DemiBold), DesktopDashboardTheme::secondary, this);
-        name->setWordWrap(true);
-        if (!accessibilitySize)
-            name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 1);
+        auto *name = new DashboardFittedLabel(site.name, accessibilitySize ? 0 : 2, this);
+        name->setFont(dashboardFont(11, QFont::DemiBold));
+        setForeground(name, DesktopDashboardTheme::secondary);
         top->addWidget(name, 1);
         column->addLayout(top);
 
-        QFont countFont = systemFont(17, QFont::DemiBold);
-        m_count = label(language.locale().toString(qlonglong(located)), countFont, m_color, this);
+        m_count = label(language.locale().toString(qlonglong(located)),
+            dashboardFont(TextStyle::title2, QFont::DemiBold), m_color, this);
         m_count->setObjectName(u"count"_s);
         column->addWidget(m_count);
-        // Grows downwards rather than being cut; breaks inside a word where it has to (Thai
-        // has no spaces), so that three cards fit a narrow page.
-        auto *caption = new FittedText(language.text(u"个已定位地区"_s, u"located regions"_s), this);
+        // Grows downwards rather than being cut, breaking between words (Thai ones too), so
+        // that three cards fit a narrow page.
+        auto *caption = new DashboardFittedLabel(language.text(u"个已定位地区"_s, u"located regions"_s), 0, this);
         caption->setObjectName(u"caption"_s);
-        caption->setFont(systemFont(11));
-        caption->setColor(DesktopDashboardTheme::secondary);
-        caption->setMaximumLines(8);
+        caption->setFont(dashboardFont(11));
+        setForeground(caption, DesktopDashboardTheme::secondary);
         column->addWidget(caption);
         auto *domain = new FittedText(site.domain, this);
         domain->setObjectName(u"domain"_s);
-        domain->setFont(systemFont(11));
+        domain->setFont(dashboardFont(11));
         domain->setColor(DesktopDashboardTheme::muted);
         domain->setMinimumScale(0.8);
         domain->setMaximumLines(accessibilitySize ? 8 : 1);
@@ -269,6 +264,33 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 14, 14);
         setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    }
+};
+
+// The caption over a map without rows, on a capsule of the card's surface. Painted, not
+// styled: a style sheet would give the label the program's palette, dark ink on a light
+// program.
+class CaptionCapsule final : public QLabel
+{
+public:
+    CaptionCapsule(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(DesktopDashboardTheme::surface, 0.95));
+        const QRectF capsule(rect());
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.end();
+        QLabel::paintEvent(event);
     }
 };
 
@@ -337,7 +359,7 @@ void DesktopDashboardWorldMap::build()
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = label(m_language.text(u"世界访客网络"_s, u"Global visitor network"_s), systemFont(20, QFont::Bold),
+    auto *title = label(m_language.text(u"世界访客网络"_s, u"Global visitor network"_s), dashboardFont(20, QFont::Bold),
         DesktopDashboardTheme::ink, visualization);
     title->setObjectName(u"title"_s);
     title->setWordWrap(true);
@@ -345,7 +367,7 @@ void DesktopDashboardWorldMap::build()
     titles->addWidget(title);
     auto *subtitle = label(m_language.text(u"GA4 国家／地区汇总 · 非实时访问轨迹"_s,
                                u"GA4 by country or region · Non-realtime snapshot"_s),
-        systemFont(12), DesktopDashboardTheme::muted, visualization);
+        dashboardFont(12), DesktopDashboardTheme::muted, visualization);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -369,19 +391,19 @@ void DesktopDashboardWorldMap::build()
     m_canvas = new DesktopDashboardWorldMapCanvas(this, m_geography);
     m_canvas->setParent(frame);
     frameLayout->addWidget(m_canvas, 0, 0);
-    m_caption = label(m_language.text(u"暂无国家／地区数据"_s, u"No country or region data"_s),
-        systemFont(11, QFont::Medium), DesktopDashboardTheme::ink, frame);
+    m_caption = new CaptionCapsule(m_language.text(u"暂无国家／地区数据"_s, u"No country or region data"_s), frame);
+    m_caption->setFont(dashboardFont(TextStyle::footnote, QFont::Medium));
+    setForeground(m_caption, DesktopDashboardTheme::ink);
     m_caption->setObjectName(u"caption"_s);
     m_caption->setContentsMargins(8, 8, 8, 8);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_caption->setStyleSheet(u"QLabel { background: rgba(12, 21, 38, 242); border-radius: 14px; }"_s);
     frameLayout->addWidget(m_caption, 0, 0, Qt::AlignCenter);
     column->addWidget(frame);
 
     auto *legend
         = label(m_language.text(u"光环面积表示国家／地区活跃用户分项；连线表示与平台的统计关系"_s,
                     u"Ring area indicates active users by region. Lines connect report regions to their sites."_s),
-            systemFont(12), DesktopDashboardTheme::muted, visualization);
+            dashboardFont(12), DesktopDashboardTheme::muted, visualization);
     legend->setWordWrap(true);
     legend->setObjectName(u"legend"_s);
     column->addWidget(legend);
@@ -790,6 +812,11 @@ void DesktopDashboardWorldMapCanvas::drawFlowLines(QPainter &painter, const Desk
     }
 }
 
+QFont DesktopDashboardWorldMapCanvas::tagFont()
+{
+    return dashboardFont(10, QFont::Bold);
+}
+
 QString DesktopDashboardWorldMapCanvas::tagText(const Row &row) const
 {
     const QString name = displayName(row, m_map->language());
@@ -830,9 +857,7 @@ void DesktopDashboardWorldMapCanvas::drawPoint(QPainter &painter, const DesktopD
     if (!tagged || !tag || *tag != row.id)
         return;
     const QString text = tagText(row);
-    QFont font;
-    font.setPointSizeF(10);
-    font.setBold(true);
+    const QFont font = tagFont();
     const QFontMetricsF metrics(font);
     const QRectF bounds = metrics.boundingRect(
         QRectF(0, 0, std::max(layout.width - 8, 0.0), 30), Qt::AlignCenter | Qt::TextWordWrap, text);

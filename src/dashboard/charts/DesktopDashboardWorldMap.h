@@ -197,6 +197,8 @@ public:
     std::optional<qsizetype> rowAt(QPointF position, QSizeF size) const;
     // The name tag's text for a row: the first 24 characters of its display name.
     QString tagText(const Row &row) const;
+    // The name tag's font: 10 bold.
+    static QFont tagFont();
     // The tag's rectangle for a text of size `measured` at centre (cx, cy) on a canvas
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);

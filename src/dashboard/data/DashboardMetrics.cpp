@@ -2,6 +2,9 @@
 
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nvl {
 
 std::optional<qint64> sum(const QList<std::optional<qint64>> &values)
@@ -39,13 +42,27 @@ std::optional<qint64> sumOf(const QList<DesktopDashboardSnapshot::Metrics> &reco
 // absent unless every record has both.
 std::optional<double> weightedAverage(const QList<DesktopDashboardSnapshot::Metrics> &records, qint64 combinedSessions)
 {
-    double weighted = 0;
+    double largestAverage = 0;
     for (const DesktopDashboardSnapshot::Metrics &record : records) {
         if (!record.sessions || !record.averageEngagementSeconds)
             return std::nullopt;
-        weighted += *record.averageEngagementSeconds * double(*record.sessions);
+        largestAverage = std::max(largestAverage, *record.averageEngagementSeconds);
     }
-    return weighted / double(combinedSessions);
+    const auto weightedSum = [&records](int exponent) {
+        double weighted = 0;
+        for (const DesktopDashboardSnapshot::Metrics &record : records)
+            weighted += std::ldexp(*record.averageEngagementSeconds, exponent) * double(*record.sessions);
+        return weighted;
+    };
+    const double weighted = weightedSum(0);
+    if (std::isfinite(weighted))
+        return weighted / double(combinedSessions);
+    // Only averages near the largest double take the products past it. At 2^-54 of their
+    // size the sum cannot overflow, since the combined sessions stay within 2^53, and a
+    // power of two scales without rounding. The mean is never above the largest average,
+    // which rounding must not carry it past into infinity.
+    constexpr int scale = 54;
+    return std::min(std::ldexp(weightedSum(-scale) / double(combinedSessions), scale), largestAverage);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ public:
     virtual ~DesktopDashboardStore() = default;
     // The stored values of the four keys (absent keys left out).
     virtual QCoro::Task<QVariantMap> values() = 0;
-    // Stores `values` and removes `removed`, in the file before it ends.
+    // Removes `removed` and stores `values`, in one write of the file before it ends.
     virtual QCoro::Task<> change(QVariantMap values, QStringList removed) = 0;
 };
 

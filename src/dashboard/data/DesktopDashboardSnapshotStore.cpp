@@ -27,7 +27,7 @@ struct DesktopDashboardSnapshotStore::Worker
     UserDefaults &defaults()
     {
         if (!store)
-            store = std::make_unique<UserDefaults>(filePath);
+            store = std::make_unique<UserDefaults>(filePath, fileSizeLimit);
         return *store;
     }
 
@@ -50,12 +50,9 @@ struct DesktopDashboardSnapshotStore::Worker
     QFuture<void> change(QVariantMap values, QStringList removed)
     {
         return QtConcurrent::run(&pool, [this, values = std::move(values), removed = std::move(removed)] {
-            UserDefaults &stored = defaults();
-            // Each change rewrites the file; a removal of an absent key writes nothing.
-            for (const QString &key : removed)
-                stored.remove(key);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                stored.set(it.key(), it.value());
+            // One rewrite of the file: a crash leaves the older copy or the new one, never
+            // a file without either.
+            defaults().change(values, removed);
         });
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/data/DesktopDashboardNetwork.h"
 #include "dashboard/data/DesktopDashboardResult.h"
 
 #include <QString>
@@ -15,10 +16,17 @@ namespace nvl {
 //
 // The store is opened, read, encoded and written on a worker thread of its own, one
 // operation after the other: encoding a 16 MiB snapshot as the store's JSON takes far
-// longer than the window may wait. A missing, corrupt or cut file starts empty.
+// longer than the window may wait. A missing file starts empty; a corrupt, cut or
+// oversized one gives what could be read of it and is set aside before the first write,
+// never written over (see UserDefaults).
 class DesktopDashboardSnapshotStore final : public DesktopDashboardStore
 {
 public:
+    // What the store reads of its file at most: the largest snapshot a node may send, as
+    // Base64, and room for the rest of the file (the node's name, the preferred node) many
+    // times over. A larger file is none the store wrote.
+    static constexpr qint64 fileSizeLimit = (DesktopDashboardNetwork::snapshotLimit + 2) / 3 * 4 + (qint64(4) << 20);
+
     explicit DesktopDashboardSnapshotStore(QString filePath);
     // Waits for the operation that runs.
     ~DesktopDashboardSnapshotStore() override;

@@ -117,28 +117,33 @@ DesktopDashboardReport DesktopDashboardReport::build(const QList<Site> &sites, c
 
 QList<DesktopDashboardReport::TrendPoint> DesktopDashboardReport::trendPoints(const Site &site)
 {
-    QList<Site::Day> days = site.daily.value_or(QList<Site::Day>());
-    // Day texts are YYYY-MM-DD, so their text order is the calendar's.
-    std::stable_sort(days.begin(), days.end(),
-        [](const Site::Day &left, const Site::Day &right) { return codePointLess(left.date, right.date); });
+    // A row whose date the parser refuses gives no point. The others go in calendar
+    // order, which is not their texts' when a piece carries a sign ("2026-+2-05" names a
+    // day after "2026-02-03"); one day's rows in the order of their texts.
+    QList<std::pair<QDateTime, Site::Day>> days;
+    for (const Site::Day &row : site.daily.value_or(QList<Site::Day>())) {
+        if (const std::optional<QDateTime> date = day(row.date))
+            days.append({*date, row});
+    }
+    std::stable_sort(days.begin(), days.end(), [](const auto &left, const auto &right) {
+        return left.first != right.first ? left.first < right.first
+                                         : codePointLess(left.second.date, right.second.date);
+    });
 
     QList<TrendPoint> points;
     points.reserve(days.size());
     int segment = 0;
     std::optional<QDateTime> previous;
-    for (const Site::Day &row : std::as_const(days)) {
-        const std::optional<QDateTime> date = day(row.date);
-        if (!date)
-            continue;
+    for (const auto &[date, row] : std::as_const(days)) {
         // A day without sessions draws no line, so it neither starts a piece nor ends one:
         // the next day with sessions continues the piece only when it follows the last day
         // that had them.
         if (row.sessions) {
-            if (previous && utcCalendar().daysBetween(*previous, *date) != 1)
+            if (previous && utcCalendar().daysBetween(*previous, date) != 1)
                 ++segment;
             previous = date;
         }
-        points.append({site.id, row.date, *date, row.sessions, row.views, segment});
+        points.append({site.id, row.date, date, row.sessions, row.views, segment});
     }
     return points;
 }

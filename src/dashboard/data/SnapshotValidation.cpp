@@ -112,25 +112,6 @@ QString configuredDomain(const QString &id)
     return {};
 }
 
-// Texts compared by their Unicode scalar values, which QString's comparison of UTF-16
-// units is not for characters beyond U+FFFF against U+E000 … U+FFFF.
-int compareScalars(QStringView left, QStringView right)
-{
-    const auto order = [](char16_t unit) -> int {
-        if (unit >= 0xD800 && unit <= 0xDFFF)
-            return unit + 0x2000;
-        return unit >= 0xE000 ? unit - 0x800 : unit;
-    };
-    const qsizetype common = std::min(left.size(), right.size());
-    for (qsizetype index = 0; index < common; ++index) {
-        const char16_t a = left[index].unicode();
-        const char16_t b = right[index].unicode();
-        if (a != b)
-            return order(a) < order(b) ? -1 : 1;
-    }
-    return left.size() == right.size() ? 0 : left.size() < right.size() ? -1 : 1;
-}
-
 // At most `limit` user-perceived characters. A character holds at least one code point,
 // and a code point one or two UTF-16 units: a text of no more units, or of no more code
 // points, than the limit cannot hold more characters. Only longer texts are segmented,
@@ -166,6 +147,16 @@ template<typename List, typename Text> bool unique(const List &list, Text text)
     return seen.size() == list.size();
 }
 
+// The day parser takes a sign in each piece, so one day has several spellings
+// ("2026-02-03", "2026-+2-03") and their text order is not the calendar's: dates are
+// compared and told apart by the day they name. A text the parser refuses stands for
+// itself, and cannot be taken for a day's ISO spelling, which the parser reads.
+QString sameDayKey(const QString &text)
+{
+    const std::optional<QDateTime> parsed = day(text);
+    return parsed ? parsed->date().toString(Qt::ISODate) : text;
+}
+
 Rule documentRule(const Snapshot &snapshot)
 {
     if (snapshot.schemaVersion != 1)
@@ -197,10 +188,12 @@ Rule documentRule(const Snapshot &snapshot)
 
 bool dailyRowsHold(const QList<Snapshot::Site::Day> &daily, const Snapshot::Range &period)
 {
+    // Both ends passed the day parser (T7, T8).
+    const QDateTime first = *day(period.start);
+    const QDateTime last = *day(period.end);
     return std::all_of(daily.cbegin(), daily.cend(), [&](const Snapshot::Site::Day &row) {
-        // Texts that passed the day parser are in calendar order as texts.
-        return day(row.date) && compareScalars(row.date, period.start) >= 0 && compareScalars(row.date, period.end) <= 0
-            && inRange(row.sessions) && inRange(row.views);
+        const std::optional<QDateTime> date = day(row.date);
+        return date && *date >= first && *date <= last && inRange(row.sessions) && inRange(row.views);
     });
 }
 
@@ -258,7 +251,7 @@ Rule siteRule(const Snapshot::Site &site, const Snapshot &snapshot)
     const QList<Snapshot::Site::Day> daily = site.daily.value_or(QList<Snapshot::Site::Day> {});
     if (daily.size() > largestList)
         return u"S6"_s;
-    if (!unique(daily, [](const Snapshot::Site::Day &row) { return row.date; }))
+    if (!unique(daily, [](const Snapshot::Site::Day &row) { return sameDayKey(row.date); }))
         return u"S7"_s;
     if (!dailyRowsHold(daily, snapshot.dateRange))
         return u"S8"_s;
@@ -273,16 +266,16 @@ Rule siteRule(const Snapshot::Site &site, const Snapshot &snapshot)
     return std::nullopt;
 }
 
-bool monthsHold(const Snapshot::History::Platform &platform, QStringView lastMonth)
+bool monthsHold(const Snapshot::History::Platform &platform, const QDateTime &first, const QDateTime &last)
 {
     if (platform.months.size() > largestMonthCount)
         return false;
     using Record = Snapshot::History::Platform::Record;
-    if (!unique(platform.months, [](const Record &record) { return record.month; }))
+    if (!unique(platform.months, [](const Record &record) { return sameDayKey(record.month + u"-01"_s); }))
         return false;
     return std::all_of(platform.months.cbegin(), platform.months.cend(), [&](const Record &record) {
-        return day(QString(record.month + u"-01"_s)) && compareScalars(record.month, u"2020-01") >= 0
-            && compareScalars(record.month, lastMonth) <= 0 && record.metrics.isValid()
+        const std::optional<QDateTime> start = day(QString(record.month + u"-01"_s));
+        return start && *start >= first && *start <= last && record.metrics.isValid()
             && validQuality(record.dataQuality);
     });
 }
@@ -293,7 +286,10 @@ Rule historyRule(const Snapshot::History &history, const Snapshot &snapshot)
         return u"H1"_s;
     if (history.end != snapshot.dateRange.end)
         return u"H2"_s;
-    if (compareScalars(history.end, history.start) < 0)
+    // The start is 2020-01-01 (H1) and the end the period's, which the parser took (H2, T8).
+    const QDateTime start = *day(history.start);
+    const QDateTime end = *day(history.end);
+    if (end < start)
         return u"H3"_s;
     if (history.sites.size() != snapshot.sites.size())
         return u"H4"_s;
@@ -302,11 +298,9 @@ Rule historyRule(const Snapshot::History &history, const Snapshot &snapshot)
         ids.insert(platform.id);
     if (ids != QSet<QString>(Snapshot::siteOrder().cbegin(), Snapshot::siteOrder().cend()))
         return u"H5"_s;
-    // The end is a day the parser took (H2 and T8), so its first seven characters are
-    // its year and month.
-    const QStringView lastMonth = QStringView(history.end).left(7);
+    const QDateTime lastMonth = utcCalendar().startOfMonth(end);
     for (const Snapshot::History::Platform &platform : history.sites) {
-        if (!monthsHold(platform, lastMonth))
+        if (!monthsHold(platform, start, lastMonth))
             return u"H6"_s;
     }
     return std::nullopt;

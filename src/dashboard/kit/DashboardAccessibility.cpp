@@ -12,13 +12,25 @@ namespace nvl {
 namespace {
 
 constexpr char kindProperty[] = "nvlDashboardAccessibleKind";
+constexpr char valueProperty[] = "nvlDashboardAccessibleValue";
+
+// An element whose parts are not read on their own: it has no children.
+class LeafAccessible : public QAccessibleWidget
+{
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
 
 // Nothing to read: no text, no children, reported invisible.
-class DecorativeAccessible final : public QAccessibleWidget
+class DecorativeAccessible final : public LeafAccessible
 {
 public:
     explicit DecorativeAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
+        : LeafAccessible(widget, QAccessible::NoRole)
     {
     }
     QString text(QAccessible::Text) const override { return {}; }
@@ -29,10 +41,6 @@ public:
         state.focusable = false;
         return state;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 };
 
 class HeadingAccessible final : public QAccessibleWidget
@@ -53,11 +61,11 @@ public:
 };
 
 // One element: the title as its name, the value as its value, its parts not read.
-class TileAccessible final : public QAccessibleWidget
+class TileAccessible final : public LeafAccessible
 {
 public:
     explicit TileAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText)
+        : LeafAccessible(widget, QAccessible::StaticText)
     {
     }
     QString text(QAccessible::Text kind) const override
@@ -72,10 +80,22 @@ public:
             return QAccessibleWidget::text(kind);
         }
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+};
+
+// One element: its accessible name, and the figure it shows as its value.
+class ValueAccessible final : public LeafAccessible
+{
+public:
+    explicit ValueAccessible(QWidget *widget)
+        : LeafAccessible(widget, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return dashboardAccessibleValue(widget());
+        return QAccessibleWidget::text(kind);
+    }
 };
 
 QAccessibleInterface *kitAccessible(const QString &className, QObject *object)
@@ -85,6 +105,8 @@ QAccessibleInterface *kitAccessible(const QString &className, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1StringView(DesktopDashboardMetricTile::staticMetaObject.className()))
         return new TileAccessible(widget);
+    if (object->property(valueProperty).isValid())
+        return new ValueAccessible(widget);
     const QVariant kind = object->property(kindProperty);
     if (!kind.isValid())
         return nullptr;
@@ -113,6 +135,22 @@ void setDashboardAccessibleKind(QWidget *widget, DashboardAccessibleKind kind)
         widget->setAccessibleName(QString());
         widget->setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void setDashboardAccessibleValue(QWidget *widget, const QString &name, const QString &value)
+{
+    installDashboardAccessibility();
+    widget->setAccessibleName(name);
+    widget->setProperty(valueProperty, value);
+    // As for the kinds: an interface made before the property was set is dropped.
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<ValueAccessible *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+QString dashboardAccessibleValue(const QWidget *widget)
+{
+    return widget ? widget->property(valueProperty).toString() : QString();
 }
 
 void installDashboardAccessibility()

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace nvl {
@@ -14,6 +15,12 @@ enum class DashboardAccessibleKind {
 
 // Marks `widget` as `kind` (any widget, a plain QLabel included).
 void setDashboardAccessibleKind(QWidget *widget, DashboardAccessibleKind kind);
+
+// Makes `widget` one element named `name` whose value is `value` (a figure and its
+// label); its parts are not read on their own.
+void setDashboardAccessibleValue(QWidget *widget, const QString &name, const QString &value);
+// The value given by setDashboardAccessibleValue; empty for any other widget.
+QString dashboardAccessibleValue(const QWidget *widget);
 
 // Installs, once, the accessible interfaces of the kit: the marked widgets, and the
 // metric tile as one element named by its title with its value as value.

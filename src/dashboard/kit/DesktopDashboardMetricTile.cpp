@@ -2,6 +2,7 @@
 
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextSize.h"
@@ -23,16 +24,6 @@ namespace {
 namespace theme = DesktopDashboardTheme;
 
 using DesktopDashboardTheme::withOpacity;
-
-// The interface's families at a size in device-independent pixels.
-QFont systemFont(double pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setFamilies(TextStyles::families());
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -75,7 +66,7 @@ DesktopDashboardMetricTile::DesktopDashboardMetricTile(const QString &title, con
 
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setWordWrap(true);
-    m_titleLabel->setFont(systemFont(12, QFont::Medium));
+    m_titleLabel->setFont(dashboardFont(12, QFont::Medium));
     m_titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     setTextColour(m_titleLabel, theme::secondary);
 
@@ -87,7 +78,7 @@ DesktopDashboardMetricTile::DesktopDashboardMetricTile(const QString &title, con
 
     // The ordinary family stands in for a rounded one, which Linux desktops lack; its
     // digits are tabular, so figures keep their width without a font feature.
-    m_value->setFont(systemFont(m_numberSize * measure.valueScale, QFont::DemiBold));
+    m_value->setFont(dashboardFont(m_numberSize * measure.valueScale, QFont::DemiBold));
     m_value->setMaximumLines(isAccessibilitySize(TextSizeSetting::current()) ? 2 : 1);
     m_value->setMinimumScale(minimumValueScale);
     m_value->setColor(theme::ink);

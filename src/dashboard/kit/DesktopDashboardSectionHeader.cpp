@@ -2,6 +2,7 @@
 
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "platform/ui/TextSize.h"
 #include "platform/ui/TextStyles.h"
 
@@ -32,25 +33,12 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour,
     return label;
 }
 
-QFont systemFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setFamilies(TextStyles::families());
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 // The smallest caption style, monospaced and semibold, with a letter spacing of 1.
 QFont indexFont()
 {
-    QFont font;
-    font.setFamilies({u"DejaVu Sans Mono"_s, u"Noto Sans Mono"_s});
-    font.setStyleHint(QFont::Monospace);
-    const TextStyleSpec caption = TextStyles::spec(TextStyle::caption2);
-    font.setPixelSize(std::max(
-        1, int(std::lround(scaledMetric(caption.pointSize, TextStyle::caption2, TextSizeSetting::current())))));
-    font.setWeight(QFont::DemiBold);
+    const TextStyle style = TextStyle::caption2;
+    QFont font = dashboardMonospacedFont(
+        scaledMetric(TextStyles::spec(style).pointSize, style, TextSizeSetting::current()), QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     return font;
 }
@@ -61,8 +49,8 @@ DesktopDashboardSectionHeader::DesktopDashboardSectionHeader(
     const QString &index, const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent)
     , m_index(plainLabel(index, indexFont(), theme::cyan, false))
-    , m_title(plainLabel(title, systemFont(20, QFont::DemiBold), theme::ink, true))
-    , m_subtitle(plainLabel(subtitle, systemFont(12, QFont::Normal), theme::muted, true))
+    , m_title(plainLabel(title, dashboardFont(20, QFont::DemiBold), theme::ink, true))
+    , m_subtitle(plainLabel(subtitle, dashboardFont(12, QFont::Normal), theme::muted, true))
 {
     setDashboardAccessibleKind(m_index, DashboardAccessibleKind::decorative);
     setDashboardAccessibleKind(m_title, DashboardAccessibleKind::heading);

@@ -2,6 +2,7 @@
 
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/FittedText.h"
@@ -63,20 +64,6 @@ private:
 };
 
 } // namespace
-
-QFont dashboardFont(qreal pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setFamilies(TextStyles::families());
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
-
-QFont dashboardFont(TextStyle style, QFont::Weight weight)
-{
-    return dashboardFont(scaledMetric(TextStyles::spec(style).pointSize, style, TextSizeSetting::current()), weight);
-}
 
 QLabel *dashboardLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -290,8 +277,7 @@ QWidget *dashboardMetric(const QString &label, const QString &value, const QStri
     auto *card = new DashboardCard(13, withOpacity(theme::raised, 0.65), withOpacity(theme::line, 0.7), parent);
     if (!id.isEmpty())
         card->setObjectName(id);
-    card->setAccessibleName(label);
-    card->setAccessibleDescription(value);
+    setDashboardAccessibleValue(card, label, value);
     card->setMinimumHeight(76);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(13, 13, 13, 13);
@@ -313,8 +299,7 @@ QWidget *dashboardMetric(const QString &label, const QString &value, const QStri
 QWidget *dashboardInlineMetric(const QString &label, const QString &value, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    box->setAccessibleName(label);
-    box->setAccessibleDescription(value);
+    setDashboardAccessibleValue(box, label, value);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

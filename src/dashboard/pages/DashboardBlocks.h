@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/data/DesktopDashboardLanguage.h"
+#include "dashboard/kit/DashboardFonts.h"
 #include "platform/ui/TextStyles.h"
 
 #include <QAbstractButton>
@@ -16,10 +17,6 @@ namespace nvl {
 
 class FittedText;
 
-// The dashboard's fonts: the interface's families at a size in device-independent pixels,
-// or at a text style's size grown with the chosen text size.
-QFont dashboardFont(qreal pixels, QFont::Weight weight);
-QFont dashboardFont(TextStyle style, QFont::Weight weight);
 // A label in the dashboard's palette: plain text (snapshot texts never become markup),
 // `font`, `colour`.
 QLabel *dashboardLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "dashboard/charts/DesktopDashboardTreemap.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPalette.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardCountRows.h"
 #include "dashboard/pages/DashboardTexts.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -71,10 +73,26 @@ QWidget *stack(QWidget *parent)
     return box;
 }
 
+// The language menu's button: the globe says it is a menu, so the style draws no arrow
+// (at this height it would sit under the label). No style sheet does this: a style sheet
+// gives the button the program's palette, and a light program would press it light.
+class LanguageMenuButton final : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton *option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->features &= ~QStyleOptionToolButton::HasMenu;
+    }
+};
+
 QToolButton *languageMenu(View &view, const DesktopDashboardReport &report, QWidget *parent)
 {
     const DesktopDashboardLanguage language = view.language();
-    auto *button = new QToolButton(parent);
+    auto *button = new LanguageMenuButton(parent);
     button->setObjectName(u"dashboard-content-language"_s);
     button->setText(literal(DashboardContentPage::languageName(view.contentLanguage(), language)));
     button->setAccessibleName(DashboardContentPage::languageName(view.contentLanguage(), language));
@@ -82,16 +100,13 @@ QToolButton *languageMenu(View &view, const DesktopDashboardReport &report, QWid
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
-    // The arrow would sit under the label at this height; the globe says it is a menu.
-    button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     button->setFont(dashboardFont(TextStyle::subheadline, QFont::DemiBold));
     button->setMinimumHeight(std::max(44, button->sizeHint().height() + 16));
     button->setCursor(Qt::PointingHandCursor);
     tint(button);
 
     auto *menu = new QMenu(button);
-    // The menu is a window of its own: it takes the screen's dark palette from its button.
-    menu->setAttribute(Qt::WA_WindowPropagation);
+    useDashboardPalette(menu);
     auto add = [&](const QString &code, const QString &id) {
         QAction *action = menu->addAction(literal(DashboardContentPage::languageName(code, language)));
         action->setObjectName(id);

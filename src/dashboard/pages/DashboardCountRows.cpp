@@ -2,6 +2,7 @@
 
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardPaintedAccessible.h"
+#include "dashboard/kit/DashboardTextFit.h"
 #include "dashboard/pages/DashboardBlocks.h"
 
 #include <QHash>
@@ -209,7 +210,7 @@ const QString &DashboardCountRows::elided(qsizetype row, int width)
     auto found = m_elided.constFind(row);
     if (found != m_elided.cend())
         return *found;
-    return *m_elided.insert(row, fontMetrics().elidedText(oneLine(m_rows[row].label), Qt::ElideRight, width));
+    return *m_elided.insert(row, DashboardTextFit::elided(oneLine(m_rows[row].label), font(), width));
 }
 
 void DashboardCountRows::paintEvent(QPaintEvent *event)

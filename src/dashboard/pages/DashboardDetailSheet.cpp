@@ -4,10 +4,12 @@
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardPalette.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "platform/ui/SeparatorLine.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +52,22 @@ protected:
 
 private:
     QColor m_colour;
+};
+
+// The comparison sheet's metric picker. Its list is a window of its own, which the
+// combo box gives the program's menu palette each time it makes it up: it takes the
+// dashboard's palette just before it opens.
+class DashboardPicker final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        useDashboardPalette(view()->window());
+        useDashboardPalette(view());
+        QComboBox::showPopup();
+    }
 };
 
 QWidget *makeDivider(QWidget *parent)
@@ -188,7 +206,7 @@ void DashboardDetailSheet::addComparison()
     pickerRow->setLayout(layout);
     const QString label = text(m_language, texts::metric);
     layout->addWidget(dashboardLabel(label, dashboardFont(TextStyle::body, QFont::Normal), theme::ink, pickerRow));
-    m_picker = new QComboBox(pickerRow);
+    m_picker = new DashboardPicker(pickerRow);
     m_picker->setObjectName(u"dashboard-detail-metric"_s);
     m_picker->setAccessibleName(label);
     m_picker->setFont(dashboardFont(TextStyle::body, QFont::Normal));

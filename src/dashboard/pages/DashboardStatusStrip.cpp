@@ -28,7 +28,7 @@ public:
         const auto *strip = static_cast<const DashboardStatusStrip *>(widget());
         switch (kind) {
         case QAccessible::Name:
-            return strip->objectName();
+            return strip->accessibleName();
         case QAccessible::Value:
             return strip->statusWord();
         default:

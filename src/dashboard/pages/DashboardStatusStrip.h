@@ -5,9 +5,9 @@
 
 namespace nvl {
 
-// The container of the status strip: assistive technology reads it as one group, named
-// "dashboard-report-status", whose value is the status word ("loading", "cached",
-// "fallback" or "ready"); its lines stay reachable inside it.
+// The container of the status strip ("dashboard-report-status"): assistive technology
+// reads it as one group, named by its accessible name, whose value is the status word
+// ("loading", "cached", "fallback" or "ready"); its lines stay reachable inside it.
 class DashboardStatusStrip final : public QWidget
 {
     Q_OBJECT

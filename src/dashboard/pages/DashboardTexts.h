@@ -43,6 +43,7 @@ inline constexpr DashboardText syncing {u"正在同步统计快照", u"Syncing a
 inline constexpr DashboardText previousSnapshot {u"上次快照仍可查看", u"Previous snapshot remains available"};
 inline constexpr DashboardText fallbackNode {u"已切换备用节点", u"Connected to the fallback node"};
 inline constexpr DashboardText unavailable {u"统计快照加载失败", u"Analytics snapshot unavailable"};
+inline constexpr DashboardText reportStatus {u"报表状态", u"Report status"};
 
 // Controls and router.
 inline constexpr DashboardText allPlatforms {u"三平台总览", u"All platforms"};

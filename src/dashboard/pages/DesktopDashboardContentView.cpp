@@ -4,6 +4,8 @@
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardCancelled.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
+#include "dashboard/kit/DashboardPalette.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
@@ -43,7 +45,8 @@ namespace theme = DesktopDashboardTheme;
 
 using DesktopDashboardTheme::withOpacity;
 
-// A plain fill behind a bar of the screen.
+// A plain fill behind a bar of the screen. An opaque fill tells Qt so: nothing under it
+// is drawn, so nothing under it can show through, whatever draws it.
 class DashboardFill final : public QWidget
 {
 public:
@@ -51,6 +54,7 @@ public:
         : QWidget(parent)
         , m_colour(colour)
     {
+        setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     }
 
 protected:
@@ -59,31 +63,6 @@ protected:
 private:
     QColor m_colour;
 };
-
-QPalette darkPalette(QPalette palette)
-{
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, theme::background);
-        palette.setColor(group, QPalette::Base, theme::surface);
-        palette.setColor(group, QPalette::AlternateBase, theme::raised);
-        palette.setColor(group, QPalette::WindowText, theme::ink);
-        palette.setColor(group, QPalette::Text, theme::ink);
-        palette.setColor(group, QPalette::Button, theme::surface);
-        palette.setColor(group, QPalette::ButtonText, theme::ink);
-        palette.setColor(group, QPalette::Highlight, theme::cyan);
-        palette.setColor(group, QPalette::HighlightedText, theme::background);
-        palette.setColor(group, QPalette::Light, theme::raised);
-        palette.setColor(group, QPalette::Midlight, theme::line);
-        palette.setColor(group, QPalette::Mid, theme::line);
-        palette.setColor(group, QPalette::Dark, theme::background);
-        palette.setColor(group, QPalette::Shadow, theme::background);
-        palette.setColor(group, QPalette::ToolTipBase, theme::raised);
-        palette.setColor(group, QPalette::ToolTipText, theme::ink);
-        palette.setColor(group, QPalette::PlaceholderText, theme::muted);
-        palette.setColor(group, QPalette::Link, theme::cyan);
-    }
-    return palette;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -139,7 +118,7 @@ DesktopDashboardContentView::DesktopDashboardContentView(
           })
 {
     // The dashboard is dark whatever the window's appearance.
-    setPalette(darkPalette(palette()));
+    setPalette(dashboardPalette());
     setAutoFillBackground(true);
     setDashboardReduceMotion(this, ReduceMotion::isOn());
     connect(
@@ -248,10 +227,8 @@ QWidget *DesktopDashboardContentView::buildMasthead()
     auto *bar = new DashboardFill(theme::cyan, eyebrow);
     bar->setFixedSize(16, 2);
     eyebrowLayout->addWidget(bar);
-    QFont mono = dashboardFont(10, QFont::Medium);
-    mono.setFamilies({u"DejaVu Sans Mono"_s, u"Noto Sans Mono"_s});
-    mono.setStyleHint(QFont::Monospace);
-    eyebrowLayout->addWidget(dashboardLabel(u"K.M. / PLATFORM OPERATIONS"_s, spaced(mono, 1.8), theme::cyan, eyebrow));
+    eyebrowLayout->addWidget(dashboardLabel(u"K.M. / PLATFORM OPERATIONS"_s,
+        spaced(dashboardMonospacedFont(10, QFont::Medium), 1.8), theme::cyan, eyebrow));
     eyebrowLayout->addStretch(1);
     layout->addWidget(eyebrow);
 
@@ -262,6 +239,7 @@ QWidget *DesktopDashboardContentView::buildMasthead()
     m_title = dashboardLabel({}, spaced(dashboardFont(mastheadSize(), QFont::Bold), -1.5), theme::ink, masthead);
     m_title->setObjectName(u"dashboard-title"_s);
     m_title->setWordWrap(true);
+    setDashboardAccessibleKind(m_title, DashboardAccessibleKind::heading);
     titles->addWidget(m_title);
     m_subtitle = dashboardLabel({}, dashboardFont(14, QFont::Medium), theme::secondary, masthead);
     m_subtitle->setWordWrap(true);
@@ -393,8 +371,9 @@ void DesktopDashboardContentView::buildControls()
     if (!m_result)
         return;
     // The controls float in the viewport over a placeholder of their height: a scroll area
-    // has no pinned headers of its own.
-    m_controls = new DashboardFill(withOpacity(theme::background, 0.98), m_scroll->viewport());
+    // has no pinned headers of its own. They stand on the page's own background, opaque, so
+    // that the page scrolling under them never shows through.
+    m_controls = new DashboardFill(theme::background, m_scroll->viewport());
     m_controls->setObjectName(u"dashboard-controls"_s);
     auto *layout = new QVBoxLayout(m_controls);
     layout->setContentsMargins(0, 10, 0, 12);
@@ -694,7 +673,7 @@ void DesktopDashboardContentView::setDetail(std::optional<Detail> detail)
     sheet->setObjectName(u"dashboard-sheet"_s);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setFixedSize(720, 620);
-    sheet->setPalette(darkPalette(sheet->palette()));
+    sheet->setPalette(dashboardPalette());
     sheet->setAutoFillBackground(true);
     sheet->setWindowTitle(title(*m_detail, m_language));
     auto *layout = new QVBoxLayout(sheet);
@@ -837,6 +816,7 @@ void DesktopDashboardContentView::applyTexts()
     m_refreshButton->setAccessibleName(text(m_language, DashboardTexts::refresh));
     m_refreshButton->setToolTip(text(m_language, DashboardTexts::refresh));
     m_title->setText(text(m_language, DashboardTexts::title));
+    m_status->setAccessibleName(text(m_language, DashboardTexts::reportStatus));
     m_subtitle->setText(text(m_language, DashboardTexts::subtitle));
     m_summary->setText(text(m_language, DashboardTexts::summary));
     m_sourceText->setText(text(m_language, DashboardTexts::source));

@@ -4,10 +4,9 @@
 #include "home/landing/LandingFonts.h"
 #include "home/landing/LandingPalette.h"
 #include "model/ReaderModel.h"
+#include "platform/ui/AccessibleHeading.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -67,29 +66,6 @@ protected:
     }
 };
 
-// The heading reads as a heading, named by its title.
-class HeadingAccessible final : public QAccessibleWidget
-{
-public:
-    explicit HeadingAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Heading)
-    {
-    }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return static_cast<const LandingSectionHeading *>(widget())->title();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface *headingAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(LandingSectionHeading::staticMetaObject.className()) && object->isWidgetType())
-        return new HeadingAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 LandingSectionHeading::LandingSectionHeading(
@@ -98,11 +74,9 @@ LandingSectionHeading::LandingSectionHeading(
     , m_number(std::move(number))
     , m_title(std::move(title))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(headingAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    // Read as a heading, named by its title.
+    setAccessibleName(m_title);
+    markAsHeading(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (action) {
         m_link = new HeadingLink(LandingCopy::text(u"viewAll"_s, model.language()) + u"  \u2197"_s, this);

@@ -209,13 +209,16 @@ QMenu *DesktopNavigationView::linkMenu(const DesktopNavigationLink &link, QWidge
 
 void DesktopNavigationView::buildFrame()
 {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildHeading());
-    page->addWidget(buildSearchBar());
-    page->addWidget(new SeparatorLine(SeparatorLine::Direction::horizontal, this));
-    page->addWidget(buildBody(), 1);
+    m_page = new QVBoxLayout(this);
+    m_page->setContentsMargins(0, 0, 0, 0);
+    m_page->setSpacing(0);
+    m_heading = buildHeading();
+    m_page->addWidget(m_heading);
+    m_searchArea = buildSearchBar();
+    m_page->addWidget(m_searchArea);
+    m_searchDivider = new SeparatorLine(SeparatorLine::Direction::horizontal, this);
+    m_page->addWidget(m_searchDivider);
+    m_page->addWidget(buildBody(), 1);
 }
 
 QWidget *DesktopNavigationView::buildHeading()
@@ -381,6 +384,7 @@ void DesktopNavigationView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     setCompact(event->size().width() < wideFrom);
+    placeHeading();
 }
 
 void DesktopNavigationView::setCompact(bool compact)
@@ -392,12 +396,45 @@ void DesktopNavigationView::setCompact(bool compact)
     m_indexDivider->setVisible(!compact);
 }
 
+bool DesktopNavigationView::headingScrolls() const
+{
+    return m_list->lead() == m_heading;
+}
+
+void DesktopNavigationView::placeHeading()
+{
+    // What stands above the list while the heading does too: the heading at this width, the
+    // search bar and its divider, and on a narrow page the chips and theirs.
+    auto heightOf = [this](const QWidget *part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(width()) : part->sizeHint().height();
+    };
+    const int searchMargin = m_searchArea->layout()->contentsMargins().top();
+    int above = heightOf(m_heading) + heightOf(m_searchArea) - searchMargin + heightOf(m_searchDivider);
+    if (m_compact)
+        above += m_chipScroll->height() + heightOf(m_chipDivider);
+    const bool scrolls = height() - above < leastListShare * height();
+    if (scrolls == headingScrolls())
+        return;
+    if (scrolls) {
+        m_list->setLead(m_heading);
+    } else {
+        m_list->takeLead();
+        m_page->insertWidget(0, m_heading);
+    }
+    // Without the heading's padding above it, the search bar keeps a margin of its own.
+    QMargins margins = m_searchArea->layout()->contentsMargins();
+    margins.setTop(scrolls ? searchTopWithoutHeading : 0);
+    m_searchArea->layout()->setContentsMargins(margins);
+}
+
 void DesktopNavigationView::refresh()
 {
     applyTexts();
     rebuildIndex();
     rebuildList();
     applyColors();
+    // The texts, and so the heading's height, follow the language.
+    placeHeading();
 }
 
 void DesktopNavigationView::applyTexts()

@@ -45,6 +45,10 @@ public:
     static constexpr int wideFrom = 720;
     static constexpr int indexWidth = 210;
     static constexpr int searchHeight = 42;
+    // The heading stands above the list while the list keeps at least this share of the
+    // page's height; on a shorter page it scrolls away with the rows.
+    static constexpr qreal leastListShare = 0.5;
+    static constexpr int searchTopWithoutHeading = 16;
 
     // The page's own texts, in every language.
     enum class Text { copyLink, clearSearch, description };
@@ -72,6 +76,8 @@ public:
     void resetSearch();
     // The narrow layout: chips instead of the index column.
     bool compact() const { return m_compact; }
+    // Whether the heading is the first thing in the list's scroll, as on a short page.
+    bool headingScrolls() const;
     NavigationColors colors() const { return m_colors; }
 
     // What a link's press and menu do.
@@ -82,6 +88,7 @@ public:
     QMenu *linkMenu(const DesktopNavigationLink &link, QWidget *parent);
 
     // The parts, for tests.
+    QWidget *heading() const { return m_heading; }
     QLabel *caption() const { return m_caption; }
     QLabel *title() const { return m_title; }
     QLabel *description() const { return m_description; }
@@ -108,6 +115,8 @@ private:
 
     void languageChanged();
     void setCompact(bool compact);
+    // Puts the heading above the list or at the top of its scroll, as the page's size asks.
+    void placeHeading();
     // Everything again: texts, index and list.
     void refresh();
     void applyTexts();
@@ -126,6 +135,10 @@ private:
     std::optional<QString> m_selectedSection;
     bool m_compact = false;
 
+    QVBoxLayout *m_page = nullptr;
+    QWidget *m_heading = nullptr;
+    QWidget *m_searchArea = nullptr;
+    QWidget *m_searchDivider = nullptr;
     QLabel *m_caption = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;

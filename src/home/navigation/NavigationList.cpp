@@ -6,6 +6,7 @@
 #include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -107,15 +109,20 @@ NavigationList::NavigationList(
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
 
-    // The column is at most maximumWidth wide and stands in the middle of the list.
+    // The column is at most maximumWidth wide and stands in the middle of the list, under
+    // the lead when there is one.
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
-    auto *centred = new QHBoxLayout(canvas);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->setSpacing(0);
+    m_canvas = new QVBoxLayout(canvas);
+    m_canvas->setContentsMargins(0, 0, 0, 0);
+    m_canvas->setSpacing(0);
     m_column = new QWidget(canvas);
     m_column->setObjectName(u"navigation-column"_s);
     m_column->setMaximumWidth(maximumWidth);
+    auto *centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->setSpacing(0);
+    m_canvas->addLayout(centred, 1);
     centred->addStretch(0);
     centred->addWidget(m_column, 1);
     centred->addStretch(0);
@@ -163,8 +170,42 @@ void NavigationList::setContent(Content content)
     applyColors();
     m_measuredWidth = columnWidth();
     m_builtHeight = heightOf(m_heading) + (m_empty ? heightOf(m_empty) : 0);
-    verticalScrollBar()->setValue(0);
+    // Back to the column's top, unless the reader is above it, with the lead in view.
+    const int top = m_lead ? m_lead->height() : 0;
+    verticalScrollBar()->setValue(std::min(verticalScrollBar()->value(), top));
     buildAhead();
+}
+
+void NavigationList::setLead(QWidget *lead)
+{
+    if (lead == m_lead)
+        return;
+    if (QWidget *old = takeLead())
+        old->deleteLater();
+    m_lead = lead;
+    if (!m_lead)
+        return;
+    const int scrolled = verticalScrollBar()->value();
+    m_canvas->insertWidget(0, m_lead);
+    m_lead->show();
+    if (scrolled > 0) {
+        // The rows in view stay where they are; the lead waits above them. A list at its top
+        // shows the lead.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        verticalScrollBar()->setValue(scrolled + m_lead->height());
+    }
+}
+
+QWidget *NavigationList::takeLead()
+{
+    QWidget *lead = std::exchange(m_lead, nullptr);
+    if (lead) {
+        // The rows stay where the reader sees them.
+        const int scrolled = std::max(0, verticalScrollBar()->value() - lead->height());
+        m_canvas->removeWidget(lead);
+        verticalScrollBar()->setValue(scrolled);
+    }
+    return lead;
 }
 
 void NavigationList::clearItems()

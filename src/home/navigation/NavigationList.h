@@ -83,8 +83,14 @@ public:
     NavigationList(
         const NavigationColors &colors, OpenLink open, ShowMenu menu, Reset reset, QWidget *parent = nullptr);
 
-    // Replaces what the list shows and takes it back to its top.
+    // Replaces what the list shows and takes it back to its top; a lead in view stays.
     void setContent(Content content);
+    // Puts `lead` above the column, spanning the list's width, so that it scrolls away with
+    // the rows; null takes the lead out again. The list owns the lead while it holds it.
+    void setLead(QWidget *lead);
+    // The lead taken out of the list (its parent is then the list's content), or null.
+    QWidget *takeLead();
+    QWidget *lead() const { return m_lead; }
     // Colours changed: labels take them again, painted parts repaint.
     void applyColors();
 
@@ -138,6 +144,8 @@ private:
     int m_measuredWidth = -1;
     QList<QWidget *> m_items;
 
+    QVBoxLayout *m_canvas = nullptr;
+    QWidget *m_lead = nullptr;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_heading = nullptr;

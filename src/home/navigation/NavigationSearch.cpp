@@ -1,5 +1,7 @@
 #include "home/navigation/NavigationSearch.h"
 
+#include "platform/UnicodeNormalizer.h"
+
 namespace nvl {
 
 namespace {
@@ -19,7 +21,7 @@ bool matches(const NavigationSearchKey &key, const QString &term)
 
 QString NavigationSearch::fold(QStringView text)
 {
-    QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString decomposed = UnicodeNormalizer::normalized(text.toString(), QString::NormalizationForm_D);
     decomposed.removeIf(isCombiningDiacritic);
     return decomposed.toCaseFolded();
 }

@@ -439,6 +439,34 @@ TEST_F(CountryList, LongNamesWrapAndTheRowsBelowMoveDown)
     EXPECT_EQ(list->rows()->heightForWidth(list->rows()->width()), rows[2]->geometry().bottom() + 1);
 }
 
+TEST(CountryRowNames, BreakBetweenWordsAndNeverInsideOne)
+{
+    // The list's width in the wide layout (245) and narrower: a name's lines are its
+    // words in order, never a word split across two lines ("countrie / s"). Beside the
+    // "Unlocated" tag a word that would not fit moves the tag under the name.
+    const QString tag = u"Unlocated"_s;
+    const struct
+    {
+        QString name;
+        bool unlocated;
+    } names[] = {{u"countries 39"_s, true}, {u"Bosnia and Herzegovina"_s, false},
+        {u"Democratic Republic of the Congo"_s, true}, {u"Saint Vincent and the Grenadines"_s, false}};
+    for (const int width : {245, 200}) {
+        for (const auto &each : names) {
+            const QStringList lines
+                = DashboardCountryRow::nameLines({each.name, u"12,345"_s, each.unlocated}, tag, width);
+            EXPECT_EQ(lines.join(u' ').toStdString(), each.name.toStdString())
+                << width << ": " << lines.join(u" / "_s).toStdString();
+        }
+    }
+    // A single word wider than the whole row is cut short, with the mark, on its own line.
+    const QStringList cut
+        = DashboardCountryRow::nameLines({u"Llanfairpwllgwyngyllgogerychwyrndrobwll 3"_s, u"1"_s, false}, tag, 150);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut.first().endsWith(u'…')) << cut.first().toStdString();
+    EXPECT_EQ(cut.last(), u"3"_s);
+}
+
 TEST(CountryListTexts, EveryTextHasItsFiveTranslations)
 {
     const QList<std::pair<QString, QString>> texts {{u"国家与地区"_s, u"Countries and regions"_s},

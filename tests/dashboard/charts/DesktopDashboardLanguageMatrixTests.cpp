@@ -1,10 +1,16 @@
 #include "dashboard/charts/DesktopDashboardLanguageMatrix.h"
+#include "dashboard/data/DesktopDashboardSnapshot.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPalette.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +76,7 @@ TEST(DesktopDashboardLanguageMatrix, TilesCarryTintTextAndAccessibleValue)
     }
     // No column is highlighted by "all".
     for (QWidget *header : matrix.headers())
-        EXPECT_FALSE(header->styleSheet().contains(DesktopDashboardTheme::cyan.name()));
+        EXPECT_FALSE(header->palette().color(QPalette::WindowText) == DesktopDashboardTheme::cyan);
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(tiles[1]);
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->text(QAccessible::Name), u"ASSET, English"_s);
@@ -92,8 +98,99 @@ TEST(DesktopDashboardLanguageMatrix, NumbersInTheDashboardLocaleAccessibleValueI
     EXPECT_EQ(DesktopDashboardLanguage::vi.locale().toString(qint64(1234)), u"1.234"_s);
     // "other" highlights the Other column.
     ASSERT_EQ(matrix.headers().size(), 1);
-    EXPECT_TRUE(matrix.headers()[0]->styleSheet().contains(DesktopDashboardTheme::cyan.name()));
+    EXPECT_TRUE(matrix.headers()[0]->palette().color(QPalette::WindowText) == DesktopDashboardTheme::cyan);
     QLocale::setDefault(before);
+}
+
+// Every language of the matrix for three websites, values up to five digits.
+QList<DesktopDashboardLanguageCell> eightColumns()
+{
+    QList<DesktopDashboardLanguageCell> cells;
+    qint64 value = 48'213;
+    for (const QString &site : {u"asset"_s, u"union"_s, u"personal"_s}) {
+        for (const QString &code : DesktopDashboardSnapshot::languageOrder())
+            cells.append(cell(site, std::nullopt, code, value = value * 7 / 9 + 13));
+    }
+    return cells;
+}
+
+TEST(DesktopDashboardLanguageMatrix, EightColumnsFitTheWidePanelWithoutScrolling)
+{
+    // 502 is the content the language panel holds at the widest column (1140 less margins,
+    // half of it less the gap, less the panel's padding): every column, Other included,
+    // shows without a bar to scroll it. A narrower box scrolls, with the bar under it.
+    for (const auto &[width, scrolls] : {std::pair {502, false}, std::pair {380, true}}) {
+        SCOPED_TRACE(width);
+        DesktopDashboardLanguageMatrix matrix(eightColumns(), u"all"_s, DesktopDashboardLanguage::en);
+        matrix.resize(width, 300);
+        matrix.show();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(matrix.horizontalScrollBar()->isVisible(), scrolls);
+        const QWidget *other = matrix.headers().last();
+        ASSERT_EQ(other->objectName(), u"other"_s);
+        const QRect onView(other->mapTo(matrix.viewport(), QPoint(0, 0)), other->size());
+        EXPECT_EQ(matrix.viewport()->rect().contains(onView), !scrolls);
+        EXPECT_EQ(matrix.height(), matrix.widget()->height() + (scrolls ? matrix.horizontalScrollBar()->height() : 0));
+    }
+}
+
+// A panel's card: it paints its surface itself, over the dashboard's palette, whose window
+// colour is the page's background.
+class SurfaceCard final : public QWidget
+{
+public:
+    SurfaceCard() { setPalette(dashboardPalette()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DesktopDashboardTheme::surface); }
+};
+
+TEST(DesktopDashboardLanguageMatrix, DrawsNoBandBehindItself)
+{
+    // On the panel's surface, the gaps between the title and the tiles and between the
+    // tiles show the surface, not a band of the page's background.
+    SurfaceCard card;
+    auto *matrix
+        = new DesktopDashboardLanguageMatrix(eightColumns(), u"all"_s, DesktopDashboardLanguage::en, false, &card);
+    card.resize(520, 300);
+    matrix->setGeometry(0, 0, 502, 300);
+    card.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage image = card.grab().toImage();
+    const QWidget *first = matrix->tiles().at(0);
+    const QWidget *second = matrix->tiles().at(1);
+    const QPoint gap = second->mapTo(&card, QPoint(-2, second->height() / 2));
+    const QPoint beforeTiles = first->mapTo(&card, QPoint(-3, first->height() / 2));
+    for (const QPoint &at : {gap, beforeTiles})
+        EXPECT_EQ(image.pixelColor(at).name(), DesktopDashboardTheme::surface.name()) << at.x() << "," << at.y();
+}
+
+TEST(DesktopDashboardLanguageMatrix, RowTitlesTakeTwoWholeLinesAndAreNeverCut)
+{
+    // A long Thai title and a long English one: at most two lines, broken between words,
+    // each whole inside the title column and no line below the label's bottom edge.
+    const QList<DesktopDashboardLanguageCell> cells {
+        {u"personal"_s, u"services"_s, u"การจัดการความรู้และเครือข่ายผู้เชี่ยวชาญด้านการวิจัย"_s, u"th"_s, 120},
+        {u"union"_s, u"people"_s, u"Professional services and solutions for research teams"_s, u"en"_s, 80}};
+    DesktopDashboardLanguageMatrix matrix(cells, u"all"_s, DesktopDashboardLanguage::th);
+    matrix.resize(500, 300);
+    matrix.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    int titles = 0;
+    for (QLabel *label : matrix.widget()->findChildren<QLabel *>()) {
+        if (!label->parentWidget() || label->parentWidget() == matrix.widget())
+            continue;
+        ++titles;
+        const QFontMetricsF metrics(label->font());
+        const QStringList lines = label->text().split(u'\n');
+        EXPECT_LE(lines.size(), 2) << label->text().toStdString();
+        EXPECT_LE(metrics.lineSpacing() * qreal(lines.size()) - metrics.leading(), label->height() + 0.5)
+            << label->text().toStdString() << " is cut at its bottom";
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), label->width() + 0.5) << line.toStdString();
+        EXPECT_FALSE(label->wordWrap()) << "a wrapped label breaks inside a word where it must";
+    }
+    EXPECT_EQ(titles, 4) << "two rows of a title and a website";
 }
 
 TEST(DesktopDashboardLanguageMatrix, Screenshots)

@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardTreemap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
 #include <QAbstractButton>
@@ -208,6 +209,50 @@ TEST(DesktopDashboardTreemap, PaintsTilesInTheSiteColoursAndScreenshots)
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
         };
         EXPECT_LT(distance(inTile, asset), distance(corner, asset)) << code;
+    }
+}
+
+TEST(DesktopDashboardTreemap, ATileDrawsOnlyTheLinesItHoldsWhole)
+{
+    // In a panel 120 wide one website's two sections lie one above the other: a tall tile
+    // and a low one. At 46 the low tile holds its title and its number whole, the comma of
+    // "65,024" included; at 37 it has room for the title only and leaves the number out.
+    // Nothing is cut at the tile's bottom edge.
+    const struct
+    {
+        qint64 tall;
+        qint64 low;
+        int height;
+        bool number;
+    } cases[] {{263'000, 65'024, 46, true}, {190, 36, 37, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.height);
+        QList<DesktopDashboardContentTile> chosen;
+        auto treemap = shownTreemap({tile(u"asset"_s, u"notes"_s, c.tall), tile(u"asset"_s, u"essays"_s, c.low)},
+            DesktopDashboardLanguage::en, &chosen, 120);
+        const QList<QAbstractButton *> tiles = treemap->sectionTiles();
+        ASSERT_EQ(tiles.size(), 2);
+        const QRect panel = treemap->panel()->geometry();
+        const QRect face = tiles[1]->geometry().translated(panel.topLeft());
+        ASSERT_NEAR(face.height() + 2, c.height, 1);
+        QImage image(treemap->size(), QImage::Format_ARGB32);
+        image.fill(DesktopDashboardTheme::background);
+        treemap->render(&image);
+        testing::saveScreenshot(image, u"dashboard-treemap-tile-%1"_s.arg(c.height));
+        // Text is drawn in light ink over the dim tile: how many light pixels a band holds.
+        const auto lightIn = [&](QRect band) {
+            int light = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = band.left(); x <= band.right(); ++x)
+                    light += testing::relativeLuminance(image.pixelColor(x, y)) > 0.25 ? 1 : 0;
+            }
+            return light;
+        };
+        EXPECT_GT(lightIn(QRect(face.left() + 5, face.top() + 5, face.width() - 10, 12)), 0) << "no title";
+        EXPECT_EQ(lightIn(QRect(face.left() + 5, face.top() + 24, face.width() - 10, 10)) > 0, c.number)
+            << "the number";
+        EXPECT_EQ(lightIn(QRect(face.left() + 1, face.bottom() - 4, face.width() - 2, 4)), 0)
+            << "a line cut at the tile's bottom";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
@@ -178,8 +179,8 @@ TEST(DesktopDashboardTrendChart, LinesBreakAtAGapAndFocusEnlargesTheDaysPoints)
     // No focus: 3 px right of day 9's centre is not the site colour; focused, it is.
     // Pixels are addressed by the point they contain.
     const int x9 = int(std::floor(mapping.x(msecs(day(3, 9)))));
-    // A pixel about 3 px from the point's centre, below the line and left of the rule, that
-    // lies wholly inside a focused point (radius 3.48) and wholly outside a plain one (1.96).
+    // A pixel about 3 px from the point's centre, off the line and off the rule, that lies
+    // wholly inside a focused point (radius 3.48) and wholly outside a plain one (1.96).
     const QPointF centre(mapping.x(msecs(day(3, 9))), mapping.y(50));
     std::optional<QPoint> probe;
     for (int py = int(centre.y()) - 4; py <= int(centre.y()) + 4 && !probe; ++py) {
@@ -191,7 +192,9 @@ TEST(DesktopDashboardTrendChart, LinesBreakAtAGapAndFocusEnlargesTheDaysPoints)
                 nearest = std::min(nearest, d);
                 farthest = std::max(farthest, d);
             }
-            if (farthest < 3.45 && nearest > 2.0 && py >= centre.y() + 1.05 && px + 1 <= centre.x() - 0.5)
+            const bool offLine = py >= centre.y() + 1.05 || py + 1 <= centre.y() - 1.05;
+            const bool offRule = px + 1 <= std::floor(centre.x()) || px > std::floor(centre.x());
+            if (farthest < 3.45 && nearest > 2.0 && offLine && offRule)
                 probe = QPoint(px, py);
         }
     }
@@ -309,6 +312,32 @@ TEST(DesktopDashboardTrendChart, BadInputDrawsWithoutFault)
         EXPECT_FALSE(image.isNull());
         EXPECT_EQ(chart->focusDate().has_value(), !points.isEmpty());
     }
+}
+
+TEST(DesktopDashboardTrendChart, TheFocusedLegendStaysInsideANarrowChart)
+{
+    // Three websites with a focused day need more than the 300 pixels a narrow panel gives
+    // the legend on one row: the last entry starts a second row instead of running past
+    // the edge, and every name and value is drawn whole.
+    QList<DesktopDashboardChartPoint> points;
+    const QStringList sites {u"asset"_s, u"union"_s, u"personal"_s};
+    for (const QString &site : sites)
+        points.append(point(site, day(3, 2), 123'456));
+    auto chart = shownChart(points, sites, DesktopDashboardLanguage::en, {300, 400});
+    chart->setCursor(msecs(day(3, 2)));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect bounds = chart->rect();
+    for (const QString &site : sites) {
+        auto *value = chart->findChild<QLabel *>(site);
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(value->isVisible());
+        for (QLabel *label : value->parentWidget()->findChildren<QLabel *>()) {
+            const QRect area(label->mapTo(chart.get(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(bounds.contains(area)) << label->text().toStdString() << " lies past the chart's edge";
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut";
+        }
+    }
+    testing::saveScreenshot(*chart, u"dashboard-trend-chart-en-300-focused-legend"_s);
 }
 
 TEST(DesktopDashboardTrendChart, Screenshots)

@@ -50,6 +50,48 @@ TEST(WorldGeometryResource, RepresentativePointsLieOnLand)
     EXPECT_GE(representative, 170);
 }
 
+TEST(WorldGeometryResource, CountriesOfSeveralPartsStandOnTheirLargest)
+{
+    // A box around each country's largest part that leaves out its smaller islands (and
+    // exclaves), where the point must lie.
+    const struct
+    {
+        const char *id;
+        double west, east, south, north;
+        const char *leftOut;
+    } cases[] = {
+        {"US", -125, -66, 24, 50, "Hawaii, Alaska"},
+        {"CN", 73, 135, 21, 54, "Hainan"},
+        {"RU", 30, 170, 45, 75, "Wrangel Island, Sakhalin"},
+        {"AR", -74, -53, -52, -21, "Tierra del Fuego"},
+        {"CL", -76, -66, -52.4, -17, "Tierra del Fuego"},
+        {"FR", -5, 8.3, 42.3, 51.1, "Corsica"},
+        {"NO", 4, 31.5, 57.5, 71.5, "Svalbard"},
+        {"AU", 113, 154, -39.5, -10, "Tasmania"},
+        {"IT", 6.6, 18.6, 41.5, 47.1, "Sardinia, Sicily"},
+        {"GR", 19.3, 26.7, 36.3, 41.8, "Crete"},
+        {"JP", 130.8, 142.1, 34.5, 41.6, "Shikoku, Kyushu, Hokkaido"},
+        {"CA", -141, -52, 41.7, 60, "the islands of Hudson Bay and the Arctic"},
+        {"GB", -5.8, 1.8, 50, 58.7, "Northern Ireland"},
+        {"ID", 108.8, 119, -4.2, 4.4, "every island but Borneo"},
+        {"NZ", 166.4, 174.5, -46.7, -40.5, "the North Island"},
+        {"MY", 109.5, 119.3, 0.8, 7.4, "the peninsula"},
+        {"PH", 119.7, 124.5, 13.7, 18.7, "every island but Luzon"},
+        {"TR", 29.5, 44.8, 36, 42.1, "Thrace"},
+        {"AO", 11.7, 24.1, -18, -6, "Cabinda"},
+    };
+    for (const auto &c : cases) {
+        const auto region = Geography::byID().constFind(QString::fromLatin1(c.id));
+        ASSERT_NE(region, Geography::byID().cend()) << c.id;
+        ASSERT_TRUE(region->point && region->point->size() == 2) << c.id;
+        const double longitude = region->point->at(0);
+        const double latitude = region->point->at(1);
+        EXPECT_TRUE(longitude >= c.west && longitude <= c.east && latitude >= c.south && latitude <= c.north)
+            << c.id << " at " << longitude << ", " << latitude << ", outside the box that leaves out " << c.leftOut;
+        EXPECT_TRUE(region->representative) << c.id;
+    }
+}
+
 TEST(WorldGeometryResource, AliasesAreKeysOfRegions)
 {
     const Geography &geography = Geography::shared();

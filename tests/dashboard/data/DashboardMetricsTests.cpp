@@ -2,6 +2,7 @@
 #include "dashboard/data/DashboardMetrics.h"
 #include "dashboard/data/DesktopDashboardSnapshot.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -51,6 +52,8 @@ TEST(MetricsAggregate, CombinesFieldByField)
         QList<Metrics> records;
         Metrics combined;
     };
+    constexpr double largestDouble = std::numeric_limits<double>::max();
+    const double belowLargest = std::nextafter(std::nextafter(largestDouble, 0.0), 0.0);
     const Case cases[] = {
         {"nothing gives every field absent", {}, {}},
         {"averages weighted by sessions",
@@ -80,6 +83,24 @@ TEST(MetricsAggregate, CombinesFieldByField)
             {{.sessions = bound, .engagedSessions = 1, .averageEngagementSeconds = 1.0},
                 {.sessions = 1, .engagedSessions = 1, .averageEngagementSeconds = 1.0}},
             {.engagedSessions = 2}},
+        // Averages whose products with the sessions pass the largest double.
+        {"three large averages",
+            {{.sessions = 2, .averageEngagementSeconds = 1e308}, {.sessions = 2, .averageEngagementSeconds = 1e308},
+                {.sessions = 2, .averageEngagementSeconds = 1e308}},
+            {.sessions = 6, .averageEngagementSeconds = 1e308}},
+        {"two large averages weighted",
+            {{.sessions = 1, .averageEngagementSeconds = 1.5e308}, {.sessions = 3, .averageEngagementSeconds = 1e308}},
+            {.sessions = 4, .averageEngagementSeconds = 1.125e308}},
+        {"the largest double over every session",
+            {{.sessions = 1, .averageEngagementSeconds = largestDouble},
+                {.sessions = bound - 1, .averageEngagementSeconds = largestDouble}},
+            {.sessions = bound, .averageEngagementSeconds = largestDouble}},
+        // Rounding in the weighted sum would put the mean one step above them all.
+        {"equal averages just below the largest double",
+            {{.sessions = 439'936'104'036, .averageEngagementSeconds = belowLargest},
+                {.sessions = 13'236, .averageEngagementSeconds = belowLargest},
+                {.sessions = 545'182, .averageEngagementSeconds = belowLargest}},
+            {.sessions = 439'936'662'454, .averageEngagementSeconds = belowLargest}},
     };
     for (const Case &c : cases) {
         const Metrics combined = Metrics::aggregate(c.records);

@@ -265,6 +265,31 @@ TEST(DashboardReportContent, LimitsTheContentViewsToAContentWebsiteAndSection)
             {u"union"_s, absent, u"union"_s, u"other"_s, 4}}));
 }
 
+TEST(DashboardReportContent, OrdersTheLanguageMatrixByTheLanguageOrder)
+{
+    // Languages of one section whose code order (en, id, ja, other, zh) and view order
+    // (id, en, other, zh, ja) both differ from the language order.
+    const Snapshot snapshot = snapshotOf([](Site &one) {
+        if (one.id == u"personal"_s)
+            return;
+        one.pages = QList<Site::Page> {page(u"/en/about/"_s, 8), page(u"/id/about/"_s, 9), page(u"/about/"_s, 5),
+            page(u"/ja/about/"_s, 1), page(u"/zh/about/"_s, 2)};
+    });
+    // One content website: its section's rows.
+    EXPECT_EQ(report(snapshot, u"all"_s, u"all"_s, u"asset"_s).languageRows,
+        (QList<LanguageRow> {{u"asset"_s, u"about"_s, u"关于"_s, u"zh"_s, 2},
+            {u"asset"_s, u"about"_s, u"关于"_s, u"en"_s, 8}, {u"asset"_s, u"about"_s, u"关于"_s, u"ja"_s, 1},
+            {u"asset"_s, u"about"_s, u"关于"_s, u"id"_s, 9}, {u"asset"_s, u"about"_s, u"关于"_s, u"other"_s, 5}}));
+    // A section over several websites: website by website, each in the language order.
+    QList<LanguageRow> bySite;
+    for (const QString &id : {u"asset"_s, u"union"_s}) {
+        for (const auto &[language, views] :
+            {std::pair {u"zh"_s, 2}, {u"en"_s, 8}, {u"ja"_s, 1}, {u"id"_s, 9}, {u"other"_s, 5}})
+            bySite.append({id, absent, id, language, views});
+    }
+    EXPECT_EQ(report(snapshot, u"all"_s, u"all"_s, std::nullopt, u"about"_s).languageRows, bySite);
+}
+
 TEST(DashboardReportContent, TakesTheLanguageMatrixFromTheLanguageListsOfSeveralWebsites)
 {
     const Snapshot snapshot = snapshotOf([](Site &one) {
@@ -354,6 +379,19 @@ TEST(DashboardReportTrend, NumbersThePiecesOfLineByDaysWithSessions)
         EXPECT_EQ(dates, c.dates) << c.name;
         EXPECT_EQ(segments, c.segments) << c.name;
     }
+}
+
+TEST(DashboardReportTrend, PutsDatesWrittenWithASignInCalendarOrder)
+{
+    // The day parser takes "+3" as the month 3: the 2nd of March, which as a text sorts
+    // before the 1st.
+    Site personal = site(u"personal"_s);
+    personal.daily = QList<Site::Day> {{u"2025-03-03"_s, 1, 3}, {u"2025-+3-02"_s, 1, 2}, {u"2025-03-01"_s, 1, 1}};
+    const QDateTime first(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(report(snapshotOf({personal})).trend,
+        (QList<TrendPoint> {{u"personal"_s, u"2025-03-01"_s, first, 1, 1, 0},
+            {u"personal"_s, u"2025-+3-02"_s, first.addDays(1), 1, 2, 0},
+            {u"personal"_s, u"2025-03-03"_s, first.addDays(2), 1, 3, 0}}));
 }
 
 TEST(DashboardReportTrend, KeepsEachWebsitesSeriesWithItsCounts)

@@ -4,10 +4,12 @@
 #include "dashboard/data/DesktopDashboardSnapshotStore.h"
 #include "library/Site.h"
 #include "platform/UserDefaults.h"
+#include "support/FileSizeLimit.h"
 #include "support/TaskOutcome.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -454,16 +456,21 @@ QByteArray fileDigest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// The path of a store file in `folder` that holds a good copy from hongKong.
+QString storedGoodCopy(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    DesktopDashboardSnapshotStore store(path);
+    QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
+    EXPECT_TRUE(testing::finish(changed(store, values)).value);
+    return path;
+}
+
 TEST(DesktopDashboardSnapshotStore, OtherSettingsNeverRewriteTheSnapshotsFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
-    {
-        DesktopDashboardSnapshotStore store(path);
-        QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
-        ASSERT_TRUE(testing::finish(changed(store, values)).value);
-    }
+    const QString path = storedGoodCopy(folder);
     const QByteArray before = fileDigest(path);
     ASSERT_FALSE(before.isEmpty());
     const QFileInfo beforeInfo(path);
@@ -499,7 +506,7 @@ TEST(DesktopDashboardSnapshotStore, LargeBytesComeBackByteForByteAndTheFileIsThe
         EXPECT_EQ(read.value->value(Result::lastSnapshotKey).toMap().value(u"data"_s).toByteArray(), bytes);
 
         // The general reader of the settings format reads the same file alike.
-        const UserDefaults general(path);
+        const UserDefaults general(path, DesktopDashboardSnapshotStore::fileSizeLimit);
         EXPECT_EQ(general.values(), values);
     }
 }
@@ -508,12 +515,7 @@ TEST(DesktopDashboardSnapshotStore, AFileCutInHalfStartsEmptyAndTheLoadCannotSer
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
-    {
-        DesktopDashboardSnapshotStore store(path);
-        QVariantMap values {{Result::lastSnapshotKey, record(validBytes(), u"hongKong"_s)}};
-        ASSERT_TRUE(testing::finish(changed(store, values)).value);
-    }
+    const QString path = storedGoodCopy(folder);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() / 2));
@@ -535,6 +537,132 @@ TEST(DesktopDashboardSnapshotStore, AFileCutInHalfStartsEmptyAndTheLoadCannotSer
     } catch (...) {
     }
     EXPECT_TRUE(unavailable) << outcome.describe();
+}
+
+QByteArray storeFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The files beside the store's that keep one it could not read.
+QStringList storeFilesKeptAside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + u".unreadable-*"_s}, QDir::Files);
+}
+
+// A load that finds a country writes the preferred node, then no node answers.
+bool offlineLoadWithACountry(DesktopDashboardStore &store)
+{
+    FakeFetcher fetcher;
+    fetcher.country = u"CN"_s;
+    FakeDecoder decoder;
+    const auto outcome = testing::finish(DesktopDashboardResult::load(fetcher, decoder, store));
+    return outcome.finished && outcome.error;
+}
+
+// A good download replaces the older keys and stores the new copy in one write: when that
+// write fails, the file keeps the older copy, which the next start serves, where a write per
+// key would have left a file with neither.
+TEST(DesktopDashboardSnapshotStore, AFailedWriteOfAGoodDownloadKeepsTheOlderCopy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    ASSERT_GT(otherValidBytes().size(), validBytes().size() + 100) << "the new copy must need the larger file";
+    {
+        DesktopDashboardSnapshotStore store(path);
+        QVariantMap values {{Result::olderCacheKey, validBytes()}, {Result::olderCacheNodeKey, u"beijing"_s}};
+        ASSERT_TRUE(testing::finish(changed(store, values)).value);
+    }
+    const QByteArray before = storeFileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    {
+        DesktopDashboardSnapshotStore store(path);
+        FakeFetcher fetcher;
+        fetcher.answers = {{Node::beijing, otherValidBytes()}};
+        FakeDecoder decoder;
+        // Room for the file without the older keys, none for it with the new copy.
+        const testing::FileSizeLimit limit(rlim_t(before.size()));
+        const auto outcome = testing::finish(DesktopDashboardResult::load(fetcher, decoder, store));
+        ASSERT_TRUE(outcome.value) << outcome.describe();
+    }
+    EXPECT_EQ(storeFileBytes(path), before);
+
+    DesktopDashboardSnapshotStore restarted(path);
+    FakeFetcher offline;
+    FakeDecoder decoder;
+    const auto outcome = testing::finish(DesktopDashboardResult::load(offline, decoder, restarted));
+    ASSERT_TRUE(outcome.value) << outcome.describe();
+    EXPECT_TRUE(*outcome.value == Result({DesktopDashboardSnapshot::decode(validBytes()), Node::beijing, true, false}));
+}
+
+// A stored copy the store cannot read (here one byte too many) is kept beside the file,
+// byte for byte, when the next load writes the preferred node.
+TEST(DesktopDashboardSnapshotStore, AFileThatCannotBeReadIsKeptAsideWhenTheLoadWrites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = storedGoodCopy(folder);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("}");
+    file.close();
+    const QByteArray before = storeFileBytes(path);
+
+    DesktopDashboardSnapshotStore store(path);
+    ASSERT_TRUE(offlineLoadWithACountry(store));
+    const QStringList aside = storeFilesKeptAside(path);
+    ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+    EXPECT_EQ(storeFileBytes(folder.filePath(aside.first())), before);
+    DesktopDashboardSnapshotStore restarted(path);
+    const auto values = testing::finish(restarted.values());
+    ASSERT_TRUE(values.value) << values.describe();
+    EXPECT_EQ(*values.value, (QVariantMap {{Result::preferredNodeKey, u"beijing"_s}}));
+}
+
+// 100 MB, more than the store writes for the largest snapshot a node may send, is refused
+// and kept.
+TEST(DesktopDashboardSnapshotStore, AFileLargerThanAnyTheStoreWritesIsRefusedAndKept)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(100'000'000)); // sparse: no disk and no time spent on it
+    file.close();
+
+    DesktopDashboardSnapshotStore store(path);
+    const auto values = testing::finish(store.values());
+    ASSERT_TRUE(values.value) << values.describe();
+    EXPECT_TRUE(values.value->isEmpty());
+    ASSERT_TRUE(offlineLoadWithACountry(store));
+    const QStringList aside = storeFilesKeptAside(path);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(folder.filePath(aside.first())).size(), 100'000'000);
+    EXPECT_LT(QFileInfo(path).size(), 1000);
+}
+
+// The limit holds the file of the largest snapshot a node may send: its Base64 and the rest
+// of the file, measured on a small one.
+TEST(DesktopDashboardSnapshotStore, TheSizeLimitHoldsTheLargestCopyANodeMaySend)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"DashboardSnapshot.json"_s);
+    {
+        DesktopDashboardSnapshotStore store(path);
+        QVariantMap values {{Result::lastSnapshotKey, record(QByteArray(3, 'x'), u"hongKong"_s)},
+            {Result::preferredNodeKey, u"hongKong"_s}};
+        ASSERT_TRUE(testing::finish(changed(store, values)).value);
+    }
+    const qint64 rest = QFileInfo(path).size() - 4;
+    const qint64 largestBase64 = (DesktopDashboardNetwork::snapshotLimit + 2) / 3 * 4;
+    EXPECT_GE(DesktopDashboardSnapshotStore::fileSizeLimit, largestBase64 + rest);
 }
 
 } // namespace

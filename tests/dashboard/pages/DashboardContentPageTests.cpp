@@ -455,8 +455,8 @@ TEST_F(DashboardContentPageTest, TheMatrixHighlightsTheChosenLanguage)
     for (QWidget *header : matrix->headers())
         headers << header->objectName();
     EXPECT_EQ(headers, (QStringList {u"zh"_s, u"en"_s}));
-    EXPECT_TRUE(matrix->headers()[1]->styleSheet().contains(theme::cyan.name()));
-    EXPECT_FALSE(matrix->headers()[0]->styleSheet().contains(theme::cyan.name()));
+    EXPECT_TRUE(matrix->headers()[1]->palette().color(QPalette::WindowText) == theme::cyan);
+    EXPECT_FALSE(matrix->headers()[0]->palette().color(QPalette::WindowText) == theme::cyan);
 }
 
 TEST_F(DashboardContentPageTest, TitlesWithMarkupShowAsText)

@@ -1,6 +1,7 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardDetailSheet.h"
 #include "platform/ui/ReduceMotion.h"
@@ -92,8 +93,8 @@ QStringList figures(const QWidget *within)
 {
     QStringList found;
     for (const QWidget *child : within->findChildren<QWidget *>()) {
-        if (!child->accessibleName().isEmpty() && !child->accessibleDescription().isEmpty())
-            found << child->accessibleName() + u'=' + child->accessibleDescription();
+        if (!child->accessibleName().isEmpty() && !dashboardAccessibleValue(child).isEmpty())
+            found << child->accessibleName() + u'=' + dashboardAccessibleValue(child);
     }
     return found;
 }

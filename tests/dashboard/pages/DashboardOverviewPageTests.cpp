@@ -3,6 +3,7 @@
 #include "dashboard/charts/DesktopDashboardTrendChart.h"
 #include "dashboard/charts/TrendChartModel.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardOverviewPage.h"
@@ -373,7 +374,7 @@ TEST_F(DashboardOverview, QualityFiguresShowDashForMissingValues)
     showBlocks(report);
     QStringList values;
     for (QWidget *cell : child(u"dashboard-quality-grid"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        values << cell->accessibleName() + u": "_s + cell->accessibleDescription();
+        values << cell->accessibleName() + u": "_s + dashboardAccessibleValue(cell);
     EXPECT_EQ(values,
         (QStringList {u"Engaged sessions: 150"_s, u"Average engagement per session: 42.5 s"_s,
             u"Views per session: 1.5"_s, u"Total events: 4,567"_s}));
@@ -384,7 +385,7 @@ TEST_F(DashboardOverview, QualityFiguresShowDashForMissingValues)
     report.metrics.events.reset();
     showBlocks(report);
     for (QWidget *cell : child(u"dashboard-quality-grid"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        EXPECT_EQ(cell->accessibleDescription(), u"—"_s) << cell->accessibleName().toStdString();
+        EXPECT_EQ(dashboardAccessibleValue(cell), u"—"_s) << cell->accessibleName().toStdString();
 }
 
 TEST_F(DashboardOverview, ComparisonOnlyWithTwoWebsitesAndBothButtonsSetTheDetail)
@@ -428,7 +429,7 @@ TEST_F(DashboardOverview, RecentMonthsCardsMissingRecordsAndTheEmptyState)
     QStringList figures;
     for (QWidget *pair : february->findChildren<QWidget *>()) {
         if (!pair->accessibleName().isEmpty())
-            figures << pair->accessibleName() + u' ' + pair->accessibleDescription();
+            figures << pair->accessibleName() + u' ' + dashboardAccessibleValue(pair);
     }
     EXPECT_EQ(figures, (QStringList {u"Sessions 1,200"_s, u"Pageviews 3,400"_s, u"Active users —"_s}));
     EXPECT_EQ(labelText(u"dashboard-month-missing-2025-01"_s), u"2025-01 · No monthly report"_s);

@@ -8,6 +8,9 @@
 #include "library/Site.h"
 #include "support/TaskOutcome.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QWidget>
 #include <exception>
@@ -36,6 +39,79 @@ inline const DesktopDashboardSnapshot &typicalSnapshot()
     static const DesktopDashboardSnapshot snapshot
         = DesktopDashboardSnapshot::decode(snapshots::typical(snapshotHosts()));
     return snapshot;
+}
+
+// The typical document with `countries` (name and value) as the websites' country rows:
+// website k has each row at its value / (k + 1), and lacks the rows i with (i + k) % 4 == 3
+// and the row named `leftOut`.
+inline QJsonObject documentWithCountries(const QList<std::pair<QString, int>> &countries, const QString &leftOut = {})
+{
+    QJsonObject document = QJsonDocument::fromJson(snapshots::typical(snapshotHosts())).object();
+    const qsizetype sites = document.value(QStringLiteral("sites")).toArray().size();
+    for (qsizetype site = 0; site < sites; ++site) {
+        QJsonArray rows;
+        for (qsizetype i = 0; i < countries.size(); ++i) {
+            if ((i + site) % 4 == 3 || countries.at(i).first == leftOut)
+                continue;
+            rows.append(QJsonObject {{QStringLiteral("label"), countries.at(i).first},
+                {QStringLiteral("value"), countries.at(i).second / int(site + 1)}});
+        }
+        snapshots::setAt(document, QStringLiteral("sites/%1/countries").arg(site), rows);
+    }
+    return document;
+}
+
+inline DesktopDashboardSnapshot snapshotWithCountries(
+    const QList<std::pair<QString, int>> &countries, const QString &leftOut = {})
+{
+    return DesktopDashboardSnapshot::decode(snapshots::toDocument(documentWithCountries(countries, leftOut)));
+}
+
+// The typical snapshot as a reader's would be: real countries the shipped geometry places,
+// long names among them and one row it cannot place, and each website's pages at the
+// paths of its sections in every content language, from a few views to many, so that the
+// treemap has large and small tiles and the language matrix every column.
+inline DesktopDashboardSnapshot readerSnapshot()
+{
+    QJsonObject document
+        = documentWithCountries({{QStringLiteral("United States"), 4200}, {QStringLiteral("Japan"), 3800},
+            {QStringLiteral("中国"), 3000}, {QStringLiteral("Bosnia and Herzegovina"), 1500},
+            {QStringLiteral("United Kingdom"), 1200}, {QStringLiteral("Saint Vincent and the Grenadines"), 900},
+            {QStringLiteral("Thailand"), 600}, {QStringLiteral("Democratic Republic of the Congo"), 400},
+            {QStringLiteral("Brazil"), 250}, {QStringLiteral("(not set)"), 100}});
+    const QList<std::pair<QString, QStringList>> sections {
+        {QStringLiteral("asset"),
+            {QStringLiteral("bitcoin"), QStringLiteral("gold"), QStringLiteral("governance"), QStringLiteral("qrv"),
+                QStringLiteral("post-investment")}},
+        {QStringLiteral("union"),
+            {QStringLiteral("research"), QStringLiteral("services"), QStringLiteral("community"),
+                QStringLiteral("knowledge")}},
+        {QStringLiteral("personal"),
+            {QStringLiteral("blog"), QStringLiteral("meditation"), QStringLiteral("journal"), QStringLiteral("papers"),
+                QStringLiteral("books"), QStringLiteral("tools")}},
+    };
+    const QStringList languages {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("ko"),
+        QStringLiteral("th"), QStringLiteral("vi"), QStringLiteral("id"), QString()};
+    const QJsonArray sites = document.value(QStringLiteral("sites")).toArray();
+    for (qsizetype site = 0; site < sites.size(); ++site) {
+        const QString id = sites.at(site).toObject().value(QStringLiteral("id")).toString();
+        QJsonArray pages;
+        int views = 60000;
+        for (const auto &[owner, keys] : sections) {
+            if (owner != id)
+                continue;
+            for (const QString &key : keys) {
+                for (const QString &language : languages) {
+                    const QString path = (language.isEmpty() ? QString() : u'/' + language) + u'/' + key + u'/';
+                    pages.append(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("title"), key},
+                        {QStringLiteral("views"), views}});
+                    views = views * 5 / 6 + 7;
+                }
+            }
+        }
+        snapshots::setAt(document, QStringLiteral("sites/%1/pages").arg(site), pages);
+    }
+    return DesktopDashboardSnapshot::decode(snapshots::toDocument(document));
 }
 
 inline DesktopDashboardResult resultOf(DesktopDashboardSnapshot snapshot, bool cached = false, bool fallback = false,

@@ -1,14 +1,19 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/pages/DashboardRoutes.h"
 #include "platform/ui/ReduceMotion.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -120,6 +125,84 @@ TEST_F(DashboardScreens, StaysDarkUnderTheLightAppearance)
     QWidget *methodology = view->findChild<QWidget *>(u"dashboard-methodology"_s);
     const QPoint inside = methodology->mapTo(view.get(), QPoint(2, 2));
     EXPECT_LT(testing::relativeLuminance(image.pixelColor(inside)), 0.1);
+}
+
+TEST_F(DashboardScreens, ThePinnedControlsHideThePageScrollingUnderThem)
+{
+    // The overview's figure tiles (drawn with a shadow) and its chart pass under the pinned
+    // controls: whatever lies beneath, the controls look the same, on the page's opaque
+    // background.
+    fake.immediate = resultOf(typicalSnapshot());
+    show({1320, 860});
+    QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+    const int pinned = view->controlsPlaceholder()->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y();
+    QList<QImage> shots;
+    for (const int below : {40, 110, 260}) {
+        bar->setValue(pinned + below);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(view->controls()->y(), 0) << "the controls are not pinned";
+        const QRect controls(view->controls()->mapTo(view.get(), QPoint(0, 0)), view->controls()->size());
+        shots.append(view->grab(controls).toImage());
+    }
+    testing::saveScreenshot(shots.first(), u"dashboard-pinned-controls"_s);
+    for (qsizetype i = 1; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i], shots.first()) << "the page shows through the controls";
+    // Between the site chips and the page buttons: the page's background itself.
+    const QWidget *rail = view->findChild<QWidget *>(u"dashboard-view-rail"_s);
+    const int gap = rail->mapTo(view->controls(), QPoint(0, 0)).y() - 5;
+    EXPECT_EQ(shots.first().pixelColor(shots.first().width() - 4, gap).name(), theme::background.name());
+}
+
+TEST_F(DashboardScreens, MenusListsAndPressedControlsStayDarkUnderTheLightAppearance)
+{
+    QApplication::setPalette(lightPalette());
+    fake.immediate = resultOf(typicalSnapshot());
+    show({1320, 860});
+    const auto darkAt = [](const QImage &image, QPoint at, const char *what) {
+        EXPECT_LT(testing::relativeLuminance(image.pixelColor(at)), 0.05)
+            << what << " is light: " << image.pixelColor(at).name().toStdString();
+    };
+
+    // The content page's language menu, and its button pressed.
+    view->setPage(DashboardPage::content);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *button = view->findChild<QToolButton *>(u"dashboard-content-language"_s);
+    ASSERT_NE(button, nullptr);
+    button->setDown(true);
+    const QImage pressed = button->grab().toImage();
+    testing::saveScreenshot(pressed, u"dashboard-light-appearance-pressed-language"_s);
+    darkAt(pressed, QPoint(3, pressed.height() / 2), "the pressed button");
+    button->setDown(false);
+    // A window that pops up: dark to its corner, its texts light on it.
+    const auto checkPopup = [&](QWidget *popup, const QString &shot, const char *what) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QImage image = popup->grab().toImage();
+        testing::saveScreenshot(image, shot);
+        darkAt(image, QPoint(image.width() - 4, image.height() - 4), what);
+        EXPECT_GE(testing::highestContrast(image, image.rect(), theme::background), 7.0) << what;
+    };
+    QMenu *menu = button->menu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    checkPopup(menu, u"dashboard-light-appearance-language-menu"_s, "the language menu");
+    menu->hide();
+
+    // The comparison sheet's metric picker and its list.
+    view->setDetail(DashboardDetail::comparison);
+    auto *picker = view->sheet()->findChild<QComboBox *>(u"dashboard-detail-metric"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->showPopup();
+    checkPopup(picker->view()->window(), u"dashboard-light-appearance-metric-picker"_s, "the picker's list");
+    picker->hidePopup();
+    view->setDetail(std::nullopt);
+
+    // The world map's caption over a map without placed countries: light ink on its capsule.
+    view->setPage(DashboardPage::world);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *caption = view->findChild<QLabel *>(u"caption"_s);
+    ASSERT_TRUE(caption && caption->isVisible());
+    const QImage captionShot = caption->grab().toImage();
+    darkAt(captionShot, QPoint(caption->width() / 2, 2), "the caption's capsule");
+    EXPECT_GE(testing::highestContrast(captionShot, captionShot.rect(), theme::surface), 7.0);
 }
 
 } // namespace

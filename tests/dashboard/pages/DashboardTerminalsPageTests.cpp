@@ -1,6 +1,7 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DesktopDashboardSectionHeader.h"
 #include "dashboard/pages/DashboardTerminalsPage.h"
 #include "platform/ui/ReduceMotion.h"
@@ -55,8 +56,8 @@ DesktopDashboardReport fiveReady()
 QString figure(const QWidget *within, const QString &label)
 {
     for (const QWidget *child : within->findChildren<QWidget *>()) {
-        if (child->accessibleName() == label && !child->accessibleDescription().isEmpty())
-            return child->accessibleDescription();
+        if (child->accessibleName() == label && !dashboardAccessibleValue(child).isEmpty())
+            return dashboardAccessibleValue(child);
     }
     return u"(none)"_s;
 }
@@ -362,7 +363,7 @@ TEST_F(TerminalsPage, TotalsShowTheirFiguresAndADashWhenAbsent)
     const QList<QWidget *> cells = totals(absent);
     ASSERT_EQ(cells.size(), 3);
     for (const QWidget *cell : cells)
-        EXPECT_EQ(cell->accessibleDescription(), u"—"_s) << cell->accessibleName().toStdString();
+        EXPECT_EQ(dashboardAccessibleValue(cell), u"—"_s) << cell->accessibleName().toStdString();
 }
 
 TEST_F(TerminalsPage, AReloadRedrawsThePageFromTheNewResult)

@@ -1,6 +1,7 @@
 #include "DashboardPagesFixture.h"
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/pages/DesktopDashboardView.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
 #include "support/GuiContrast.h"
@@ -8,12 +9,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -31,22 +31,10 @@ namespace theme = DesktopDashboardTheme;
 // most of them, so that every website has its own lines. `withoutJapan` drops Japan.
 DesktopDashboardSnapshot worldSnapshot(bool withoutJapan = false)
 {
-    const QList<std::pair<QString, int>> countries {{u"Japan"_s, 420}, {u"United States"_s, 380}, {u"中国"_s, 300},
-        {u"Germany"_s, 150}, {u"Thailand"_s, 120}, {u"France"_s, 90}, {u"Brazil"_s, 60}, {u"Australia"_s, 40},
-        {u"Kenya"_s, 25}, {u"(not set)"_s, 10}};
-    QJsonObject document = QJsonDocument::fromJson(snapshots::typical(testing::snapshotHosts())).object();
-    const qsizetype sites = document.value(u"sites"_s).toArray().size();
-    for (qsizetype site = 0; site < sites; ++site) {
-        QJsonArray rows;
-        for (qsizetype i = 0; i < countries.size(); ++i) {
-            if ((i + site) % 4 == 3 || (withoutJapan && countries.at(i).first == u"Japan"))
-                continue;
-            rows.append(QJsonObject {
-                {u"label"_s, countries.at(i).first}, {u"value"_s, countries.at(i).second / int(site + 1)}});
-        }
-        snapshots::setAt(document, u"sites/%1/countries"_s.arg(site), rows);
-    }
-    return DesktopDashboardSnapshot::decode(snapshots::toDocument(document));
+    return testing::snapshotWithCountries(
+        {{u"Japan"_s, 420}, {u"United States"_s, 380}, {u"中国"_s, 300}, {u"Germany"_s, 150}, {u"Thailand"_s, 120},
+            {u"France"_s, 90}, {u"Brazil"_s, 60}, {u"Australia"_s, 40}, {u"Kenya"_s, 25}, {u"(not set)"_s, 10}},
+        withoutJapan ? u"Japan"_s : QString());
 }
 
 class DashboardWorldPage : public ::testing::Test
@@ -159,6 +147,56 @@ TEST_F(DashboardWorldPage, KeepsTheChoicesAcrossAReloadAnotherLanguageOrWidth)
     EXPECT_EQ(map()->selection(), (Map::Selection {std::nullopt, u"asset"_s, false}));
 }
 
+TEST_F(DashboardWorldPage, ALanguageSwitchKeepsTheWorldPageAndTheChosenWebsite)
+{
+    // Chosen with the mouse, as a reader does, through the shell's entry to the dashboard;
+    // then the language changes: on its own, while a refresh is under way, and with a key
+    // pressed after it (a rail button that took the focus would take a space as a click).
+    DesktopDashboardView shell(Language::en, fake.loader());
+    shell.resize(1320, 860);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    View *screen = shell.content();
+    ASSERT_TRUE(screen->result().has_value());
+    const auto click = [&](const QString &name) {
+        auto *button = screen->controls()->findChild<QAbstractButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(u"dashboard-site-asset"_s);
+    click(u"dashboard-view-world"_s);
+    ASSERT_EQ(screen->page(), DashboardPage::world);
+    ASSERT_EQ(screen->site(), u"asset"_s);
+    // What the reader sees chosen: one page button and one chip, the world's and asset's.
+    const auto checkChosen = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(screen->page(), DashboardPage::world);
+        EXPECT_EQ(screen->site(), u"asset"_s);
+        QStringList checked;
+        for (auto *button : screen->controls()->findChildren<QAbstractButton *>()) {
+            if (button->isChecked())
+                checked << button->objectName();
+        }
+        checked.sort();
+        EXPECT_EQ(checked, (QStringList {u"dashboard-site-asset"_s, u"dashboard-view-world"_s}));
+        EXPECT_NE(screen->findChild<Map *>(u"dashboard-world-map"_s), nullptr);
+    };
+
+    shell.setLanguage(Language::zh);
+    checkChosen("after a switch");
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen, Qt::Key_Space);
+    checkChosen("after a space");
+
+    fake.immediate.reset();
+    screen->refresh();
+    shell.setLanguage(Language::th);
+    checkChosen("during a refresh");
+    testing::deliver(*fake.last(), resultOf(worldSnapshot()));
+    checkChosen("after the refresh");
+    shell.setLanguage(Language::en);
+    checkChosen("after switching back");
+}
+
 // The world page as a reader sees it: playing with the presented country's tag, then a
 // country and a website chosen, in three languages, wide and narrow.
 class DashboardWorldPageScreens : public DashboardWorldPage,
@@ -171,11 +209,9 @@ protected:
         auto *canvas = map()->canvas();
         const QSizeF size(canvas->size());
         const auto layout = DesktopDashboardMapLayout::of(size);
-        QFont font;
-        font.setPointSizeF(10);
-        font.setBold(true);
-        const QRectF measured = QFontMetricsF(font).boundingRect(
-            QRectF(0, 0, size.width() - 8, 30), Qt::AlignCenter | Qt::TextWordWrap, canvas->tagText(tagged));
+        const QRectF measured = QFontMetricsF(DesktopDashboardWorldMapCanvas::tagFont())
+                                    .boundingRect(QRectF(0, 0, size.width() - 8, 30),
+                                        Qt::AlignCenter | Qt::TextWordWrap, canvas->tagText(tagged));
         const QRectF box = DesktopDashboardWorldMapCanvas::tagRect(
             measured.size(), layout.project(tagged.point->at(0), tagged.point->at(1)), size.width());
         return QRect(canvas->mapTo(view.get(), box.toAlignedRect().topLeft()), box.toAlignedRect().size());

@@ -583,6 +583,51 @@ TEST_F(DashboardScreen, ALanguageChangeRerendersInPlaceKeepingTheSelections)
     EXPECT_EQ(fake.requests.size(), 1);
 }
 
+TEST_F(DashboardScreen, AScreenReaderHearsTheHeadingTheFiguresAndNamesInTheLanguage)
+{
+    // The masthead title is a heading; the status strip and the trend plot are named in the
+    // dashboard's language, never by their identifiers; a metric block's figure is its
+    // element's value.
+    const struct
+    {
+        DesktopDashboardLanguage language;
+        QString title;
+        QString status;
+        QString plot;
+        QString engaged;
+    } cases[] {
+        {DesktopDashboardLanguage::en, u"Platform overview"_s, u"Report status"_s, u"Daily sessions by platform"_s,
+            u"Engaged sessions"_s},
+        {DesktopDashboardLanguage::zh, u"平台运营概览"_s, u"报表状态"_s, u"每日会话 · 按平台对照"_s, u"感兴趣会话"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language.code().toStdString());
+        showLoaded(resultOf(testing::typicalSnapshot()), {1320, 860}, c.language);
+        QAccessibleInterface *title = QAccessible::queryAccessibleInterface(child(u"dashboard-title"_s));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->role(), QAccessible::Heading);
+        EXPECT_EQ(title->text(QAccessible::Name), c.title);
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(child(u"dashboard-report-status"_s));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->text(QAccessible::Name), c.status);
+        QAccessibleInterface *plot = QAccessible::queryAccessibleInterface(child(u"dashboard-trend-chart"_s));
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->text(QAccessible::Name), c.plot);
+        const QString engaged = view->number(view->report()->metrics.engagedSessions);
+        QWidget *metric = nullptr;
+        for (QWidget *cell : child(u"dashboard-quality-grid"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (cell->accessibleName() == c.engaged)
+                metric = cell;
+        }
+        ASSERT_NE(metric, nullptr);
+        QAccessibleInterface *block = QAccessible::queryAccessibleInterface(metric);
+        EXPECT_EQ(block->text(QAccessible::Name), c.engaged);
+        EXPECT_EQ(block->text(QAccessible::Value), engaged);
+        EXPECT_TRUE(block->text(QAccessible::Description).isEmpty()) << "the figure is read as a description";
+        EXPECT_EQ(block->childCount(), 0) << "label and figure are one element";
+    }
+}
+
 TEST(DesktopDashboardView, PicksTheDashboardLanguageOfTheSameCode)
 {
     for (Language language : allLanguages)

@@ -183,6 +183,17 @@ protected:
 
     QRect areaIn(const QWidget *widget) const { return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size()); }
 
+    // Waits until the list's column stands under the heading when the list holds it, and is
+    // as tall as its rows ask, so that none is squeezed.
+    void waitForListLayout() const
+    {
+        const auto *column = view->list()->findChild<QWidget *>(u"navigation-column"_s);
+        EXPECT_TRUE(QTest::qWaitFor([this, column] {
+            return column->y() == (view->headingScrolls() ? view->heading()->height() : 0)
+                && column->height() >= column->heightForWidth(column->width());
+        }));
+    }
+
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Appearance> appearance;
     std::unique_ptr<DesktopNavigationView> view;
@@ -377,6 +388,103 @@ TEST_F(NavigationViewTest, RowsAreBuiltAsTheyComeIntoView)
     view->setQuery(u"resource"_s);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_LT(view->list()->rows().size(), 100);
+}
+
+// The window's smallest content, 700 × 560, gives the page its whole width and 508 of its
+// height: the top bar and its rule take the rest.
+constexpr QSize shortWindowPage {700, 508};
+
+// On a page too short for the heading, the search bar, the chips and a useful list at once,
+// the heading is the first thing in the list's scroll and goes with the rows: the list
+// keeps at least half the page, and once the heading is scrolled off, the list's heading,
+// the first section's header and its first row show whole, at their full height. A chip or a search takes
+// the list back to its top, not back to the heading. On a taller page the heading stands
+// above the search bar again.
+TEST_F(NavigationViewTest, OnAShortPageTheHeadingScrollsAwayWithTheListSoItsFirstRowsShow)
+{
+    const DesktopNavigationSnapshot::Editions &shipped = DesktopNavigationSnapshot::editions();
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        SCOPED_TRACE(raw(language).toStdString());
+        m_model->setLanguage(language);
+        makeView(shipped, shortWindowPage.width(), shortWindowPage.height());
+        waitForListLayout();
+        NavigationList *list = view->list();
+        QWidget *viewport = list->viewport();
+        EXPECT_GE(viewport->height(), DesktopNavigationView::leastListShare * view->height());
+        ASSERT_TRUE(view->headingScrolls());
+        EXPECT_EQ(view->heading()->mapTo(viewport, QPoint()).y(), 0) << "the heading does not open the list";
+        EXPECT_TRUE(view->heading()->isVisible());
+
+        const int top = view->heading()->height();
+        list->verticalScrollBar()->setValue(top);
+        waitForListLayout();
+        const auto shownWhole = [viewport](const QWidget *part) {
+            return viewport->rect().contains(QRect(part->mapTo(viewport, QPoint()), part->size()));
+        };
+        EXPECT_TRUE(shownWhole(list->headingTitle()->parentWidget()));
+        ASSERT_FALSE(list->sectionHeaders().isEmpty());
+        EXPECT_TRUE(shownWhole(list->sectionHeaders().first()));
+        ASSERT_FALSE(list->rows().isEmpty());
+        const NavigationRow *first = list->rows().first();
+        EXPECT_TRUE(shownWhole(first));
+        EXPECT_EQ(first->height(), first->heightForWidth(first->width()));
+
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        view->chips().at(1)->click();
+        EXPECT_EQ(list->verticalScrollBar()->value(), top);
+        view->setQuery(u"a"_s);
+        EXPECT_EQ(list->verticalScrollBar()->value(), top);
+    }
+
+    for (const QSize tall : {QSize(1320, 784), QSize(1000, 624), QSize(700, 784)}) {
+        view->resize(tall);
+        EXPECT_FALSE(view->headingScrolls()) << tall.width() << " × " << tall.height();
+        EXPECT_EQ(view->heading()->parentWidget(), view.get());
+        EXPECT_EQ(view->heading()->geometry().top(), 0);
+    }
+    // A list scrolled down keeps its rows where they stood as the heading moves into it and out.
+    NavigationList *list = view->list();
+    waitForListLayout();
+    list->verticalScrollBar()->setValue(300);
+    const NavigationRow *row = list->rows().at(2);
+    const int place = row->mapTo(list->viewport(), QPoint()).y();
+    view->resize(shortWindowPage);
+    EXPECT_TRUE(view->headingScrolls());
+    waitForListLayout();
+    EXPECT_EQ(row->mapTo(list->viewport(), QPoint()).y(), place);
+    view->resize(QSize(700, 784));
+    EXPECT_FALSE(view->headingScrolls());
+    waitForListLayout();
+    EXPECT_EQ(row->mapTo(list->viewport(), QPoint()).y(), place);
+}
+
+// The short page in three languages, light and dark, with the heading in view and
+// scrolled off; its first row reads on the page.
+TEST_F(NavigationViewTest, ScreenshotsOfTheShortPage)
+{
+    const DesktopNavigationSnapshot::Editions &shipped = DesktopNavigationSnapshot::editions();
+    for (const Language language : {Language::en, Language::th, Language::zh}) {
+        for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+            const QString name = u"navigation-short-"_s + raw(language)
+                + (setting == AppearanceSetting::dark ? u"-dark"_s : u"-light"_s);
+            SCOPED_TRACE(name.toStdString());
+            m_model->setLanguage(language);
+            appearance->setSetting(setting);
+            makeView(shipped, shortWindowPage.width(), shortWindowPage.height());
+            waitForListLayout();
+            testing::saveScreenshot(view->grab().toImage(), name);
+            view->list()->verticalScrollBar()->setValue(view->heading()->height());
+            waitForListLayout();
+            const QImage image = view->grab().toImage();
+            testing::saveScreenshot(image, name + u"-scrolled"_s);
+            const NavigationColors colors = view->colors();
+            ASSERT_FALSE(view->list()->rows().isEmpty());
+            const QRect first = areaIn(view->list()->rows().first());
+            ASSERT_TRUE(image.rect().contains(first));
+            EXPECT_GE(testing::highestContrast(image, first, colors.background), 4.5);
+        }
+    }
 }
 
 TEST_F(NavigationViewTest, ALanguageChangeKeepsTheSectionOnlyWhereItsIdIsFound)

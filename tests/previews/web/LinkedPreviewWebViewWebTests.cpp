@@ -5,6 +5,7 @@
 #include "previews/web/PreviewWebSite.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -154,7 +155,7 @@ protected:
         widget().setPreviewView(current);
         m_window->layout()->addWidget(&widget());
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(nvl::testing::waitForExposed(m_window.get()));
     }
 
     void update() { widget().setPreviewView(current); }

@@ -16,6 +16,7 @@
 #include "skills/SkillFixtures.h"
 #include "support/FakeTransport.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedFilePanels.h"
 
@@ -132,23 +133,13 @@ protected:
         window.reset(view);
         view->resize(960, 680);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        EXPECT_TRUE(nvl::testing::waitForExposed(view));
         return *view;
     }
 
     // Shortcuts (Escape, the arrow keys) act in the active window only; keys are then
-    // sent to the window, the way the platform delivers them. Without a window manager
-    // the first request for focus can go unanswered, so it is asked again.
-    static ::testing::AssertionResult activate(QWidget &view)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            view.raise();
-            view.activateWindow();
-            if (QTest::qWaitForWindowActive(&view, 2000))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the window never became active";
-    }
+    // sent to the window, the way the platform delivers them.
+    static ::testing::AssertionResult activate(QWidget &view) { return nvl::testing::activateWindow(view); }
 
     QTemporaryDir folder;
     std::shared_ptr<testing::ScriptedFilePanels> panels = std::make_shared<testing::ScriptedFilePanels>();
@@ -559,7 +550,7 @@ TEST_F(SkillSheet, TheHeaderButtonsFitTheirLabelsInEveryLanguage)
     for (Language language : allLanguages) {
         SCOPED_TRACE(raw(language).toStdString());
         OfflineSkillView &sheet = open(link, language);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(nvl::testing::waitForExposed(&sheet));
         auto *download = sheet.findChild<QPushButton *>(u"offline-skill-download"_s);
         ASSERT_NE(download, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !sheet.loading() && download->isVisible(); }));

@@ -2,6 +2,7 @@
 #include "reader/markdown/MarkdownDraft.h"
 #include "reader/markdown/MarkdownEditingState.h"
 #include "reader/markdown/MarkdownEditor.h"
+#include "support/FileSizeLimit.h"
 #include "support/GuiScreenshots.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedFilePanels.h"
@@ -20,8 +21,6 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
-#include <signal.h>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace nvl;
@@ -50,33 +49,6 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Files may be written up to `bytes` long while it lives; a longer write fails with
-// EFBIG instead of raising SIGXFSZ. The way to make a write fail for root, whom file
-// permissions do not stop.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_former);
-        m_formerHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_former;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_former);
-        signal(SIGXFSZ, m_formerHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_former {};
-    sighandler_t m_formerHandler = nullptr;
-};
 
 } // namespace
 
@@ -277,7 +249,7 @@ TEST_F(MarkdownEditorTest, AFailedWriteKeepsTheFormerFileAndShowsTheFailure)
 
     text().setPlainText(repeated(u"Longer than the limit. "_s, 400));
     {
-        const FileSizeLimit limit(1024);
+        const nvl::testing::FileSizeLimit limit(1024);
         saveTo(target());
     }
     EXPECT_EQ(editor->state().status(), SaveStatus::failed);
@@ -409,7 +381,7 @@ TEST_F(MarkdownEditorTest, ScreenshotsInLightAndDark)
     // event loop runs, which a test never starts.
     editor->setPalette(darkPalette());
     {
-        const FileSizeLimit limit(4);
+        const nvl::testing::FileSizeLimit limit(4);
         saveTo(target(u"Failed.md"_s));
     }
     ASSERT_EQ(editor->state().status(), SaveStatus::failed);

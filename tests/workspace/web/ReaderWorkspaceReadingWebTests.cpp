@@ -11,6 +11,7 @@
 #include "reader/ReadingColors.h"
 #include "reader/web/WebWait.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ArticleToolbarPlan.h"
 #include "workspace/ReaderContents.h"
@@ -132,7 +133,7 @@ protected:
         workspace = std::make_unique<ReaderWorkspaceView>(model(), *m_panels, appearance, defaults, narration.start());
         workspace->resize(size);
         workspace->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
+        ASSERT_TRUE(nvl::testing::waitForExposed(workspace.get()));
     }
 
     void TearDown() override

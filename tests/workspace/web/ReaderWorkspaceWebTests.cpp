@@ -11,6 +11,7 @@
 #include "reader/web/WebWait.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
+#include "support/GuiWindows.h"
 #include "workspace/ArticleFindBar.h"
 #include "workspace/ArticleToolbar.h"
 #include "workspace/ListingDragHandle.h"
@@ -509,8 +510,7 @@ TEST_F(ReaderWorkspaceWeb, EscapeTakesOneStepAtATime)
     ASSERT_TRUE(model().quietReadingWidth());
     ASSERT_TRUE(state().drawer());
 
-    workspace->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    ASSERT_TRUE(nvl::testing::activateWindow(*workspace));
     QTest::keyClick(workspace.get(), Qt::Key_Escape);
     EXPECT_FALSE(model().quietReadingWidth()) << "first the reading controls come back";
     EXPECT_TRUE(state().drawer());
@@ -682,8 +682,7 @@ TEST_F(ReaderWorkspaceWeb, FindBarSitsAboveThePageAndFindsInIt)
         bar->geometry(), QRect(0, belowToolbar, child<QWidget>(u"readerDetail"_s)->width(), ArticleFindBar::height));
     EXPECT_EQ(workspace->articleWidget().y(), belowToolbar + ArticleFindBar::height + 1)
         << "the page starts below the row";
-    workspace->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    ASSERT_TRUE(nvl::testing::activateWindow(*workspace));
     ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); })) << "the shown bar takes the focus";
 
     // Typed into the focused field, answered by the page.
@@ -828,8 +827,7 @@ TEST_F(ReaderWorkspaceWeb, PlaceholdersStandInForAMissingArticle)
 TEST_F(ReaderWorkspaceWeb, EscapeFromTheFindFieldClosesADrawerBeforeTheBar)
 {
     resizeTo(728);
-    workspace->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    ASSERT_TRUE(nvl::testing::activateWindow(*workspace));
     workspace->openFocusedFind();
     auto *bar = child<ArticleFindBar>(u"articleFindBar"_s);
     ASSERT_TRUE(eventually([&] { return bar->field().hasFocus(); }));

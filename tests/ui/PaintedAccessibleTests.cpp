@@ -1,4 +1,4 @@
-#include "dashboard/kit/DashboardPaintedAccessible.h"
+#include "platform/ui/PaintedAccessible.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,11 +27,11 @@ private:
     int m_count;
 };
 
-class PaintedRow final : public DashboardPaintedItemAccessible
+class PaintedRow final : public PaintedItemAccessible
 {
 public:
     PaintedRow(PaintedRows *rows, int row)
-        : DashboardPaintedItemAccessible(rows)
+        : PaintedItemAccessible(rows)
         , m_row(row)
     {
     }
@@ -48,11 +48,11 @@ private:
     int m_row;
 };
 
-class PaintedRowsAccessible final : public DashboardPaintedAccessible
+class PaintedRowsAccessible final : public PaintedAccessible
 {
 public:
     explicit PaintedRowsAccessible(PaintedRows *rows)
-        : DashboardPaintedAccessible(rows, QAccessible::List)
+        : PaintedAccessible(rows, QAccessible::List)
     {
     }
     int childCount() const override { return static_cast<PaintedRows *>(widget())->count(); }
@@ -85,7 +85,7 @@ struct Shown
     }
 };
 
-TEST(DashboardPaintedAccessibleTest, ChildrenAreMadeOnceWhenFirstAskedForAndKnowTheirIndex)
+TEST(PaintedAccessibleTest, ChildrenAreMadeOnceWhenFirstAskedForAndKnowTheirIndex)
 {
     Shown shown(0);
     PaintedRowsAccessible list(shown.rows);
@@ -102,7 +102,7 @@ TEST(DashboardPaintedAccessibleTest, ChildrenAreMadeOnceWhenFirstAskedForAndKnow
     EXPECT_EQ(list.made, 1);
 }
 
-TEST(DashboardPaintedAccessibleTest, AnElementSitsWhereItsRowIsDrawnAndIsOffscreenOutsideTheViewport)
+TEST(PaintedAccessibleTest, AnElementSitsWhereItsRowIsDrawnAndIsOffscreenOutsideTheViewport)
 {
     Shown shown(60); // 60 to 160: rows 1 (its lower half) to 3
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(shown.rows);
@@ -122,7 +122,7 @@ TEST(DashboardPaintedAccessibleTest, AnElementSitsWhereItsRowIsDrawnAndIsOffscre
     }
 }
 
-TEST(DashboardPaintedAccessibleTest, AnElementWhoseWidgetIsGoneIsInvalidAndEmpty)
+TEST(PaintedAccessibleTest, AnElementWhoseWidgetIsGoneIsInvalidAndEmpty)
 {
     auto rows = std::make_unique<PaintedRows>(3);
     PaintedRow row(rows.get(), 1);

@@ -1,31 +1,31 @@
-#include "dashboard/kit/DashboardPaintedAccessible.h"
+#include "platform/ui/PaintedAccessible.h"
 
 #include <QRegion>
 #include <QWindow>
 
 namespace nvl {
 
-DashboardPaintedItemAccessible::DashboardPaintedItemAccessible(QWidget *host)
+PaintedItemAccessible::PaintedItemAccessible(QWidget *host)
     : m_host(host)
 {
 }
 
-bool DashboardPaintedItemAccessible::isValid() const
+bool PaintedItemAccessible::isValid() const
 {
     return !m_host.isNull();
 }
 
-QWindow *DashboardPaintedItemAccessible::window() const
+QWindow *PaintedItemAccessible::window() const
 {
     return m_host ? m_host->window()->windowHandle() : nullptr;
 }
 
-QAccessibleInterface *DashboardPaintedItemAccessible::parent() const
+QAccessibleInterface *PaintedItemAccessible::parent() const
 {
     return m_host ? QAccessible::queryAccessibleInterface(m_host.data()) : nullptr;
 }
 
-QRect DashboardPaintedItemAccessible::rect() const
+QRect PaintedItemAccessible::rect() const
 {
     if (!isValid())
         return {};
@@ -33,7 +33,7 @@ QRect DashboardPaintedItemAccessible::rect() const
     return QRect(m_host->mapToGlobal(local.topLeft()), local.size());
 }
 
-QAccessible::State DashboardPaintedItemAccessible::state() const
+QAccessible::State PaintedItemAccessible::state() const
 {
     QAccessible::State state;
     if (isValid() && !m_host->visibleRegion().intersects(localRect()))
@@ -41,18 +41,18 @@ QAccessible::State DashboardPaintedItemAccessible::state() const
     return state;
 }
 
-DashboardPaintedAccessible::DashboardPaintedAccessible(QWidget *widget, QAccessible::Role role)
+PaintedAccessible::PaintedAccessible(QWidget *widget, QAccessible::Role role)
     : QAccessibleWidget(widget, role)
 {
 }
 
-DashboardPaintedAccessible::~DashboardPaintedAccessible()
+PaintedAccessible::~PaintedAccessible()
 {
     for (QAccessible::Id id : std::as_const(m_children))
         QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessibleInterface *DashboardPaintedAccessible::child(int index) const
+QAccessibleInterface *PaintedAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
@@ -64,7 +64,7 @@ QAccessibleInterface *DashboardPaintedAccessible::child(int index) const
     return made;
 }
 
-int DashboardPaintedAccessible::indexOfChild(const QAccessibleInterface *child) const
+int PaintedAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
         if (QAccessible::accessibleInterface(it.value()) == child)
