@@ -69,7 +69,7 @@ QString headingText(std::string_view content)
         .replace(u"&quot;"_s, u"\""_s)
         .replace(u"&#39;"_s, u"'"_s)
         .replace(u"&amp;"_s, u"&"_s);
-    return text.simplified().normalized(QString::NormalizationForm_C);
+    return UnicodeNormalizer::normalized(text.simplified(), QString::NormalizationForm_C);
 }
 
 // The body a hit's excerpt is taken from. A chapter's body may open with a heading that
@@ -95,7 +95,7 @@ std::string_view excerptedBody(std::string_view body, const Entry &entry)
     const std::size_t closingAt = rest.find(closing, contentStart);
     if (closingAt == std::string_view::npos
         || headingText(rest.substr(contentStart, closingAt - contentStart))
-            != entry.title.simplified().normalized(QString::NormalizationForm_C))
+            != UnicodeNormalizer::normalized(entry.title.simplified(), QString::NormalizationForm_C))
         return body;
     return rest.substr(closingAt + closing.size());
 }
