@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,56 @@ bool hasSubCategories(Shelf shelf)
 QString searchForm(const QString &word)
 {
     return UnicodeNormalizer::normalized(word, QString::NormalizationForm_C).toLower();
+}
+
+// The text of a heading element's content as a reader sees it: tags gone, the entities a
+// package writes read, white space collapsed, composed.
+QString headingText(std::string_view content)
+{
+    QString text;
+    bool inTag = false;
+    for (const QChar c : QString::fromUtf8(content.data(), qsizetype(content.size()))) {
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    text.replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&gt;"_s, u">"_s)
+        .replace(u"&quot;"_s, u"\""_s)
+        .replace(u"&#39;"_s, u"'"_s)
+        .replace(u"&amp;"_s, u"&"_s);
+    return UnicodeNormalizer::normalized(text.simplified(), QString::NormalizationForm_C);
+}
+
+// The body a hit's excerpt is taken from. A chapter's body may open with a heading that
+// only repeats the chapter's title, which the reader leaves out of the page
+// (Article::withoutRepeatedTitle): found there, the excerpt would be the row's own title.
+std::string_view excerptedBody(std::string_view body, const Entry &entry)
+{
+    if (!entry.isChapter())
+        return body;
+    const std::size_t start = body.find_first_not_of(" \t\n\r\f");
+    if (start == std::string_view::npos)
+        return body;
+    const std::string_view rest = body.substr(start);
+    constexpr std::string_view idAttribute = " id=\"";
+    if (rest.size() < 3 + idAttribute.size() || rest.substr(0, 2) != "<h" || rest[2] < '2' || rest[2] > '4'
+        || rest.substr(3, idAttribute.size()) != idAttribute)
+        return body;
+    const std::size_t idEnd = rest.find('"', 3 + idAttribute.size());
+    if (idEnd == std::string_view::npos || rest.substr(idEnd + 1, 1) != ">")
+        return body;
+    const std::string closing = std::string("</h") + rest[2] + '>';
+    const std::size_t contentStart = idEnd + 2;
+    const std::size_t closingAt = rest.find(closing, contentStart);
+    if (closingAt == std::string_view::npos
+        || headingText(rest.substr(contentStart, closingAt - contentStart))
+            != UnicodeNormalizer::normalized(entry.title.simplified(), QString::NormalizationForm_C))
+        return body;
+    return rest.substr(closingAt + closing.size());
 }
 
 bool isAssetID(const QString &id)
@@ -175,8 +227,9 @@ void LibraryDatabase::addRemainingSnippets(SearchListing &listing, std::stop_tok
         if (stop.stop_requested())
             throw SearchCancelled();
         const Entry &entry = listing.entries.at(listing.excerpted + index);
-        snippets.append(excerpts.snippetOfUtf8(
-            readBody(bodyQuery, listing.remainingRows.at(index)), entry.title, entry.summary, entry.category));
+        snippets.append(
+            excerpts.snippetOfUtf8(excerptedBody(readBody(bodyQuery, listing.remainingRows.at(index)), entry),
+                entry.title, entry.summary, entry.category));
     }
     for (qsizetype index = 0; index < snippets.size(); ++index)
         listing.entries[listing.excerpted + index].searchSnippet = std::move(snippets[index]);
@@ -277,7 +330,8 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
                 body = bodiesByRowid ? readBody(bodyQuery, query.int64(10)) : query.utf8(10);
         }
         if (excerpts && !remaining)
-            entry->searchSnippet = excerpts->snippetOfUtf8(body, entry->title, entry->summary, entry->category);
+            entry->searchSnippet
+                = excerpts->snippetOfUtf8(excerptedBody(body, *entry), entry->title, entry->summary, entry->category);
         result.append(std::move(*entry));
     }
     checkStop();

@@ -34,6 +34,9 @@ constexpr Row rows[] = {
     {u"返回", {u"戻る", u"뒤로", u"กลับ", u"Quay lại", u"Kembali"}},
     {u"朗读正文", {u"本文を読み上げ", u"본문 읽어주기", u"อ่านออกเสียง", u"Đọc thành tiếng", u"Baca nyaring"}},
     {u"分享", {u"共有", u"공유", u"แชร์", u"Chia sẻ", u"Bagikan"}},
+    // The reader pane's loading state, while the web engine starts.
+    {u"正在打开文章",
+        {u"記事を開いています", u"글을 여는 중", u"กำลังเปิดบทความ", u"Đang mở bài viết", u"Membuka artikel"}},
     // The share menu's items; there is no system share menu to name them here.
     {u"复制链接", {u"リンクをコピー", u"링크 복사", u"คัดลอกลิงก์", u"Sao chép liên kết", u"Salin tautan"}},
     {u"通过邮件发送", {u"メールで送信", u"이메일로 보내기", u"ส่งทางอีเมล", u"Gửi qua email", u"Kirim lewat email"}},

@@ -263,7 +263,8 @@ public:
     // --- Selecting and opening entries --------------------------------------------
 
     // Opens `entry` in the reader, or clears the reader with none. Opening another entry
-    // than the active one empties linkedHistory: only link following and going back keep it.
+    // than the active one empties linkedHistory, unless it is the chapter before or after
+    // the active one: link following, going back and chapter steps keep it.
     void select(std::optional<Entry> entry, bool countAsVisit = true);
     // Opens a search hit (unless it is already open) and finds its term in the article.
     void selectSearchResult(const Entry &entry);
@@ -395,6 +396,8 @@ private:
     // Opening an entry: select() without touching linkedHistory, for link following.
     void openEntry(std::optional<Entry> entry, bool countAsVisit);
     void resetReader(const std::optional<Entry> &entry);
+    // `entry` is previousChapter or nextChapter.
+    bool isNeighbouringChapter(const Entry &entry) const;
     Article readArticle(const Entry &entry);
     void restorePosition(const Entry &entry);
     // False when the chapter query failed.

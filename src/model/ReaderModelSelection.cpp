@@ -10,10 +10,19 @@ namespace nvl {
 void ReaderModel::select(std::optional<Entry> entry, bool countAsVisit)
 {
     // The way back from a followed link belongs to the entries that link led through:
-    // opening another entry any other way leaves that way behind.
-    if (!m_linkedHistory.isEmpty() && (!entry || !m_active || entry->key != m_active->key))
+    // opening another entry any other way leaves that way behind. Stepping to a
+    // neighbouring chapter stays in the book the link led into, so the way back stays
+    // (and with it every control of the row keeps its place).
+    const bool keepsWayBack = entry && ((m_active && entry->key == m_active->key) || isNeighbouringChapter(*entry));
+    if (!m_linkedHistory.isEmpty() && !keepsWayBack)
         assign(Field::linkedHistory, m_linkedHistory, QList<RecordKey>());
     openEntry(std::move(entry), countAsVisit);
+}
+
+bool ReaderModel::isNeighbouringChapter(const Entry &entry) const
+{
+    return (m_previousChapter && m_previousChapter->key == entry.key)
+        || (m_nextChapter && m_nextChapter->key == entry.key);
 }
 
 void ReaderModel::openEntry(std::optional<Entry> entry, bool countAsVisit)

@@ -78,6 +78,11 @@ NorvaleApp::NorvaleApp(
         withClock(std::move(pages), *services.clock), skipOpening);
 }
 
+void NorvaleApp::closeViews()
+{
+    delete m_window->takeCentralWidget();
+}
+
 // The window and its views go before the model they observe.
 NorvaleApp::~NorvaleApp()
 {

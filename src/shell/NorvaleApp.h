@@ -61,6 +61,11 @@ public:
     ~NorvaleApp();
     Q_DISABLE_COPY_MOVE(NorvaleApp)
 
+    // Ends the session once the event loop has returned: the window's views go, each
+    // keeping what it reached (the reading place above all). The window itself, the
+    // model and the services stay for the process's end.
+    void closeViews();
+
     ReaderModel &model() const { return *m_model; }
     ReaderWindow &window() const { return *m_window; }
     Appearance &appearance() { return m_appearance; }

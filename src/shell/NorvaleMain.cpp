@@ -1,6 +1,7 @@
 #include "shell/NorvaleMain.h"
 
 #include "audio/DesktopAudio.h"
+#include "dashboard/data/DesktopDashboardSnapshotStore.h"
 #include "home/DesktopProfilePortrait.h"
 #include "platform/Bundle.h"
 #include "platform/QuitSignals.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <system_error>
@@ -73,6 +76,24 @@ private:
     std::thread m_thread;
 };
 
+// A quit writes the reading state and the audio's place (on aboutToQuit), the reading
+// place the views reached (as they go) and the settings and the dashboard's stored copy
+// still waiting for their writers; then the process ends at once. Taking the rest apart
+// wrote nothing and held the ended process for seconds on a busy machine: the window's
+// software OpenGL contexts, the web engine's threads and helper processes (which end
+// with their parent), and work still running in the thread pools, such as a network
+// request waiting out its deadline, which the application object's end waits for. The
+// kernel frees all of it; the temporary files of work cut short are swept at the next
+// start. Nothing of this process holds a later start.
+[[noreturn]] void endProcessAfterQuit(NorvaleApp &norvale, UserDefaults &defaults, int status)
+{
+    norvale.closeViews();
+    defaults.flush();
+    DesktopDashboardSnapshotStore::standard().waitForDone();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> &shown)
@@ -121,7 +142,7 @@ int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> 
     norvale.window().show();
     if (shown)
         shown(norvale.window());
-    return QApplication::exec();
+    endProcessAfterQuit(norvale, defaults, QApplication::exec());
 }
 
 } // namespace nvl

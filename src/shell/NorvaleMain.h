@@ -11,6 +11,8 @@ class ReaderWindow;
 // runs the event loop until the application quits. Returns the exit code: 1 when the
 // bundle folder is missing. "--version" prints the bundle's name, version and build.
 // `shown` is called once the window is shown (a start-up measure watches it there).
+// Once the application has quit, the process ends from here with the event loop's exit
+// code, after what a quit writes is written (see endProcessAfterQuit in NorvaleMain.cpp).
 int runNorvale(int argc, char **argv, const std::function<void(ReaderWindow &)> &shown = {});
 
 } // namespace nvl

@@ -8,6 +8,7 @@
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "reader/ArticleView.h"
+#include "reader/ArticleViewCoordinator.h"
 #include "reader/ArticleWidget.h"
 #include "reader/ReadingColors.h"
 #include "reader/markdown/MarkdownEditor.h"
@@ -16,6 +17,7 @@
 #include "workspace/ListingDragHandle.h"
 #include "workspace/ReaderContents.h"
 #include "workspace/ReaderContentsState.h"
+#include "workspace/ReaderLoading.h"
 #include "workspace/ReaderPlaceholder.h"
 #include "workspace/ReaderSidebarState.h"
 #include "workspace/ReadingList.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <algorithm>
 #include <cmath>
 
@@ -177,6 +180,10 @@ void ReaderWorkspaceView::buildPane()
     m_findDivider->hide();
     m_placeholder = new ReaderPlaceholder(m_detail);
     m_placeholder->hide();
+    m_loading = new ReaderLoading(m_detail);
+    m_loading->hide();
+    connect(m_loading, &ReaderLoading::painted, this, &ReaderWorkspaceView::startReader);
+    connect(&m_article->coordinator(), &ArticleViewCoordinator::pageReady, this, &ReaderWorkspaceView::readerStarted);
     m_siteDetail = new SitePageDetail(m_detail);
     m_siteDetail->onChoosePage = [this](int index) { m_model.setSelectedSitePage(index); };
     m_siteDetail->hide();
@@ -288,6 +295,10 @@ double ReaderWorkspaceView::listingWidth() const
 
 bool ReaderWorkspaceView::hasContents() const
 {
+    // Between two articles the row still shows the last one: its columns stay as they
+    // were, so the page on screen is never laid out again at another width.
+    if (m_keepsArticle && !readable())
+        return m_keptContents;
     if (!sitePages(m_model.selectedShelf()).isEmpty())
         return false;
     return (m_model.article() && !m_model.article()->headings.isEmpty()) || !m_model.chapters().isEmpty();
@@ -646,6 +657,11 @@ void ReaderWorkspaceView::placeReadingRow(const ReaderLayout &layout)
     // the width it had, the page keeps its text to that width, centred in the view: a
     // view held narrow would leave a band of empty paper beside its scroll bar.
     m_article->setGeometry(x, top, std::max(m_detail->width() - x, 0), height);
+    m_loading->setVisible(articleShown() && !m_readerStarted);
+    if (m_loading->isVisibleTo(m_detail)) {
+        m_loading->setGeometry(m_article->geometry());
+        m_loading->raise();
+    }
 }
 
 int ReaderWorkspaceView::placeToolbarRow()
@@ -743,6 +759,8 @@ bool ReaderWorkspaceView::articleShown() const
 void ReaderWorkspaceView::keepArticleForATurn()
 {
     const bool now = readable();
+    if (now)
+        m_keptContents = hasContents();
     if (m_wasReadable && !now && !m_keepsArticle) {
         m_keepsArticle = true;
         QMetaObject::invokeMethod(
@@ -795,8 +813,31 @@ void ReaderWorkspaceView::chooseSitePage(Shelf shelf, int index)
 void ReaderWorkspaceView::showArticle()
 {
     m_article->setVisible(articleShown());
-    if (readable())
+    // The first view starts the web engine, which holds the main thread while it starts
+    // (seconds on a busy machine): that view is made once the pane's loading state is on
+    // screen, so the click that opened the article is answered at once.
+    if (readable() && m_article->webView())
         m_article->setArticleView(articleValues());
+}
+
+void ReaderWorkspaceView::startReader()
+{
+    if (!readable() || m_article->webView())
+        return;
+    m_article->setArticleView(articleValues());
+    // A first page that fails to load is not waited for.
+    connect(m_article->webView(), &QWebEngineView::loadFinished, this, [this](bool loaded) {
+        if (!loaded)
+            readerStarted();
+    });
+}
+
+void ReaderWorkspaceView::readerStarted()
+{
+    if (m_readerStarted)
+        return;
+    m_readerStarted = true;
+    m_loading->hide();
 }
 
 void ReaderWorkspaceView::showToolbar(const ReaderLayout &layout)
@@ -896,6 +937,7 @@ void ReaderWorkspaceView::applyTexts()
     m_listingDrawerClose->setToolTip(copy["closePanel"_copy]);
     m_listingDrawerClose->setIcon(SymbolIcons::icon(u"xmark"_s, palette().color(QPalette::WindowText), QSize(12, 12)));
     m_backToTop->setToolTip(copy["backToTop"_copy]);
+    m_loading->setText(DesktopText::get(m_model.language(), u"正在打开文章"_s, u"Opening the article"_s));
     m_backToTop->setAccessibleName(copy["backToTop"_copy]);
 }
 

@@ -29,6 +29,7 @@ class ListingDragHandle;
 class ReaderContents;
 class ReaderContentsState;
 class ReaderModel;
+class ReaderLoading;
 class ReaderPlaceholder;
 class ReadingList;
 class SiteListing;
@@ -78,7 +79,8 @@ public:
     double listingWidth() const;
 
     // Whether there is anything to list in the contents: never on a shelf of site pages,
-    // otherwise an article with headings or a book with chapters.
+    // otherwise an article with headings or a book with chapters; while the row is kept
+    // between two articles, what the last one had.
     bool hasContents() const;
     // The layout for the workspace's width and its current requests.
     ReaderLayout readerLayout() const;
@@ -153,6 +155,10 @@ private:
     void placeDrawer(const std::optional<ReaderDrawer> &drawer);
     void showContents();
     void showArticle();
+    // Makes the first web view, once the loading state is on screen.
+    void startReader();
+    // The first page is shown (or failed to load): the loading state goes for good.
+    void readerStarted();
     // Whether the pane can show the article: no site page, an open entry, its article
     // and the library.
     bool readable() const;
@@ -209,6 +215,9 @@ private:
     bool m_shown = false;
     bool m_wasReadable = false;
     bool m_keepsArticle = false;
+    // Whether the last readable article had contents, for the turn it is kept.
+    bool m_keptContents = false;
+    bool m_readerStarted = false;
     QMetaObject::Connection m_findCommands;
 
     QWidget *m_columns = nullptr;
@@ -226,6 +235,7 @@ private:
     ArticleFindBar *m_findBar = nullptr;
     QWidget *m_findDivider = nullptr;
     ReaderPlaceholder *m_placeholder = nullptr;
+    ReaderLoading *m_loading = nullptr;
     SitePageDetail *m_siteDetail = nullptr;
     ReturnToTopButton *m_backToTop = nullptr;
 

@@ -6,8 +6,8 @@
 #include "library/Site.h"
 #include "platform/Json.h"
 #include "platform/Sha256.h"
-#include "support/FixturePackage.h"
 #include "support/BuildTree.h"
+#include "support/FixturePackage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -342,6 +342,49 @@ TEST_F(SearchTest, HitsCarryTheirExcerptOnlyWhenAsked)
     EXPECT_FALSE(listing.isEmpty());
     EXPECT_TRUE(std::none_of(listing.begin(), listing.end(), [](const Entry &e) { return e.searchSnippet; }))
         << "a listing without words has no excerpts";
+}
+
+// A chapter's body that opens with a heading repeating the chapter's title (which the
+// reader leaves out) gives its excerpt from below that heading, never the title again;
+// a first heading that says something else, or a book that is no chapter, is read as it is.
+TEST_F(LibraryQueriesTest, AChaptersExcerptIsNotItsRepeatedTitle)
+{
+    PackageContent content = testing::fixturePackageContent();
+    const QString book = u"/books/method/"_s;
+    const auto chapter = [&](const QString &slug, const QString &title, const QString &body, int rank) {
+        PackageEntry entry = testing::fixtureChapter(Language::en, book, slug, title, rank);
+        entry.body = body;
+        content.entries.append(entry);
+    };
+    chapter(u"what"_s, u"What a method is"_s,
+        u"\n  <h2 id=\"what\">What a method is</h2>\n<p>A habit is not a method, which is chosen.</p>"_s, 1);
+    chapter(u"quoted"_s, u"Method \"enough\" & more"_s,
+        u"<h3 id=\"q\">Method &quot;enough&quot; <em>&amp;</em>  more</h3><p>Each method stops.</p>"_s, 2);
+    chapter(u"other"_s, u"Method steps"_s, u"<h2 id=\"o\">A method in steps</h2><p>Then a method.</p>"_s, 3);
+    chapter(u"deep"_s, u"Method depth"_s, u"<h5 id=\"d\">Method depth</h5><p>A method below.</p>"_s, 4);
+    content.entries.append(entryWith(Language::en, Shelf::books, u"/books/own/"_s, u"A method book"_s,
+        [](PackageEntry &e) { e.body = u"<h2 id=\"t\">A method book</h2><p>The method within.</p>"_s; }));
+    nvl::testing::updateCounts(content);
+    const std::unique_ptr<LibraryDatabase> library = open(content);
+
+    const QHash<QString, QString> expected {
+        {u"en:/books/method/read/what/"_s, u"A habit is not a method, which is chosen."_s},
+        {u"en:/books/method/read/quoted/"_s, u"Each method stops."_s},
+        {u"en:/books/method/read/other/"_s, u"A method in steps"_s},
+        {u"en:/books/method/read/deep/"_s, u"Method depth"_s},
+        {u"en:/books/own/"_s, u"A method book"_s},
+    };
+    const auto check = [&expected](const QList<Entry> &hits) {
+        QHash<QString, QString> excerpts;
+        for (const Entry &hit : hits)
+            excerpts.insert(
+                raw(hit.key.locale) + u':' + hit.key.path, hit.searchSnippet ? hit.searchSnippet->text : u"-"_s);
+        EXPECT_EQ(excerpts, expected);
+    };
+    check(library->browse(Language::en, Shelf::books, u"method"_s, std::nullopt, true));
+    SearchListing inParts = library->browseExcerptingFirst(Language::en, Shelf::books, u"method"_s, std::nullopt, 0);
+    library->addRemainingSnippets(inParts);
+    check(inParts.entries);
 }
 
 TEST_F(SearchTest, SearchTermsReachSqlOnlyAsParameters)

@@ -302,6 +302,44 @@ TEST_F(ReaderModelLinksTest, OpeningAnotherEntryEndsTheWayBack)
     }
 }
 
+// A link that led into a book's chapter keeps its way back while the reader steps to the
+// chapter before or after; a chapter further away, or the book, is another opening.
+TEST_F(ReaderModelLinksTest, ChapterStepsKeepTheWayBack)
+{
+    ReadingState state;
+    state.language = Language::zh;
+    writeState(state);
+    ReaderModel &model = start();
+    const QList<RecordKey> followed {key(Language::zh, slowCraft)};
+    struct Case
+    {
+        const char *name;
+        QString linked; // the chapter the book's link leads to
+        std::function<void()> open;
+        QString opened;
+        QList<RecordKey> history;
+    };
+    const std::vector<Case> cases {
+        {"the next chapter", u"two"_s, [&] { model.select(model.nextChapter()); }, chapterPath(u"three"_s), followed},
+        {"the chapter before", u"two"_s, [&] { model.select(model.previousChapter()); }, chapterPath(u"one"_s),
+            followed},
+        {"a chapter further on", u"one"_s, [&] { model.select(entry(Language::zh, chapterPath(u"three"_s))); },
+            chapterPath(u"three"_s), {}},
+        {"the book", u"two"_s, [&] { model.showBookDirectory(); }, slowCraft, {}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        model.select(entry(Language::zh, slowCraft));
+        model.follow(entry(Language::zh, chapterPath(row.linked)).url);
+        ASSERT_EQ(model.active()->key, key(Language::zh, chapterPath(row.linked)));
+        ASSERT_EQ(model.linkedHistory(), followed);
+        row.open();
+        ASSERT_TRUE(model.active());
+        EXPECT_EQ(model.active()->key, key(Language::zh, row.opened));
+        EXPECT_EQ(model.linkedHistory(), row.history);
+    }
+}
+
 TEST_F(ReaderModelLinksTest, TheWebsiteOpensInTheInterfaceLanguage)
 {
     ReadingState state;

@@ -68,8 +68,13 @@ DesktopDashboardSnapshotStore::DesktopDashboardSnapshotStore(QString filePath)
 
 DesktopDashboardSnapshotStore::~DesktopDashboardSnapshotStore()
 {
-    m_worker->pool.waitForDone();
+    waitForDone();
     m_worker->store.reset();
+}
+
+void DesktopDashboardSnapshotStore::waitForDone()
+{
+    m_worker->pool.waitForDone();
 }
 
 DesktopDashboardSnapshotStore &DesktopDashboardSnapshotStore::standard()

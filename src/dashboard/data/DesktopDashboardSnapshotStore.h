@@ -30,6 +30,8 @@ public:
     explicit DesktopDashboardSnapshotStore(QString filePath);
     // Waits for the operation that runs.
     ~DesktopDashboardSnapshotStore() override;
+    // Waits until the operations handed over so far have run (a change is on disk).
+    void waitForDone();
     Q_DISABLE_COPY_MOVE(DesktopDashboardSnapshotStore)
 
     // The one store of the process, over standardFilePath().

@@ -279,8 +279,9 @@ void ExplorePage::renderResults()
 
     const QList<MobileCatalogueItem> matches = catalogueMatches(
         DesktopLandingView::skills(language), state.search, state.searchShelf, state.skillSearchResults);
-    m_count->setText(QString::number(state.searchResults.size() + state.skillSearchResults.size() + matches.size())
-        + u' ' + LandingCopy::text(u"results"_s, language));
+    const qsizetype count = state.searchResults.size() + state.skillSearchResults.size() + matches.size();
+    m_count->setText(
+        QString::number(count) + u' ' + LandingCopy::text(count == 1 ? u"result"_s : u"results"_s, language));
 
     ShownHits shown {state.searchResults, state.skillSearchResults, {}, false};
     for (const MobileCatalogueItem &item : matches)

@@ -74,6 +74,8 @@ constexpr Row rows[] = {
     {u"resume", {u"上次阅读", u"Last read", u"前回の続き", u"마지막으로 읽은 글", u"อ่านล่าสุด", u"Đọc lần cuối", u"Terakhir dibaca"}},
     {u"searching", {u"搜索中", u"Searching", u"検索中", u"검색 중", u"กำลังค้นหา", u"Đang tìm", u"Mencari"}},
     {u"results", {u"条结果", u"results", u"件の結果", u"개 결과", u"ผลลัพธ์", u"kết quả", u"hasil"}},
+    // After a count of one: only English changes its noun.
+    {u"result", {u"条结果", u"result", u"件の結果", u"개 결과", u"ผลลัพธ์", u"kết quả", u"hasil"}},
     {u"noResults", {u"没有结果", u"No results", u"結果なし", u"결과 없음", u"ไม่พบผลลัพธ์", u"Không có kết quả", u"Tidak ada hasil"}},
     {u"trySearch", {u"试试更短的关键词或换个分区。", u"Try a shorter keyword or a different section.", u"短いキーワードや別のセクションで試してください。", u"더 짧은 키워드나 다른 섹션으로 시도해 보세요.", u"ลองใช้คำค้นที่สั้นลงหรือหมวดอื่น", u"Hãy thử từ khóa ngắn hơn hoặc mục khác.", u"Coba kata kunci yang lebih pendek atau bagian lain."}},
     {u"viewAll", {u"查看全部", u"View all", u"すべて見る", u"모두 보기", u"ดูทั้งหมด", u"Xem tất cả", u"Lihat semua"}},

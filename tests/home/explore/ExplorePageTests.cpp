@@ -100,6 +100,34 @@ TEST_F(ExplorePageTest, AWhiteSpaceQueryKeepsTheStartView)
     EXPECT_TRUE(sources.libraryCallsSoFar().isEmpty());
 }
 
+// One hit is counted in the singular where the language has one; the count follows the
+// language it is shown in.
+TEST_F(ExplorePageTest, CountsOneHitAsOneResult)
+{
+    sources.libraryHits = {entry(Language::en, modeltest::firstLight)};
+    makeView(u"explore"_s);
+    typeInField(u"qqzx"_s);
+    finishSearch();
+    const struct
+    {
+        Language language;
+        QString count;
+    } cases[] {{Language::en, u"1 result"_s}, {Language::zh, u"1 条结果"_s}, {Language::th, u"1 ผลลัพธ์"_s},
+        {Language::id, u"1 hasil"_s}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(raw(row.language).toStdString());
+        m_model->setLanguage(row.language);
+        finishSearch();
+        ASSERT_EQ(shownHits<LandingArticleRow>().size(), 1);
+        EXPECT_TRUE(shownHits<MobileCatalogueView>().isEmpty());
+        EXPECT_EQ(page().countLabel()->text(), row.count);
+    }
+    sources.libraryHits.append(entry(Language::en, modeltest::fixtureBlog));
+    m_model->setLanguage(Language::en);
+    finishSearch();
+    EXPECT_EQ(page().countLabel()->text(), u"2 results"_s);
+}
+
 TEST_F(ExplorePageTest, ShowsTheMergedResultsWithTheCatalogueMatchesAndTheirCount)
 {
     sources.libraryHits = {entry(Language::en, modeltest::firstLight)};

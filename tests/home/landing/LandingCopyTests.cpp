@@ -33,14 +33,15 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguage, LandingCopyText,
         CopyCase {"updates", Language::zh, u"动态"_s}, CopyCase {"journal", Language::th, u"คลังแนวคิด"_s},
         CopyCase {"meditation", Language::vi, u"Chiêm nghiệm"_s}, CopyCase {"discover", Language::id, u"Pilihan"_s},
         CopyCase {"items", Language::ko, u"개 항목"_s}, CopyCase {"results", Language::ja, u"件の結果"_s},
+        CopyCase {"result", Language::en, u"result"_s}, CopyCase {"result", Language::th, u"ผลลัพธ์"_s},
         CopyCase {"exploreFocus", Language::en, u"Find, revisit, and save"_s},
         CopyCase {"exploreIntro", Language::en, u"Search articles, papers, books, reflections, and skills."_s},
         CopyCase {"tagline", Language::id, u"Riset · Praktik · Refleksi"_s}));
 
-TEST(LandingCopyTable, HasSeventySevenKeysWithATextInEveryLanguage)
+TEST(LandingCopyTable, HasSeventyEightKeysWithATextInEveryLanguage)
 {
     const QStringList &keys = LandingCopy::keys();
-    EXPECT_EQ(keys.size(), 77);
+    EXPECT_EQ(keys.size(), 78);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << "keys are unique";
     EXPECT_EQ(keys.first(), u"discover"_s);
     EXPECT_EQ(keys.last(), u"tagline"_s);

@@ -1,4 +1,5 @@
 #include "reader/ReaderScheme.h"
+#include "support/ChildProcess.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -12,6 +13,13 @@ int main(int argc, char **argv)
     // Listing the tests (CTest's discovery) needs no display and no web engine.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // A test's child process (support/ChildProcess.h) runs instead of the tests, before
+    // anything of the tests' set-up: it may start the application as the program does.
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    if (const std::optional<int> childResult = nvl::testing::runChildIfAsked(arguments))
+        return *childResult;
 
     QStandardPaths::setTestModeEnabled(true);
     nvl::ReaderScheme::registerScheme();

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -88,16 +89,49 @@ package::PackageContent readingPackage()
     return content;
 }
 
+// Calls `seen` for every event of `type` that reaches the object it filters.
+class EventWatch final : public QObject
+{
+public:
+    EventWatch(QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 class ReaderWorkspaceReading : public ReaderModelTest
 {
 protected:
     void SetUp() override
     {
+        startModel();
+        showWorkspace();
+    }
+
+    void startModel()
+    {
         writeSeed(readingPackage());
         writeState(englishState());
-        ReaderModel &model = start();
-        workspace = std::make_unique<ReaderWorkspaceView>(model, *m_panels, appearance, defaults, narration.start());
-        workspace->resize(1320, 900);
+        start();
+    }
+
+    void showWorkspace(QSize size = {1320, 900})
+    {
+        workspace = std::make_unique<ReaderWorkspaceView>(model(), *m_panels, appearance, defaults, narration.start());
+        workspace->resize(size);
         workspace->show();
         ASSERT_TRUE(nvl::testing::waitForExposed(workspace.get()));
     }
@@ -252,8 +286,8 @@ TEST_F(ReaderWorkspaceReading, EveryChapterShowsItsOwnBody)
     }
 }
 
-// The way back from a followed link is offered on the entry the link led to, and goes
-// once another entry is opened any other way.
+// The way back from a followed link is offered on the entry the link led to and on the
+// chapters stepped to from there, and goes once another entry is opened any other way.
 TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
 {
     using Command = ArticleToolbarPlan::Command;
@@ -268,10 +302,12 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
 
     QTest::mouseClick(toolbarButton(Command::nextChapter), Qt::LeftButton);
     ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(u"three"_s)));
-    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "the next chapter is no way back";
+    ASSERT_TRUE(showsActiveEntry());
+    EXPECT_NE(toolbarButton(Command::backFromLink), nullptr) << "the next chapter is still in the book the link led to";
 
     // Back to the book, along a link again, then to an unrelated article from the list.
     model().select(entry(Language::en, walking), true);
+    EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "the book opened from the list is no way back";
     ASSERT_TRUE(showsActiveEntry());
     clickInPage(u"section.book-toc li:first-child a"_s);
     ASSERT_TRUE(nvl::testing::waitUntil([this] { return toolbarButton(Command::backFromLink) != nullptr; }));
@@ -284,6 +320,139 @@ TEST_F(ReaderWorkspaceReading, TheWayBackFromALinkEndsWithTheNextOpening)
     model().select(entry(Language::en, longRead), true);
     EXPECT_EQ(toolbarButton(Command::backFromLink), nullptr) << "an unrelated article keeps no way back";
     EXPECT_TRUE(model().linkedHistory().isEmpty());
+}
+
+// A reader steps through the chapters of a book opened from its chapter list, clicking
+// where the buttons were: every button of the row stays in its place, and the page on
+// screen is never laid out at another width before the next chapter replaces it.
+TEST_F(ReaderWorkspaceReading, ChapterStepsKeepTheButtonsInPlaceAndThePageAtItsWidth)
+{
+    using Command = ArticleToolbarPlan::Command;
+    model().select(entry(Language::en, walking), true);
+    ASSERT_TRUE(showsActiveEntry());
+    clickInPage(u"section.book-toc li:first-child a"_s);
+    ASSERT_TRUE(nvl::testing::waitUntil([this] {
+        return model().active() && model().active()->key == key(Language::en, walkingChapter(u"one"_s));
+    })) << "the chapter link was not followed";
+    ASSERT_TRUE(showsActiveEntry());
+    ASSERT_NE(toolbarButton(Command::backFromLink), nullptr) << "the followed link offers its way back";
+
+    const Command placed[] {Command::listingToggle, Command::backFromLink, Command::bookDirectory,
+        Command::previousChapter, Command::nextChapter, Command::find, Command::actions};
+    const auto places = [&] {
+        QList<QRect> rects;
+        for (const Command command : placed) {
+            QToolButton *button = toolbarButton(command);
+            rects.append(button ? QRect(button->mapTo(workspace.get(), QPoint()), button->size()) : QRect());
+        }
+        return rects;
+    };
+    const QList<QRect> before = places();
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-chapter-one-from-the-list"_s);
+
+    // Every width the view takes from here on, with the entry whose page it showed then.
+    struct Resized
+    {
+        int width;
+        std::optional<RecordKey> showing;
+    };
+    QList<Resized> resizes;
+    EventWatch watch(QEvent::Resize, [&] { resizes.append({view().width(), coordinator().entryKey()}); });
+    view().installEventFilter(&watch);
+
+    struct Step
+    {
+        Command button;
+        QString slug;
+    };
+    const Step steps[] {{Command::nextChapter, u"two"_s}, {Command::nextChapter, u"three"_s},
+        {Command::previousChapter, u"two"_s}, {Command::previousChapter, u"one"_s}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.slug.toStdString());
+        // Where the button stood when the chapter was first shown, clicked as a point.
+        const QRect place = before.at(step.button == Command::nextChapter ? 4 : 3);
+        QWidget *target = workspace->childAt(place.center());
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target, toolbarButton(step.button)) << "another control stands where the button was";
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(workspace.get(), place.center()));
+        ASSERT_EQ(model().active()->key, key(Language::en, walkingChapter(step.slug)));
+        ASSERT_TRUE(showsActiveEntry());
+        EXPECT_EQ(places(), before) << "a button of the row moved";
+    }
+    view().removeEventFilter(&watch);
+    for (const Resized &resize : std::as_const(resizes))
+        ADD_FAILURE() << "the view was laid out again at " << resize.width << " pixels while it showed "
+                      << (resize.showing ? resize.showing->path.toStdString() : std::string("nothing"));
+    nvl::testing::saveWindowScreenshot(*workspace, u"workspace-chapter-one-after-steps"_s);
+}
+
+// A workspace shown before any entry is open: its first article makes its web view.
+class ReaderWorkspaceFirstArticle : public ReaderWorkspaceReading
+{
+protected:
+    void SetUp() override
+    {
+        startModel();
+        model().select(std::nullopt);
+        showWorkspace({1000, 700});
+    }
+};
+
+// The first article of a workspace starts the web engine, which holds the main thread
+// while it starts: the pane's loading state is already on screen when it begins, and
+// goes once the article's page is ready.
+TEST_F(ReaderWorkspaceFirstArticle, ShowsTheLoadingStateBeforeTheWebEngineStarts)
+{
+    ReaderWorkspaceView &fresh = *workspace;
+    ASSERT_EQ(fresh.articleWidget().webView(), nullptr);
+    auto *loading = fresh.findChild<QWidget *>(u"readerLoading"_s);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->isVisible()) << "nothing to load yet";
+
+    // The engine's first object is the reader's profile, made under its coordinator.
+    struct EngineStart
+    {
+        bool seen = false;
+        bool loadingShown = false;
+        QImage caption; // what the screen showed there then
+    } atStart;
+    auto *caption = loading->findChild<QLabel *>(u"readerLoadingCaption"_s);
+    ASSERT_NE(caption, nullptr);
+    EventWatch watch(QEvent::ChildAdded, [&] {
+        if (atStart.seen)
+            return;
+        atStart.seen = true;
+        atStart.loadingShown = loading->isVisible();
+        atStart.caption = nvl::testing::screenImage(*caption);
+    });
+    fresh.articleWidget().coordinator().installEventFilter(&watch);
+
+    model().select(entry(Language::en, longRead), true);
+    ASSERT_TRUE(nvl::testing::waitUntil([&] { return atStart.seen; })) << "the web engine never started";
+    fresh.articleWidget().coordinator().removeEventFilter(&watch);
+    EXPECT_TRUE(atStart.loadingShown) << "the pane showed no loading state when the engine started";
+    EXPECT_EQ(caption->text(), u"Opening the article"_s);
+    // The caption's letters stood out from the paper on screen.
+    const QColor paper = ReadingColors::paper(appearance.scheme());
+    int marked = 0;
+    for (int y = 0; y < atStart.caption.height(); ++y) {
+        for (int x = 0; x < atStart.caption.width(); ++x) {
+            const QColor pixel = atStart.caption.pixelColor(x, y);
+            if (std::abs(pixel.red() - paper.red()) + std::abs(pixel.green() - paper.green())
+                    + std::abs(pixel.blue() - paper.blue())
+                > 60)
+                ++marked;
+        }
+    }
+    EXPECT_GT(marked, 40) << "the loading state was not on screen when the engine started";
+    nvl::testing::saveScreenshot(atStart.caption, u"workspace-loading-caption-at-engine-start"_s);
+
+    ASSERT_TRUE(nvl::testing::waitUntil([&] {
+        return fresh.articleWidget().coordinator().loaded()
+            && fresh.articleWidget().coordinator().entryKey() == model().active()->key;
+    }));
+    EXPECT_FALSE(loading->isVisible()) << "the loading state stays over the page";
+    nvl::testing::saveWindowScreenshot(fresh, u"workspace-first-article-after-loading"_s);
 }
 
 // A jump from the contents column lands its heading at the top once the page is laid
