@@ -14,7 +14,6 @@
 #include "platform/ui/TextSize.h"
 
 #include <QAbstractButton>
-#include <QAtomicInteger>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -23,8 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -954,55 +951,6 @@ QImage transparentImage(QSizeF size, qreal ratio)
 
 } // namespace
 
-// Qt 6.4's raster engine hands every blend of more than 96 spans (any translucent or
-// gradient fill of some size) to the global pool in pieces and waits for them, unless
-// the painting thread is one of the pool's own. On a busy machine the handing over costs
-// far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
-// opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
-// blended in one piece, to the same pixels.
-void DesktopDashboardWorldMapCanvas::Aside::work()
-{
-    for (qsizetype next = m_next.fetchAndAddRelaxed(1); next < m_drawings.size(); next = m_next.fetchAndAddRelaxed(1))
-        m_drawings.at(next)();
-}
-
-void DesktopDashboardWorldMapCanvas::Aside::addWorkers(QThreadPool *pool, int limit)
-{
-    while (m_workers < limit && m_workers < m_drawings.size() && m_next.loadRelaxed() < m_drawings.size()
-        && pool->tryStart([this] {
-               work();
-               m_stopped.release();
-           }))
-        ++m_workers;
-}
-
-std::unique_ptr<DesktopDashboardWorldMapCanvas::Aside> DesktopDashboardWorldMapCanvas::start(
-    QList<std::function<void()>> drawings)
-{
-    auto aside = std::make_unique<Aside>(std::move(drawings));
-    QThreadPool *pool = QThreadPool::globalInstance();
-    // One thread is left free for the pieces of the blends this thread paints meanwhile,
-    // which would otherwise wait for a drawing to end; wait() puts it to work.
-    aside->addWorkers(pool, std::max(pool->maxThreadCount() - 1, 1));
-    // With no thread free at all, drawn here rather than after the pool's other work.
-    if (aside->workers() == 0)
-        aside->work();
-    return aside;
-}
-
-void DesktopDashboardWorldMapCanvas::wait(std::unique_ptr<Aside> aside)
-{
-    if (!aside)
-        return;
-    aside->addWorkers(QThreadPool::globalInstance(), std::numeric_limits<int>::max());
-    aside->waitForWorkers();
-}
-
-void DesktopDashboardWorldMapCanvas::drawAside(QList<std::function<void()>> drawings)
-{
-    wait(start(std::move(drawings)));
-}
-
 QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
     QImage &image, int bands, const std::function<void(QPainter &, const QRectF &)> &draw)
 {
@@ -1103,7 +1051,7 @@ struct DesktopDashboardWorldMapCanvas::Ahead
 {
     DesktopDashboardMapLayout layout;
     QStringList siteIDs;
-    std::unique_ptr<Aside> aside;
+    std::unique_ptr<DashboardAside> aside;
 };
 
 namespace {
@@ -1180,7 +1128,7 @@ void DesktopDashboardWorldMapCanvas::prepareAhead(
         drawings = baseDrawings;
     if (drawings.isEmpty())
         return;
-    ahead->aside = start(std::move(drawings));
+    ahead->aside = DashboardAside::start(std::move(drawings));
     m_ahead = std::move(ahead);
 }
 
@@ -1188,7 +1136,7 @@ void DesktopDashboardWorldMapCanvas::settle()
 {
     if (!m_ahead)
         return;
-    wait(std::move(m_ahead->aside));
+    DashboardAside::wait(std::move(m_ahead->aside));
     m_ahead.reset();
     if (std::exchange(m_baseDrawn, false))
         sharedBase() = {m_baseKey, m_base};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/charts/DashboardAside.h"
 #include "dashboard/charts/DesktopDashboardMapGeography.h"
 #include "dashboard/charts/DesktopDashboardMapLayout.h"
 #include "dashboard/charts/DesktopDashboardMapReport.h"
@@ -7,11 +8,9 @@
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "platform/Clock.h"
 
-#include <QAtomicInteger>
 #include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSemaphore>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,7 +23,6 @@ class QBoxLayout;
 class QLabel;
 class QPainter;
 class QPainterPath;
-class QThreadPool;
 
 namespace nvl {
 
@@ -201,39 +199,6 @@ public:
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
-    // Drawings under way on Qt's global pool, started by start() and waited for by wait().
-    class Aside
-    {
-    public:
-        explicit Aside(QList<std::function<void()>> drawings)
-            : m_drawings(std::move(drawings))
-        {
-        }
-        // Takes the drawings in turn until none is left.
-        void work();
-        // Starts workers on free threads of `pool` until `limit` run, one per drawing, no
-        // drawing is left to take, or no thread is free.
-        void addWorkers(QThreadPool *pool, int limit);
-        int workers() const { return m_workers; }
-        // Returns when every worker has stopped, and so every drawing is done.
-        void waitForWorkers() { m_stopped.acquire(m_workers); }
-
-    private:
-        QList<std::function<void()>> m_drawings;
-        QAtomicInteger<qsizetype> m_next = 0;
-        QSemaphore m_stopped;
-        // Changed on the thread that started the drawings only.
-        int m_workers = 0;
-    };
-    // Starts the drawings on the pool, taken in their order by as many workers as it has
-    // threads free less one (left to the blends this thread paints meanwhile), the last
-    // one joining at wait(); with no thread free at all, drawn on this thread before
-    // returning.
-    static std::unique_ptr<Aside> start(QList<std::function<void()>> drawings);
-    // Returns when every drawing of `aside` is done.
-    static void wait(std::unique_ptr<Aside> aside);
-    // Runs the drawings at once and returns when all are done.
-    static void drawAside(QList<std::function<void()>> drawings);
     // The drawings that make `draw` in `image` in `bands` bands of rows at once, each into
     // an image of its own over its rows of `image`, moved up by whole points, and told
     // the band's rectangle in points, outside which it may leave out what it likes. A
