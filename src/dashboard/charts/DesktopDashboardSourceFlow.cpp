@@ -638,8 +638,15 @@ QAccessibleInterface *sourceFlowFactory(const QString &className, QObject *objec
 
 DesktopDashboardSourceFlow::DesktopDashboardSourceFlow(QList<DesktopDashboardSourceLink> links,
     std::optional<QString> selected, DesktopDashboardLanguage language, bool accessibilitySize, QWidget *parent)
+    : DesktopDashboardSourceFlow(std::make_shared<const SourceFlowModel::Flow>(std::move(links), accessibilitySize),
+        std::move(selected), language, parent)
+{
+}
+
+DesktopDashboardSourceFlow::DesktopDashboardSourceFlow(std::shared_ptr<const SourceFlowModel::Flow> flow,
+    std::optional<QString> selected, DesktopDashboardLanguage language, QWidget *parent)
     : QWidget(parent)
-    , m_flow(std::make_shared<const SourceFlowModel::Flow>(std::move(links), accessibilitySize))
+    , m_flow(std::move(flow))
     , m_language(language)
     , m_selected(std::move(selected))
 {

@@ -288,6 +288,21 @@ protected:
 
 DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, DesktopDashboardLanguage language,
     QList<Site> sites, bool wide, QWidget *parent, Clock *clock, const DesktopDashboardMapGeography *geography)
+    : DesktopDashboardWorldMap(
+        std::nullopt, std::move(regions), language, std::move(sites), wide, parent, clock, geography)
+{
+}
+
+DesktopDashboardWorldMap *DesktopDashboardWorldMap::withReport(
+    DesktopDashboardMapReport report, DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent)
+{
+    return new DesktopDashboardWorldMap(
+        std::move(report), {}, language, std::move(sites), wide, parent, nullptr, nullptr);
+}
+
+DesktopDashboardWorldMap::DesktopDashboardWorldMap(std::optional<DesktopDashboardMapReport> report,
+    QList<Region> regions, DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent,
+    Clock *clock, const DesktopDashboardMapGeography *geography)
     : QWidget(parent)
     , m_regions(std::move(regions))
     , m_language(language)
@@ -297,8 +312,12 @@ DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, Deskto
     , m_geography(geography ? geography : &DesktopDashboardMapGeography::shared())
 {
     setObjectName(u"dashboard-world-map"_s);
-    m_report = geography ? DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index())
-                         : DesktopDashboardMapReport(m_regions, m_sites);
+    if (report)
+        m_report = std::move(*report);
+    else if (geography)
+        m_report = DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index());
+    else
+        m_report = DesktopDashboardMapReport(m_regions, m_sites);
     m_reduceMotion = new DashboardReduceMotionWatch(this);
     m_scene = new ScenePhaseWatch(this);
     build();

@@ -54,6 +54,11 @@ public:
     // geometry the map draws (the shipped one by default). Both outlive the widget.
     DesktopDashboardWorldMap(QList<Region> regions, DesktopDashboardLanguage language, QList<Site> sites, bool wide,
         QWidget *parent = nullptr, Clock *clock = nullptr, const DesktopDashboardMapGeography *geography = nullptr);
+    // The same with its report made beforehand from `sites` (no regions) on the shipped
+    // geometry, for instance on another thread: thirty thousand country values take long
+    // to join.
+    static DesktopDashboardWorldMap *withReport(DesktopDashboardMapReport report, DesktopDashboardLanguage language,
+        QList<Site> sites, bool wide, QWidget *parent = nullptr);
     ~DesktopDashboardWorldMap() override;
 
     // New data for the same card (a reload): the report is rebuilt and the selection
@@ -120,6 +125,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    DesktopDashboardWorldMap(std::optional<DesktopDashboardMapReport> report, QList<Region> regions,
+        DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent, Clock *clock,
+        const DesktopDashboardMapGeography *geography);
     void build();
     void rebuildSiteCards();
     void refresh();

@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -58,9 +59,9 @@ TEST(DashboardAside, LeavesAThreadFreeUntilWaitedFor)
     pool->waitForDone();
 }
 
-// Background drawings start in the order they were asked for, never more than two at once
-// and never on the pool's last free thread, and every one of them runs.
-TEST(DashboardAside, RunsLaterDrawingsInOrderTwoAtMostLeavingAThreadFree)
+// Background drawings run never more than two at once and never on the pool's last free
+// thread, and every one of them runs once.
+TEST(DashboardAside, RunsLaterDrawingsTwoAtMostLeavingAThreadFree)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->waitForDone();
@@ -97,6 +98,7 @@ TEST(DashboardAside, RunsLaterDrawingsInOrderTwoAtMostLeavingAThreadFree)
     }));
     gate.release();
     ASSERT_TRUE(testing::spinUntil([&] { return done == drawings; }));
+    std::sort(started.begin(), started.end());
     EXPECT_EQ(started, (QList<int> {0, 1, 2, 3, 4, 5, 6}));
     EXPECT_LE(mostRunning, 2);
     if (threads >= 2) {

@@ -119,11 +119,20 @@ private:
     }
 };
 
-// Settles `load` and waits until the screen has been handed its outcome.
-inline void deliver(PendingLoad &load, DesktopDashboardResult result)
+// Waits until the screen has taken up its loader's outcome: a loaded result is taken once
+// its report has been built off the window's thread.
+inline bool loadSettled(const DesktopDashboardContentView &view)
+{
+    return spinUntil([&] { return !view.isLoading(); });
+}
+
+// Settles `load` and waits until the screen has been handed its outcome and, unless the load
+// was stopped meanwhile, has taken it up.
+inline void deliver(const DesktopDashboardContentView &view, PendingLoad &load, DesktopDashboardResult result)
 {
     load.succeed(std::move(result));
-    EXPECT_TRUE(spinUntil([&] { return load.delivered; })) << "the loader never handed its result on";
+    EXPECT_TRUE(spinUntil([&] { return load.delivered && (load.stop.stop_requested() || !view.isLoading()); }))
+        << "the loader never handed its result on";
 }
 
 inline void deliverError(PendingLoad &load, std::exception_ptr error)
