@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardTrendChart.h"
 
+#include "dashboard/charts/DashboardAside.h"
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/charts/TrendChartModel.h"
 #include "dashboard/data/DashboardLabels.h"
@@ -8,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -66,7 +68,43 @@ public:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintChart(painter, size(), plotRect(), m_chart->points(), m_chart->focusDate(), m_language, font());
+        const std::optional<QDateTime> focus = m_chart->focusDate();
+        if (focus) {
+            paintChart(painter, size(), plotRect(), m_chart->points(), focus, m_language, font());
+            return;
+        }
+        // Without a focused day the picture only changes with the size: every frame of a
+        // scroll repaints the chart, and its translucent areas are among the costliest
+        // fills of the page.
+        painter.drawImage(QPointF(0, 0), plainPicture(painter.device()->devicePixelRatioF()));
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            m_plain = QImage();
+    }
+
+    // The chart without a focused day, drawn once per size, pixel ratio and font, on a thread
+    // of the pool (see DashboardAside).
+    const QImage &plainPicture(qreal ratio)
+    {
+        if (m_plain.isNull() || m_plain.size() != size() * ratio || m_plain.devicePixelRatio() != ratio) {
+            QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            const QSize shown = size();
+            const QRectF plot = plotRect();
+            const QFont shownFont = font();
+            const QList<DesktopDashboardChartPoint> &points = m_chart->points();
+            DashboardAside::draw({[&] {
+                QPainter painter(&image);
+                paintChart(painter, shown, plot, points, std::nullopt, m_language, shownFont);
+            }});
+            m_plain = std::move(image);
+        }
+        return m_plain;
     }
 
     static void paintChart(QPainter &painter, QSize, const QRectF &plot,
@@ -177,6 +215,7 @@ public:
 private:
     DesktopDashboardTrendChart *m_chart;
     DesktopDashboardLanguage m_language;
+    QImage m_plain;
 };
 
 namespace {

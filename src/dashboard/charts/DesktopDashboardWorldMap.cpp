@@ -1123,14 +1123,20 @@ void DesktopDashboardWorldMapCanvas::prepareAhead(
     }
     const auto found
         = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layers &layers) { return layers.focus == focus; });
+    // A few foci are kept: the playback's, the selections' and the plain one.
+    constexpr qsizetype kept = 4;
     if (found != m_layers.end()) {
         m_layers.move(found - m_layers.begin(), 0);
+    } else if (const auto &[key, layers] = sharedLayers();
+               shareable && !layers.lines.isNull() && key == layerKey && layers.focus == focus) {
+        while (m_layers.size() >= kept)
+            m_layers.removeLast();
+        m_layers.prepend(layers);
     } else {
-        // A few foci are kept: the playback's, the selections' and the plain one.
-        constexpr qsizetype kept = 4;
         while (m_layers.size() >= kept)
             m_layers.removeLast();
         m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
+        m_layersDrawn = shareable;
         Layers *made = &m_layers.first();
         // The longest drawings are taken first: the base, drawn whole, then the bands of
         // the lines (most of the work), the top ones first, where the lines crowd.
@@ -1159,6 +1165,8 @@ void DesktopDashboardWorldMapCanvas::settle()
     m_ahead.reset();
     if (std::exchange(m_baseDrawn, false))
         sharedBase() = {m_baseKey, m_base};
+    if (std::exchange(m_layersDrawn, false))
+        sharedLayers() = {m_layerKey, m_layers.first()};
 }
 
 std::pair<DesktopDashboardWorldMapCanvas::BaseKey, QImage> &DesktopDashboardWorldMapCanvas::sharedBase()
@@ -1167,12 +1175,20 @@ std::pair<DesktopDashboardWorldMapCanvas::BaseKey, QImage> &DesktopDashboardWorl
     return base;
 }
 
+std::pair<DesktopDashboardWorldMapCanvas::LayerKey, DesktopDashboardWorldMapCanvas::Layers> &
+DesktopDashboardWorldMapCanvas::sharedLayers()
+{
+    static std::pair<LayerKey, Layers> layers;
+    return layers;
+}
+
 void DesktopDashboardWorldMapCanvas::invalidateBase()
 {
     settle();
     m_base = QImage();
     m_layers.clear();
     sharedBase() = {};
+    sharedLayers() = {};
 }
 
 const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(

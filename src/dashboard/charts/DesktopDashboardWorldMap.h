@@ -221,7 +221,7 @@ public:
     // Edges that cut the flow lines into `bands` bands of about equal work.
     QList<double> lineBandEdges(const DesktopDashboardMapLayout &layout, const QStringList &siteIDs, int bands) const;
 
-    // Forgets the cached base and layers, and the base kept for the maps made next.
+    // Forgets the cached base and layers, and the base and layers kept for the maps made next.
     void invalidateBase();
     // Waits for the base and layers being drawn ahead of the first paint; anything that
     // changes the report first calls this.
@@ -266,6 +266,11 @@ private:
         friend bool operator==(const LayerKey &, const LayerKey &) = default;
     };
 
+    // The layers last drawn, for the same kind of reason as the base: the page shown again
+    // with the same report at the same size draws nothing before its first paint. Read and
+    // written on the main thread only.
+    static std::pair<LayerKey, Layers> &sharedLayers();
+
     QStringList siteIDs() const;
     enum class OverlayPart { everything, lines, rings };
     // Flow lines and rings of every playable row, in their order; tags only for `part`
@@ -291,6 +296,8 @@ private:
     // The most recently used first.
     QList<Layers> m_layers;
     LayerKey m_layerKey;
+    // The first of m_layers is being drawn, to be shared once done.
+    bool m_layersDrawn = false;
     // Drawings of the base and layers started before the first paint, with the layout and
     // site ids they read.
     struct Ahead;

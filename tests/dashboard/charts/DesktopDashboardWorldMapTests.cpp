@@ -697,6 +697,40 @@ TEST_F(WorldMap, BaseSharedByTheNextMapEqualsAFreshOne)
     EXPECT_EQ(draw(*next, {797, 391}, 1, false), draw(*first, {797, 391}, 1, false));
 }
 
+// On the shipped geometry a map made again (the world page shown again) with the same report
+// at the same size takes the layers the last one drew: it draws nothing before its first
+// paint, which shows the same pixels.
+TEST_F(WorldMap, MapShownAgainTakesTheLayersTheLastOneDrew)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(1100, 720);
+    window.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto showMap = [&] {
+        auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock);
+        layout->addWidget(shown);
+        shown->setVisible(true);
+        return shown;
+    };
+    Map *first = showMap();
+    first->canvas()->invalidateBase();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize size = first->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    const QImage drawn = draw(*first, size);
+    delete first;
+    Map *again = showMap();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(again->canvas()->size(), size);
+    EXPECT_FALSE(again->canvas()->drawingAhead()) << "the base or the layers were drawn again";
+    EXPECT_EQ(draw(*again, size), drawn);
+    // Forgotten, they are drawn afresh, to the same pixels.
+    again->canvas()->invalidateBase();
+    EXPECT_EQ(draw(*again, size), drawn);
+}
+
 TEST_F(WorldMap, NothingDrawnAtAnEmptySize)
 {
     auto map = make();
