@@ -8,6 +8,8 @@
 #include "library/Site.h"
 #include "support/TaskOutcome.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QWidget>
 #include <exception>
@@ -119,11 +121,13 @@ private:
     }
 };
 
-// Waits until the screen has taken up its loader's outcome: a loaded result is taken once
-// its report has been built off the window's thread.
+// Waits until the screen has taken up its loader's outcome (a loaded result is taken once
+// its report has been built off the window's thread) and has laid out what it built.
 inline bool loadSettled(const DesktopDashboardContentView &view)
 {
-    return spinUntil([&] { return !view.isLoading(); });
+    const bool settled = spinUntil([&] { return !view.isLoading(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return settled;
 }
 
 // Settles `load` and waits until the screen has been handed its outcome and, unless the load
@@ -133,6 +137,7 @@ inline void deliver(const DesktopDashboardContentView &view, PendingLoad &load, 
     load.succeed(std::move(result));
     EXPECT_TRUE(spinUntil([&] { return load.delivered && (load.stop.stop_requested() || !view.isLoading()); }))
         << "the loader never handed its result on";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 inline void deliverError(PendingLoad &load, std::exception_ptr error)
