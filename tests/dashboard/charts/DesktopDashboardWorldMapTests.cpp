@@ -656,20 +656,37 @@ TEST_F(WorldMap, FirstPaintDrawnAheadEqualsOneDrawnAtThePaint)
     EXPECT_FALSE(shown->canvas()->drawingAhead());
 }
 
+// A window already shown, as the screen's is when a page is made: a map added to it is laid
+// out before it becomes visible and gets no resize after.
+struct ShownWindow
+{
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+
+    ShownWindow()
+    {
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.resize(1100, 720);
+        window.show();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    Map *add(Map *map)
+    {
+        layout->addWidget(map);
+        map->setVisible(true);
+        return map;
+    }
+};
+
 // A map made in a window already shown, as a page made when it is chosen, is laid out
 // before it becomes visible and gets no resize after: it starts drawing as it is shown,
 // at the size its first paint has.
 TEST_F(WorldMap, MapMadeInAShownWindowDrawsAheadAsItIsShown)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window.resize(1100, 720);
-    window.show();
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock, &fixture());
-    layout->addWidget(shown);
-    shown->setVisible(true);
+    ShownWindow window;
+    auto *shown
+        = window.add(new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window.window, &clock, &fixture()));
     ASSERT_TRUE(shown->canvas()->drawingAhead());
     const QSize size = shown->canvas()->size();
     ASSERT_GT(size.width(), 300);
@@ -702,17 +719,9 @@ TEST_F(WorldMap, BaseSharedByTheNextMapEqualsAFreshOne)
 // paint, which shows the same pixels.
 TEST_F(WorldMap, MapShownAgainTakesTheLayersTheLastOneDrew)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window.resize(1100, 720);
-    window.show();
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ShownWindow window;
     const auto showMap = [&] {
-        auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock);
-        layout->addWidget(shown);
-        shown->setVisible(true);
-        return shown;
+        return window.add(new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window.window, &clock));
     };
     Map *first = showMap();
     first->canvas()->invalidateBase();
