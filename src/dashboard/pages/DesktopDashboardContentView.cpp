@@ -132,7 +132,6 @@ struct DesktopDashboardContentView::Prepared
     ReportInputs inputs;
     // Only when the content filters make the strip's report another one.
     std::shared_ptr<const DesktopDashboardReport> qualityReport;
-    std::shared_ptr<DashboardPreparedLayouts> layouts;
 };
 
 DesktopDashboardContentView::DesktopDashboardContentView(
@@ -811,19 +810,15 @@ const DashboardReportLayouts *DesktopDashboardContentView::reportLayouts()
 QFuture<DesktopDashboardContentView::Prepared> DesktopDashboardContentView::prepare(
     const DesktopDashboardSnapshot &snapshot, const ReportInputs &inputs) const
 {
-    return QtConcurrent::run([builder = m_reportBuilder, snapshot, inputs, language = m_language,
-                                 accessibility = isAccessibilitySize(TextSizeSetting::current())] {
+    return QtConcurrent::run([builder = m_reportBuilder, snapshot, inputs] {
         Prepared prepared {.report = std::make_shared<const DesktopDashboardReport>(
                                builder(snapshot, inputs.site, inputs.language, inputs.contentSite, inputs.section)),
             .inputs = inputs,
-            .qualityReport = {},
-            .layouts = {}};
+            .qualityReport = {}};
         if (inputs.language != u"all"_s || inputs.contentSite || inputs.section) {
             prepared.qualityReport = std::make_shared<const DesktopDashboardReport>(
                 builder(snapshot, inputs.site, u"all"_s, std::nullopt, std::nullopt));
         }
-        prepared.layouts = std::make_shared<DashboardPreparedLayouts>(prepared.report, language, accessibility);
-        prepared.layouts->layouts();
         return prepared;
     });
 }
@@ -832,7 +827,8 @@ void DesktopDashboardContentView::install(const Prepared &prepared)
 {
     m_report = prepared.report;
     m_reportInputs = currentInputs();
-    m_layouts = prepared.layouts;
+    // Made meanwhile; the first page needs none of them.
+    prepareLayouts();
     if (prepared.qualityReport) {
         m_qualityReport = prepared.qualityReport;
         m_qualityInputs

@@ -203,7 +203,7 @@ private:
     ReportInputs currentInputs() const;
     // Starts making the layouts of m_report in the current language and text size.
     void prepareLayouts();
-    // A loaded result's reports and layouts, made on a worker thread.
+    // A loaded result's reports, made on a worker thread.
     struct Prepared;
     QFuture<Prepared> prepare(const DesktopDashboardSnapshot &snapshot, const ReportInputs &inputs) const;
     void install(const Prepared &prepared);
