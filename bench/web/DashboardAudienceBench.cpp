@@ -26,6 +26,7 @@
 #include "dashboard/data/DesktopDashboardResult.h"
 #include "dashboard/pages/DesktopDashboardContentView.h"
 #include "library/Site.h"
+#include "web/SpinUntil.h"
 
 #include <QApplication>
 #include <QImage>
@@ -82,6 +83,8 @@ std::unique_ptr<DesktopDashboardContentView> shownPage(const Prepared &data)
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(1320, 860);
     view->show();
+    // The loaded result is taken once its report is built on a worker thread.
+    nvl::bench::spinUntil([&view] { return !view->isLoading(); });
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return view;
 }

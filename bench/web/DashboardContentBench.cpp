@@ -23,6 +23,7 @@
 #include "dashboard/pages/DesktopDashboardContentView.h"
 #include "library/Site.h"
 #include "platform/ui/ReduceMotion.h"
+#include "web/SpinUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,6 +74,8 @@ std::unique_ptr<Screen> loadedScreen()
     screen->view->setAttribute(Qt::WA_DontShowOnScreen);
     screen->view->resize(windowSize);
     screen->view->show();
+    // The loaded result is taken once its report is built on a worker thread.
+    nvl::bench::spinUntil([&screen] { return !screen->view->isLoading(); });
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!screen->view->result())
         throw std::logic_error("the screen did not take the worst snapshot");

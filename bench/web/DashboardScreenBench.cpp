@@ -13,6 +13,7 @@
 #include "library/Site.h"
 #include "support/FakeWebsite.h"
 #include "support/FakeWebsiteServer.h"
+#include "web/SpinUntil.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -52,6 +53,8 @@ void BM_DashboardScreenFirstOverview(benchmark::State &state)
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(1320, 860);
         view.show();
+        // The loaded result is taken once its report is built on a worker thread.
+        nvl::bench::spinUntil([&view] { return !view.isLoading(); });
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&image);

@@ -7,9 +7,10 @@
 // (the 180 ms wait included). Goal: at most 240 ms.
 // main_block_ms: the longest wait between two beats of a 1 ms heartbeat timer on the
 // main thread, from the first keystroke until the search has ended and its results are
-// shown (the rows included). Goal: at most 16 ms. It includes the time the system ran
+// shown (the rows included), median of the searches; main_block_max_ms the longest of
+// all. Goal for both: at most 16 ms. It includes the time the system ran
 // other threads instead, so it is noisy on a busy machine; main_block_cpu_ms is the
-// longest of those waits in the main thread's processor time.
+// longest of those waits in the main thread's processor time over all searches.
 // Also: the median time to the end of the search (searching false) and the library
 // hits listed. The skills kept offline are the model's (an empty store); the published
 // skill search answers at once with nothing (the website is not reachable here).
@@ -213,8 +214,8 @@ void BM_LandingSearch(benchmark::State &state)
     Heartbeat heartbeat;
     std::vector<double> hits;
     std::vector<double> ends;
-    double longestBlock = 0;
-    double longestBlockCpu = 0;
+    std::vector<double> blocks;
+    std::vector<double> blocksCpu;
     qsizetype listed = 0;
     qsizetype next = 0;
     for (auto _ : state) {
@@ -233,8 +234,8 @@ void BM_LandingSearch(benchmark::State &state)
         const bool ended = spinUntil([&] { return !view.state().searching; });
         const double end = milliseconds(sinceLastKey);
         waitFor(30); // the results' rows are laid out and drawn
-        longestBlock = std::max(longestBlock, heartbeat.stop());
-        longestBlockCpu = std::max(longestBlockCpu, heartbeat.longestCpu());
+        blocks.push_back(heartbeat.stop());
+        blocksCpu.push_back(heartbeat.longestCpu());
         state.SetIterationTime(end / 1000);
         if (!ended || published < 0 || view.state().search != word) {
             state.SkipWithError("the search did not publish library hits");
@@ -249,8 +250,11 @@ void BM_LandingSearch(benchmark::State &state)
     state.counters["hits_ms"] = hits.empty() ? 0 : hits.back();
     state.counters["hits_median_ms"] = hits.empty() ? 0 : hits[hits.size() / 2];
     state.counters["end_median_ms"] = ends.empty() ? 0 : ends[ends.size() / 2];
-    state.counters["main_block_ms"] = longestBlock;
-    state.counters["main_block_cpu_ms"] = longestBlockCpu;
+    if (!blocks.empty()) {
+        state.counters["main_block_ms"] = nvl::bench::median(blocks);
+        state.counters["main_block_max_ms"] = *std::max_element(blocks.begin(), blocks.end());
+        state.counters["main_block_cpu_ms"] = *std::max_element(blocksCpu.begin(), blocksCpu.end());
+    }
     state.counters["listed"] = double(listed);
 }
 
@@ -260,10 +264,14 @@ BENCHMARK(BM_LandingSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseM
     = nvl::bench::registerLimit("BM_LandingSearch/0/iterations:8/manual_time", "hits_ms", 0.240,
           "Landing search (en): library hits after the last keystroke (slowest of 8)")
     && nvl::bench::registerLimit("BM_LandingSearch/0/iterations:8/manual_time", "main_block_ms", 0.016,
-        "Landing search (en): longest main-thread stall")
+        "Landing search (en): longest main-thread stall, median of the searches")
+    && nvl::bench::registerLongestLimit("BM_LandingSearch/0/iterations:8/manual_time", "main_block_max_ms", 0.016,
+        "Landing search (en): longest main-thread stall, longest of all searches")
     && nvl::bench::registerLimit("BM_LandingSearch/1/iterations:8/manual_time", "hits_ms", 0.240,
         "Landing search (zh): library hits after the last keystroke (slowest of 8)")
     && nvl::bench::registerLimit("BM_LandingSearch/1/iterations:8/manual_time", "main_block_ms", 0.016,
-        "Landing search (zh): longest main-thread stall");
+        "Landing search (zh): longest main-thread stall, median of the searches")
+    && nvl::bench::registerLongestLimit("BM_LandingSearch/1/iterations:8/manual_time", "main_block_max_ms", 0.016,
+        "Landing search (zh): longest main-thread stall, longest of all searches");
 
 } // namespace

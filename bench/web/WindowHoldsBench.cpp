@@ -3,7 +3,8 @@
 // generated package (see GeneratedPackage.h), shown at the window's default size, with
 // an offline website. A zero-interval timer beats whenever the event loop turns, so the
 // longest gap between two beats is the longest time the step kept the loop from
-// turning, wherever it did (the call itself, queued work after it, layout, painting).
+// turning, wherever it did (the call itself, queued work after it, layout, painting;
+// see MainThreadHolds.h).
 //
 // BM_UpdatesFirstPaint: from choosing the updates section (with the landing page on the
 //   discover section) until a widget of the updates page has painted. Goal: at most
@@ -18,7 +19,7 @@
 //   the page is ready. Goal: at most 50 ms.
 //
 // Each hold counter (hold_ms) is the median over the iterations, hold_max_ms the
-// longest; hold_cpu_ms is the main thread's processor time in its longest gap, which a
+// longest, and the table shows both; hold_cpu_ms is the main thread's processor time in its longest gap, which a
 // busy machine does not inflate, and hold_faults the pages the main thread faulted in
 // during that gap (each one costs tens of microseconds on a virtual machine: the window's
 // flush copies its whole image, about 1,100 pages at the default size, and once those
@@ -42,29 +43,30 @@
 #include "shell/MainReaderView.h"
 #include "shell/NorvaleApp.h"
 #include "shell/ReaderWindow.h"
+#include "web/MainThreadHolds.h"
 #include "web/OfflineServices.h"
 #include "web/SpinUntil.h"
 #include "workspace/ReaderWorkspaceView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
+using nvl::bench::Heartbeat;
+using nvl::bench::Holds;
+using nvl::bench::isWithin;
+using nvl::bench::PaintWatch;
 using nvl::bench::spinUntil;
+using nvl::bench::turnFor;
 
 namespace {
 
@@ -77,120 +79,6 @@ constexpr int settleMs = 250;
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Pages the main thread has faulted in so far (minor faults: no disk read).
-long threadFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-void turnFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The longest gap between two turns of the event loop, in wall time and in the main
-// thread's processor time.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
-    }
-
-    void start()
-    {
-        m_longest = 0;
-        m_longestCpu = 0;
-        m_sinceBeat.start();
-        m_cpuAtBeat = threadMilliseconds();
-        m_faultsAtBeat = threadFaults();
-        m_timer.start();
-    }
-
-    // Ends the watch; the time since the last beat counts too.
-    void stop()
-    {
-        beat();
-        m_timer.stop();
-    }
-
-    double longest() const { return m_longest; }
-    double longestCpu() const { return m_longestCpu; }
-    long longestFaults() const { return m_longestFaults; }
-
-private:
-    void beat()
-    {
-        const double gap = milliseconds(m_sinceBeat);
-        const long faults = threadFaults();
-        if (gap >= m_longest)
-            m_longestFaults = faults - m_faultsAtBeat;
-        m_faultsAtBeat = faults;
-        m_longest = std::max(m_longest, gap);
-        m_sinceBeat.start();
-        const double cpu = threadMilliseconds();
-        m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtBeat);
-        m_cpuAtBeat = cpu;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_sinceBeat;
-    double m_longest = 0;
-    double m_longestCpu = 0;
-    double m_cpuAtBeat = 0;
-    long m_longestFaults = 0;
-    long m_faultsAtBeat = 0;
-};
-
-// Notes when a widget of which `belongs` holds has painted (a paint event delivered to
-// it, after which the paint pass ends with the next turn of the loop).
-class PaintWatch final : public QObject
-{
-public:
-    explicit PaintWatch(std::function<bool(const QWidget &)> belongs)
-        : m_belongs(std::move(belongs))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~PaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()
-            && m_belongs(*static_cast<QWidget *>(watched)))
-            painted = true;
-        return false;
-    }
-
-private:
-    std::function<bool(const QWidget &)> m_belongs;
-};
-
-bool isWithin(const QWidget &widget, const QString &ancestorName)
-{
-    for (const QWidget *at = &widget; at; at = at->parentWidget()) {
-        if (at->objectName() == ancestorName)
-            return true;
-    }
-    return false;
 }
 
 // The application over the generated package, in a temporary support folder, with its
@@ -281,31 +169,6 @@ Window &window()
         made = std::make_unique<Window>();
     return *made;
 }
-
-// The longest holds of a series of steps.
-struct Holds
-{
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    std::vector<double> faults;
-
-    void add(const Heartbeat &heartbeat)
-    {
-        wall.push_back(heartbeat.longest());
-        cpu.push_back(heartbeat.longestCpu());
-        faults.push_back(double(heartbeat.longestFaults()));
-    }
-
-    void report(benchmark::State &state) const
-    {
-        if (wall.empty())
-            return;
-        state.counters["hold_ms"] = nvl::bench::median(wall);
-        state.counters["hold_max_ms"] = *std::max_element(wall.begin(), wall.end());
-        state.counters["hold_cpu_ms"] = nvl::bench::median(cpu);
-        state.counters["hold_faults"] = nvl::bench::median(faults);
-    }
-};
 
 void BM_UpdatesFirstPaint(benchmark::State &state)
 {
@@ -478,13 +341,13 @@ BENCHMARK(BM_ArticleOpenHold)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 [[maybe_unused]] static const bool windowHoldLimits
     = nvl::bench::registerLimit("BM_UpdatesFirstPaint/iterations:7/manual_time", "first_paint_ms", firstPaintLimit,
           "Updates page (1,000 blog records): first paint")
-    && nvl::bench::registerLimit("BM_LanguageSwitchHold/0/iterations:6/manual_time", "hold_ms", holdLimit,
-        "Language switch on the updates page: longest main-thread hold")
-    && nvl::bench::registerLimit("BM_LanguageSwitchHold/1/iterations:6/manual_time", "hold_ms", holdLimit,
-        "Language switch while reading: longest main-thread hold")
-    && nvl::bench::registerLimit("BM_AppearanceSwitchHold/0/iterations:6/manual_time", "hold_ms", holdLimit,
-        "Appearance switch on the updates page: longest main-thread hold")
-    && nvl::bench::registerLimit("BM_AppearanceSwitchHold/1/iterations:6/manual_time", "hold_ms", holdLimit,
-        "Appearance switch while reading: longest main-thread hold")
-    && nvl::bench::registerLimit("BM_ArticleOpenHold/iterations:9/manual_time", "hold_ms", holdLimit,
-        "Article open after the first (full-size library): longest main-thread hold");
+    && nvl::bench::registerHoldLimits("BM_LanguageSwitchHold/0/iterations:6/manual_time", holdLimit,
+        "Language switch on the updates page: longest main-thread hold", "switches")
+    && nvl::bench::registerHoldLimits("BM_LanguageSwitchHold/1/iterations:6/manual_time", holdLimit,
+        "Language switch while reading: longest main-thread hold", "switches")
+    && nvl::bench::registerHoldLimits("BM_AppearanceSwitchHold/0/iterations:6/manual_time", holdLimit,
+        "Appearance switch on the updates page: longest main-thread hold", "switches")
+    && nvl::bench::registerHoldLimits("BM_AppearanceSwitchHold/1/iterations:6/manual_time", holdLimit,
+        "Appearance switch while reading: longest main-thread hold", "switches")
+    && nvl::bench::registerHoldLimits("BM_ArticleOpenHold/iterations:9/manual_time", holdLimit,
+        "Article open after the first (full-size library): longest main-thread hold", "opens");

@@ -25,6 +25,7 @@
 #include "platform/ManualClock.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
+#include "web/SpinUntil.h"
 
 #include <QApplication>
 #include <QImage>
@@ -94,6 +95,8 @@ std::unique_ptr<Screen> loadedScreen(const nvl::DesktopDashboardResult &result)
     screen->view->setAttribute(Qt::WA_DontShowOnScreen);
     screen->view->resize(windowSize);
     screen->view->show();
+    // The loaded result is taken once its report is built on a worker thread.
+    nvl::bench::spinUntil([&screen] { return !screen->view->isLoading(); });
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!screen->view->result())
         throw std::logic_error("the screen did not take the snapshot");

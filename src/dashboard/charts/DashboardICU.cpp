@@ -96,9 +96,16 @@ QString fromIcu(const icu::UnicodeString &text)
 // success, so only U_FAILURE counts.
 template<typename Format> QString formatted(DesktopDashboardLanguage language, Format format)
 {
+    // One formatter per locale: ICU prepares a formatter for fast use only once it has
+    // formatted a few numbers, and a page writes thousands.
+    thread_local std::map<QString, icu::number::LocalizedNumberFormatter> formatters;
+    auto found = formatters.find(language.localeIdentifier());
+    if (found == formatters.end())
+        found = formatters
+                    .emplace(language.localeIdentifier(), icu::number::NumberFormatter::withLocale(localeOf(language)))
+                    .first;
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter = icu::number::NumberFormatter::withLocale(localeOf(language));
-    const icu::UnicodeString text = format(formatter, status);
+    const icu::UnicodeString text = format(found->second, status);
     return U_FAILURE(status) ? missing : fromIcu(text);
 }
 

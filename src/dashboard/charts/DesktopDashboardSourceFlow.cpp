@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardSourceFlow.h"
 
+#include "dashboard/charts/DashboardAside.h"
 #include "dashboard/charts/DashboardBorderedButton.h"
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DashboardLabels.h"
@@ -8,7 +9,7 @@
 #include "dashboard/kit/DashboardTextFit.h"
 #include "platform/ui/TextSize.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSet>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <atomic>
@@ -99,26 +101,13 @@ QImage drawTile(const SourceFlowModel::Flow &flow, int width, const std::optiona
     return image;
 }
 
-// A tile with at most this many curves is drawn while painting; a busier one (the middle of
-// thousands of sources, which every curve to a website below or above crosses) is drawn on
-// a worker thread and shown when done, so that no frame waits for it. After a new pick the
-// tile of the old pick stands in meanwhile, so only the quietest tiles are redrawn at once.
+// A tile with at most this many curves is drawn while painting (on threads of the pool, see
+// DashboardAside); a busier one (the middle of thousands of sources, which every curve to a
+// website below or above crosses) is drawn in the background and shown when done, so that
+// no frame waits for it. After a new pick the tile of the old pick stands in meanwhile, so
+// only the quietest tiles are redrawn at once.
 constexpr int curvesDrawnAtOnce = 96;
 constexpr int curvesRedrawnAtOnce = 4;
-
-// The workers: two at most, at idle priority, so that the window's own thread keeps its core.
-// Finished tiles are posted to the pool itself, which lives on the window's thread until the
-// application ends (a tile posted while it goes is dropped with it).
-QThreadPool &tileWorkers()
-{
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool(qApp);
-        made->setMaxThreadCount(2);
-        made->setThreadPriority(QThread::IdlePriority);
-        return made;
-    }();
-    return *pool;
-}
 
 // What the workers read to skip a tile nobody wants any more.
 struct TileWanted
@@ -308,11 +297,9 @@ private:
         const int keptLast = std::max(0, wanted.bottom() / tileHeight) + kept;
         m_wanted->first.store(keptFirst);
         m_wanted->last.store(keptLast);
+        drawQuietTiles(first, last, scale);
         for (int t = first; t <= last; ++t) {
             auto found = m_tiles.constFind(t);
-            const bool standIn = m_stale.contains(t);
-            if (found == m_tiles.cend() && curves(t) <= (standIn ? curvesRedrawnAtOnce : curvesDrawnAtOnce))
-                found = m_tiles.insert(t, drawTile(flow(), width(), m_tilesSelected, t, scale));
             if (found != m_tiles.cend()) {
                 painter.drawImage(QPoint(0, t * tileHeight), *found);
                 continue;
@@ -330,6 +317,28 @@ private:
                     ++it;
             }
         }
+    }
+
+    // The missing tiles of [first, last] that are quiet enough, drawn now, side by side.
+    void drawQuietTiles(int first, int last, qreal scale)
+    {
+        QList<int> quiet;
+        for (int t = first; t <= last; ++t) {
+            if (!m_tiles.contains(t) && curves(t) <= (m_stale.contains(t) ? curvesRedrawnAtOnce : curvesDrawnAtOnce))
+                quiet.append(t);
+        }
+        if (quiet.isEmpty())
+            return;
+        QList<QImage> drawn(quiet.size());
+        QList<std::function<void()>> drawings;
+        for (qsizetype i = 0; i < quiet.size(); ++i) {
+            drawings.append([this, &drawn, &quiet, i, scale] {
+                drawn[i] = drawTile(flow(), width(), m_tilesSelected, quiet[i], scale);
+            });
+        }
+        DashboardAside::draw(std::move(drawings));
+        for (qsizetype i = 0; i < quiet.size(); ++i)
+            m_tiles.insert(quiet[i], std::move(drawn[i]));
     }
 
     // The number of curves a tile draws, counted once per width.
@@ -355,12 +364,14 @@ private:
             return;
         m_pending.insert(tile);
         const int generation = m_wanted->generation.load();
-        tileWorkers().start([flow = m_owner->sharedFlow(), wanted = m_wanted, area = QPointer<SourceFlowArea>(this),
-                                width = width(), selected = m_tilesSelected, scale = m_tilesScale, tile,
-                                generation]() mutable {
+        // Reported to the application object, which outlives every flow; the area may be
+        // gone by then.
+        DashboardAside::later([flow = m_owner->sharedFlow(), wanted = m_wanted, area = QPointer<SourceFlowArea>(this),
+                                  width = width(), selected = m_tilesSelected, scale = m_tilesScale, tile,
+                                  generation]() mutable {
             if (wanted->generation.load() != generation || tile < wanted->first.load() || tile > wanted->last.load()) {
                 QMetaObject::invokeMethod(
-                    &tileWorkers(),
+                    QCoreApplication::instance(),
                     [area = std::move(area), tile, generation] {
                         if (area)
                             area->tileDropped(tile, generation);
@@ -371,7 +382,7 @@ private:
             QImage image = drawTile(
                 *flow, width, selected, tile, scale, [&] { return wanted->generation.load() != generation; });
             QMetaObject::invokeMethod(
-                &tileWorkers(),
+                QCoreApplication::instance(),
                 [area = std::move(area), tile, generation, image = std::move(image)]() mutable {
                     if (area)
                         area->tileDrawn(tile, generation, std::move(image));
@@ -609,8 +620,15 @@ QAccessibleInterface *sourceFlowFactory(const QString &className, QObject *objec
 
 DesktopDashboardSourceFlow::DesktopDashboardSourceFlow(QList<DesktopDashboardSourceLink> links,
     std::optional<QString> selected, DesktopDashboardLanguage language, bool accessibilitySize, QWidget *parent)
+    : DesktopDashboardSourceFlow(std::make_shared<const SourceFlowModel::Flow>(std::move(links), accessibilitySize),
+        std::move(selected), language, parent)
+{
+}
+
+DesktopDashboardSourceFlow::DesktopDashboardSourceFlow(std::shared_ptr<const SourceFlowModel::Flow> flow,
+    std::optional<QString> selected, DesktopDashboardLanguage language, QWidget *parent)
     : QWidget(parent)
-    , m_flow(std::make_shared<const SourceFlowModel::Flow>(std::move(links), accessibilitySize))
+    , m_flow(std::move(flow))
     , m_language(language)
     , m_selected(std::move(selected))
 {

@@ -31,6 +31,10 @@ class DesktopDashboardSourceFlow final : public QWidget
 public:
     DesktopDashboardSourceFlow(QList<DesktopDashboardSourceLink> links, std::optional<QString> selected,
         DesktopDashboardLanguage language, bool accessibilitySize = false, QWidget *parent = nullptr);
+    // The same over a flow made beforehand, for instance on another thread: ten thousand
+    // sources take long to group and order.
+    DesktopDashboardSourceFlow(std::shared_ptr<const SourceFlowModel::Flow> flow, std::optional<QString> selected,
+        DesktopDashboardLanguage language, QWidget *parent = nullptr);
     ~DesktopDashboardSourceFlow() override;
 
     const SourceFlowModel::Flow &flow() const { return *m_flow; }

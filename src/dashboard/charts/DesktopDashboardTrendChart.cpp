@@ -1,5 +1,6 @@
 #include "dashboard/charts/DesktopDashboardTrendChart.h"
 
+#include "dashboard/charts/DashboardAside.h"
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/charts/TrendChartModel.h"
 #include "dashboard/data/DashboardLabels.h"
@@ -10,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -69,8 +71,53 @@ public:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintChart(painter, size(), plotRect(), m_chart->points(), m_chart->focusDate(), m_language, font());
+        const std::optional<QDateTime> focus = m_chart->focusDate();
+        if (focus) {
+            paintChart(painter, size(), plotRect(), m_chart->points(), focus, m_language, font());
+            return;
+        }
+        // Without a focused day the picture only changes with the size: every frame of a
+        // scroll repaints the chart, and its translucent areas are among the costliest
+        // fills of the page.
+        painter.drawImage(QPointF(0, 0), plainPicture(painter.device()->devicePixelRatioF()));
     }
+
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            DashboardAside::wait(std::move(m_ahead));
+            m_plain = QImage();
+            m_aheadPicture = QImage();
+        }
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        drawAhead();
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        drawAhead();
+    }
+
+    // The chart without a focused day, drawn once per size, pixel ratio and font, on a thread
+    // of the pool (see DashboardAside).
+    const QImage &plainPicture(qreal ratio)
+    {
+        if (!isPlainDrawn(m_plain, ratio)) {
+            if (!m_ahead || !isPlainDrawn(m_aheadPicture, ratio))
+                startPlain(ratio);
+            DashboardAside::wait(std::move(m_ahead));
+            m_plain = std::exchange(m_aheadPicture, QImage());
+        }
+        return m_plain;
+    }
+
+    ~TrendPlot() override { DashboardAside::wait(std::move(m_ahead)); }
 
     static void paintChart(QPainter &painter, QSize, const QRectF &plot,
         const QList<DesktopDashboardChartPoint> &points, const std::optional<QDateTime> &focus,
@@ -179,8 +226,41 @@ public:
     DesktopDashboardLanguage language() const { return m_language; }
 
 private:
+    bool isPlainDrawn(const QImage &picture, qreal ratio) const
+    {
+        return !picture.isNull() && picture.size() == size() * ratio && picture.devicePixelRatio() == ratio;
+    }
+
+    // Starts drawing the first plain picture as soon as the plot is shown at a size, so that
+    // it is drawn while the rest of the page is laid out and painted. Later sizes are drawn
+    // at their paint: a window being resized draws only the sizes it shows.
+    void drawAhead()
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (!m_plain.isNull() || !isVisible() || size().isEmpty() || (m_ahead && isPlainDrawn(m_aheadPicture, ratio)))
+            return;
+        startPlain(ratio);
+    }
+
+    void startPlain(qreal ratio)
+    {
+        DashboardAside::wait(std::move(m_ahead));
+        m_aheadPicture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_aheadPicture.setDevicePixelRatio(ratio);
+        m_aheadPicture.fill(Qt::transparent);
+        m_ahead = DashboardAside::start({[picture = &m_aheadPicture, shown = size(), plot = plotRect(),
+                                             points = m_chart->points(), language = m_language, shownFont = font()] {
+            QPainter painter(picture);
+            paintChart(painter, shown, plot, points, std::nullopt, language, shownFont);
+        }});
+    }
+
     DesktopDashboardTrendChart *m_chart;
     DesktopDashboardLanguage m_language;
+    QImage m_plain;
+    // The plain picture being drawn on the pool, and the image it is drawn into.
+    std::unique_ptr<DashboardAside> m_ahead;
+    QImage m_aheadPicture;
 };
 
 namespace {

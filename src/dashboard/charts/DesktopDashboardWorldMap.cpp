@@ -17,7 +17,6 @@
 #include "platform/ui/TextSize.h"
 
 #include <QAbstractButton>
-#include <QAtomicInteger>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -26,8 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -313,6 +310,21 @@ protected:
 
 DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, DesktopDashboardLanguage language,
     QList<Site> sites, bool wide, QWidget *parent, Clock *clock, const DesktopDashboardMapGeography *geography)
+    : DesktopDashboardWorldMap(
+        std::nullopt, std::move(regions), language, std::move(sites), wide, parent, clock, geography)
+{
+}
+
+DesktopDashboardWorldMap *DesktopDashboardWorldMap::withReport(
+    DesktopDashboardMapReport report, DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent)
+{
+    return new DesktopDashboardWorldMap(
+        std::move(report), {}, language, std::move(sites), wide, parent, nullptr, nullptr);
+}
+
+DesktopDashboardWorldMap::DesktopDashboardWorldMap(std::optional<DesktopDashboardMapReport> report,
+    QList<Region> regions, DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent,
+    Clock *clock, const DesktopDashboardMapGeography *geography)
     : QWidget(parent)
     , m_regions(std::move(regions))
     , m_language(language)
@@ -322,8 +334,12 @@ DesktopDashboardWorldMap::DesktopDashboardWorldMap(QList<Region> regions, Deskto
     , m_geography(geography ? geography : &DesktopDashboardMapGeography::shared())
 {
     setObjectName(u"dashboard-world-map"_s);
-    m_report = geography ? DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index())
-                         : DesktopDashboardMapReport(m_regions, m_sites);
+    if (report)
+        m_report = std::move(*report);
+    else if (geography)
+        m_report = DesktopDashboardMapReport(m_regions, m_sites, *m_geography, m_geography->index());
+    else
+        m_report = DesktopDashboardMapReport(m_regions, m_sites);
     m_reduceMotion = new DashboardReduceMotionWatch(this);
     m_scene = new ScenePhaseWatch(this);
     build();
@@ -979,55 +995,6 @@ QImage transparentImage(QSizeF size, qreal ratio)
 
 } // namespace
 
-// Qt 6.4's raster engine hands every blend of more than 96 spans (any translucent or
-// gradient fill of some size) to the global pool in pieces and waits for them, unless
-// the painting thread is one of the pool's own. On a busy machine the handing over costs
-// far more than the blending: a thin translucent curve took 1 ms against 0.06 ms in an
-// opaque colour, whose blend is done in place. Drawn on a pool thread, the same spans are
-// blended in one piece, to the same pixels.
-void DesktopDashboardWorldMapCanvas::Aside::work()
-{
-    for (qsizetype next = m_next.fetchAndAddRelaxed(1); next < m_drawings.size(); next = m_next.fetchAndAddRelaxed(1))
-        m_drawings.at(next)();
-}
-
-void DesktopDashboardWorldMapCanvas::Aside::addWorkers(QThreadPool *pool, int limit)
-{
-    while (m_workers < limit && m_workers < m_drawings.size() && m_next.loadRelaxed() < m_drawings.size()
-        && pool->tryStart([this] {
-               work();
-               m_stopped.release();
-           }))
-        ++m_workers;
-}
-
-std::unique_ptr<DesktopDashboardWorldMapCanvas::Aside> DesktopDashboardWorldMapCanvas::start(
-    QList<std::function<void()>> drawings)
-{
-    auto aside = std::make_unique<Aside>(std::move(drawings));
-    QThreadPool *pool = QThreadPool::globalInstance();
-    // One thread is left free for the pieces of the blends this thread paints meanwhile,
-    // which would otherwise wait for a drawing to end; wait() puts it to work.
-    aside->addWorkers(pool, std::max(pool->maxThreadCount() - 1, 1));
-    // With no thread free at all, drawn here rather than after the pool's other work.
-    if (aside->workers() == 0)
-        aside->work();
-    return aside;
-}
-
-void DesktopDashboardWorldMapCanvas::wait(std::unique_ptr<Aside> aside)
-{
-    if (!aside)
-        return;
-    aside->addWorkers(QThreadPool::globalInstance(), std::numeric_limits<int>::max());
-    aside->waitForWorkers();
-}
-
-void DesktopDashboardWorldMapCanvas::drawAside(QList<std::function<void()>> drawings)
-{
-    wait(start(std::move(drawings)));
-}
-
 QList<std::function<void()>> DesktopDashboardWorldMapCanvas::inBands(
     QImage &image, int bands, const std::function<void(QPainter &, const QRectF &)> &draw)
 {
@@ -1128,7 +1095,7 @@ struct DesktopDashboardWorldMapCanvas::Ahead
 {
     DesktopDashboardMapLayout layout;
     QStringList siteIDs;
-    std::unique_ptr<Aside> aside;
+    std::unique_ptr<DashboardAside> aside;
 };
 
 namespace {
@@ -1181,14 +1148,20 @@ void DesktopDashboardWorldMapCanvas::prepareAhead(
     }
     const auto found
         = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layers &layers) { return layers.focus == focus; });
+    // A few foci are kept: the playback's, the selections' and the plain one.
+    constexpr qsizetype kept = 4;
     if (found != m_layers.end()) {
         m_layers.move(found - m_layers.begin(), 0);
+    } else if (const auto &[key, layers] = sharedLayers();
+               shareable && !layers.lines.isNull() && key == layerKey && layers.focus == focus) {
+        while (m_layers.size() >= kept)
+            m_layers.removeLast();
+        m_layers.prepend(layers);
     } else {
-        // A few foci are kept: the playback's, the selections' and the plain one.
-        constexpr qsizetype kept = 4;
         while (m_layers.size() >= kept)
             m_layers.removeLast();
         m_layers.prepend({focus, transparentImage(size, ratio), transparentImage(size, ratio)});
+        m_layersDrawn = shareable;
         Layers *made = &m_layers.first();
         // The longest drawings are taken first: the base, drawn whole, then the bands of
         // the lines (most of the work), the top ones first, where the lines crowd.
@@ -1205,7 +1178,7 @@ void DesktopDashboardWorldMapCanvas::prepareAhead(
         drawings = baseDrawings;
     if (drawings.isEmpty())
         return;
-    ahead->aside = start(std::move(drawings));
+    ahead->aside = DashboardAside::start(std::move(drawings));
     m_ahead = std::move(ahead);
 }
 
@@ -1213,10 +1186,12 @@ void DesktopDashboardWorldMapCanvas::settle()
 {
     if (!m_ahead)
         return;
-    wait(std::move(m_ahead->aside));
+    DashboardAside::wait(std::move(m_ahead->aside));
     m_ahead.reset();
     if (std::exchange(m_baseDrawn, false))
         sharedBase() = {m_baseKey, m_base};
+    if (std::exchange(m_layersDrawn, false))
+        sharedLayers() = {m_layerKey, m_layers.first()};
 }
 
 std::pair<DesktopDashboardWorldMapCanvas::BaseKey, QImage> &DesktopDashboardWorldMapCanvas::sharedBase()
@@ -1225,12 +1200,20 @@ std::pair<DesktopDashboardWorldMapCanvas::BaseKey, QImage> &DesktopDashboardWorl
     return base;
 }
 
+std::pair<DesktopDashboardWorldMapCanvas::LayerKey, DesktopDashboardWorldMapCanvas::Layers> &
+DesktopDashboardWorldMapCanvas::sharedLayers()
+{
+    static std::pair<LayerKey, Layers> layers;
+    return layers;
+}
+
 void DesktopDashboardWorldMapCanvas::invalidateBase()
 {
     settle();
     m_base = QImage();
     m_layers.clear();
     sharedBase() = {};
+    sharedLayers() = {};
 }
 
 const DesktopDashboardWorldMapCanvas::Layers &DesktopDashboardWorldMapCanvas::prepare(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/charts/DashboardAside.h"
 #include "dashboard/charts/DesktopDashboardMapGeography.h"
 #include "dashboard/charts/DesktopDashboardMapLayout.h"
 #include "dashboard/charts/DesktopDashboardMapReport.h"
@@ -7,11 +8,9 @@
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "platform/Clock.h"
 
-#include <QAtomicInteger>
 #include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSemaphore>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,7 +23,6 @@ class QBoxLayout;
 class QLabel;
 class QPainter;
 class QPainterPath;
-class QThreadPool;
 
 namespace nvl {
 
@@ -56,6 +54,11 @@ public:
     // geometry the map draws (the shipped one by default). Both outlive the widget.
     DesktopDashboardWorldMap(QList<Region> regions, DesktopDashboardLanguage language, QList<Site> sites, bool wide,
         QWidget *parent = nullptr, Clock *clock = nullptr, const DesktopDashboardMapGeography *geography = nullptr);
+    // The same with its report made beforehand from `sites` (no regions) on the shipped
+    // geometry, for instance on another thread: thirty thousand country values take long
+    // to join.
+    static DesktopDashboardWorldMap *withReport(DesktopDashboardMapReport report, DesktopDashboardLanguage language,
+        QList<Site> sites, bool wide, QWidget *parent = nullptr);
     ~DesktopDashboardWorldMap() override;
 
     // New data for the same card (a reload): the report is rebuilt and the selection
@@ -122,6 +125,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    DesktopDashboardWorldMap(std::optional<DesktopDashboardMapReport> report, QList<Region> regions,
+        DesktopDashboardLanguage language, QList<Site> sites, bool wide, QWidget *parent, Clock *clock,
+        const DesktopDashboardMapGeography *geography);
     void build();
     void rebuildSiteCards();
     void refresh();
@@ -203,39 +209,6 @@ public:
     // `width` wide.
     static QRectF tagRect(QSizeF measured, QPointF center, double width);
 
-    // Drawings under way on Qt's global pool, started by start() and waited for by wait().
-    class Aside
-    {
-    public:
-        explicit Aside(QList<std::function<void()>> drawings)
-            : m_drawings(std::move(drawings))
-        {
-        }
-        // Takes the drawings in turn until none is left.
-        void work();
-        // Starts workers on free threads of `pool` until `limit` run, one per drawing, no
-        // drawing is left to take, or no thread is free.
-        void addWorkers(QThreadPool *pool, int limit);
-        int workers() const { return m_workers; }
-        // Returns when every worker has stopped, and so every drawing is done.
-        void waitForWorkers() { m_stopped.acquire(m_workers); }
-
-    private:
-        QList<std::function<void()>> m_drawings;
-        QAtomicInteger<qsizetype> m_next = 0;
-        QSemaphore m_stopped;
-        // Changed on the thread that started the drawings only.
-        int m_workers = 0;
-    };
-    // Starts the drawings on the pool, taken in their order by as many workers as it has
-    // threads free less one (left to the blends this thread paints meanwhile), the last
-    // one joining at wait(); with no thread free at all, drawn on this thread before
-    // returning.
-    static std::unique_ptr<Aside> start(QList<std::function<void()>> drawings);
-    // Returns when every drawing of `aside` is done.
-    static void wait(std::unique_ptr<Aside> aside);
-    // Runs the drawings at once and returns when all are done.
-    static void drawAside(QList<std::function<void()>> drawings);
     // The drawings that make `draw` in `image` in `bands` bands of rows at once, each into
     // an image of its own over its rows of `image`, moved up by whole points, and told
     // the band's rectangle in points, outside which it may leave out what it likes. A
@@ -250,7 +223,7 @@ public:
     // Edges that cut the flow lines into `bands` bands of about equal work.
     QList<double> lineBandEdges(const DesktopDashboardMapLayout &layout, const QStringList &siteIDs, int bands) const;
 
-    // Forgets the cached base and layers, and the base kept for the maps made next.
+    // Forgets the cached base and layers, and the base and layers kept for the maps made next.
     void invalidateBase();
     // Waits for the base and layers being drawn ahead of the first paint; anything that
     // changes the report first calls this.
@@ -295,6 +268,11 @@ private:
         friend bool operator==(const LayerKey &, const LayerKey &) = default;
     };
 
+    // The layers last drawn, for the same kind of reason as the base: the page shown again
+    // with the same report at the same size draws nothing before its first paint. Read and
+    // written on the main thread only.
+    static std::pair<LayerKey, Layers> &sharedLayers();
+
     QStringList siteIDs() const;
     enum class OverlayPart { everything, lines, rings };
     // Flow lines and rings of every playable row, in their order; tags only for `part`
@@ -320,6 +298,8 @@ private:
     // The most recently used first.
     QList<Layers> m_layers;
     LayerKey m_layerKey;
+    // The first of m_layers is being drawn, to be shared once done.
+    bool m_layersDrawn = false;
     // Drawings of the base and layers started before the first paint, with the layout and
     // site ids they read.
     struct Ahead;

@@ -188,8 +188,12 @@ QWidget *sourcesPanel(DesktopDashboardContentView &view, const DesktopDashboardR
     if (report.sourceFlows.isEmpty()) {
         layout->addWidget(dashboardEmpty(language, content));
     } else {
-        auto *flow = new DesktopDashboardSourceFlow(links(report.sourceFlows), view.highlightedSource(), language,
-            isAccessibilitySize(TextSizeSetting::current()), content);
+        // The screen's report comes with its flow made off the window's thread.
+        const DashboardReportLayouts *layouts = view.report() == &report ? view.reportLayouts() : nullptr;
+        auto *flow = layouts
+            ? new DesktopDashboardSourceFlow(layouts->sourceFlow, view.highlightedSource(), language, content)
+            : new DesktopDashboardSourceFlow(links(report.sourceFlows), view.highlightedSource(), language,
+                isAccessibilitySize(TextSizeSetting::current()), content);
         QObject::connect(flow, &DesktopDashboardSourceFlow::selectedChanged, &view,
             [&view](const std::optional<QString> &selected) { view.setHighlightedSource(selected); });
         layout->addWidget(flow);

@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +104,14 @@ void clearLayout(QLayout *layout)
 }
 
 } // namespace
+
+struct DesktopDashboardContentView::Prepared
+{
+    std::shared_ptr<const DesktopDashboardReport> report;
+    ReportInputs inputs;
+    // Only when the content filters make the strip's report another one.
+    std::shared_ptr<const DesktopDashboardReport> qualityReport;
+};
 
 DesktopDashboardContentView::DesktopDashboardContentView(
     DesktopDashboardLanguage language, DesktopDashboardLoader loader, QWidget *parent)
@@ -497,7 +507,9 @@ void DesktopDashboardContentView::rebuildPage()
 
 QWidget *DesktopDashboardContentView::buildWorldMap()
 {
-    auto *map = new DesktopDashboardWorldMap({}, m_language, worldSites(), m_wide, m_pageArea);
+    const DashboardReportLayouts &layouts = *reportLayouts();
+    auto *map
+        = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, m_pageArea);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
     m_worldMap = WorldMapMemory {m_site, map->selection()};
@@ -571,8 +583,19 @@ QCoro::Task<> DesktopDashboardContentView::runLoad(int id, std::stop_token stop)
     if (failed) {
         m_refreshFailed = true;
     } else {
+        // The new result is taken with its report: building the report of the largest
+        // snapshots holds a thread for tens of milliseconds.
+        const ReportInputs inputs = currentInputs();
+        // A plain local: GCC 12 mishandles the temporaries of a call inside a co_await.
+        const QFuture<Prepared> preparing = prepare(loaded->snapshot, inputs);
+        const Prepared prepared = co_await preparing;
+        if (!self || stop.stop_requested() || id != m_refreshID)
+            co_return;
         m_result = std::move(loaded);
         ++m_resultGeneration;
+        // The filters may have changed meanwhile; then the report is built when asked for.
+        if (currentInputs().differsOnlyInResult(inputs))
+            install(prepared);
     }
     m_isLoading = false;
     applyState();
@@ -597,6 +620,9 @@ void DesktopDashboardContentView::setLanguage(DesktopDashboardLanguage language)
     if (language == m_language)
         return;
     m_language = language;
+    // The layouts in the new language are made meanwhile.
+    if (m_report)
+        prepareLayouts();
     applyTexts();
     applyStatus();
     buildControls();
@@ -720,21 +746,73 @@ void DesktopDashboardContentView::setComparison(const QString &tag)
         m_sheetBody->setComparison(tag);
 }
 
-const DesktopDashboardReport *DesktopDashboardContentView::report()
+DesktopDashboardContentView::ReportInputs DesktopDashboardContentView::currentInputs() const
 {
-    if (!m_result)
-        return nullptr;
-    const ReportInputs inputs {.result = m_resultGeneration,
+    return {.result = m_resultGeneration,
         .site = m_site,
         .language = m_contentLanguage,
         .contentSite = m_contentSite,
         .section = m_contentSection};
+}
+
+const DesktopDashboardReport *DesktopDashboardContentView::report()
+{
+    if (!m_result)
+        return nullptr;
+    const ReportInputs inputs = currentInputs();
     if (!m_report || inputs != m_reportInputs) {
         m_report = std::make_shared<const DesktopDashboardReport>(
             m_reportBuilder(m_result->snapshot, m_site, m_contentLanguage, m_contentSite, m_contentSection));
         m_reportInputs = inputs;
+        prepareLayouts();
     }
     return m_report.get();
+}
+
+void DesktopDashboardContentView::prepareLayouts()
+{
+    m_layouts = m_report
+        ? DashboardPreparedLayouts::start(m_report, m_language, isAccessibilitySize(TextSizeSetting::current()))
+        : nullptr;
+}
+
+const DashboardReportLayouts *DesktopDashboardContentView::reportLayouts()
+{
+    const DesktopDashboardReport *built = report();
+    if (!built)
+        return nullptr;
+    if (!m_layouts || !m_layouts->isFor(built, m_language, isAccessibilitySize(TextSizeSetting::current())))
+        prepareLayouts();
+    return &m_layouts->layouts();
+}
+
+QFuture<DesktopDashboardContentView::Prepared> DesktopDashboardContentView::prepare(
+    const DesktopDashboardSnapshot &snapshot, const ReportInputs &inputs) const
+{
+    return QtConcurrent::run([builder = m_reportBuilder, snapshot, inputs] {
+        Prepared prepared {.report = std::make_shared<const DesktopDashboardReport>(
+                               builder(snapshot, inputs.site, inputs.language, inputs.contentSite, inputs.section)),
+            .inputs = inputs,
+            .qualityReport = {}};
+        if (inputs.language != u"all"_s || inputs.contentSite || inputs.section) {
+            prepared.qualityReport = std::make_shared<const DesktopDashboardReport>(
+                builder(snapshot, inputs.site, u"all"_s, std::nullopt, std::nullopt));
+        }
+        return prepared;
+    });
+}
+
+void DesktopDashboardContentView::install(const Prepared &prepared)
+{
+    m_report = prepared.report;
+    m_reportInputs = currentInputs();
+    // Made meanwhile; the first page needs none of them.
+    prepareLayouts();
+    if (prepared.qualityReport) {
+        m_qualityReport = prepared.qualityReport;
+        m_qualityInputs
+            = {.result = m_resultGeneration, .site = m_site, .language = u"all"_s, .contentSite = {}, .section = {}};
+    }
 }
 
 const DesktopDashboardReport *DesktopDashboardContentView::qualityReport()
@@ -767,8 +845,8 @@ void DesktopDashboardContentView::setReportBuilder(ReportBuilder builder)
 
 QList<DashboardWorldSite> DesktopDashboardContentView::worldSites()
 {
-    const DesktopDashboardReport *built = report();
-    return built ? dashboardWorldSites(*built, m_language) : QList<DashboardWorldSite> {};
+    const DashboardReportLayouts *layouts = reportLayouts();
+    return layouts ? layouts->worldSites : QList<DashboardWorldSite> {};
 }
 
 QString DesktopDashboardContentView::number(std::optional<qint64> value) const
@@ -800,11 +878,11 @@ void DesktopDashboardContentView::applyState()
     m_placeholder->setVisible(m_result.has_value());
     m_pageArea->setVisible(m_result.has_value());
     // The controls and the page follow a new result; a load that only starts or fails keeps them.
-    // Judged before the status, whose quality flags build the new report.
-    const bool newResult = m_result && m_reportInputs.result != m_resultGeneration;
+    const bool newResult = m_result && m_shownGeneration != m_resultGeneration;
     applyTexts();
     applyStatus();
     if (newResult || (m_result.has_value() != hadControls)) {
+        m_shownGeneration = m_resultGeneration;
         buildControls();
         rebuildPage();
     }

@@ -3,11 +3,13 @@
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardLanguage.h"
 #include "dashboard/data/DesktopDashboardReport.h"
+#include "dashboard/pages/DashboardReportLayouts.h"
 #include "dashboard/pages/DashboardRoutes.h"
 #include "dashboard/pages/DashboardWorldSites.h"
 #include "dashboard/pages/DesktopDashboardLoader.h"
 
 #include <QDialog>
+#include <QFuture>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -92,9 +94,13 @@ public:
     // The audience page's events button; the page shows the change itself.
     void setExpandedEvents(bool expanded);
 
-    // The report of the current result and filters, built once per change of them.
+    // The report of the current result and filters, built once per change of them. A
+    // loaded result's first report is built off the window's thread before it is taken.
     const DesktopDashboardReport *report();
     void setReportBuilder(ReportBuilder builder);
+    // What the pages derive from that report as plain data, made once per report, language
+    // and text size, off the window's thread as soon as the report is built.
+    const DashboardReportLayouts *reportLayouts();
     // What the world page hands its map.
     QList<DashboardWorldSite> worldSites();
 
@@ -178,14 +184,29 @@ private:
         std::optional<QString> contentSite;
         std::optional<QString> section;
         bool operator==(const ReportInputs &) const = default;
+        bool differsOnlyInResult(const ReportInputs &other) const
+        {
+            return site == other.site && language == other.language && contentSite == other.contentSite
+                && section == other.section;
+        }
     };
     int m_resultGeneration = 0;
+    // The result the controls and the page were built for.
+    int m_shownGeneration = 0;
     ReportBuilder m_reportBuilder;
     ReportInputs m_reportInputs;
     // Shared: without content filters the strip's report is the page's.
     std::shared_ptr<const DesktopDashboardReport> m_report;
     ReportInputs m_qualityInputs;
     std::shared_ptr<const DesktopDashboardReport> m_qualityReport;
+    std::shared_ptr<DashboardPreparedLayouts> m_layouts;
+    ReportInputs currentInputs() const;
+    // Starts making the layouts of m_report in the current language and text size.
+    void prepareLayouts();
+    // A loaded result's reports, made on a worker thread.
+    struct Prepared;
+    QFuture<Prepared> prepare(const DesktopDashboardSnapshot &snapshot, const ReportInputs &inputs) const;
+    void install(const Prepared &prepared);
 
     // The world map's website and the reader's choices on it: a map that the same page
     // makes again for that website (after a reload, another language or width) takes them

@@ -13,11 +13,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
-#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -456,7 +454,7 @@ TEST_F(WorldMap, CachedBaseOfTheShippedLandEqualsOneDrawnWhole)
             QImage base(size * ratio, QImage::Format_ARGB32_Premultiplied);
             base.setDevicePixelRatio(ratio);
             base.fill(Qt::transparent);
-            DesktopDashboardWorldMapCanvas::drawAside(
+            DashboardAside::draw(
                 DesktopDashboardWorldMapCanvas::inBands(base, 1, [&](QPainter &painter, const QRectF &) {
                     DesktopDashboardWorldMapCanvas::drawBase(
                         painter, DesktopDashboardMapLayout::of(QSizeF(size)), Geography::shared(), ids);
@@ -551,8 +549,8 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
         whole.fill(Qt::transparent);
         const QImage empty = whole.copy();
         QImage banded = whole.copy();
-        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(whole, 1, draw));
-        DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(banded, 3, draw));
+        DashboardAside::draw(DesktopDashboardWorldMapCanvas::inBands(whole, 1, draw));
+        DashboardAside::draw(DesktopDashboardWorldMapCanvas::inBands(banded, 3, draw));
         EXPECT_GT(largestDifference(whole, empty), 100) << "nothing drawn";
         // Shapes rasterize alike; a gradient's colour comes from floating-point arithmetic on
         // the pixel's place, which may round a unit or two apart when the place is moved.
@@ -562,63 +560,16 @@ TEST_F(WorldMap, BandsDrawWhatTheWholeImageDraws)
         // which starts a cut line afresh: many edges show it.)
         if (ratio == 2) {
             QImage thin = empty.copy();
-            DesktopDashboardWorldMapCanvas::drawAside(DesktopDashboardWorldMapCanvas::inBands(
+            DashboardAside::draw(DesktopDashboardWorldMapCanvas::inBands(
                 thin, 4 * std::max(QThreadPool::globalInstance()->maxThreadCount(), 1), draw));
             EXPECT_LE(largestDifference(whole, thin), 2) << ratio;
         }
         // Bands between given edges, as the flow lines are cut.
         QImage uneven = empty.copy();
-        DesktopDashboardWorldMapCanvas::drawAside(
+        DashboardAside::draw(
             DesktopDashboardWorldMapCanvas::inBands(uneven, QList<double> {0, 0.11, 0.3, 0.52, 1}, draw));
         EXPECT_LE(largestDifference(whole, uneven), 2) << ratio;
     }
-}
-
-// Drawings started aside leave one thread of the pool free, for the pieces of the blends
-// painted meanwhile, until they are waited for; with no thread free at all they are drawn
-// before start() returns. Either way every drawing is done once waited for.
-TEST(WorldMapAside, LeavesAThreadFreeUntilWaitedFor)
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->waitForDone();
-    const int threads = pool->maxThreadCount();
-    if (threads < 2)
-        GTEST_SKIP() << "the pool has one thread";
-    std::atomic<int> done = 0;
-    QSemaphore gate;
-    QList<std::function<void()>> drawings;
-    for (int i = 0; i < 3 * threads; ++i) {
-        drawings.append([&] {
-            gate.acquire();
-            gate.release();
-            ++done;
-        });
-    }
-    auto aside = DesktopDashboardWorldMapCanvas::start(drawings);
-    QSemaphore probed;
-    ASSERT_TRUE(pool->tryStart([&] { probed.release(); }));
-    probed.acquire();
-    EXPECT_EQ(done, 0);
-    gate.release();
-    DesktopDashboardWorldMapCanvas::wait(std::move(aside));
-    EXPECT_EQ(done, 3 * threads);
-
-    // Every thread busy: drawn here.
-    QSemaphore running;
-    QSemaphore hold;
-    for (int i = 0; i < threads; ++i) {
-        pool->start([&] {
-            running.release();
-            hold.acquire();
-        });
-    }
-    running.acquire(threads);
-    done = 0;
-    auto here = DesktopDashboardWorldMapCanvas::start(drawings);
-    EXPECT_EQ(done, 3 * threads);
-    hold.release(threads);
-    DesktopDashboardWorldMapCanvas::wait(std::move(here));
-    pool->waitForDone();
 }
 
 // The flow lines' band edges: in order from 0 to 1, one band per edge, the top bands
@@ -705,20 +656,37 @@ TEST_F(WorldMap, FirstPaintDrawnAheadEqualsOneDrawnAtThePaint)
     EXPECT_FALSE(shown->canvas()->drawingAhead());
 }
 
+// A window already shown, as the screen's is when a page is made: a map added to it is laid
+// out before it becomes visible and gets no resize after.
+struct ShownWindow
+{
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+
+    ShownWindow()
+    {
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.resize(1100, 720);
+        window.show();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    Map *add(Map *map)
+    {
+        layout->addWidget(map);
+        map->setVisible(true);
+        return map;
+    }
+};
+
 // A map made in a window already shown, as a page made when it is chosen, is laid out
 // before it becomes visible and gets no resize after: it starts drawing as it is shown,
 // at the size its first paint has.
 TEST_F(WorldMap, MapMadeInAShownWindowDrawsAheadAsItIsShown)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window.resize(1100, 720);
-    window.show();
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    auto *shown = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window, &clock, &fixture());
-    layout->addWidget(shown);
-    shown->setVisible(true);
+    ShownWindow window;
+    auto *shown
+        = window.add(new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window.window, &clock, &fixture()));
     ASSERT_TRUE(shown->canvas()->drawingAhead());
     const QSize size = shown->canvas()->size();
     ASSERT_GT(size.width(), 300);
@@ -744,6 +712,32 @@ TEST_F(WorldMap, BaseSharedByTheNextMapEqualsAFreshOne)
     next->canvas()->invalidateBase();
     EXPECT_EQ(draw(*next, {797, 391}), shared);
     EXPECT_EQ(draw(*next, {797, 391}, 1, false), draw(*first, {797, 391}, 1, false));
+}
+
+// On the shipped geometry a map made again (the world page shown again) with the same report
+// at the same size takes the layers the last one drew: it draws nothing before its first
+// paint, which shows the same pixels.
+TEST_F(WorldMap, MapShownAgainTakesTheLayersTheLastOneDrew)
+{
+    ShownWindow window;
+    const auto showMap = [&] {
+        return window.add(new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &window.window, &clock));
+    };
+    Map *first = showMap();
+    first->canvas()->invalidateBase();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize size = first->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    const QImage drawn = draw(*first, size);
+    delete first;
+    Map *again = showMap();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(again->canvas()->size(), size);
+    EXPECT_FALSE(again->canvas()->drawingAhead()) << "the base or the layers were drawn again";
+    EXPECT_EQ(draw(*again, size), drawn);
+    // Forgotten, they are drawn afresh, to the same pixels.
+    again->canvas()->invalidateBase();
+    EXPECT_EQ(draw(*again, size), drawn);
 }
 
 TEST_F(WorldMap, NothingDrawnAtAnEmptySize)

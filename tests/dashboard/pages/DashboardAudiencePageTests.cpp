@@ -182,6 +182,7 @@ protected:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         return *view;
     }
@@ -537,6 +538,7 @@ TEST_F(AudiencePage, ScreenshotsInThreeLanguagesWideNarrowAndSelected)
     view->resize(1320, 860);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(testing::loadSettled(*view));
     ASSERT_NE(child<DesktopDashboardSourceFlow>(), nullptr);
     EXPECT_EQ(child<DesktopDashboardSourceFlow>()->flow().sites().size(), 3);
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

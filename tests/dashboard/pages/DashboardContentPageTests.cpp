@@ -109,6 +109,7 @@ public:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         view->setPage(DashboardPage::content);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -577,6 +578,7 @@ protected:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         view->setPage(DashboardPage::content);
         return *view;
     }

@@ -147,6 +147,7 @@ protected:
         view->resize(1320, 860);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         return *view;
     }

@@ -530,6 +530,7 @@ protected:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return *view;

@@ -8,6 +8,8 @@
 #include "library/Site.h"
 #include "support/TaskOutcome.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,11 +197,23 @@ private:
     }
 };
 
-// Settles `load` and waits until the screen has been handed its outcome.
-inline void deliver(PendingLoad &load, DesktopDashboardResult result)
+// Waits until the screen has taken up its loader's outcome (a loaded result is taken once
+// its report has been built off the window's thread) and has laid out what it built.
+inline bool loadSettled(const DesktopDashboardContentView &view)
+{
+    const bool settled = spinUntil([&] { return !view.isLoading(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return settled;
+}
+
+// Settles `load` and waits until the screen has been handed its outcome and, unless the load
+// was stopped meanwhile, has taken it up.
+inline void deliver(const DesktopDashboardContentView &view, PendingLoad &load, DesktopDashboardResult result)
 {
     load.succeed(std::move(result));
-    EXPECT_TRUE(spinUntil([&] { return load.delivered; })) << "the loader never handed its result on";
+    EXPECT_TRUE(spinUntil([&] { return load.delivered && (load.stop.stop_requested() || !view.isLoading()); }))
+        << "the loader never handed its result on";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 inline void deliverError(PendingLoad &load, std::exception_ptr error)

@@ -64,6 +64,10 @@ protected:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        // A loader that answers at once has its result taken once the report is built.
+        if (fake.immediate) {
+            EXPECT_TRUE(testing::loadSettled(*view));
+        }
         return *view;
     }
 
@@ -93,7 +97,7 @@ TEST_F(DashboardScreens, LoadingFailureAndReady)
     testing::deliverError(*fake.last(), testing::cannotLoad());
     checkShot(u"dashboard-load-error"_s, u"dashboard-title"_s);
     view->refresh();
-    testing::deliver(*fake.last(), resultOf(typicalSnapshot()));
+    testing::deliver(*view, *fake.last(), resultOf(typicalSnapshot()));
     checkShot(u"dashboard-ready-en"_s, u"dashboard-region"_s);
 }
 

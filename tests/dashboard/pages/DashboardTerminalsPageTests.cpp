@@ -132,6 +132,7 @@ protected:
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         view->setPage(DashboardPage::terminals);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -58,6 +58,7 @@ protected:
         view = std::make_unique<View>(language, fake.loader());
         view->resize(size);
         view->show();
+        EXPECT_TRUE(testing::loadSettled(*view));
         EXPECT_TRUE(view->result().has_value());
         view->setPage(DashboardPage::world);
         return *view;

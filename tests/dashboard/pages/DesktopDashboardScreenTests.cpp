@@ -1,4 +1,6 @@
 #include "DashboardPagesFixture.h"
+#include "dashboard/charts/DesktopDashboardSourceFlow.h"
+#include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/pages/DashboardBlocks.h"
@@ -12,12 +14,14 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLayout>
+#include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -63,6 +67,7 @@ protected:
     {
         fake.immediate = std::move(result);
         View &shown = show(size, language);
+        EXPECT_TRUE(testing::loadSettled(shown));
         EXPECT_TRUE(shown.result().has_value());
         return shown;
     }
@@ -113,7 +118,7 @@ TEST_F(DashboardScreen, FirstFrameShowsTheLoadingPanelWithRefreshDisabled)
         return image.pixelColor(8, 22);
     };
     const QColor disabled = fillOf();
-    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
     ASSERT_TRUE(view->refreshButton()->isEnabled());
     const QColor enabled = fillOf();
     EXPECT_NEAR(disabled.alphaF(), 0.48 * enabled.alphaF(), 0.02);
@@ -132,7 +137,7 @@ TEST_F(DashboardScreen, FailedFirstLoadShowsTheFailurePanelWhoseButtonLoadsAgain
     EXPECT_EQ(fake.requests.size(), 2);
     EXPECT_EQ(view->refreshID(), 1);
     EXPECT_TRUE(visible(u"dashboard-loading"_s));
-    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
     EXPECT_TRUE(visible(u"dashboard-report-status"_s));
     EXPECT_FALSE(visible(u"dashboard-load-error"_s));
     EXPECT_EQ(view->statusWord(), u"ready"_s);
@@ -156,7 +161,7 @@ TEST_F(DashboardScreen, FailedRefreshKeepsTheSnapshotWithTheAmberRowUntilTheNext
     EXPECT_EQ(view->page(), DashboardPage::audience);
 
     view->refresh();
-    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
     EXPECT_EQ(view->statusWord(), u"ready"_s);
     EXPECT_FALSE(visible(u"dashboard-status-row"_s));
     EXPECT_EQ(view->site(), u"asset"_s);
@@ -213,14 +218,14 @@ TEST_F(DashboardScreen, DropsTheLateResultOfAReplacedRun)
     ASSERT_EQ(fake.requests.size(), 2);
     EXPECT_TRUE(first->stop.stop_requested());
 
-    testing::deliver(*fake.last(), resultOf(validMinSnapshot()));
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
     ASSERT_TRUE(view->result().has_value());
     EXPECT_FALSE(view->isLoading());
 
     // The replaced run answers last, with another snapshot, as if it had missed its stop.
     DesktopDashboardSnapshot late = validMinSnapshot();
     late.timeZone = u"Europe/Paris"_s;
-    testing::deliver(*first, resultOf(late));
+    testing::deliver(*view, *first, resultOf(late));
     EXPECT_EQ(view->result()->snapshot.timeZone, validMinSnapshot().timeZone);
     EXPECT_FALSE(view->isLoading());
     EXPECT_EQ(view->statusWord(), u"ready"_s);
@@ -244,7 +249,7 @@ TEST_F(DashboardScreen, DeletingTheScreenDuringALoadTouchesNothingAfterwards)
     running->ignoresStop = true;
     view.reset();
     EXPECT_TRUE(running->stop.stop_requested());
-    testing::deliver(*running, resultOf(validMinSnapshot()));
+    testing::deliver(*view, *running, resultOf(validMinSnapshot()));
     // A failing one, too, finds no screen.
     show();
     const std::shared_ptr<testing::PendingLoad> failing = fake.last();
@@ -282,6 +287,7 @@ TEST_F(DashboardScreen, ShowsTheQualityLineOnlyForRaisedFlagsInOrder)
         view->resize(1320, 860);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(testing::loadSettled(*view));
         EXPECT_EQ(visible(u"dashboard-quality"_s), !c.flags.isEmpty());
         if (!c.flags.isEmpty()) {
             EXPECT_EQ(child<QLabel>(u"dashboard-quality"_s)->text(), c.line);
@@ -498,6 +504,7 @@ TEST_F(DashboardScreen, BuildsTheReportOncePerChangeOfItsInputs)
         });
     view->resize(1320, 860);
     view->show();
+    ASSERT_TRUE(testing::loadSettled(*view));
     ASSERT_TRUE(view->result().has_value());
 
     builds = 0;
@@ -512,6 +519,68 @@ TEST_F(DashboardScreen, BuildsTheReportOncePerChangeOfItsInputs)
     EXPECT_EQ(builds, 0);
     EXPECT_EQ(view->report()->sites.size(), 3);
     EXPECT_EQ(builds, 0);
+}
+
+// A loaded result is taken with its report, built on a worker thread: the report of the
+// largest snapshots holds a thread for tens of milliseconds. With content filters set, the
+// strip's report (the website's alone) is built there too, and the window builds none.
+TEST_F(DashboardScreen, BuildsALoadedResultsReportsOffTheWindowsThread)
+{
+    QMutex mutex;
+    QList<QThread *> threads;
+    fake.immediate = resultOf(validMinSnapshot());
+    view = std::make_unique<View>(DesktopDashboardLanguage::en, fake.loader());
+    view->setReportBuilder([&](const DesktopDashboardSnapshot &snapshot, const QString &site, const QString &language,
+                               const std::optional<QString> &contentSite, const std::optional<QString> &section) {
+        QMutexLocker locked(&mutex);
+        threads.append(QThread::currentThread());
+        return report(snapshot, site, language, contentSite, section);
+    });
+    view->resize(1320, 860);
+    view->show();
+    ASSERT_TRUE(testing::loadSettled(*view));
+    ASSERT_TRUE(view->result().has_value());
+    ASSERT_EQ(threads.size(), 1);
+    EXPECT_NE(threads.first(), view->thread());
+
+    view->setContentFilters(u"en"_s, std::nullopt, std::nullopt);
+    threads.clear();
+    fake.immediate = resultOf(validMinSnapshot(), true);
+    view->refresh();
+    ASSERT_TRUE(testing::loadSettled(*view));
+    ASSERT_TRUE(view->result()->cached);
+    EXPECT_EQ(view->statusWord(), u"cached"_s);
+    ASSERT_EQ(threads.size(), 2);
+    EXPECT_NE(threads.at(0), view->thread());
+    EXPECT_NE(threads.at(1), view->thread());
+    EXPECT_EQ(view->contentLanguage(), u"en"_s);
+    EXPECT_EQ(view->report()->sites.size(), 3);
+    EXPECT_EQ(threads.size(), 2) << "the window built a report again";
+}
+
+// The audience page's flow and the world page's map report are made once per report and
+// language, and every showing of a page takes them.
+TEST_F(DashboardScreen, PagesTakeTheFlowAndMapReportMadeOncePerReport)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const DashboardReportLayouts *layouts = view->reportLayouts();
+    ASSERT_NE(layouts, nullptr);
+    ASSERT_FALSE(layouts->sourceFlow->rows().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        view->setPage(DashboardPage::audience);
+        auto *flow = child<DesktopDashboardSourceFlow>();
+        ASSERT_NE(flow, nullptr);
+        EXPECT_EQ(flow->sharedFlow(), layouts->sourceFlow);
+        view->setPage(DashboardPage::world);
+        auto *map = child<DesktopDashboardWorldMap>();
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->report(), layouts->worldMap);
+        EXPECT_EQ(map->report(), DesktopDashboardMapReport({}, view->worldSites()));
+        EXPECT_EQ(view->reportLayouts(), layouts);
+    }
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_EQ(view->worldSites(), dashboardWorldSites(*view->report(), DesktopDashboardLanguage::zh));
+    EXPECT_EQ(child<DesktopDashboardWorldMap>()->report(), view->reportLayouts()->worldMap);
 }
 
 TEST_F(DashboardScreen, HandsTheWorldMapOneSitePerWebsiteInScope)
