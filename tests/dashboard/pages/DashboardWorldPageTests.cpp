@@ -192,7 +192,7 @@ TEST_F(DashboardWorldPage, ALanguageSwitchKeepsTheWorldPageAndTheChosenWebsite)
     screen->refresh();
     shell.setLanguage(Language::th);
     checkChosen("during a refresh");
-    testing::deliver(*fake.last(), resultOf(worldSnapshot()));
+    testing::deliver(*screen, *fake.last(), resultOf(worldSnapshot()));
     checkChosen("after the refresh");
     shell.setLanguage(Language::en);
     checkChosen("after switching back");
