@@ -156,6 +156,7 @@ TEST_P(DashboardFit, EveryPageFitsEveryWidth)
         view.resize(size.width, size.height);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(testing::loadSettled(view));
         // Every page, then the content page for one website, whose matrix lists its sections.
         QList<std::pair<DashboardPage, QString>> shown;
         for (DashboardPage page : allDashboardPages)
@@ -205,13 +206,18 @@ TEST(DashboardTextUnit, ChartsAndTheWorldMapMatchThePages)
     view.resize(1320, 860);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The result is taken once its report is built off the window's thread; the pages
+    // come with it.
+    ASSERT_TRUE(testing::loadSettled(view));
     const auto pixels = [](const QWidget *widget) { return widget ? QFontInfo(widget->font()).pixelSize() : -1; };
     const auto inside = [&](const QString &parent, const QString &name) -> QWidget * {
         auto *holder = view.findChild<QWidget *>(parent);
         return holder ? holder->findChild<QWidget *>(name) : nullptr;
     };
 
-    const int panelTitle = pixels(view.findChild<DesktopDashboardSectionHeader *>()->titleLabel());
+    auto *header = view.findChild<DesktopDashboardSectionHeader *>();
+    ASSERT_NE(header, nullptr);
+    const int panelTitle = pixels(header->titleLabel());
     EXPECT_EQ(panelTitle, 20);
     auto *chart = view.findChild<DesktopDashboardTrendChart *>();
     ASSERT_NE(chart, nullptr);

@@ -158,6 +158,7 @@ TEST_F(DashboardWorldPage, ALanguageSwitchKeepsTheWorldPageAndTheChosenWebsite)
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     View *screen = shell.content();
+    ASSERT_TRUE(testing::loadSettled(*screen));
     ASSERT_TRUE(screen->result().has_value());
     const auto click = [&](const QString &name) {
         auto *button = screen->controls()->findChild<QAbstractButton *>(name);
