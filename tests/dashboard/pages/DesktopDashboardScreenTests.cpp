@@ -249,7 +249,9 @@ TEST_F(DashboardScreen, DeletingTheScreenDuringALoadTouchesNothingAfterwards)
     running->ignoresStop = true;
     view.reset();
     EXPECT_TRUE(running->stop.stop_requested());
-    testing::deliver(*view, *running, resultOf(validMinSnapshot()));
+    // No screen to hand it to: only the loader's end is waited for.
+    running->succeed(resultOf(validMinSnapshot()));
+    EXPECT_TRUE(testing::spinUntil([&] { return running->delivered; })) << "the loader never handed its result on";
     // A failing one, too, finds no screen.
     show();
     const std::shared_ptr<testing::PendingLoad> failing = fake.last();
