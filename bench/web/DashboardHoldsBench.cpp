@@ -232,8 +232,6 @@ void BM_DashboardHoldsAudienceWheel(benchmark::State &state)
             state.SetIterationTime(milliseconds(clock) / 1000);
             heartbeat.stop();
             holds.add(heartbeat);
-                std::fprintf(stderr, "notch %d value %d hold %.1f cpu %.1f\n", notch, bar->value(), heartbeat.longest(),
-                    heartbeat.longestCpu());
         }
         if (notch % notchesPerPass == 0)
             passes.push_back(milliseconds(pass));
