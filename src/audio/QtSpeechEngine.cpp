@@ -19,7 +19,7 @@ namespace {
 // Longer pauses are a mistake of the caller; a day keeps the milliseconds within an int.
 constexpr double longestPauseSeconds = 24 * 60 * 60;
 
-bool isBlank(const QString &text)
+bool isBlankUtterance(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar character) { return character.isSpace(); });
 }
@@ -227,7 +227,7 @@ void QtSpeechEngine::speakCurrent()
 {
     const SpeechUtterance &utterance = m_current->utterance;
     // The synthesiser may report nothing at all for a text without words.
-    if (isBlank(utterance.text)) {
+    if (isBlankUtterance(utterance.text)) {
         finishCurrent();
         return;
     }

@@ -26,7 +26,7 @@ namespace nvl {
 
 namespace {
 
-[[noreturn]] void fail(LibraryError::Kind kind)
+[[noreturn]] void failQuery(LibraryError::Kind kind)
 {
     throw LibraryError(kind);
 }
@@ -336,7 +336,7 @@ QList<Entry> LibraryDatabase::entries(const QString &where, const QStringList &a
     }
     checkStop();
     if (step != SQLITE_DONE)
-        fail(LibraryError::Kind::corrupt);
+        failQuery(LibraryError::Kind::corrupt);
     return result;
 }
 
@@ -346,9 +346,9 @@ std::string_view LibraryDatabase::readBody(SqliteStatement &bodyQuery, qint64 ro
     const ConnectionLock lock(sqlite3_db_handle(raw));
     sqlite3_reset(raw);
     if (sqlite3_bind_int64(raw, 1, rowid) != SQLITE_OK)
-        fail(LibraryError::Kind::format);
+        failQuery(LibraryError::Kind::format);
     if (bodyQuery.step() != SQLITE_ROW)
-        fail(LibraryError::Kind::corrupt);
+        failQuery(LibraryError::Kind::corrupt);
     return bodyQuery.utf8(0);
 }
 
@@ -365,7 +365,7 @@ QStringList LibraryDatabase::categories(Language language, Shelf shelf) const
             found.insert(category);
     }
     if (step != SQLITE_DONE)
-        fail(LibraryError::Kind::corrupt);
+        failQuery(LibraryError::Kind::corrupt);
     return orderedCategories(shelf, found, language);
 }
 
@@ -448,7 +448,7 @@ Article LibraryDatabase::article(const RecordKey &key) const
     const QStringList args {raw(key.locale), key.path};
     SqliteStatement query = statement(m_db, u"SELECT body,headings FROM entries WHERE locale=? AND id=?"_s, args);
     if (query.step() != SQLITE_ROW)
-        fail(LibraryError::Kind::unavailable);
+        failQuery(LibraryError::Kind::unavailable);
     const QString body = query.text(0);
     const QString headingsText = query.text(1);
     query.finalize();

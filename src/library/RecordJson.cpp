@@ -6,7 +6,7 @@ namespace nvl::recordjson {
 
 namespace {
 
-QString childPath(const json::Object &object, const QString &key)
+QString childKeyPath(const json::Object &object, const QString &key)
 {
     return object.path().isEmpty() ? key : object.path() + u'.' + key;
 }
@@ -17,7 +17,7 @@ Url url(const json::Object &object, const QString &key)
 {
     Url parsed(object.string(key));
     if (!parsed.isValid() || parsed.url().isRelative())
-        throw json::JsonError(childPath(object, key), u"\""_s + parsed.text() + u"\" is not an absolute URL"_s);
+        throw json::JsonError(childKeyPath(object, key), u"\""_s + parsed.text() + u"\" is not an absolute URL"_s);
     return parsed;
 }
 
@@ -33,7 +33,7 @@ Language language(const json::Object &object, const QString &key)
     const QString code = object.string(key);
     const std::optional<Language> parsed = languageFromRaw(code);
     if (!parsed)
-        throw json::JsonError(childPath(object, key), u"\""_s + code + u"\" is not a language code"_s);
+        throw json::JsonError(childKeyPath(object, key), u"\""_s + code + u"\" is not a language code"_s);
     return *parsed;
 }
 

@@ -37,7 +37,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
 };
 
-QWebEngineScript bridgeScript()
+QWebEngineScript exportBridgeScript()
 {
     QWebEngineScript script;
     script.setName(DesktopSVGExport::worldName);
@@ -126,7 +126,7 @@ void DesktopSVGExport::openPage()
     auto *bridge = new DesktopSVGExportBridge(this, channel);
     channel->registerObject(bridgeName, bridge);
     page->setWebChannel(channel, worldID);
-    page->scripts().insert(bridgeScript());
+    page->scripts().insert(exportBridgeScript());
 
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &loading) {
         switch (loading.status()) {

@@ -19,7 +19,7 @@ namespace nvl {
 
 namespace {
 
-constexpr QSize symbolSize {16, 16};
+constexpr QSize topBarSymbolSize {16, 16};
 
 QToolButton *symbolButton(const QString &name, QSize frame, QWidget *parent)
 {
@@ -27,7 +27,7 @@ QToolButton *symbolButton(const QString &name, QSize frame, QWidget *parent)
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFixedSize(frame);
-    button->setIconSize(symbolSize);
+    button->setIconSize(topBarSymbolSize);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -184,14 +184,15 @@ void DesktopTopBar::showIcons()
 {
     const QColor primary = palette().color(QPalette::WindowText);
     const QColor secondary = faded(primary, 0.6);
-    m_toggle->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, symbolSize));
-    m_menu->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, symbolSize));
-    m_back->setIcon(SymbolIcons::icon(u"chevron.left"_s, secondary, symbolSize));
+    m_toggle->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, topBarSymbolSize));
+    m_menu->setIcon(SymbolIcons::icon(u"sidebar.left"_s, secondary, topBarSymbolSize));
+    m_back->setIcon(SymbolIcons::icon(u"chevron.left"_s, secondary, topBarSymbolSize));
     m_crumbSymbol->setPixmap(
         SymbolIcons::pixmap(u"chevron.right"_s, faded(primary, 0.35), {8, 8}, devicePixelRatioF()));
-    m_search->setIcon(SymbolIcons::icon(u"magnifyingglass"_s, secondary, symbolSize));
-    m_appearanceButton->setIcon(SymbolIcons::icon(appearanceSymbol(m_appearance.storedText()), secondary, symbolSize));
-    m_settings->setIcon(SymbolIcons::icon(u"gearshape"_s, secondary, symbolSize));
+    m_search->setIcon(SymbolIcons::icon(u"magnifyingglass"_s, secondary, topBarSymbolSize));
+    m_appearanceButton->setIcon(
+        SymbolIcons::icon(appearanceSymbol(m_appearance.storedText()), secondary, topBarSymbolSize));
+    m_settings->setIcon(SymbolIcons::icon(u"gearshape"_s, secondary, topBarSymbolSize));
     const QString text = u"color: rgba(%1, %2, %3, 0.6);"_s.arg(primary.red()).arg(primary.green()).arg(primary.blue());
     m_title->setStyleSheet(text);
     m_crumb->setStyleSheet(text);

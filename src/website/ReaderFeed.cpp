@@ -11,7 +11,7 @@ namespace nvl::ReaderFeed {
 
 namespace {
 
-[[noreturn]] void failFormat()
+[[noreturn]] void failFeedFormat()
 {
     throw LibraryError(LibraryError::Kind::format);
 }
@@ -34,7 +34,7 @@ Url checkedURL(const QString &text)
 {
     const Url url(text);
     if (!url.isValid() || hasQueryOrFragment(url) || hasParentComponent(url.url()))
-        failFormat();
+        failFeedFormat();
     return url;
 }
 
@@ -100,14 +100,14 @@ Url releaseFileURL(const QString &path)
 Url locationURL(const QString &location)
 {
     if (!location.startsWith(prefix()) || location.contains(u".."_s))
-        failFormat();
+        failFeedFormat();
     return checkedURL(website().text() + location);
 }
 
 Url exactLocationURL(const QString &location, const QString &expected)
 {
     if (location != expected)
-        failFormat();
+        failFeedFormat();
     return locationURL(location);
 }
 

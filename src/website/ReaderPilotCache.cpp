@@ -17,7 +17,7 @@ namespace nvl {
 namespace {
 
 const QString releaseDateKey = u"releaseDate"_s;
-const QString revisionKey = u"revision"_s;
+const QString pilotRevisionKey = u"revision"_s;
 const QString packageRevisionKey = u"packageRevision"_s;
 const QString editionKey = u"edition"_s;
 const QString previewsKey = u"previews"_s;
@@ -126,7 +126,7 @@ QJsonObject ReaderPilotCache::toJson() const
 
     QJsonObject object {
         {releaseDateKey, secondsSinceReferenceDate(releaseDate)},
-        {revisionKey, revision},
+        {pilotRevisionKey, revision},
         {editionKey, edition.toJson()},
         {previewsKey, previewsObject},
     };
@@ -140,7 +140,7 @@ ReaderPilotCache ReaderPilotCache::fromJson(const QJsonValue &value)
     const json::Object object(value);
     ReaderPilotCache cache;
     cache.releaseDate = readDate(object, releaseDateKey);
-    cache.revision = object.string(revisionKey);
+    cache.revision = object.string(pilotRevisionKey);
     cache.packageRevision = object.optionalString(packageRevisionKey);
     cache.edition = ReaderPilotEdition::fromJson(object.value(editionKey));
     cache.previews = json::toBytesMap(object.object(previewsKey));

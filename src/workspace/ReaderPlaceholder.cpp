@@ -12,7 +12,7 @@ namespace nvl {
 
 namespace {
 
-constexpr int symbolSize = 40;
+constexpr int placeholderSymbolSize = 40;
 
 QLabel *makeLabel(const QString &name, TextStyle style, QWidget *parent)
 {
@@ -60,7 +60,8 @@ void ReaderPlaceholder::setContent(
         label->setPalette(colours);
     }
     m_symbolName = symbol;
-    m_symbol->setPixmap(SymbolIcons::pixmap(symbol, secondary, QSize(symbolSize, symbolSize), devicePixelRatioF()));
+    m_symbol->setPixmap(SymbolIcons::pixmap(
+        symbol, secondary, QSize(placeholderSymbolSize, placeholderSymbolSize), devicePixelRatioF()));
     m_title->setText(title);
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());

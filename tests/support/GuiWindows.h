@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace nvl::testing {
 
@@ -39,10 +40,11 @@ inline ::testing::AssertionResult waitForExposed(QWidget *window)
 {
     if (window == nullptr)
         return ::testing::AssertionFailure() << "no window to wait for";
+    const std::string name = window->objectName().toStdString();
     const QPointer<QWidget> watched = window;
     if (spinUntil([&] { return watched.isNull() || isExposed(*watched); }) && !watched.isNull())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << window->objectName().toStdString()
+    return ::testing::AssertionFailure() << name
                                          << (watched.isNull() ? " was deleted" : " was never shown on the screen");
 }
 
@@ -51,6 +53,7 @@ inline ::testing::AssertionResult waitForExposed(QWidget *window)
 // long as the window is not active.
 inline ::testing::AssertionResult activateWindow(QWidget &window)
 {
+    const std::string name = window.objectName().toStdString();
     const QPointer<QWidget> watched = &window;
     const auto request = [&] {
         if (watched.isNull() || isActive(*watched))
@@ -65,7 +68,7 @@ inline ::testing::AssertionResult activateWindow(QWidget &window)
     const bool active = spinUntil([&] { return watched.isNull() || isActive(*watched); });
     if (active && !watched.isNull())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << window.objectName().toStdString()
+    return ::testing::AssertionFailure() << name
                                          << (watched.isNull() ? " was deleted" : " never became the active window");
 }
 
@@ -76,6 +79,7 @@ inline ::testing::AssertionResult activateWindow(QWidget &window)
 inline ::testing::AssertionResult openPopup(QWidget &popup, const std::function<void()> &open)
 {
     constexpr int attempts = 5;
+    const std::string name = popup.objectName().toStdString();
     const QPointer<QWidget> watched = &popup;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         bool deactivated = false;
@@ -91,21 +95,19 @@ inline ::testing::AssertionResult openPopup(QWidget &popup, const std::function<
         if (isExposed(*watched))
             return ::testing::AssertionSuccess();
         if (watched->isVisible())
-            return ::testing::AssertionFailure() << watched->objectName().toStdString() << " was never shown";
+            return ::testing::AssertionFailure() << name << " was never shown";
         if (!deactivated)
-            return ::testing::AssertionFailure() << watched->objectName().toStdString() << " closed as it opened";
+            return ::testing::AssertionFailure() << name << " closed as it opened";
         // The focus goes back to the window the popup belongs to.
         QWidget *owner = watched->parentWidget() ? watched->parentWidget()->window() : nullptr;
         if (owner != nullptr) {
             if (const ::testing::AssertionResult active = activateWindow(*owner); !active)
                 return active;
         } else if (!spinUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })) {
-            return ::testing::AssertionFailure()
-                << "the application stayed inactive after " << watched->objectName().toStdString() << " closed";
+            return ::testing::AssertionFailure() << "the application stayed inactive after " << name << " closed";
         }
     }
-    return ::testing::AssertionFailure() << popup.objectName().toStdString() << " closed with the focus " << attempts
-                                         << " times";
+    return ::testing::AssertionFailure() << name << " closed with the focus " << attempts << " times";
 }
 
 } // namespace nvl::testing

@@ -93,7 +93,7 @@ std::array<Figure, DesktopProfileParticleField::figureCount> makeShapes()
     return shapes;
 }
 
-QColor white(double opacity)
+QColor particleWhite(double opacity)
 {
     QColor color(Qt::white);
     color.setAlphaF(float(opacity));
@@ -308,7 +308,7 @@ void DesktopProfileParticleField::drawAsPaths(
         path.setFillRule(Qt::WindingFill);
         for (const QRectF &dot : buckets[index])
             path.addEllipse(dot);
-        painter.fillPath(path, white(depthOpacity[index]));
+        painter.fillPath(path, particleWhite(depthOpacity[index]));
     }
     painter.restore();
 }

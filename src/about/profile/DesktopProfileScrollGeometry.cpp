@@ -16,7 +16,7 @@ namespace DesktopProfileScrollGeometry {
 
 namespace {
 
-bool usable(qreal length)
+bool usableExtent(qreal length)
 {
     return std::isfinite(length) && length > 0;
 }
@@ -27,8 +27,8 @@ bool usableFrame(const QRectF &frame)
     if (frame.isNull() || frame.isEmpty())
         return false;
     const QRectF normal = frame.normalized();
-    return std::isfinite(normal.top()) && std::isfinite(normal.bottom()) && usable(normal.width())
-        && usable(normal.height());
+    return std::isfinite(normal.top()) && std::isfinite(normal.bottom()) && usableExtent(normal.width())
+        && usableExtent(normal.height());
 }
 
 // The stricter rule for the progress: the stored extent itself must be positive and the
@@ -57,16 +57,16 @@ bool canPin(qreal viewport, qreal visual, bool accessibility)
 
 qreal focusLine(qreal viewport, qreal visual, bool pinned)
 {
-    if (!usable(viewport))
+    if (!usableExtent(viewport))
         return 0;
-    if (pinned && usable(visual))
+    if (pinned && usableExtent(visual))
         return std::min(viewport, visual + 0.35 * std::max<qreal>(0, viewport - visual));
     return 0.36 * viewport;
 }
 
 std::optional<int> activeMethod(const QMap<int, QRectF> &frames, qreal focus, qreal viewport, int current)
 {
-    if (!std::isfinite(focus) || !usable(viewport))
+    if (!std::isfinite(focus) || !usableExtent(viewport))
         return std::nullopt;
 
     QList<Candidate> visible;
@@ -144,7 +144,7 @@ qreal jumpAnchor(qreal viewport, qreal visual, qreal rowHeight, bool pinned)
         return 0;
     const qreal line = focusLine(viewport, visual, pinned);
     const qreal top = pinned ? std::max<qreal>(visual + 12, 12) : 12;
-    const qreal half = usable(rowHeight) ? rowHeight / 2 : 155;
+    const qreal half = usableExtent(rowHeight) ? rowHeight / 2 : 155;
     const qreal result = std::max(top, line - half) / (viewport - 1);
     if (std::isnan(result))
         return 0;

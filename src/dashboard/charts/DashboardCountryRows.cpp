@@ -42,7 +42,7 @@ QFont valueFont()
     return dashboardFont(TextStyle::subheadline, QFont::Medium);
 }
 
-QColor faded(QColor color, double opacity)
+QColor fadedColour(QColor color, double opacity)
 {
     color.setAlphaF(float(opacity));
     return color;
@@ -122,10 +122,10 @@ void DashboardCountryRow::paintEvent(QPaintEvent *)
     if (isChecked()) {
         QPainterPath background;
         background.addRoundedRect(box, 7, 7);
-        painter.fillPath(background, faded(DesktopDashboardTheme::cyan, 0.08));
+        painter.fillPath(background, fadedColour(DesktopDashboardTheme::cyan, 0.08));
     }
     if (hasFocus()) {
-        painter.setPen(QPen(faded(DesktopDashboardTheme::cyan, 0.6), 1));
+        painter.setPen(QPen(fadedColour(DesktopDashboardTheme::cyan, 0.6), 1));
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
     }
 

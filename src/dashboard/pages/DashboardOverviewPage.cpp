@@ -114,7 +114,7 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme::line); }
 };
 
-QWidget *stack(QWidget *parent, int spacing, std::initializer_list<QWidget *> parts, Qt::Alignment alignment)
+QWidget *overviewStack(QWidget *parent, int spacing, std::initializer_list<QWidget *> parts, Qt::Alignment alignment)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -304,8 +304,8 @@ QWidget *DashboardOverviewPage::dataBrief(QWidget *parent) const
     share->setObjectName(u"dashboard-data-brief-share"_s);
     QLabel *shareLabel
         = dashboardLabel(text(DashboardTexts::shareOfSessions), dashboardFont(12, QFont::Normal), theme::muted);
-    QWidget *left = stack(card, 5, {leading, name}, Qt::AlignLeft);
-    QWidget *right = stack(card, 5, {share, shareLabel}, Qt::AlignRight);
+    QWidget *left = overviewStack(card, 5, {leading, name}, Qt::AlignLeft);
+    QWidget *right = overviewStack(card, 5, {share, shareLabel}, Qt::AlignRight);
     // The two sides stand on the baseline of their first lines.
     const int drop = share->fontMetrics().ascent() - leading->fontMetrics().ascent();
     (drop > 0 ? left : right)->layout()->setContentsMargins(0, std::abs(drop), 0, 0);

@@ -21,7 +21,7 @@ namespace {
 constexpr qreal padding = 24;
 constexpr qreal spacing = 15;
 constexpr qreal radius = 14;
-constexpr qreal barHeight = 4;
+constexpr qreal progressBarHeight = 4;
 
 } // namespace
 
@@ -77,7 +77,7 @@ CollectionContinueCard::Layout CollectionContinueCard::layOut(qreal width) const
     layout.textWidth = std::max<qreal>(40, width - 2 * padding);
     layout.titleTop = padding + layout.caption.heightForWidth(layout.textWidth - iconSide - 6) + spacing;
     layout.barTop = layout.titleTop + layout.title.heightForWidth(layout.textWidth) + spacing;
-    layout.lineTop = layout.barTop + barHeight + spacing;
+    layout.lineTop = layout.barTop + progressBarHeight + spacing;
     layout.height = layout.lineTop + layout.line.heightForWidth(layout.textWidth) + padding;
     return layout;
 }
@@ -117,15 +117,15 @@ void CollectionContinueCard::paintEvent(QPaintEvent *)
 
     QColor track = m_accent;
     track.setAlphaF(0.18f);
-    const QRectF bar(padding, layout.barTop, layout.textWidth, barHeight);
+    const QRectF bar(padding, layout.barTop, layout.textWidth, progressBarHeight);
     QPainterPath trackPath;
-    trackPath.addRoundedRect(bar, barHeight / 2, barHeight / 2);
+    trackPath.addRoundedRect(bar, progressBarHeight / 2, progressBarHeight / 2);
     painter.fillPath(trackPath, track);
     const double fraction = barFraction();
     if (fraction > 0) {
         QPainterPath filled;
-        filled.addRoundedRect(
-            QRectF(bar.topLeft(), QSizeF(bar.width() * fraction, barHeight)), barHeight / 2, barHeight / 2);
+        filled.addRoundedRect(QRectF(bar.topLeft(), QSizeF(bar.width() * fraction, progressBarHeight)),
+            progressBarHeight / 2, progressBarHeight / 2);
         painter.fillPath(filled, m_accent);
     }
     layout.line.draw(painter, QPointF(padding, layout.lineTop), layout.textWidth, m_secondary);

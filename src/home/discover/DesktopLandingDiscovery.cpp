@@ -35,7 +35,7 @@ namespace {
 constexpr int pageSpacing = 32;
 constexpr int blockSpacing = 15;
 constexpr int bookRowSpacing = 18;
-constexpr int rowSpacing = 16;
+constexpr int shelfRowSpacing = 16;
 constexpr int bookCount = 2;
 
 // The round settings button of the title row: a gear on the card surface.
@@ -215,7 +215,7 @@ QWidget *DesktopLandingView::discoverFeatureLinks()
     row->setObjectName(u"discover-links"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(shelfRowSpacing);
     // The settings sheet holds the library and update controls: "offline" leads there.
     auto *offline = new LandingFeatureLink(m_model, u"offline"_s, u"arrow.down.to.line"_s, LandingPalette::linkBlue,
         [this] { m_model.setShowSettings(true); });
@@ -239,7 +239,7 @@ QWidget *DesktopLandingView::discoverPartners()
     row->setObjectName(u"discover-partners"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(shelfRowSpacing);
     for (const LandingPartner &partner : LandingPartner::organisation()) {
         auto *tile = new LandingPartnerTile(
             m_model, partner.name, LandingCopy::text(partner.captionKey, m_model.language()), partner.url);

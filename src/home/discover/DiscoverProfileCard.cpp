@@ -19,7 +19,7 @@ namespace nvl {
 namespace {
 
 constexpr qreal padding = 30;
-constexpr qreal spacing = 14;
+constexpr qreal profileSpacing = 14;
 constexpr qreal aboutTop = 6;
 constexpr qreal aboutSpacing = 8;
 constexpr qreal leastHeight = 250;
@@ -79,8 +79,8 @@ qreal DiscoverProfileCard::columnHeight(qreal width) const
 {
     const qreal inner = columnWidth(width);
     const LandingText focus(LandingCopy::text(u"profileFocus"_s, m_model.language()), LandingFonts::font(14));
-    return themesText().heightForWidth(inner) + spacing + nameText().heightForWidth(inner) + spacing
-        + focus.heightForWidth(inner) + spacing + aboutTop + QFontMetricsF(aboutFont()).height();
+    return themesText().heightForWidth(inner) + profileSpacing + nameText().heightForWidth(inner) + profileSpacing
+        + focus.heightForWidth(inner) + profileSpacing + aboutTop + QFontMetricsF(aboutFont()).height();
 }
 
 int DiscoverProfileCard::heightForWidth(int width) const
@@ -117,13 +117,13 @@ void DiscoverProfileCard::paintEvent(QPaintEvent *)
     qreal y = std::max(padding, (height() - columnHeight(width())) / 2);
     const LandingText themesLine = themesText();
     themesLine.draw(painter, QPointF(padding, y), inner, white(0.63));
-    y += themesLine.heightForWidth(inner) + spacing;
+    y += themesLine.heightForWidth(inner) + profileSpacing;
     const LandingText nameLines = nameText();
     nameLines.draw(painter, QPointF(padding, y), inner, Qt::white);
-    y += nameLines.heightForWidth(inner) + spacing;
+    y += nameLines.heightForWidth(inner) + profileSpacing;
     const LandingText focus(LandingCopy::text(u"profileFocus"_s, m_model.language()), LandingFonts::font(14));
     focus.draw(painter, QPointF(padding, y), inner, white(0.75));
-    y += focus.heightForWidth(inner) + spacing + aboutTop;
+    y += focus.heightForWidth(inner) + profileSpacing + aboutTop;
 
     const QFontMetricsF aboutMetrics(aboutFont());
     const QString about = LandingCopy::text(u"about"_s, m_model.language());

@@ -19,12 +19,12 @@ namespace nvl {
 
 namespace {
 
-constexpr qreal padding = 17;
-constexpr qreal spacing = 12;
+constexpr qreal tilePadding = 17;
+constexpr qreal tileSpacing = 12;
 constexpr qreal textSpacing = 6;
 constexpr qreal leastGap = 8;
-constexpr qreal leastHeight = 82;
-constexpr qreal cornerRadius = 11;
+constexpr qreal tileLeastHeight = 82;
+constexpr qreal tileCornerRadius = 11;
 
 qreal symbolSide()
 {
@@ -66,7 +66,7 @@ QString DiscoverShelfTile::subtitle() const
 
 qreal DiscoverShelfTile::textWidth(qreal width) const
 {
-    return std::max<qreal>(0, width - 2 * padding - symbolSide() - 2 * spacing - leastGap - arrowSide());
+    return std::max<qreal>(0, width - 2 * tilePadding - symbolSide() - 2 * tileSpacing - leastGap - arrowSide());
 }
 
 qreal DiscoverShelfTile::textHeight(qreal width) const
@@ -78,7 +78,7 @@ qreal DiscoverShelfTile::textHeight(qreal width) const
 
 int DiscoverShelfTile::heightForWidth(int width) const
 {
-    return int(std::ceil(std::max(leastHeight, textHeight(width) + 2 * padding)));
+    return int(std::ceil(std::max(tileLeastHeight, textHeight(width) + 2 * tilePadding)));
 }
 
 QSize DiscoverShelfTile::sizeHint() const
@@ -100,20 +100,20 @@ void DiscoverShelfTile::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
+    drawLandingSurface(painter, QRectF(rect()), tileCornerRadius, palette);
 
     const qreal side = symbolSide();
-    drawLandingSymbol(
-        painter, nvl::symbol(m_shelf), QRectF(padding, padding, side, side), palette.c(LandingPalette::linkBlue));
+    drawLandingSymbol(painter, nvl::symbol(m_shelf), QRectF(tilePadding, tilePadding, side, side),
+        palette.c(LandingPalette::linkBlue));
     const qreal inner = textWidth(width());
-    const qreal textLeft = padding + side + spacing;
+    const qreal textLeft = tilePadding + side + tileSpacing;
     const LandingText titleText(title(), LandingFonts::font(16, QFont::DemiBold));
-    titleText.draw(painter, QPointF(textLeft, padding), inner, palette.c(LandingPalette::pageInk));
+    titleText.draw(painter, QPointF(textLeft, tilePadding), inner, palette.c(LandingPalette::pageInk));
     LandingText(subtitle(), LandingFonts::font(12))
-        .draw(painter, QPointF(textLeft, padding + titleText.heightForWidth(inner) + textSpacing), inner,
+        .draw(painter, QPointF(textLeft, tilePadding + titleText.heightForWidth(inner) + textSpacing), inner,
             palette.c(LandingPalette::mutedText));
     const qreal arrow = arrowSide();
-    drawLandingSymbol(painter, u"arrow.up.right"_s, QRectF(width() - padding - arrow, padding, arrow, arrow),
+    drawLandingSymbol(painter, u"arrow.up.right"_s, QRectF(width() - tilePadding - arrow, tilePadding, arrow, arrow),
         palette.c(LandingPalette::pageInk));
 }
 

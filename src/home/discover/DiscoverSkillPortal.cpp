@@ -19,14 +19,14 @@ namespace nvl {
 
 namespace {
 
-constexpr qreal padding = 25;
-constexpr qreal spacing = 24;
-constexpr qreal textSpacing = 9;
+constexpr qreal portalPadding = 25;
+constexpr qreal portalSpacing = 24;
+constexpr qreal portalTextSpacing = 9;
 constexpr qreal linkTop = 7;
-constexpr qreal leastHeight = 156;
-constexpr qreal cornerRadius = 13;
+constexpr qreal portalLeastHeight = 156;
+constexpr qreal portalCornerRadius = 13;
 
-const QString arrowSuffix = u"  \u2197"_s;
+const QString portalArrowSuffix = u"  \u2197"_s;
 
 LandingText heading()
 {
@@ -62,21 +62,22 @@ QColor DiscoverSkillPortal::violet() const
 
 qreal DiscoverSkillPortal::textWidth(qreal width) const
 {
-    return std::max<qreal>(0, width - 2 * padding - spacing - emblemSize.width());
+    return std::max<qreal>(0, width - 2 * portalPadding - portalSpacing - emblemSize.width());
 }
 
 qreal DiscoverSkillPortal::textHeight(qreal width) const
 {
     const qreal inner = textWidth(width);
-    return heading().heightForWidth(inner) + textSpacing
+    return heading().heightForWidth(inner) + portalTextSpacing
         + LandingText(LandingCopy::text(u"reusable"_s, m_model.language()), LandingFonts::font(14))
               .heightForWidth(inner)
-        + textSpacing + linkTop + QFontMetricsF(linkFont()).height();
+        + portalTextSpacing + linkTop + QFontMetricsF(linkFont()).height();
 }
 
 int DiscoverSkillPortal::heightForWidth(int width) const
 {
-    return int(std::ceil(std::max({leastHeight, textHeight(width) + 2 * padding, emblemSize.height() + 2 * padding})));
+    return int(std::ceil(
+        std::max({portalLeastHeight, textHeight(width) + 2 * portalPadding, emblemSize.height() + 2 * portalPadding})));
 }
 
 QSize DiscoverSkillPortal::sizeHint() const
@@ -87,14 +88,14 @@ QSize DiscoverSkillPortal::sizeHint() const
 
 QSize DiscoverSkillPortal::minimumSizeHint() const
 {
-    const int width = int(2 * padding + spacing + emblemSize.width() + 120);
+    const int width = int(2 * portalPadding + portalSpacing + emblemSize.width() + 120);
     return {width, heightForWidth(width)};
 }
 
 void DiscoverSkillPortal::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
-    m_emblem->move(int(width() - padding - emblemSize.width()), (height() - emblemSize.height()) / 2);
+    m_emblem->move(int(width() - portalPadding - emblemSize.width()), (height() - emblemSize.height()) / 2);
 }
 
 void DiscoverSkillPortal::paintEvent(QPaintEvent *)
@@ -105,22 +106,22 @@ void DiscoverSkillPortal::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
+    drawLandingSurface(painter, QRectF(rect()), portalCornerRadius, palette);
 
     const qreal inner = textWidth(width());
     qreal y = (height() - textHeight(width())) / 2;
     const LandingText title = heading();
-    title.draw(painter, QPointF(padding, y), inner, palette.c(LandingPalette::pageInk));
-    y += title.heightForWidth(inner) + textSpacing;
+    title.draw(painter, QPointF(portalPadding, y), inner, palette.c(LandingPalette::pageInk));
+    y += title.heightForWidth(inner) + portalTextSpacing;
     const LandingText reusable(LandingCopy::text(u"reusable"_s, m_model.language()), LandingFonts::font(14));
-    reusable.draw(painter, QPointF(padding, y), inner, palette.c(LandingPalette::mutedText));
-    y += reusable.heightForWidth(inner) + textSpacing + linkTop;
+    reusable.draw(painter, QPointF(portalPadding, y), inner, palette.c(LandingPalette::mutedText));
+    y += reusable.heightForWidth(inner) + portalTextSpacing + linkTop;
     const QFontMetricsF linkMetrics(linkFont());
     painter.setFont(linkFont());
     painter.setPen(palette.c(LandingPalette::skillViolet));
-    painter.drawText(QPointF(padding, y + linkMetrics.ascent()),
+    painter.drawText(QPointF(portalPadding, y + linkMetrics.ascent()),
         linkMetrics.elidedText(
-            LandingCopy::text(u"browseSkills"_s, m_model.language()) + arrowSuffix, Qt::ElideRight, inner));
+            LandingCopy::text(u"browseSkills"_s, m_model.language()) + portalArrowSuffix, Qt::ElideRight, inner));
 }
 
 void DiscoverSkillPortal::changeEvent(QEvent *event)

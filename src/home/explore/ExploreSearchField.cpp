@@ -22,10 +22,10 @@ namespace nvl {
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int spacing = 11;
+constexpr int fieldPadding = 16;
+constexpr int fieldSpacing = 11;
 constexpr int symbolSide = 17;
-constexpr qreal cornerRadius = 11;
+constexpr qreal fieldCornerRadius = 11;
 constexpr LandingColorPair fieldSurface {0xF7F7F7, 0x313334};
 
 // A symbol in the muted pair, drawn fresh for the current scheme; as a button it is
@@ -60,8 +60,8 @@ ExploreSearchField::ExploreSearchField(const ReaderModel &model, QWidget *parent
     setObjectName(u"explore-search-row"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(spacing);
+    row->setContentsMargins(fieldPadding, fieldPadding, fieldPadding, fieldPadding);
+    row->setSpacing(fieldSpacing);
 
     auto *glass = new MutedSymbol<QWidget>(u"magnifyingglass"_s);
     glass->setObjectName(u"explore-search-symbol"_s);
@@ -122,10 +122,11 @@ void ExploreSearchField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), fieldCornerRadius, fieldCornerRadius);
     painter.fillPath(shape, colors.c(fieldSurface));
     QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    border.addRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), fieldCornerRadius - 0.5, fieldCornerRadius - 0.5);
     painter.strokePath(border, QPen(colors.c(LandingPalette::hairline), 1));
 }
 

@@ -18,7 +18,7 @@ namespace nvl {
 namespace {
 
 constexpr qreal verticalPadding = 5;
-constexpr qreal spacing = 7;
+constexpr qreal skillRowSpacing = 7;
 constexpr qreal ruleTop = 9;
 constexpr int excerptLines = 3;
 
@@ -34,7 +34,7 @@ QFont tagFont()
     return LandingFonts::font(11);
 }
 
-LandingText titleText(const SkillSearchHit &hit)
+LandingText skillTitleText(const SkillSearchHit &hit)
 {
     return LandingText(hit.title, LandingFonts::font(17, QFont::DemiBold));
 }
@@ -58,9 +58,9 @@ ExploreSkillRow::ExploreSkillRow(SkillSearchHit hit, QWidget *parent)
 
 int ExploreSkillRow::heightForWidth(int width) const
 {
-    const qreal height = verticalPadding + QFontMetricsF(tagFont()).height() + spacing
-        + titleText(m_hit).heightForWidth(width) + spacing + excerptText(m_hit).heightForWidth(width) + spacing
-        + ruleTop + 1 + verticalPadding;
+    const qreal height = verticalPadding + QFontMetricsF(tagFont()).height() + skillRowSpacing
+        + skillTitleText(m_hit).heightForWidth(width) + skillRowSpacing + excerptText(m_hit).heightForWidth(width)
+        + skillRowSpacing + ruleTop + 1 + verticalPadding;
     return int(std::ceil(height));
 }
 
@@ -90,15 +90,15 @@ void ExploreSkillRow::paintEvent(QPaintEvent *)
     painter.setFont(tagFont());
     painter.setPen(palette.c(LandingPalette::skillViolet));
     painter.drawText(QPointF(0, y + tagMetrics.ascent()), tagMetrics.elidedText(tag(), Qt::ElideRight, width));
-    y += tagMetrics.height() + spacing;
+    y += tagMetrics.height() + skillRowSpacing;
 
-    const LandingText title = titleText(m_hit);
+    const LandingText title = skillTitleText(m_hit);
     title.draw(painter, QPointF(0, y), width, palette.c(LandingPalette::pageInk));
-    y += title.heightForWidth(width) + spacing;
+    y += title.heightForWidth(width) + skillRowSpacing;
 
     const LandingText excerpt = excerptText(m_hit);
     excerpt.draw(painter, QPointF(0, y), width, palette.c(LandingPalette::mutedText));
-    y += excerpt.heightForWidth(width) + spacing + ruleTop;
+    y += excerpt.heightForWidth(width) + skillRowSpacing + ruleTop;
 
     painter.fillRect(QRectF(0, y, width, 1), palette.c(LandingPalette::hairline));
 }

@@ -19,7 +19,7 @@ constexpr qreal sidePadding = 12;
 constexpr qreal leastHeight = 30;
 constexpr LandingColorPair selectedFill {0xE9E9E9, 0x343538};
 
-QFont titleFont(bool selected)
+QFont facetTitleFont(bool selected)
 {
     return LandingFonts::font(12, selected ? QFont::DemiBold : QFont::Normal);
 }
@@ -57,7 +57,7 @@ void LandingFacet::nextCheckState()
 QSize LandingFacet::sizeHint() const
 {
     // Sized for the semibold title so that choosing a chip does not move its neighbours.
-    const QFontMetricsF metrics(titleFont(true));
+    const QFontMetricsF metrics(facetTitleFont(true));
     return {int(std::ceil(metrics.horizontalAdvance(text()) + 2 * sidePadding)),
         int(std::ceil(std::max(leastHeight, metrics.height())))};
 }
@@ -74,7 +74,7 @@ void LandingFacet::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     painter.fillPath(capsule, palette.c(selected ? selectedFill : LandingPalette::cardSurface));
-    painter.setFont(titleFont(selected));
+    painter.setFont(facetTitleFont(selected));
     painter.setPen(palette.c(selected ? LandingPalette::pageInk : LandingPalette::mutedText));
     painter.drawText(shape, Qt::AlignCenter | Qt::TextSingleLine, text());
 }

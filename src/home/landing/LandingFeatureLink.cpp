@@ -20,12 +20,12 @@ namespace nvl {
 
 namespace {
 
-constexpr qreal padding = 18;
+constexpr qreal linkPadding = 18;
 constexpr qreal spacing = 13;
 constexpr qreal symbolFrame = 25;
 constexpr qreal textSpacing = 7;
-constexpr qreal leastHeight = 90;
-constexpr qreal cornerRadius = 10;
+constexpr qreal linkLeastHeight = 90;
+constexpr qreal linkCornerRadius = 10;
 
 qreal chevronSide()
 {
@@ -61,7 +61,7 @@ QString LandingFeatureLink::description() const
 
 qreal LandingFeatureLink::textWidth(qreal width) const
 {
-    return std::max<qreal>(0, width - 2 * padding - symbolFrame - 2 * spacing - chevronSide());
+    return std::max<qreal>(0, width - 2 * linkPadding - symbolFrame - 2 * spacing - chevronSide());
 }
 
 int LandingFeatureLink::heightForWidth(int width) const
@@ -69,7 +69,7 @@ int LandingFeatureLink::heightForWidth(int width) const
     const qreal inner = textWidth(width);
     const qreal text = LandingText(title(), LandingFonts::font(16, QFont::DemiBold)).heightForWidth(inner) + textSpacing
         + LandingText(description(), LandingFonts::font(12)).heightForWidth(inner);
-    return int(std::ceil(std::max(leastHeight, text + 2 * padding)));
+    return int(std::ceil(std::max(linkLeastHeight, text + 2 * linkPadding)));
 }
 
 QSize LandingFeatureLink::sizeHint() const
@@ -91,22 +91,22 @@ void LandingFeatureLink::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.6);
 
-    drawLandingSurface(painter, QRectF(rect()), cornerRadius, palette);
+    drawLandingSurface(painter, QRectF(rect()), linkCornerRadius, palette);
 
     // Everything hangs from the top: a long description grows the tile downwards.
     const LandingText titleText(title(), LandingFonts::font(16, QFont::DemiBold));
     const LandingText descriptionText(description(), LandingFonts::font(12));
     const qreal inner = textWidth(width());
-    const qreal textLeft = padding + symbolFrame + spacing;
+    const qreal textLeft = linkPadding + symbolFrame + spacing;
     const qreal symbolSide = std::ceil(QFontMetricsF(LandingFonts::font(20)).ascent());
     drawLandingSymbol(painter, m_symbol,
-        QRectF(padding + (symbolFrame - symbolSide) / 2, padding, symbolSide, symbolSide), palette.c(m_color));
-    titleText.draw(painter, QPointF(textLeft, padding), inner, palette.c(LandingPalette::pageInk));
-    descriptionText.draw(painter, QPointF(textLeft, padding + titleText.heightForWidth(inner) + textSpacing), inner,
+        QRectF(linkPadding + (symbolFrame - symbolSide) / 2, linkPadding, symbolSide, symbolSide), palette.c(m_color));
+    titleText.draw(painter, QPointF(textLeft, linkPadding), inner, palette.c(LandingPalette::pageInk));
+    descriptionText.draw(painter, QPointF(textLeft, linkPadding + titleText.heightForWidth(inner) + textSpacing), inner,
         palette.c(LandingPalette::mutedText));
     const qreal chevron = chevronSide();
-    drawLandingSymbol(painter, u"chevron.right"_s, QRectF(width() - padding - chevron, padding, chevron, chevron),
-        palette.c(m_color));
+    drawLandingSymbol(painter, u"chevron.right"_s,
+        QRectF(width() - linkPadding - chevron, linkPadding, chevron, chevron), palette.c(m_color));
 }
 
 void LandingFeatureLink::changeEvent(QEvent *event)

@@ -15,12 +15,12 @@ namespace nvl {
 
 namespace {
 
-constexpr int spacing = 26;
+constexpr int railSpacing = 26;
 constexpr qreal leastWidth = 32;
 constexpr qreal leastHeight = 36;
 constexpr qreal underline = 2;
 
-QFont titleFont(bool selected)
+QFont railTitleFont(bool selected)
 {
     return LandingFonts::font(14, selected ? QFont::DemiBold : QFont::Normal);
 }
@@ -48,7 +48,7 @@ public:
     QSize sizeHint() const override
     {
         // Sized for the semibold title so that choosing a tab does not move the others.
-        const QFontMetricsF metrics(titleFont(true));
+        const QFontMetricsF metrics(railTitleFont(true));
         return {int(std::ceil(std::max(leastWidth, metrics.horizontalAdvance(text())))),
             int(std::ceil(std::max(leastHeight, metrics.height())))};
     }
@@ -63,7 +63,7 @@ protected:
         QPainter painter(this);
         if (isDown())
             painter.setOpacity(0.6);
-        painter.setFont(titleFont(selected));
+        painter.setFont(railTitleFont(selected));
         painter.setPen(palette.c(selected ? LandingPalette::pageInk : LandingPalette::mutedText));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (selected)
@@ -95,7 +95,7 @@ LandingTabRail::LandingTabRail(QList<Tab> tabs, LandingSelection &selection, QWi
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(railSpacing);
     for (const Tab &tab : tabs) {
         auto *button = new TabButton(tab, selection, this);
         row->addWidget(button, 0, Qt::AlignVCenter);

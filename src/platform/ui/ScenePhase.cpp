@@ -12,7 +12,7 @@ namespace nvl {
 
 namespace {
 
-std::optional<ScenePhase> &overrideValue()
+std::optional<ScenePhase> &overriddenPhase()
 {
     static std::optional<ScenePhase> value;
     return value;
@@ -60,7 +60,7 @@ ScenePhaseWatch::~ScenePhaseWatch()
 
 ScenePhase ScenePhaseWatch::phaseOf(const QWidget *widget)
 {
-    if (const auto forced = overrideValue())
+    if (const auto forced = overriddenPhase())
         return *forced;
     const QWidget *window = widget->window();
     const Qt::ApplicationState state = QGuiApplication::applicationState();
@@ -74,7 +74,7 @@ ScenePhase ScenePhaseWatch::phaseOf(const QWidget *widget)
 
 void ScenePhaseWatch::setOverride(std::optional<ScenePhase> phase)
 {
-    overrideValue() = phase;
+    overriddenPhase() = phase;
     // A copy: a receiver may destroy a watch.
     const QList<ScenePhaseWatch *> current = watches();
     for (ScenePhaseWatch *watch : current) {

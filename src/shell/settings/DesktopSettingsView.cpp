@@ -40,12 +40,12 @@ namespace Fonts = DesktopSettingsFonts;
 using Fonts::Design;
 namespace Texts = DesktopSettingsTexts;
 
-QWidget *divider(QWidget *parent)
+QWidget *settingsDivider(QWidget *parent)
 {
     return new SeparatorLine(SeparatorLine::Direction::horizontal, parent);
 }
 
-QLabel *textLabel(const QFont &labelFont, QWidget *parent, const QString &name = {})
+QLabel *settingsTextLabel(const QFont &labelFont, QWidget *parent, const QString &name = {})
 {
     auto *label = new QLabel(parent);
     if (!name.isEmpty())
@@ -85,7 +85,7 @@ DesktopSettingsView::DesktopSettingsView(ReaderModel &model, Appearance &appeara
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
     frame->addWidget(buildToolbar());
-    frame->addWidget(divider(this));
+    frame->addWidget(settingsDivider(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"desktop-settings-scroll"_s);
@@ -175,13 +175,13 @@ QWidget *DesktopSettingsView::buildToolbar()
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(24, 12, 24, 12);
     row->setSpacing(12);
-    auto *mark = textLabel(Fonts::tracked(Fonts::font(16, QFont::DemiBold, Design::serif), 1.2), toolbar);
+    auto *mark = settingsTextLabel(Fonts::tracked(Fonts::font(16, QFont::DemiBold, Design::serif), 1.2), toolbar);
     mark->setText(u"K.M."_s);
     auto *rule = new QWidget(toolbar);
     rule->setFixedSize(1, 16);
     rule->setAutoFillBackground(true);
     m_rules.append(rule);
-    m_toolbarTitle = textLabel(Fonts::style(TextStyle::subheadline), toolbar, u"desktop-settings-title"_s);
+    m_toolbarTitle = settingsTextLabel(Fonts::style(TextStyle::subheadline), toolbar, u"desktop-settings-title"_s);
     m_secondaryLabels.append(m_toolbarTitle);
     m_close = new QToolButton(toolbar);
     m_close->setObjectName(u"desktop-settings-close"_s);
@@ -207,9 +207,9 @@ QWidget *DesktopSettingsView::buildMasthead(QWidget *parent)
     row->setSpacing(24);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(9);
-    m_mastheadTitle = textLabel(
+    m_mastheadTitle = settingsTextLabel(
         Fonts::tracked(Fonts::font(44, QFont::DemiBold), -1.4), masthead, u"desktop-settings-masthead-title"_s);
-    m_mastheadSubtitle = textLabel(Fonts::font(14), masthead, u"desktop-settings-masthead-subtitle"_s);
+    m_mastheadSubtitle = settingsTextLabel(Fonts::font(14), masthead, u"desktop-settings-masthead-subtitle"_s);
     m_mastheadSubtitle->setWordWrap(true);
     m_secondaryLabels.append(m_mastheadSubtitle);
     titles->addWidget(m_mastheadTitle);
@@ -229,7 +229,7 @@ QWidget *DesktopSettingsView::buildLanguageCard(QWidget *parent)
     column->setSpacing(14);
 
     auto *row = new QHBoxLayout;
-    m_flag = textLabel(Fonts::font(25), card, u"desktop-settings-flag"_s);
+    m_flag = settingsTextLabel(Fonts::font(25), card, u"desktop-settings-flag"_s);
     m_language = new QComboBox(card);
     m_language->setObjectName(u"desktop-settings-language"_s);
     m_language->setMaximumWidth(300);
@@ -245,8 +245,8 @@ QWidget *DesktopSettingsView::buildLanguageCard(QWidget *parent)
     row->addWidget(m_language, 1);
     row->addStretch(0);
     column->addLayout(row);
-    column->addWidget(divider(card));
-    m_languageNote = textLabel(Fonts::style(TextStyle::caption), card, u"desktop-settings-language-note"_s);
+    column->addWidget(settingsDivider(card));
+    m_languageNote = settingsTextLabel(Fonts::style(TextStyle::caption), card, u"desktop-settings-language-note"_s);
     m_languageNote->setWordWrap(true);
     m_secondaryLabels.append(m_languageNote);
     column->addWidget(m_languageNote);
@@ -280,16 +280,17 @@ QWidget *DesktopSettingsView::buildTypographyCard(QWidget *parent)
     auto *preview = new QVBoxLayout;
     preview->setContentsMargins(20, 20, 20, 20);
     preview->setSpacing(12);
-    m_previewCaption = textLabel(Fonts::style(TextStyle::caption), card, u"desktop-settings-preview-caption"_s);
+    m_previewCaption = settingsTextLabel(Fonts::style(TextStyle::caption), card, u"desktop-settings-preview-caption"_s);
     m_secondaryLabels.append(m_previewCaption);
-    m_preview = textLabel(Fonts::font(18, QFont::Normal, Design::serif), card, u"desktop-settings-reading-preview"_s);
+    m_preview
+        = settingsTextLabel(Fonts::font(18, QFont::Normal, Design::serif), card, u"desktop-settings-reading-preview"_s);
     m_preview->setWordWrap(true);
     m_preview->setMinimumHeight(66);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     preview->addWidget(m_previewCaption);
     preview->addWidget(m_preview);
     column->addLayout(preview);
-    column->addWidget(divider(card));
+    column->addWidget(settingsDivider(card));
 
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(16, 16, 16, 16);
@@ -312,7 +313,8 @@ QWidget *DesktopSettingsView::buildTypographyCard(QWidget *parent)
     WheelGuard::install(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, &DesktopSettingsView::sliderMoved);
     m_increase = fontButton(true);
-    m_sizeValue = textLabel(Fonts::font(16, QFont::Medium, Design::serif), card, u"desktop-settings-font-value"_s);
+    m_sizeValue
+        = settingsTextLabel(Fonts::font(16, QFont::Medium, Design::serif), card, u"desktop-settings-font-value"_s);
     m_sizeValue->setMinimumWidth(46);
     m_sizeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_reset = new QPushButton(card);
@@ -340,15 +342,15 @@ QWidget *DesktopSettingsView::buildFooter(QWidget *parent)
     auto *rule = new QWidget(footer);
     auto *ruleBox = new QVBoxLayout(rule);
     ruleBox->setContentsMargins(0, 0, 0, 8);
-    ruleBox->addWidget(divider(rule));
+    ruleBox->addWidget(settingsDivider(rule));
     column->addWidget(rule);
-    auto *name = textLabel(Fonts::tracked(Fonts::font(11, QFont::Medium), 1.2), footer);
+    auto *name = settingsTextLabel(Fonts::tracked(Fonts::font(11, QFont::Medium), 1.2), footer);
     name->setText(u"ORLEN BRAMEL K.M."_s);
     // The designs name the other operating system here; this build names its own.
-    auto *host = textLabel(Fonts::tracked(Fonts::style(TextStyle::caption2, Design::monospaced), 1), footer,
+    auto *host = settingsTextLabel(Fonts::tracked(Fonts::style(TextStyle::caption2, Design::monospaced), 1), footer,
         u"desktop-settings-footer-host"_s);
     host->setText(website().url().host().toUpper() + u" · "_s + QString::fromUtf16(Texts::footerPlatform));
-    m_version = textLabel(
+    m_version = settingsTextLabel(
         Fonts::style(TextStyle::caption2, Design::monospaced), footer, u"desktop-settings-footer-version"_s);
     m_version->setText(u"V"_s + m_model.version() + u" · Build "_s + QString::number(m_model.build()));
     for (QLabel *label : std::initializer_list<QLabel *> {name, host, m_version}) {

@@ -28,7 +28,7 @@ namespace {
 constexpr int minimumTenths = 6;
 constexpr int maximumTenths = 14;
 
-QWidget *divider(QWidget *parent)
+QWidget *speechDivider(QWidget *parent)
 {
     return new SeparatorLine(SeparatorLine::Direction::horizontal, parent);
 }
@@ -68,7 +68,7 @@ DesktopSpeechPreferences::DesktopSpeechPreferences(
     WheelGuard::install(m_slider);
     connect(m_slider, &QSlider::valueChanged, this, &DesktopSpeechPreferences::rateMoved);
     column->addWidget(m_slider);
-    column->addWidget(divider(this));
+    column->addWidget(speechDivider(this));
 
     auto *voiceRow = new QHBoxLayout;
     m_voiceTitle = new QLabel(this);
