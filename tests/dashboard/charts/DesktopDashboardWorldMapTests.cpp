@@ -105,6 +105,7 @@ protected:
     // The canvas drawn into a transparent image at 372 × 163 (s = 1, x0 = 6, y0 = 14).
     static QImage draw(Map &map, QSize size = {372, 163}, qreal ratio = 1, bool cached = true)
     {
+        settlePool();
         QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -113,6 +114,12 @@ protected:
         return image;
     }
     static QPointF at(double longitude, double latitude) { return {longitude + 186, 99 - latitude}; }
+    // The canvas draws on the pool, or on this thread when no pool thread is free (an
+    // earlier test's work still running on a busy machine). On this thread, Qt's raster
+    // engine blends a large fill in pieces on the pool, which rounds some pixels one level
+    // apart from the same fill blended whole; pictures compared pixel for pixel are drawn
+    // with the pool's earlier work done, so that each takes the same path.
+    static void settlePool() { QThreadPool::globalInstance()->waitForDone(); }
 
     ManualClock clock;
 };
@@ -454,6 +461,7 @@ TEST_F(WorldMap, CachedBaseOfTheShippedLandEqualsOneDrawnWhole)
             QImage base(size * ratio, QImage::Format_ARGB32_Premultiplied);
             base.setDevicePixelRatio(ratio);
             base.fill(Qt::transparent);
+            settlePool();
             DashboardAside::draw(
                 DesktopDashboardWorldMapCanvas::inBands(base, 1, [&](QPainter &painter, const QRectF &) {
                     DesktopDashboardWorldMapCanvas::drawBase(

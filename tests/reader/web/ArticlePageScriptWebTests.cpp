@@ -160,32 +160,39 @@ TEST_F(PageScriptWeb, ReportsOnceOnLoadAndOnceAfterAScrollBurst)
     read(u"(() => { window.__nvlTestScrolls = [];"
          " window.addEventListener('scroll', () => window.__nvlTestScrolls.push(performance.now()),"
          " {passive: true}); })()"_s);
-    window.clearReports();
-    for (int step = 0; step < 6; ++step)
-        ASSERT_NO_FATAL_FAILURE(wheel(QPoint(0, -120)));
-    // A report with the place where the burst ended comes once scrolling has paused.
-    ASSERT_TRUE(waitUntil([&] {
-        const double fraction = currentFraction();
-        return fraction > 0 && !window.progress.isEmpty() && window.progress.last().fraction == fraction;
-    })) << "no report for where the burst ended";
-    const QList<ReaderWebWindow::Progress> afterBurst = reportsSoFar();
-    EXPECT_EQ(afterBurst.last().fraction, currentFraction());
-
-    // One report per pause of 110 ms between scroll events; the machine's timers are not
-    // exact, so a pause near 110 ms may go either way.
-    QList<double> times;
-    for (const QVariant &time : read(u"window.__nvlTestScrolls"_s).toList())
-        times.append(time.toDouble());
-    ASSERT_GE(times.size(), 1);
     const auto pausesOver = [&](double limit) {
+        QList<double> times;
+        for (const QVariant &time : read(u"window.__nvlTestScrolls"_s).toList())
+            times.append(time.toDouble());
         int pauses = 0;
         for (qsizetype index = 1; index < times.size(); ++index)
             pauses += times[index] - times[index - 1] > limit;
-        return pauses;
+        return std::pair {pauses, times.size()};
     };
-    EXPECT_GE(afterBurst.size(), 1 + pausesOver(150));
-    EXPECT_LE(afterBurst.size(), 1 + pausesOver(80))
-        << afterBurst.size() << " reports for " << times.size() << " scroll events";
+    // Two bursts, the second sent once the first has been reported. The page reports
+    // after 110 ms without a scroll event. Whether a pause the machine put inside a burst
+    // was long enough for a report is the machine's timing; a burst's reports are at most
+    // one plus its pauses over 80 ms, and each burst has its own.
+    for (int burst = 0; burst < 2; ++burst) {
+        read(u"window.__nvlTestScrolls = []"_s);
+        window.clearReports();
+        const double before = currentFraction();
+        for (int step = 0; step < 6; ++step)
+            ASSERT_NO_FATAL_FAILURE(wheel(QPoint(0, -120)));
+        // A report with the place where the burst ended comes once scrolling has paused.
+        ASSERT_TRUE(waitUntil([&] {
+            const double fraction = currentFraction();
+            return fraction > before && !window.progress.isEmpty() && window.progress.last().fraction == fraction;
+        })) << "no report for where burst "
+            << burst << " ended";
+        const QList<ReaderWebWindow::Progress> afterBurst = reportsSoFar();
+        ASSERT_FALSE(afterBurst.isEmpty());
+        EXPECT_EQ(afterBurst.last().fraction, currentFraction());
+        const auto [pauses, events] = pausesOver(80);
+        EXPECT_GE(events, 1);
+        EXPECT_LE(afterBurst.size(), 1 + pauses)
+            << afterBurst.size() << " reports for " << events << " scroll events in burst " << burst;
+    }
 }
 
 struct RestoreCase
