@@ -143,7 +143,6 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 28, 0, 28);
     column->setSpacing(11);
-    column->setAlignment(Qt::AlignTop);
     column->addWidget(Kit::chapterOverline(Kit::chapterNumber(index + 1) + u"  /  "_s + method.tag, body));
 
     auto *title = Kit::label(method.title, Kit::pointFont(32, QFont::DemiBold), Kit::primaryInk, true, body);
@@ -162,7 +161,9 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
     leadRow->addWidget(Kit::label(method.lead, leadFont, Kit::secondaryInk, true, lead), 1, Qt::AlignTop);
     column->addWidget(lead);
 
-    column->addWidget(Kit::label(method.body, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, body));
+    QLabel *text = Kit::bodyText(method.body, body);
+    text->setObjectName(u"about-method-text-"_s + QString::number(index));
+    column->addWidget(text);
 
     if (!method.keywords.isEmpty()) {
         auto *keywords = new QWidget(body);
@@ -172,6 +173,9 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
         line->addWidget(Kit::chapterOverline(method.keywords.join(u"  ·  "_s), keywords));
         column->addWidget(keywords);
     }
+    // The room a row has beyond its texts lies below them. (A top alignment would give the
+    // texts only their size hints, and a wrapped text's hint cannot know the row's width.)
+    column->addStretch(1);
     return body;
 }
 

@@ -80,6 +80,11 @@ QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, q
     return result;
 }
 
+QLabel *bodyText(const QString &text, QWidget *parent)
+{
+    return spacedLabel(text, pointFont(17, QFont::Normal), secondaryInk, 5, parent);
+}
+
 QLabel *chapterOverline(const QString &text, QWidget *parent)
 {
     return label(text, styleFont(TextStyle::caption2, QFont::Medium, LandingFonts::Design::monospaced, 1), secondaryInk,

@@ -39,6 +39,9 @@ QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wr
 QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWidget *parent);
 // label() wrapped with `lineSpacing` of extra space between its lines, as a SpacedTextLabel.
 QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, qreal lineSpacing, QWidget *parent);
+// The pinned chapters' running text: 17 points of secondary ink, wrapped, with 5 points of
+// extra space between its lines.
+QLabel *bodyText(const QString &text, QWidget *parent);
 // Sets `label` up as label() does.
 void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.

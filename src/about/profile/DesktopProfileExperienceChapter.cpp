@@ -235,8 +235,7 @@ DesktopProfileExperienceChapter::DesktopProfileExperienceChapter(
         column->addWidget(m_panel);
         connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this] { showProgress(); });
     }
-    auto *subtitle
-        = Kit::label(m_profile.journeySubtitle, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, this);
+    QLabel *subtitle = Kit::bodyText(m_profile.journeySubtitle, this);
     subtitle->setObjectName(u"about-experience-subtitle"_s);
     column->addWidget(subtitle);
 }
@@ -279,7 +278,6 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 26, 0, 26);
     column->setSpacing(11);
-    column->setAlignment(Qt::AlignTop);
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(14);
@@ -301,7 +299,12 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     column->addWidget(title);
     m_rowTitles.append(title);
 
-    column->addWidget(Kit::label(journey.body, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, body));
+    QLabel *text = Kit::bodyText(journey.body, body);
+    text->setObjectName(u"about-experience-text-"_s + QString::number(index));
+    column->addWidget(text);
+    // The room a row has beyond its texts lies below them. (A top alignment would give the
+    // texts only their size hints, and a wrapped text's hint cannot know the row's width.)
+    column->addStretch(1);
     if (index == 0)
         select(m_selected);
     return body;
