@@ -91,6 +91,14 @@ protected:
 
     template<typename T = QWidget> T *child(const QString &name) const { return page->findChild<T *>(name); }
 
+    // Scrolls `widget` to the middle of the visible page, below any pinned visual.
+    void centre(QWidget *widget)
+    {
+        QScrollArea *scroll = page->scrollArea();
+        scroll->verticalScrollBar()->setValue(
+            widget->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() / 2);
+    }
+
     int chapterTop(DesktopProfileView::Section section) const
     {
         QScrollBar *bar = page->scrollArea()->verticalScrollBar();
@@ -550,10 +558,7 @@ TEST_F(DesktopProfileViewTest, SpacedTextsDrawTheirLinesTheirExtraSpacingFurther
         auto *label = child<QLabel>(text.name);
         ASSERT_NE(label, nullptr);
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        // The text in the middle of the visible page, below any pinned visual.
-        QScrollArea *scroll = page->scrollArea();
-        scroll->verticalScrollBar()->setValue(
-            label->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() / 2);
+        centre(label);
         const QImage image = window->grab(QRect(label->mapTo(window.get(), QPoint()), label->size())).toImage();
         testing::saveScreenshot(image, text.name + u"-spacing"_s);
         const QList<int> tops = inkTops(image);
@@ -578,6 +583,28 @@ TEST_F(DesktopProfileViewTest, TheExploreButtonJumpsToExperienceInstantlyWhileMo
 }
 
 // --- Screenshots ----------------------------------------------------------------------
+
+// The spaced texts of the chapters in the largest and the smallest window: the Approach
+// subtitle and the first journey's text read on the paper. The page has one (dark) scheme.
+TEST_F(DesktopProfileViewTest, ScreenshotsOfTheChaptersSpacedTextsInEveryLanguageAndWindowSize)
+{
+    for (Language language : {Language::en, Language::th, Language::zh}) {
+        for (const QSize size : {QSize(1320, 860), QSize(700, 560)}) {
+            show(language, size);
+            for (const QString &text : {u"about-subtitle-method"_s, u"about-experience-text-0"_s}) {
+                const QString name = u"%1-%2-%3"_s.arg(text, raw(language)).arg(size.width());
+                auto *label = child<QLabel>(text);
+                ASSERT_NE(label, nullptr) << name.toStdString();
+                centre(label);
+                const QImage image = window->grab().toImage();
+                testing::saveScreenshot(image, name);
+                const QRect area = QRect(label->mapTo(window.get(), QPoint()), label->size()).intersected(image.rect());
+                ASSERT_FALSE(area.isEmpty()) << name.toStdString() << ": the text is in view";
+                EXPECT_GE(testing::highestContrast(image, area, paper), 4.5) << name.toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(DesktopProfileViewTest, ScreenshotsKeepTheDarkPaperInEveryLanguageAndWidth)
 {
