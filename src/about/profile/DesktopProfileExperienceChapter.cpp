@@ -275,16 +275,16 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     auto *body = new Kit::RuledBlock(Kit::RuledBlock::Edge::bottom);
     body->setObjectName(u"about-experience-body-"_s + QString::number(index));
     body->setMinimumHeight(280);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 26, 0, 26);
+    QVBoxLayout *column = Kit::rowColumn(body, 26);
     column->setSpacing(11);
+    QWidget *texts = column->parentWidget();
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(14);
     const QFont numberFont = Kit::pointFont(42, QFont::DemiBold, LandingFonts::Design::standard, -2);
-    QLabel *number = Kit::label(Kit::chapterNumber(index + 1), numberFont, Kit::primaryInk, false, body);
+    QLabel *number = Kit::label(Kit::chapterNumber(index + 1), numberFont, Kit::primaryInk, false, texts);
     heading->addWidget(number, 0, Qt::AlignTop);
-    QLabel *overline = Kit::chapterOverline(journey.tag, body);
+    QLabel *overline = Kit::chapterOverline(journey.tag, texts);
     // Moved down so that the two first baselines meet.
     auto *overlineBox = new QVBoxLayout;
     overlineBox->setContentsMargins(
@@ -293,18 +293,15 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     heading->addLayout(overlineBox, 1);
     column->addLayout(heading);
 
-    QLabel *title = Kit::label(journey.title, Kit::pointFont(26, QFont::DemiBold), Kit::primaryInk, true, body);
+    QLabel *title = Kit::label(journey.title, Kit::pointFont(26, QFont::DemiBold), Kit::primaryInk, true, texts);
     title->setObjectName(titleName(index, m_selected));
     markAsHeading(title);
     column->addWidget(title);
     m_rowTitles.append(title);
 
-    QLabel *text = Kit::bodyText(journey.body, body);
+    QLabel *text = Kit::bodyText(journey.body, texts);
     text->setObjectName(u"about-experience-text-"_s + QString::number(index));
     column->addWidget(text);
-    // The room a row has beyond its texts lies below them. (A top alignment would give the
-    // texts only their size hints, and a wrapped text's hint cannot know the row's width.)
-    column->addStretch(1);
     if (index == 0)
         select(m_selected);
     return body;
