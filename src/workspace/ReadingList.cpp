@@ -271,7 +271,8 @@ void ReadingList::showHeader()
     const Shelf shelf = m_model.selectedShelf();
     const bool chosenCategory = hasSidebarCategories(shelf) && m_model.category();
     m_title->setText(chosenCategory ? *m_model.category() : copy[CopyKey(raw(shelf))]);
-    m_count->setText(copy.format("items"_copy, QString::number(m_model.entries().size())));
+    const qsizetype count = m_model.entries().size();
+    m_count->setText(copy.format(count == 1 ? "item"_copy : "items"_copy, QString::number(count)));
     m_count->setVisible(!m_model.searching());
     m_progress->setVisible(m_model.searching());
 

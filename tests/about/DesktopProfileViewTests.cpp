@@ -91,6 +91,14 @@ protected:
 
     template<typename T = QWidget> T *child(const QString &name) const { return page->findChild<T *>(name); }
 
+    // Scrolls `widget` to the middle of the visible page, below any pinned visual.
+    void centre(QWidget *widget)
+    {
+        QScrollArea *scroll = page->scrollArea();
+        scroll->verticalScrollBar()->setValue(
+            widget->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() / 2);
+    }
+
     int chapterTop(DesktopProfileView::Section section) const
     {
         QScrollBar *bar = page->scrollArea()->verticalScrollBar();
@@ -507,19 +515,10 @@ TEST_F(DesktopProfileViewTest, ChapterJourneyAndMethodTitlesAreHeadings)
     }
 }
 
-// The statement's lines stand three further apart than the font's own lines, measured in
-// the page as drawn, and the label is as tall as all its lines.
-TEST_F(DesktopProfileViewTest, TheStatementsLinesAreThreeFurtherApart)
+// The rows where ink starts after a row without it: the tops of the drawn lines of light
+// text on the dark paper.
+QList<int> inkTops(const QImage &image)
 {
-    DesktopAboutProfile::Editions changed = DesktopAboutProfile::editions();
-    // Every line starts with the same letters, so the tops of their ink are comparable.
-    changed[u"en"_s].statement = QString(u"Hill hill "_s).repeated(30).trimmed();
-    editions = &changed;
-    show(Language::en);
-    auto *statement = child<QLabel>(u"about-statement"_s);
-    ASSERT_NE(statement, nullptr);
-    EXPECT_GE(statement->height(), statement->heightForWidth(statement->width()));
-    const QImage image = window->grab(QRect(statement->mapTo(window.get(), QPoint()), statement->size())).toImage();
     QList<int> tops;
     bool inked = false;
     for (int y = 0; y < image.height(); ++y) {
@@ -530,11 +529,44 @@ TEST_F(DesktopProfileViewTest, TheStatementsLinesAreThreeFurtherApart)
             tops.append(y);
         inked = ink;
     }
-    ASSERT_GE(tops.size(), 3) << "the statement did not wrap";
-    const qreal pitch = QFontMetricsF(statement->font()).height() + 3;
-    for (qsizetype line = 1; line < tops.size(); ++line)
-        EXPECT_NEAR(tops[line] - tops[line - 1], pitch, 1.0) << "line " << line;
-    testing::saveScreenshot(image, u"about-statement-spacing"_s);
+    return tops;
+}
+
+// Each spaced text's lines stand their extra spacing further apart than the font's own
+// lines, measured in the page as drawn, and its label is as tall as all its lines.
+TEST_F(DesktopProfileViewTest, SpacedTextsDrawTheirLinesTheirExtraSpacingFurtherApart)
+{
+    DesktopAboutProfile::Editions changed = DesktopAboutProfile::editions();
+    // Every line starts with the same letters, so the tops of their ink are comparable.
+    const QString hills = QString(u"Hill hill "_s).repeated(45).trimmed();
+    DesktopAboutProfile &english = changed[u"en"_s];
+    english.statement = hills;
+    english.methodSubtitle = QString(u"Hill hill "_s).repeated(12).trimmed();
+    english.journeys[0].body = hills;
+    english.methods[0].body = hills;
+    editions = &changed;
+    show(Language::en);
+    const struct
+    {
+        QString name;
+        qreal extra;
+        int lines;
+    } texts[] = {{u"about-statement"_s, 3, 3}, {u"about-subtitle-method"_s, 4, 2}, {u"about-experience-text-0"_s, 5, 3},
+        {u"about-method-text-0"_s, 5, 3}};
+    for (const auto &text : texts) {
+        SCOPED_TRACE(text.name.toStdString());
+        auto *label = child<QLabel>(text.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        centre(label);
+        const QImage image = window->grab(QRect(label->mapTo(window.get(), QPoint()), label->size())).toImage();
+        testing::saveScreenshot(image, text.name + u"-spacing"_s);
+        const QList<int> tops = inkTops(image);
+        ASSERT_GE(tops.size(), text.lines) << "the text did not wrap";
+        const qreal pitch = QFontMetricsF(label->font()).height() + text.extra;
+        for (qsizetype line = 1; line < tops.size(); ++line)
+            EXPECT_NEAR(tops[line] - tops[line - 1], pitch, 1.0) << "line " << line;
+    }
 }
 
 TEST_F(DesktopProfileViewTest, TheExploreButtonJumpsToExperienceInstantlyWhileMotionIsStopped)
@@ -551,6 +583,28 @@ TEST_F(DesktopProfileViewTest, TheExploreButtonJumpsToExperienceInstantlyWhileMo
 }
 
 // --- Screenshots ----------------------------------------------------------------------
+
+// The spaced texts of the chapters in the largest and the smallest window: the Approach
+// subtitle and the first journey's text read on the paper. The page has one (dark) scheme.
+TEST_F(DesktopProfileViewTest, ScreenshotsOfTheChaptersSpacedTextsInEveryLanguageAndWindowSize)
+{
+    for (Language language : {Language::en, Language::th, Language::zh}) {
+        for (const QSize size : {QSize(1320, 860), QSize(700, 560)}) {
+            show(language, size);
+            for (const QString &text : {u"about-subtitle-method"_s, u"about-experience-text-0"_s}) {
+                const QString name = u"%1-%2-%3"_s.arg(text, raw(language)).arg(size.width());
+                auto *label = child<QLabel>(text);
+                ASSERT_NE(label, nullptr) << name.toStdString();
+                centre(label);
+                const QImage image = window->grab().toImage();
+                testing::saveScreenshot(image, name);
+                const QRect area = QRect(label->mapTo(window.get(), QPoint()), label->size()).intersected(image.rect());
+                ASSERT_FALSE(area.isEmpty()) << name.toStdString() << ": the text is in view";
+                EXPECT_GE(testing::highestContrast(image, area, paper), 4.5) << name.toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(DesktopProfileViewTest, ScreenshotsKeepTheDarkPaperInEveryLanguageAndWidth)
 {

@@ -669,8 +669,8 @@ TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
             ASSERT_TRUE(list->ring() && list->ring()->isVisible());
             const QRect ring(list->ring()->mapTo(view.get(), QPoint()), list->ring()->size());
             const QRect texts(list->mapTo(view.get(), card.topLeft()), card.size());
-            EXPECT_EQ(ring.left(), texts.left() - ReflectionList::ringOutset);
-            EXPECT_EQ(ring.right(), texts.right() + ReflectionList::ringOutset);
+            EXPECT_EQ(ring.left(), texts.left() - ReflectionFocusRing::outset);
+            EXPECT_EQ(ring.right(), texts.right() + ReflectionFocusRing::outset);
             EXPECT_TRUE(image.rect().contains(ring)) << "the card is not wholly in view";
             const QColor paper = ReadingColors::paper(scheme);
             const QColor accent = DesktopReflectionView::colors(scheme).accent;
@@ -684,6 +684,67 @@ TEST_F(ReflectionScreensTest, TheKeyboardsCardCarriesARingInTheAccent)
             const QImage unfocused = view->grab().toImage();
             EXPECT_EQ(unfocused.pixelColor(ringLeft).rgb(), paper.rgb()) << "the ring stays without focus";
             EXPECT_FALSE(list->ring()->isVisible());
+        }
+    }
+}
+
+// The theme menu and the theme cell the keyboard is on carry the cards' ring: pixels of the
+// accent beside their sides, where the paper shows without focus. A Tab from the menu
+// reaches the first cell; a second the next, in the index's other column when it has two.
+TEST_F(ReflectionScreensTest, TheKeyboardsThemeCellAndMenuCarryTheRing)
+{
+    m_seed = QUrl::fromLocalFile(testing::seedLibraryPath());
+    writeState(englishState());
+    start();
+    for (const QSize size : {QSize(700, 560), QSize(1320, 860)}) {
+        for (const Language language : {Language::en, Language::th, Language::zh}) {
+            for (const AppearanceSetting setting : {AppearanceSetting::light, AppearanceSetting::dark}) {
+                const ColorScheme scheme = setting == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light;
+                const QString name = u"reflections-theme-focus-"_s + raw(language)
+                    + (scheme == ColorScheme::dark ? u"-dark-"_s : u"-light-"_s) + QString::number(size.width());
+                SCOPED_TRACE(name.toStdString());
+                m_model->setLanguage(language);
+                appearance->setSetting(setting);
+                makeView(size.width(), size.height());
+                ASSERT_GE(cells().size(), 2) << "the seed has its themes";
+                const QColor paper = ReadingColors::paper(scheme);
+                const QColor accent = DesktopReflectionView::colors(scheme).accent;
+                // Pixels of the accent in the bands just outside the part's left and right sides.
+                const auto ringPixels = [&](const QImage &image, const QWidget *part) {
+                    const QRect bounds(part->mapTo(view.get(), QPoint()), part->size());
+                    int count = 0;
+                    for (const int left : {bounds.left() - ReflectionFocusRing::outset, bounds.right() + 1}) {
+                        for (int x = left; x < left + ReflectionFocusRing::outset; ++x) {
+                            for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+                                const QPoint at(x, y);
+                                if (image.rect().contains(at)
+                                    && testing::contrastRatio(image.pixelColor(at), accent) < 1.3)
+                                    ++count;
+                            }
+                        }
+                    }
+                    return count;
+                };
+                ReflectionThemePicker *picker = view->themePicker();
+                picker->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(picker->hasFocus());
+                EXPECT_GE(ringPixels(view->grab().toImage(), picker), picker->height()) << "the menu's ring";
+                for (const int position : {0, 1}) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    ASSERT_EQ(QApplication::focusWidget(), cell(position)) << "Tab reaches cell " << position;
+                    const QImage image = view->grab().toImage();
+                    if (position == 0)
+                        testing::saveScreenshot(image, name);
+                    EXPECT_GE(ringPixels(image, cell(position)), cell(position)->height()) << "cell " << position;
+                    EXPECT_EQ(ringPixels(image, picker), 0) << "the menu lost its ring";
+                }
+                view->list()->setFocus(Qt::TabFocusReason);
+                const QImage unfocused = view->grab().toImage();
+                for (const QWidget *part : {static_cast<QWidget *>(picker), static_cast<QWidget *>(cell(1))})
+                    EXPECT_EQ(ringPixels(unfocused, part), 0) << part->objectName().toStdString();
+                const QPoint beside = cell(1)->mapTo(view.get(), QPoint(-ReflectionFocusRing::outset + 1, 20));
+                EXPECT_EQ(unfocused.pixelColor(beside).rgb(), paper.rgb()) << "paper beside the cell";
+            }
         }
     }
 }

@@ -149,6 +149,45 @@ TEST_F(ReadingListTest, CountTitleClearButtonAndFullTextLink)
     EXPECT_TRUE(m_list->searchField().text().isEmpty());
 }
 
+// The count reads one entry in the singular. The counts are those of the saved shelf
+// holding the first entries of the whole library; Chinese has no plural form.
+TEST_F(ReadingListTest, TheCountReadsOneEntryInTheSingular)
+{
+    ReaderModel &model = startList();
+    struct Case
+    {
+        Language language;
+        int saved;
+        QString label;
+    };
+    const Case cases[] = {
+        {Language::en, 0, u"0 items"_s},
+        {Language::en, 1, u"1 item"_s},
+        {Language::en, 2, u"2 items"_s},
+        {Language::zh, 0, u"0 篇"_s},
+        {Language::zh, 1, u"1 篇"_s},
+        {Language::zh, 2, u"2 篇"_s},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.label.toStdString());
+        model.setLanguage(each.language);
+        model.setShelf(Shelf::saved);
+        finishListing();
+        for (const Entry &entry : model.entries())
+            model.toggleSaved(entry);
+        model.setShelf(Shelf::all);
+        finishListing();
+        const QList<Entry> all = model.entries();
+        ASSERT_GE(all.size(), each.saved);
+        for (qsizetype index = 0; index < each.saved; ++index)
+            model.toggleSaved(all[index]);
+        model.setShelf(Shelf::saved);
+        finishListing();
+        ASSERT_EQ(model.entries().size(), each.saved);
+        EXPECT_EQ(child<QLabel>(u"readingListCount"_s).text(), each.label);
+    }
+}
+
 TEST_F(ReadingListTest, TypingWritesTheQuery)
 {
     ReaderModel &model = startList();

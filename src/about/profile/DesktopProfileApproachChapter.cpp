@@ -140,18 +140,17 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
 {
     auto *body = new Kit::RuledBlock(Kit::RuledBlock::Edge::bottom);
     body->setMinimumHeight(310);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 28, 0, 28);
+    QVBoxLayout *column = Kit::rowColumn(body, 28);
     column->setSpacing(11);
-    column->setAlignment(Qt::AlignTop);
-    column->addWidget(Kit::chapterOverline(Kit::chapterNumber(index + 1) + u"  /  "_s + method.tag, body));
+    QWidget *texts = column->parentWidget();
+    column->addWidget(Kit::chapterOverline(Kit::chapterNumber(index + 1) + u"  /  "_s + method.tag, texts));
 
-    auto *title = Kit::label(method.title, Kit::pointFont(32, QFont::DemiBold), Kit::primaryInk, true, body);
+    auto *title = Kit::label(method.title, Kit::pointFont(32, QFont::DemiBold), Kit::primaryInk, true, texts);
     title->setObjectName(u"about-method-body-"_s + QString::number(index));
     markAsHeading(title);
     column->addWidget(title);
 
-    auto *lead = new Kit::RuledBlock(Kit::RuledBlock::Edge::top, body);
+    auto *lead = new Kit::RuledBlock(Kit::RuledBlock::Edge::top, texts);
     lead->setObjectName(u"about-method-lead-"_s + QString::number(index));
     auto *leadRow = new QHBoxLayout(lead);
     leadRow->setContentsMargins(0, 9, 0, 9);
@@ -162,7 +161,9 @@ QWidget *DesktopProfileApproachChapter::buildRow(const DesktopAboutProfile::Meth
     leadRow->addWidget(Kit::label(method.lead, leadFont, Kit::secondaryInk, true, lead), 1, Qt::AlignTop);
     column->addWidget(lead);
 
-    column->addWidget(Kit::label(method.body, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, body));
+    QLabel *text = Kit::bodyText(method.body, texts);
+    text->setObjectName(u"about-method-text-"_s + QString::number(index));
+    column->addWidget(text);
 
     if (!method.keywords.isEmpty()) {
         auto *keywords = new QWidget(body);

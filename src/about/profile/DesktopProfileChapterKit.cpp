@@ -80,6 +80,22 @@ QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, q
     return result;
 }
 
+QLabel *bodyText(const QString &text, QWidget *parent)
+{
+    return spacedLabel(text, pointFont(17, QFont::Normal), secondaryInk, 5, parent);
+}
+
+QVBoxLayout *rowColumn(QWidget *row, int padding)
+{
+    auto *frame = new QVBoxLayout(row);
+    frame->setContentsMargins(0, padding, 0, padding);
+    auto *texts = new QWidget(row);
+    frame->addWidget(texts, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
 QLabel *chapterOverline(const QString &text, QWidget *parent)
 {
     return label(text, styleFont(TextStyle::caption2, QFont::Medium, LandingFonts::Design::monospaced, 1), secondaryInk,

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QString>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <optional>
 
@@ -39,6 +40,15 @@ QLabel *label(const QString &text, const QFont &font, const QColor &ink, bool wr
 QLabel *keptLabel(const QString &text, const QFont &font, const QColor &ink, QWidget *parent);
 // label() wrapped with `lineSpacing` of extra space between its lines, as a SpacedTextLabel.
 QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &ink, qreal lineSpacing, QWidget *parent);
+// The pinned chapters' running text: 17 points of secondary ink, wrapped, with 5 points of
+// extra space between its lines.
+QLabel *bodyText(const QString &text, QWidget *parent);
+// The column of a chapter row's texts, at the top of `row` with `padding` above and below
+// it: the height the row has beyond its texts stays below them. The column stands in the
+// row as one item aligned to the top, which gets the height its texts need at the row's
+// width; a top alignment of the row's own layout gives them only their size hints, too
+// short for a wrapped text.
+QVBoxLayout *rowColumn(QWidget *row, int padding);
 // Sets `label` up as label() does.
 void setUpLabel(QLabel *label, const QString &text, const QFont &font, const QColor &ink, bool wrap);
 // Colours `widget`'s text `ink`, in a button too.

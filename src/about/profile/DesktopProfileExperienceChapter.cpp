@@ -235,8 +235,7 @@ DesktopProfileExperienceChapter::DesktopProfileExperienceChapter(
         column->addWidget(m_panel);
         connect(&ReduceMotion::notice(), &ReduceMotion::changed, this, [this] { showProgress(); });
     }
-    auto *subtitle
-        = Kit::label(m_profile.journeySubtitle, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, this);
+    QLabel *subtitle = Kit::bodyText(m_profile.journeySubtitle, this);
     subtitle->setObjectName(u"about-experience-subtitle"_s);
     column->addWidget(subtitle);
 }
@@ -276,17 +275,16 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     auto *body = new Kit::RuledBlock(Kit::RuledBlock::Edge::bottom);
     body->setObjectName(u"about-experience-body-"_s + QString::number(index));
     body->setMinimumHeight(280);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 26, 0, 26);
+    QVBoxLayout *column = Kit::rowColumn(body, 26);
     column->setSpacing(11);
-    column->setAlignment(Qt::AlignTop);
+    QWidget *texts = column->parentWidget();
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(14);
     const QFont numberFont = Kit::pointFont(42, QFont::DemiBold, LandingFonts::Design::standard, -2);
-    QLabel *number = Kit::label(Kit::chapterNumber(index + 1), numberFont, Kit::primaryInk, false, body);
+    QLabel *number = Kit::label(Kit::chapterNumber(index + 1), numberFont, Kit::primaryInk, false, texts);
     heading->addWidget(number, 0, Qt::AlignTop);
-    QLabel *overline = Kit::chapterOverline(journey.tag, body);
+    QLabel *overline = Kit::chapterOverline(journey.tag, texts);
     // Moved down so that the two first baselines meet.
     auto *overlineBox = new QVBoxLayout;
     overlineBox->setContentsMargins(
@@ -295,13 +293,15 @@ QWidget *DesktopProfileExperienceChapter::buildRow(const DesktopAboutProfile::Jo
     heading->addLayout(overlineBox, 1);
     column->addLayout(heading);
 
-    QLabel *title = Kit::label(journey.title, Kit::pointFont(26, QFont::DemiBold), Kit::primaryInk, true, body);
+    QLabel *title = Kit::label(journey.title, Kit::pointFont(26, QFont::DemiBold), Kit::primaryInk, true, texts);
     title->setObjectName(titleName(index, m_selected));
     markAsHeading(title);
     column->addWidget(title);
     m_rowTitles.append(title);
 
-    column->addWidget(Kit::label(journey.body, Kit::pointFont(17, QFont::Normal), Kit::secondaryInk, true, body));
+    QLabel *text = Kit::bodyText(journey.body, texts);
+    text->setObjectName(u"about-experience-text-"_s + QString::number(index));
+    column->addWidget(text);
     if (index == 0)
         select(m_selected);
     return body;

@@ -55,8 +55,9 @@ using DesktopProfileChapterKit::secondaryInk;
 using DesktopProfileChapterKit::styleFont;
 
 constexpr int pad = DesktopProfileView::horizontalPadding;
-// The statement's extra space between lines.
+// The extra space between the lines of the statement and of a section's subtitle.
 constexpr qreal statementLineSpacing = 3;
+constexpr qreal subtitleLineSpacing = 4;
 
 // The page's fixed text sizes grow with the body text.
 QFont pointFont(qreal points, QFont::Weight weight, qreal spacing = 0)
@@ -906,7 +907,8 @@ QWidget *DesktopProfileView::sectionHeader(Section section, const QString &title
     markAsHeading(heading);
     column->addWidget(heading);
     if (!subtitle.isEmpty()) {
-        auto *lower = label(subtitle, pointFont(17, QFont::Normal), secondaryInk, true, block);
+        QLabel *lower = DesktopProfileChapterKit::spacedLabel(
+            subtitle, pointFont(17, QFont::Normal), secondaryInk, subtitleLineSpacing, block);
         lower->setObjectName(u"about-subtitle-"_s + raw(section));
         column->addWidget(lower);
     }

@@ -207,6 +207,9 @@ void DesktopReflectionView::buildFrame()
     m_themeMenu->setObjectName(u"reflection-theme-menu"_s);
     m_picker->setMenu(m_themeMenu);
     m_block->addWidget(m_picker);
+    // The column's padding leaves the ring room beside the menu and the cells, as beside the cards.
+    m_partRing = new ReflectionFocusRing(block);
+    m_partRing->watch(m_picker);
 
     m_index = new QWidget(block);
     m_index->setObjectName(u"reflection-theme-index"_s);
@@ -388,6 +391,7 @@ void DesktopReflectionView::applyColors()
     if (m_featuredCard)
         m_featuredCard->setColors(card);
     m_picker->setColors(card.accent, hairline);
+    m_partRing->setAccent(card.accent);
     m_indexTitle->setColor(card.muted);
     for (auto *cell : m_cells->findChildren<ReflectionThemeCell *>(Qt::FindDirectChildrenOnly))
         cell->setColors(card.accent, card.ink, card.muted, hairline);
@@ -438,6 +442,7 @@ void DesktopReflectionView::rebuildIndex(const ReflectionContent &content)
         connect(
             cell, &QAbstractButton::clicked, this, [this, theme = content.themes[position]] { chooseTheme(theme); });
         m_grid->addWidget(cell, int(position) / columns, int(position) % columns);
+        m_partRing->watch(cell);
     }
     for (int index = 0; index < 2; ++index)
         m_grid->setColumnStretch(index, index < columns ? 1 : 0);

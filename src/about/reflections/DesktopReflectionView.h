@@ -2,6 +2,7 @@
 
 #include "about/reflections/ReflectionCard.h"
 #include "about/reflections/ReflectionContent.h"
+#include "about/reflections/ReflectionFocusRing.h"
 #include "about/reflections/ReflectionParts.h"
 #include "home/landing/LandingActions.h"
 #include "library/Entry.h"
@@ -135,6 +136,8 @@ private:
     ReflectionSectionTitle *m_featuredTitle = nullptr;
     QPointer<ReflectionFeaturedCard> m_featuredCard;
     ReflectionThemePicker *m_picker = nullptr;
+    // The ring around the theme menu or the theme cell the keyboard is on.
+    ReflectionFocusRing *m_partRing = nullptr;
     QMenu *m_themeMenu = nullptr;
     QWidget *m_index = nullptr;
     ReflectionSectionTitle *m_indexTitle = nullptr;

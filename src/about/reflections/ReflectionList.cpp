@@ -110,28 +110,6 @@ private:
     ReflectionList *list() const { return static_cast<ReflectionList *>(widget()); }
 };
 
-// The ring around the card the keyboard is on, drawn over the list by a widget of its own
-// so that it can stand outside the card's texts.
-class FocusRing final : public QWidget
-{
-public:
-    explicit FocusRing(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(u"reflection-focus-ring"_s);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QColor accent;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        ReflectionCardLayout::paintFocus(painter, QRectF(rect()), ReflectionCardLayout::focusRadius, accent);
-    }
-};
-
 QAccessibleInterface *listAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1StringView(ReflectionList::staticMetaObject.className()) && object->isWidgetType())
@@ -179,10 +157,8 @@ void ReflectionList::setColors(const ReflectionCardColors &colors, const QColor 
     m_colors = colors;
     m_divider = divider;
     update();
-    if (m_ring) {
-        static_cast<FocusRing *>(m_ring.data())->accent = colors.accent;
-        m_ring->update();
-    }
+    if (m_ring)
+        m_ring->setAccent(colors.accent);
 }
 
 void ReflectionList::setRingHost(QWidget *host)
@@ -441,15 +417,11 @@ void ReflectionList::placeRing()
     if (!host)
         return;
     if (!m_ring) {
-        auto *ring = new FocusRing(host);
-        ring->accent = m_colors.accent;
-        m_ring = ring;
+        m_ring = new ReflectionFocusRing(host);
+        m_ring->setAccent(m_colors.accent);
     }
     const QRect card = rowRect(m_currentRow).adjusted(0, 0, 0, -dividerHeight);
-    const QRect placed(mapTo(host, card.topLeft()), card.size());
-    m_ring->setGeometry(placed.adjusted(-ringOutset, 0, ringOutset, 0));
-    m_ring->raise();
-    m_ring->show();
+    m_ring->placeAround(QRect(mapTo(host, card.topLeft()), card.size()));
 }
 
 void ReflectionList::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/reflections/ReflectionCard.h"
+#include "about/reflections/ReflectionFocusRing.h"
 #include "library/Entry.h"
 #include "library/Language.h"
 
@@ -48,12 +49,11 @@ public:
     // The card the keyboard is on; -1 before the keyboard reached one.
     int currentRow() const { return m_currentRow; }
     // The widget the focus ring is drawn in: an ancestor with room around the list, as the
-    // ring stands ringOutset beyond the card's sides, where the card's texts end. Without
-    // one the ring lies in the list's parent.
+    // ring stands beyond the card's sides (ReflectionFocusRing). Without one the ring lies
+    // in the list's parent.
     void setRingHost(QWidget *host);
     // The ring while the list has focus, else null or hidden.
     QWidget *ring() const { return m_ring; }
-    static constexpr int ringOutset = 10;
     // Opens the card of `row`, as a click on it does.
     void activate(int row);
     // Opens the card's menu at its top left, as the menu key does.
@@ -109,7 +109,7 @@ private:
     int m_pressedRow = -1;
     int m_currentRow = -1;
     QPointer<QWidget> m_ringHost;
-    QPointer<QWidget> m_ring;
+    QPointer<ReflectionFocusRing> m_ring;
 };
 
 } // namespace nvl
