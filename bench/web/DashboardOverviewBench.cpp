@@ -10,6 +10,7 @@
 #include "dashboard/charts/DashboardICU.h"
 #include "dashboard/data/DesktopDashboardReport.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "dashboard/pages/DashboardOverviewPage.h"
 #include "library/Site.h"
@@ -173,8 +174,9 @@ QStringList shownTexts(const QWidget &host)
     QStringList texts;
     for (const QLabel *label : host.findChildren<QLabel *>())
         texts << label->text();
+    // A metric block gives its figure as the element's value.
     for (const QWidget *widget : host.findChildren<QWidget *>())
-        texts << widget->accessibleDescription();
+        texts << widget->accessibleDescription() << nvl::dashboardAccessibleValue(widget);
     for (const auto *tile : host.findChildren<nvl::DesktopDashboardMetricTile *>())
         texts << tile->value();
     return texts;
