@@ -178,7 +178,11 @@ TEST_P(WindowAppearanceTest, TheWindowAndTheLandingMenusFollowTheScheme)
     QCoreApplication::sendEvent(row, &press);
     QMenu *entryMenu = row->findChild<QMenu *>();
     ASSERT_NE(entryMenu, nullptr);
+    // The row's menu frees itself when it closes; kept for the check, so that a menu closed
+    // by a passing loss of focus can be opened again.
+    entryMenu->setAttribute(Qt::WA_DeleteOnClose, false);
     expectReadableMenu(u"landing-entry-menu"_s, entryMenu, *row);
+    entryMenu->deleteLater();
 }
 
 TEST_P(WindowAppearanceTest, TheReadingControlsFollowTheScheme)

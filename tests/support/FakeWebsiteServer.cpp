@@ -1,9 +1,11 @@
 #include "support/FakeWebsiteServer.h"
 
+#include "library/ReaderHTTP.h"
 #include "library/Site.h"
 #include "support/HttpWire.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <functional>
@@ -191,9 +193,10 @@ FakeWebsiteServer::ApplicationDefaults::~ApplicationDefaults()
         return;
     QNetworkProxy::setApplicationProxy(*m_previousProxy);
     QSslConfiguration::setDefaultConfiguration(m_previousTls);
+    ReaderHTTP::session()->clearConnectionCache();
 }
 
-FakeWebsiteServer::FakeWebsiteServer(FakeWebsite &site, QObject *parent)
+FakeWebsiteServer::FakeWebsiteServer(FakeWebsite &site, QObject *parent, quint16 port)
     : QObject(parent)
     , m_site(site)
     , m_certificates(TestCertificates::generate(websiteHost(), {dashboardHost(), countryLookupHost()}))
@@ -213,7 +216,7 @@ FakeWebsiteServer::FakeWebsiteServer(FakeWebsite &site, QObject *parent)
     m_dashboardTls = serverTls(m_certificates.others[0].certificate, m_certificates.others[0].key);
     m_countryLookupTls = serverTls(m_certificates.others[1].certificate, m_certificates.others[1].key);
 
-    if (!m_listener->listen(QHostAddress::LocalHost, 0))
+    if (!m_listener->listen(QHostAddress::LocalHost, port))
         throw std::runtime_error(
             "FakeWebsiteServer: cannot listen on 127.0.0.1: " + m_listener->errorString().toStdString());
 }
@@ -247,6 +250,7 @@ FakeWebsiteServer::ApplicationDefaults FakeWebsiteServer::installAsApplicationDe
     ApplicationDefaults previous(QNetworkProxy::applicationProxy(), QSslConfiguration::defaultConfiguration());
     QNetworkProxy::setApplicationProxy(proxy());
     QSslConfiguration::setDefaultConfiguration(trustingConfiguration());
+    ReaderHTTP::session()->clearConnectionCache();
     return previous;
 }
 

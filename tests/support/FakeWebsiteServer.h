@@ -47,8 +47,9 @@ public:
         QSslConfiguration m_previousTls;
     };
 
-    // Throws std::runtime_error when the port cannot be opened or certificates cannot be made.
-    explicit FakeWebsiteServer(FakeWebsite &site, QObject *parent = nullptr);
+    // Listens on `port`, a free one when 0. Throws std::runtime_error when the port cannot
+    // be opened or certificates cannot be made.
+    explicit FakeWebsiteServer(FakeWebsite &site, QObject *parent = nullptr, quint16 port = 0);
     ~FakeWebsiteServer() override;
 
     // HttpProxy on 127.0.0.1 and this server's port.
@@ -63,6 +64,9 @@ public:
     // Makes proxy() the application proxy and adds the test authority to the default
     // TLS configuration, so code that uses the defaults (and never ignores TLS errors)
     // reaches this server with no hook of its own. Undone when the result is destroyed.
+    // Both steps drop the connections the shared reader session keeps: they were made
+    // under the other defaults, and one kept for an earlier server on the same port would
+    // still trust that server's authority only.
     [[nodiscard]] ApplicationDefaults installAsApplicationDefaults() const;
 
     // The request line of every proxy request, accepted or refused, in order

@@ -75,11 +75,14 @@ inline ::testing::AssertionResult activateWindow(QWidget &window)
 // Opens a popup (a menu, a combo box's list) with `open` and waits until it stands on the
 // screen. When the application turned inactive meanwhile and the popup was closed with it,
 // the popup is opened again once the focus is back; a popup closed for any other reason
-// fails at once.
+// fails at once. A popup that frees itself on closing could not be opened again, so it is
+// refused whatever the focus does: the caller keeps it alive for the check.
 inline ::testing::AssertionResult openPopup(QWidget &popup, const std::function<void()> &open)
 {
     constexpr int attempts = 5;
     const std::string name = popup.objectName().toStdString();
+    if (popup.testAttribute(Qt::WA_DeleteOnClose))
+        return ::testing::AssertionFailure() << name << " is deleted when it closes; clear Qt::WA_DeleteOnClose first";
     const QPointer<QWidget> watched = &popup;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         bool deactivated = false;

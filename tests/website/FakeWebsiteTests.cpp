@@ -1,4 +1,5 @@
 #include "library/LibraryError.h"
+#include "library/ReaderHTTP.h"
 #include "library/Site.h"
 #include "library/TransferError.h"
 #include "support/FakeTransport.h"
@@ -466,6 +467,31 @@ TEST_F(FakeWebsiteServerTest, ApplicationDefaultsReachTheSiteWithoutHooksAndAreR
     EXPECT_EQ(QNetworkProxy::applicationProxy(), proxyBefore);
     EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), authoritiesBefore);
     EXPECT_FALSE(QSslConfiguration::defaultConfiguration().caCertificates().contains(server.certificates().authority));
+}
+
+// The shared reader session keeps connections by proxy address, so a server that gets
+// the port of an earlier one (a free port is handed out again) must not meet a connection
+// that trusts the earlier server's authority.
+TEST(FakeWebsiteServer, ALaterServerOnAnEarlierServersPortIsReachedThroughTheSharedSession)
+{
+    FakeWebsite site;
+    quint16 port = 0;
+    {
+        FakeWebsiteServer first(site);
+        port = first.port();
+        site.put("/a", "first", "text/plain");
+        const FakeWebsiteServer::ApplicationDefaults defaults = first.installAsApplicationDefaults();
+        const Fetched fetched = fetch(*ReaderHTTP::session(), QNetworkRequest(siteUrl("/a")));
+        ASSERT_EQ(fetched.error, QNetworkReply::NoError) << errorName(fetched.error);
+    }
+    FakeWebsiteServer second(site, nullptr, port);
+    ASSERT_EQ(second.port(), port);
+    site.put("/a", "second", "text/plain");
+    const FakeWebsiteServer::ApplicationDefaults defaults = second.installAsApplicationDefaults();
+    const Fetched fetched = fetch(*ReaderHTTP::session(), QNetworkRequest(siteUrl("/a")));
+    EXPECT_EQ(fetched.error, QNetworkReply::NoError)
+        << errorName(fetched.error) << ": " << fetched.errorText.toStdString();
+    EXPECT_EQ(text(fetched.body), "second");
 }
 
 TEST(FakeWebsiteServer, DestroyingTheServerEndsStalledTransfers)
