@@ -2,6 +2,7 @@
 
 #include "model/DesktopText.h"
 #include "model/ReaderModel.h"
+#include "platform/ui/MenuToolButton.h"
 #include "platform/ui/SymbolIcons.h"
 #include "shell/DesktopRoute.h"
 #include "shell/DesktopSection.h"
@@ -21,9 +22,9 @@ namespace {
 
 constexpr QSize topBarSymbolSize {16, 16};
 
-QToolButton *symbolButton(const QString &name, QSize frame, QWidget *parent)
+template<typename Button = QToolButton> Button *symbolButton(const QString &name, QSize frame, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new Button(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFixedSize(frame);
@@ -54,9 +55,8 @@ DesktopTopBar::DesktopTopBar(MainReaderView &view, ReaderModel &model, Appearanc
 
     m_toggle = symbolButton(u"desktop-sidebar-toggle"_s, {28, 30}, this);
     connect(m_toggle, &QToolButton::clicked, this, [this] { m_view.setSidebarVisible(!m_view.sidebarVisible()); });
-    m_menu = symbolButton(u"desktop-navigation-menu"_s, {28, 30}, this);
+    m_menu = symbolButton<MenuToolButton>(u"desktop-navigation-menu"_s, {28, 30}, this);
     m_menu->setPopupMode(QToolButton::InstantPopup);
-    m_menu->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
     m_back = symbolButton(u"desktop-back"_s, {28, 30}, this);
     connect(m_back, &QToolButton::clicked, this, [this] { m_view.goBack(); });
     m_title = new QLabel(this);

@@ -41,6 +41,9 @@ QPalette palette(ColorScheme scheme)
         palette.setColor(group, QPalette::HighlightedText, dark ? background : QColor(Qt::white));
         palette.setColor(group, QPalette::Link, accent(scheme));
         palette.setColor(group, QPalette::Mid, dimmed);
+        // Tips stand on a raised ground of the scheme.
+        palette.setColor(group, QPalette::ToolTipBase, raised);
+        palette.setColor(group, QPalette::ToolTipText, text);
     }
     palette.setColor(QPalette::Disabled, QPalette::Window, background);
     palette.setColor(QPalette::Disabled, QPalette::Base, background);

@@ -8,6 +8,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/MenuToolButton.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextStyles.h"
 #include "reader/ReadingColors.h"
@@ -283,7 +284,10 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
         return label;
     }
 
-    auto *button = new QToolButton(this);
+    const bool opensMenu
+        = item.command == Command::textSettings || item.command == Command::actions || item.command == Command::share;
+    // A menu button shows its symbol only, without the menu arrow.
+    QToolButton *button = opensMenu ? new MenuToolButton(this) : new QToolButton(this);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIconSize(symbolSize);
@@ -294,13 +298,9 @@ QWidget *ArticleToolbar::makeItem(const ArticleToolbarPlan::Item &item)
     button->setObjectName(item.identifier);
     button->setEnabled(item.enabled);
     button->setProperty("command", int(item.command));
-    const bool opensMenu
-        = item.command == Command::textSettings || item.command == Command::actions || item.command == Command::share;
-    if (opensMenu) {
+    if (opensMenu)
         button->setPopupMode(QToolButton::InstantPopup);
-        // The button shows its symbol only, without the menu arrow.
-        button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    } else
+    else
         connect(button, &QToolButton::clicked, this, [this, command = item.command] { run(command); });
     return button;
 }

@@ -3,6 +3,7 @@
 #include "library/ReaderDestination.h"
 #include "platform/ui/SymbolIcons.h"
 #include "previews/LinkedContentView.h"
+#include "platform/ui/MenuToolButton.h"
 #include "platform/ui/SeparatorLine.h"
 
 #include <QHBoxLayout>
@@ -40,12 +41,11 @@ SitePageDetail::SitePageDetail(QWidget *parent)
     m_title->setFont(titleFont);
     row->addWidget(m_title);
     row->addStretch(1);
-    m_pageButton = new QToolButton(m_header);
+    m_pageButton = new MenuToolButton(m_header);
     m_pageButton->setObjectName(u"desktop-service-index"_s);
     m_pageButton->setAutoRaise(true);
     m_pageButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_pageButton->setPopupMode(QToolButton::InstantPopup);
-    m_pageButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     row->addWidget(m_pageButton);
     m_divider = new SeparatorLine(SeparatorLine::Direction::horizontal, this);
 }

@@ -6,6 +6,7 @@
 #include "reader/ArticleWidget.h"
 #include "reader/ReadingColors.h"
 #include "reader/markdown/MarkdownEditor.h"
+#include "shell/DesktopTopBar.h"
 #include "shell/MainViewEvents.h"
 #include "support/GuiContrast.h"
 #include "support/GuiScreenshots.h"
@@ -15,6 +16,7 @@
 #include "workspace/ReadingList.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -28,6 +30,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 
 // Under a forced appearance every sheet, menu and field the window opens is drawn in the
@@ -347,6 +350,47 @@ TEST_P(WindowAppearanceTest, TheLinkPreviewSymbolsFollowTheScheme)
     m_defaults.set(Appearance::settingKey, raw(other));
     expectReadable(u"link-preview-reload-changed"_s, row->grab().toImage(), area, symbolContrast, other);
     sheet->reject();
+}
+
+// The pointer over a top bar button lights it in the window's scheme with its symbol still
+// readable, the narrow window's menu button included, and a button's tip is drawn in the
+// scheme as well; both also after the scheme changed while the window was open.
+TEST_P(WindowAppearanceTest, TheTopBarButtonsAndTheirTipsFollowTheScheme)
+{
+    window().resize(700, 560);
+    DesktopTopBar *bar = view().topBar();
+    ASSERT_TRUE(testing::spinUntil([&] { return bar->navigationMenu()->isVisible(); }));
+    auto *search = find<QToolButton>(*bar, u"desktop-search"_s);
+    ASSERT_NE(search, nullptr);
+    ASSERT_FALSE(search->toolTip().isEmpty());
+
+    const ColorScheme other = scheme() == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+    for (const ColorScheme shown : {scheme(), other}) {
+        SCOPED_TRACE(raw(shown).toStdString());
+        m_defaults.set(Appearance::settingKey, raw(shown));
+        const QString prefix = shown == scheme() ? QString() : u"changed-"_s;
+        for (const QString &name :
+            {u"desktop-navigation-menu"_s, u"desktop-search"_s, u"desktop-appearance"_s, u"desktop-settings"_s}) {
+            auto *button = find<QToolButton>(*bar, name);
+            ASSERT_NE(button, nullptr);
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            QWidget *window = button->window();
+            const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            expectReadable(prefix + u"hovered-"_s + name, image, image.rect(), symbolContrast, shown);
+        }
+
+        QToolTip::showText(search->mapToGlobal(QPoint(0, search->height())), search->toolTip(), search);
+        QWidget *tip = nullptr;
+        for (QWidget *candidate : QApplication::topLevelWidgets()) {
+            if (candidate->inherits("QTipLabel") && candidate->isVisible())
+                tip = candidate;
+        }
+        ASSERT_NE(tip, nullptr);
+        const QImage image = tip->grab().toImage();
+        expectReadable(prefix + u"top-bar-tip"_s, image, image.rect(), textContrast, shown);
+        QToolTip::hideText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, WindowAppearanceTest,

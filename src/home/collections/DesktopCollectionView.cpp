@@ -13,6 +13,7 @@
 #include "model/ReaderModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/MenuToolButton.h"
 #include "platform/ui/PlainWidgets.h"
 #include "platform/ui/SymbolIcons.h"
 #include "reader/ReadingColors.h"
@@ -322,13 +323,12 @@ QWidget *DesktopCollectionView::buildToolbar()
     });
     row->addWidget(box, 1);
 
-    m_displayButton = new QToolButton(toolbar);
+    m_displayButton = new MenuToolButton(toolbar);
     m_displayButton->setObjectName(u"desktop-collection-display"_s);
     m_displayButton->setAutoRaise(true);
     m_displayButton->setFixedSize(36, 32);
     m_displayButton->setIconSize(QSize(18, 18));
     m_displayButton->setPopupMode(QToolButton::InstantPopup);
-    m_displayButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     m_displayMenu = new QMenu(m_displayButton);
     m_displayMenu->setObjectName(u"collection-display-menu"_s);
     m_displayButton->setMenu(m_displayMenu);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +61,8 @@ Appearance::~Appearance()
         const QScopedValueRollback applying(m_applying, true);
         QApplication::setPalette(*m_systemPalette);
     }
+    if (m_systemTipPalette)
+        QToolTip::setPalette(*m_systemTipPalette);
 }
 
 AppearanceSetting Appearance::setting() const
@@ -128,11 +131,19 @@ void Appearance::applyApplicationPalette()
             QApplication::setPalette(*m_systemPalette);
             m_systemPalette.reset();
         }
+        if (m_systemTipPalette) {
+            QToolTip::setPalette(*m_systemTipPalette);
+            m_systemTipPalette.reset();
+        }
         return;
     }
     if (!m_systemPalette)
         m_systemPalette = QGuiApplication::palette();
-    QApplication::setPalette(m_palettes(forced == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light));
+    if (!m_systemTipPalette)
+        m_systemTipPalette = QToolTip::palette();
+    const QPalette palette = m_palettes(forced == AppearanceSetting::dark ? ColorScheme::dark : ColorScheme::light);
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 }
 
 void Appearance::recheck()

@@ -76,6 +76,9 @@ private:
     // The application palette from before a scheme was forced: the system's, which
     // tells the system scheme while a forced palette stands in for it.
     std::optional<QPalette> m_systemPalette;
+    // Tips take their colours from a palette of their own, not the application's: the
+    // system's tip palette from before a scheme was forced.
+    std::optional<QPalette> m_systemTipPalette;
     bool m_applying = false;
     // Made from the members above, so declared after them.
     QString m_lastText;
