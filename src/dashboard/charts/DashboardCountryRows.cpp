@@ -48,6 +48,16 @@ QColor fadedColour(QColor color, double opacity)
     return color;
 }
 
+// The baseline that centres a line of `font` on the height `middle`, from the font's own
+// ascent and descent. Text drawn centred in a box is centred by its line's height, which
+// grows with the fallback font a script needs (Thai's deep descent, the tall ascent of
+// Chinese): the tag and the name would then sit on different lines.
+qreal baselineCentredOn(qreal middle, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return middle + (metrics.ascent() - metrics.descent()) / 2;
+}
+
 // Where a row's parts stand at one width.
 struct RowGeometry
 {
@@ -136,8 +146,7 @@ void DashboardCountryRow::paintEvent(QPaintEvent *)
     qreal top = (box.height() - geometry.nameHeight) / 2;
     qreal nameRight = 0;
     for (const QString &line : geometry.name) {
-        painter.drawText(QRectF(padding, top, geometry.nameWidth, nameMetrics.lineSpacing()),
-            Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QPointF(padding, baselineCentredOn(top + nameMetrics.lineSpacing() / 2, nameFont())), line);
         nameRight = std::max(nameRight, nameMetrics.horizontalAdvance(line));
         top += nameMetrics.lineSpacing();
     }
@@ -145,11 +154,15 @@ void DashboardCountryRow::paintEvent(QPaintEvent *)
     if (m_line.unlocated) {
         painter.setFont(tagFont());
         painter.setPen(DesktopDashboardTheme::muted);
-        const QRectF tag = geometry.tagBelow
-            ? QRectF(padding, top, geometry.nameWidth, QFontMetricsF(tagFont()).lineSpacing())
-            : QRectF(padding + nameRight + spacing, 0, geometry.tagWidth + 1, box.height());
-        painter.drawText(tag, Qt::AlignLeft | Qt::AlignVCenter,
-            geometry.tagBelow ? DashboardTextFit::elided(m_tag, tagFont(), tag.width()) : m_tag);
+        // Under the name, a line of its own; beside it, centred on the name's lines.
+        if (geometry.tagBelow) {
+            const qreal middle = top + QFontMetricsF(tagFont()).lineSpacing() / 2;
+            painter.drawText(QPointF(padding, baselineCentredOn(middle, tagFont())),
+                DashboardTextFit::elided(m_tag, tagFont(), geometry.nameWidth));
+        } else {
+            painter.drawText(
+                QPointF(padding + nameRight + spacing, baselineCentredOn(box.height() / 2, tagFont())), m_tag);
+        }
     }
 
     const qreal chevronLeft = width() - padding - chevronSize;

@@ -2,6 +2,7 @@
 #include "dashboard/charts/DashboardCountryRows.h"
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
+#include "dashboard/kit/DashboardPalette.h"
 #include "platform/ManualClock.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/ScenePhase.h"
@@ -16,7 +17,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -437,6 +440,93 @@ TEST_F(CountryList, LongNamesWrapAndTheRowsBelowMoveDown)
     EXPECT_EQ(rows[2]->y(), rows[1]->y() + 51);
     // The list asks its layout for the measured height.
     EXPECT_EQ(list->rows()->heightForWidth(list->rows()->width()), rows[2]->geometry().bottom() + 1);
+}
+
+// How far a pixel stands out from another: its largest channel difference.
+int inkOver(QRgb pixel, QRgb ground)
+{
+    return std::max({std::abs(qRed(pixel) - qRed(ground)), std::abs(qGreen(pixel) - qGreen(ground)),
+        std::abs(qBlue(pixel) - qBlue(ground))});
+}
+
+// The height of a text's letters in an image: the ink-weighted middle of the band of pixel
+// rows that hold at least half the ink of the fullest row. The marks above and below the
+// letters (Thai vowels and tones, Latin ascenders) thin out of that band, so texts of any
+// script compare by their letters' bodies. `ink` weighs one pixel.
+template<typename Ink> double lettersMiddle(QSize size, Ink ink)
+{
+    std::vector<long> rows(size_t(size.height()), 0);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            rows[size_t(y)] += ink(x, y);
+    }
+    const long fullest = *std::max_element(rows.begin(), rows.end());
+    const auto full = [fullest](long row) { return fullest > 0 && 2 * row >= fullest; };
+    const auto first = std::find_if(rows.begin(), rows.end(), full);
+    const auto last = std::find_if(rows.rbegin(), rows.rend(), full);
+    double weight = 0;
+    double sum = 0;
+    for (auto row = first; row != last.base(); ++row) {
+        weight += double(*row);
+        sum += double(*row) * (double(row - rows.begin()) + 0.5);
+    }
+    return sum / weight;
+}
+
+TEST_F(CountryList, TheUnlocatedTagStandsOnTheNamesLineInEveryScript)
+{
+    // Each name twice, located and not: the rows differ only by the tag.
+    const struct
+    {
+        DashboardLanguage language;
+        QString name;
+    } cases[] = {
+        {DashboardLanguage::en, u"Atlantis"_s},
+        {DashboardLanguage::zh, u"其他地区"_s},
+        {DashboardLanguage::th, u"Atlantis"_s},
+        {DashboardLanguage::th, u"ฝรั่งเศส"_s},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.language.code().toStdString() + " " + c.name.toStdString();
+        Row located = row(u"located"_s, {{u"asset"_s, u""_s, 7}});
+        Row unlocated = row(u"unlocated"_s, {{u"asset"_s, u""_s, 7}}, false);
+        located.country = unlocated.country = c.name;
+        map.report = reportOf({located, unlocated});
+        show(c.language);
+        window->setPalette(dashboardPalette());
+        window->setAutoFillBackground(true);
+        const auto rows = list->rows()->madeRows();
+        ASSERT_EQ(rows.size(), 2) << label;
+        ASSERT_EQ(rows[0]->size(), rows[1]->size()) << label;
+        const QImage image = window->grab().toImage();
+        testing::saveScreenshot(image.copy(QRect(list->mapTo(window.get(), QPoint(0, 0)), list->size())),
+            u"world-country-unlocated-"_s + c.language.code() + u'-' + QString::number(&c - cases));
+        const auto area
+            = [&](QWidget *widget) { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); };
+        // The rows above their dividers.
+        const auto box
+            = [&](QWidget *widget) { return area(widget).adjusted(0, 0, 0, -DashboardCountryRow::dividerHeight); };
+        const QImage plain = image.copy(box(rows[0]));
+        const QImage tagged = image.copy(box(rows[1]));
+        const QRgb ground = plain.pixel(1, 1);
+
+        // The tag is what the tagged row draws over the plain one; the name lies left of it.
+        int tagLeft = plain.width();
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (inkOver(tagged.pixel(x, y), plain.pixel(x, y)) > 40)
+                    tagLeft = std::min(tagLeft, x);
+            }
+        }
+        ASSERT_LT(tagLeft, plain.width() / 2) << label;
+        const double tag
+            = lettersMiddle(plain.size(), [&](int x, int y) { return inkOver(tagged.pixel(x, y), plain.pixel(x, y)); });
+        const double name = lettersMiddle(
+            QSize(tagLeft, plain.height()), [&](int x, int y) { return inkOver(plain.pixel(x, y), ground); });
+        // Centred alike, the letters of the 11 and the 14 pixel faces agree to a few tenths
+        // of a pixel; a Thai tag centred by its taller line stood 0.9 higher.
+        EXPECT_NEAR(tag, name, 0.5) << label;
+    }
 }
 
 TEST(CountryRowNames, BreakBetweenWordsAndNeverInsideOne)
