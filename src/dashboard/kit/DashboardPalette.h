@@ -10,9 +10,11 @@ namespace nvl {
 // program's appearance.
 QPalette dashboardPalette();
 
-// Gives a window of the dashboard (a menu, the list a picker opens) the dashboard's
-// palette. Such windows take the program's palette, not the colours of the widget they
-// open from, and a light program would open them light.
-void useDashboardPalette(QWidget *window);
+// Gives a surface of the dashboard (the screen, a menu, the list a picker opens) the
+// dashboard's palette, and the tooltips of every widget on it the dashboard's tooltip
+// colours. Windows such as menus take the program's palette, not the colours of the
+// widget they open from, and a light program would open them light; so would it open
+// every tooltip.
+void useDashboardPalette(QWidget *surface);
 
 } // namespace nvl

@@ -128,7 +128,7 @@ DesktopDashboardContentView::DesktopDashboardContentView(
           })
 {
     // The dashboard is dark whatever the window's appearance.
-    setPalette(dashboardPalette());
+    useDashboardPalette(this);
     setAutoFillBackground(true);
     setDashboardReduceMotion(this, ReduceMotion::isOn());
     connect(

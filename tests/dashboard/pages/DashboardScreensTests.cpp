@@ -8,12 +8,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +43,50 @@ QPalette lightPalette()
     palette.setColor(QPalette::Button, QColor(0xEDEDED));
     palette.setColor(QPalette::ButtonText, QColor(0x101010));
     return palette;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x202124));
+    palette.setColor(QPalette::WindowText, QColor(0xEDEDED));
+    palette.setColor(QPalette::Base, QColor(0x2A2B2E));
+    palette.setColor(QPalette::Text, QColor(0xEDEDED));
+    palette.setColor(QPalette::Button, QColor(0x35363A));
+    palette.setColor(QPalette::ButtonText, QColor(0xEDEDED));
+    return palette;
+}
+
+// Asks `widget` for its tooltip as the pointer resting on it does, and returns the tip on
+// show, if any.
+QWidget *toolTipOf(QWidget &widget)
+{
+    const QPoint at(widget.width() / 2, widget.height() / 2);
+    QHelpEvent request(QEvent::ToolTip, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &request);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto tip = std::find_if(windows.begin(), windows.end(),
+        [](QWidget *window) { return window->windowType() == Qt::ToolTip && window->isVisible(); });
+    return tip == windows.end() ? nullptr : *tip;
+}
+
+// The colour most pixels of `image` have: a tip's ground.
+QColor groundOf(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb most = 0;
+    int highest = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > highest) {
+            highest = it.value();
+            most = it.key();
+        }
+    }
+    return QColor::fromRgb(most);
 }
 
 // The screen in its states, languages and widths, saved to the screens folder; each shot is
@@ -129,6 +178,53 @@ TEST_F(DashboardScreens, StaysDarkUnderTheLightAppearance)
     QWidget *methodology = view->findChild<QWidget *>(u"dashboard-methodology"_s);
     const QPoint inside = methodology->mapTo(view.get(), QPoint(2, 2));
     EXPECT_LT(testing::relativeLuminance(image.pixelColor(inside)), 0.1);
+}
+
+TEST_F(DashboardScreens, TooltipsAreDarkOnTheDashboardAndTheProgramsElsewhere)
+{
+    fake.immediate = resultOf(typicalSnapshot());
+    // A widget of the program beside the dashboard, in a window of its own.
+    QPushButton outside(u"Outside"_s);
+    outside.setToolTip(u"Elsewhere"_s);
+    for (const auto &[palette, appearance] : {std::pair {lightPalette(), "light"}, std::pair {darkPalette(), "dark"}}) {
+        SCOPED_TRACE(appearance);
+        QApplication::setPalette(palette);
+        const QColor programGround = QApplication::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+        outside.show();
+        show({1320, 860});
+        const auto checkTip = [&](QWidget &widget, const QString &shot) -> QColor {
+            QWidget *tip = toolTipOf(widget);
+            EXPECT_NE(tip, nullptr) << shot.toStdString();
+            if (!tip)
+                return {};
+            EXPECT_EQ(QToolTip::text(), widget.toolTip());
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(tip));
+            const QImage image = tip->grab().toImage();
+            testing::saveScreenshot(image, shot + u'-' + QLatin1String(appearance));
+            const QColor ground = groundOf(image);
+            // Inside the tip's frame, which is drawn in the text's colour.
+            EXPECT_GE(testing::highestContrast(image, image.rect().adjusted(2, 2, -2, -2), ground), 4.5)
+                << shot.toStdString();
+            return ground;
+        };
+        const auto expectDark = [](const QColor &ground, const char *what) {
+            EXPECT_LT(testing::relativeLuminance(ground), 0.05) << what << ": " << ground.name().toStdString();
+        };
+
+        // A program's tip first; the pointer moves on to the refresh button while it shows,
+        // to the round button that closes a sheet (a window of its own), and back.
+        EXPECT_EQ(checkTip(outside, u"dashboard-tooltip-program"_s).name(), programGround.name());
+        auto *refresh = view->findChild<QWidget *>(u"dashboard-refresh"_s);
+        ASSERT_NE(refresh, nullptr);
+        expectDark(checkTip(*refresh, u"dashboard-tooltip-refresh"_s), "the refresh button's tip");
+        view->setDetail(DashboardDetail::comparison);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->sheet()));
+        auto *close = view->sheet()->findChild<QWidget *>(u"dashboard-detail-close"_s);
+        ASSERT_NE(close, nullptr);
+        expectDark(checkTip(*close, u"dashboard-tooltip-close"_s), "the sheet's close button's tip");
+        EXPECT_EQ(checkTip(outside, u"dashboard-tooltip-program-after"_s).name(), programGround.name());
+        view->setDetail(std::nullopt);
+    }
 }
 
 TEST_F(DashboardScreens, ThePinnedControlsHideThePageScrollingUnderThem)
