@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
-#include <optional>
-#include <utility>
 
 namespace nvl {
 
@@ -19,6 +17,9 @@ namespace {
 // Marks a widget given the dashboard's palette: it and the widgets on it are the dashboard.
 constexpr char surfaceProperty[] = "nvlDashboardSurface";
 
+// Marks a tip that has the dashboard's palette.
+constexpr char colouredProperty[] = "nvlDashboardTip";
+
 bool onDashboard(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
@@ -28,11 +29,12 @@ bool onDashboard(const QWidget *widget)
     return false;
 }
 
-// A tooltip is a window of its own that takes QToolTip::palette(), never the palette of
-// the widget it opens from, and the tip on show is reused as the pointer moves on to
-// another widget. So before a widget answers the request for its tooltip, the tooltip
-// palette becomes the dashboard's when the widget is on the dashboard, and the program's
-// again when it is not (QToolTip::setPalette recolours the tip on show as well).
+// A tooltip is a window of its own. It takes QToolTip::palette(), which the program's
+// appearance sets, never the palette of the widget it opens from, and the tip on show is
+// reused as the pointer moves on to another widget. So a tip gets the dashboard's palette
+// when it opens from a widget on the dashboard, and again whenever the pointer asks a
+// widget there for its tooltip while a tip shows; asked elsewhere, a tip the dashboard
+// coloured takes the tooltip palette back.
 class DashboardToolTips final : public QObject
 {
 public:
@@ -46,9 +48,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ToolTip && watched->isWidgetType())
-            follow(onDashboard(static_cast<QWidget *>(watched)));
-        return QObject::eventFilter(watched, event);
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget->inherits("QTipLabel")) {
+            // A new tip is made a child of the widget it opens from.
+            m_tip = widget;
+            colour(widget, onDashboard(widget->parentWidget()));
+        } else if (event->type() == QEvent::ToolTip && m_tip && m_tip->isVisible()) {
+            colour(m_tip, onDashboard(widget));
+        }
+        return false;
     }
 
 private:
@@ -58,20 +68,19 @@ private:
         application->installEventFilter(this);
     }
 
-    void follow(bool dashboard)
+    static void colour(QWidget *tip, bool dashboard)
     {
-        // The program's tooltip palette is kept while the dashboard's stands in for it.
-        if (dashboard == m_program.has_value())
-            return;
         if (dashboard) {
-            m_program = QToolTip::palette();
-            QToolTip::setPalette(dashboardPalette());
-        } else {
-            QToolTip::setPalette(*std::exchange(m_program, std::nullopt));
+            tip->setPalette(dashboardPalette());
+            tip->setProperty(colouredProperty, true);
+        } else if (tip->property(colouredProperty).toBool()) {
+            tip->setPalette(QToolTip::palette());
+            tip->setProperty(colouredProperty, false);
         }
     }
 
-    std::optional<QPalette> m_program;
+    // The tip Qt shows, one at a time.
+    QPointer<QWidget> m_tip;
 };
 
 } // namespace

@@ -42,6 +42,8 @@ QPalette lightPalette()
     palette.setColor(QPalette::Text, QColor(0x101010));
     palette.setColor(QPalette::Button, QColor(0xEDEDED));
     palette.setColor(QPalette::ButtonText, QColor(0x101010));
+    palette.setColor(QPalette::ToolTipBase, QColor(0xF2F2F4));
+    palette.setColor(QPalette::ToolTipText, QColor(0x1D1D1F));
     return palette;
 }
 
@@ -54,7 +56,16 @@ QPalette darkPalette()
     palette.setColor(QPalette::Text, QColor(0xEDEDED));
     palette.setColor(QPalette::Button, QColor(0x35363A));
     palette.setColor(QPalette::ButtonText, QColor(0xEDEDED));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x2A2B2E));
+    palette.setColor(QPalette::ToolTipText, QColor(0xEDEDED));
     return palette;
+}
+
+// The program's appearance as the program applies it: to the application and to its tips.
+void useAppearance(const QPalette &palette)
+{
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 }
 
 // Asks `widget` for its tooltip as the pointer resting on it does, and returns the tip on
@@ -66,8 +77,17 @@ QWidget *toolTipOf(QWidget &widget)
     QApplication::sendEvent(&widget, &request);
     const QWidgetList windows = QApplication::topLevelWidgets();
     const auto tip = std::find_if(windows.begin(), windows.end(),
-        [](QWidget *window) { return window->windowType() == Qt::ToolTip && window->isVisible(); });
+        [](QWidget *window) { return window->inherits("QTipLabel") && window->isVisible(); });
     return tip == windows.end() ? nullptr : *tip;
+}
+
+// Hides the tip on show at once, so that the next one is made anew rather than reused.
+void hideTips()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel"))
+            window->hide();
+    }
 }
 
 // The colour most pixels of `image` have: a tip's ground.
@@ -186,45 +206,61 @@ TEST_F(DashboardScreens, TooltipsAreDarkOnTheDashboardAndTheProgramsElsewhere)
     // A widget of the program beside the dashboard, in a window of its own.
     QPushButton outside(u"Outside"_s);
     outside.setToolTip(u"Elsewhere"_s);
-    for (const auto &[palette, appearance] : {std::pair {lightPalette(), "light"}, std::pair {darkPalette(), "dark"}}) {
-        SCOPED_TRACE(appearance);
-        QApplication::setPalette(palette);
-        const QColor programGround = QApplication::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    // The tip `widget` opens: its text legible on it, and its ground.
+    const auto groundOfTip = [](QWidget &widget, const QString &shot) -> std::string {
+        QWidget *tip = toolTipOf(widget);
+        EXPECT_NE(tip, nullptr) << shot.toStdString();
+        if (!tip)
+            return {};
+        EXPECT_EQ(QToolTip::text(), widget.toolTip());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tip));
+        const QImage image = tip->grab().toImage();
+        testing::saveScreenshot(image, shot);
+        const QColor ground = groundOf(image);
+        // Inside the tip's frame, which is drawn in the text's colour.
+        EXPECT_GE(testing::highestContrast(image, image.rect().adjusted(2, 2, -2, -2), ground), 4.5)
+            << shot.toStdString();
+        return ground.name().toStdString();
+    };
+    const auto programs = [](const QPalette &palette) {
+        return palette.color(QPalette::Inactive, QPalette::ToolTipBase).name().toStdString();
+    };
+    const std::string dashboards = theme::raised.name().toStdString();
+    const struct
+    {
+        QPalette first;
+        QPalette then;
+        QString name;
+    } appearances[] = {{lightPalette(), darkPalette(), u"light"_s}, {darkPalette(), lightPalette(), u"dark"_s}};
+    for (const auto &appearance : appearances) {
+        SCOPED_TRACE(appearance.name.toStdString());
+        const QString suffix = u'-' + appearance.name;
+        useAppearance(appearance.first);
         outside.show();
         show({1320, 860});
-        const auto checkTip = [&](QWidget &widget, const QString &shot) -> QColor {
-            QWidget *tip = toolTipOf(widget);
-            EXPECT_NE(tip, nullptr) << shot.toStdString();
-            if (!tip)
-                return {};
-            EXPECT_EQ(QToolTip::text(), widget.toolTip());
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(tip));
-            const QImage image = tip->grab().toImage();
-            testing::saveScreenshot(image, shot + u'-' + QLatin1String(appearance));
-            const QColor ground = groundOf(image);
-            // Inside the tip's frame, which is drawn in the text's colour.
-            EXPECT_GE(testing::highestContrast(image, image.rect().adjusted(2, 2, -2, -2), ground), 4.5)
-                << shot.toStdString();
-            return ground;
-        };
-        const auto expectDark = [](const QColor &ground, const char *what) {
-            EXPECT_LT(testing::relativeLuminance(ground), 0.05) << what << ": " << ground.name().toStdString();
-        };
-
-        // A program's tip first; the pointer moves on to the refresh button while it shows,
-        // to the round button that closes a sheet (a window of its own), and back.
-        EXPECT_EQ(checkTip(outside, u"dashboard-tooltip-program"_s).name(), programGround.name());
+        hideTips();
         auto *refresh = view->findChild<QWidget *>(u"dashboard-refresh"_s);
         ASSERT_NE(refresh, nullptr);
-        expectDark(checkTip(*refresh, u"dashboard-tooltip-refresh"_s), "the refresh button's tip");
+
+        // A new tip on the dashboard; the same tip as the pointer moves on to the program's
+        // widget and back.
+        EXPECT_EQ(groundOfTip(*refresh, u"dashboard-tooltip-refresh"_s + suffix), dashboards);
+        EXPECT_EQ(groundOfTip(outside, u"dashboard-tooltip-program"_s + suffix), programs(appearance.first));
+        EXPECT_EQ(groundOfTip(*refresh, u"dashboard-tooltip-refresh-again"_s + suffix), dashboards);
+
+        // The reader changes the program's appearance while the tip shows; the pointer moves
+        // on to the round button that closes a sheet (a window of its own), and out.
+        useAppearance(appearance.then);
         view->setDetail(DashboardDetail::comparison);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->sheet()));
         auto *close = view->sheet()->findChild<QWidget *>(u"dashboard-detail-close"_s);
         ASSERT_NE(close, nullptr);
-        expectDark(checkTip(*close, u"dashboard-tooltip-close"_s), "the sheet's close button's tip");
-        EXPECT_EQ(checkTip(outside, u"dashboard-tooltip-program-after"_s).name(), programGround.name());
+        EXPECT_EQ(groundOfTip(*close, u"dashboard-tooltip-close"_s + suffix), dashboards);
+        EXPECT_EQ(groundOfTip(outside, u"dashboard-tooltip-program-after"_s + suffix), programs(appearance.then));
         view->setDetail(std::nullopt);
     }
+    hideTips();
+    QToolTip::setPalette(QPalette());
 }
 
 TEST_F(DashboardScreens, ThePinnedControlsHideThePageScrollingUnderThem)
