@@ -9,6 +9,7 @@
 #include "dashboard/pages/DashboardCountRows.h"
 #include "dashboard/pages/DashboardTexts.h"
 #include "dashboard/pages/DesktopDashboardContentView.h"
+#include "platform/ui/MenuToolButton.h"
 #include "platform/ui/SymbolIcons.h"
 #include "platform/ui/TextSize.h"
 
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -73,26 +73,11 @@ QWidget *stack(QWidget *parent)
     return box;
 }
 
-// The language menu's button: the globe says it is a menu, so the style draws no arrow
-// (at this height it would sit under the label). No style sheet does this: a style sheet
-// gives the button the program's palette, and a light program would press it light.
-class LanguageMenuButton final : public QToolButton
-{
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void initStyleOption(QStyleOptionToolButton *option) const override
-    {
-        QToolButton::initStyleOption(option);
-        option->features &= ~QStyleOptionToolButton::HasMenu;
-    }
-};
-
 QToolButton *languageMenu(View &view, const DesktopDashboardReport &report, QWidget *parent)
 {
     const DesktopDashboardLanguage language = view.language();
-    auto *button = new LanguageMenuButton(parent);
+    // The globe says it is a menu: no arrow (at this height it would sit under the label).
+    auto *button = new MenuToolButton(parent);
     button->setObjectName(u"dashboard-content-language"_s);
     button->setText(literal(DashboardContentPage::languageName(view.contentLanguage(), language)));
     button->setAccessibleName(DashboardContentPage::languageName(view.contentLanguage(), language));
