@@ -94,13 +94,12 @@ QFont digits(QFont font)
     return font;
 }
 
-void clearLayout(QLayout *layout)
+// Deletes a kept page's parts that are still there.
+void deleteParts(QList<QPointer<QWidget>> &parts)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        delete item;
-    }
+    for (QWidget *part : std::as_const(parts))
+        delete part;
+    parts.clear();
 }
 
 } // namespace
@@ -470,39 +469,109 @@ void DesktopDashboardContentView::rebuildPage()
 {
     // An open sheet follows the new report and language.
     showSheetBody();
+    dropKeptPages();
+    showPage();
+}
+
+void DesktopDashboardContentView::dropKeptPages()
+{
+    for (QList<QPointer<QWidget>> &parts : m_keptPages)
+        deleteParts(parts);
+    m_keptFor = {};
+}
+
+void DesktopDashboardContentView::showPage()
+{
     auto *layout = static_cast<QVBoxLayout *>(m_pageArea->layout());
-    clearLayout(layout);
+    if (m_result) {
+        report();
+        const KeptPagesInputs inputs {.report = m_report,
+            .language = m_language,
+            .wide = m_wide,
+            .site = m_site,
+            .accessibilitySize = isAccessibilitySize(TextSizeSetting::current())};
+        if (inputs != m_keptFor) {
+            dropKeptPages();
+            m_keptFor = inputs;
+        }
+    }
+    // The page on show goes to the shelf when it is kept, else it goes.
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        QWidget *part = item->widget();
+        delete item;
+        if (!part)
+            continue;
+        const bool kept = std::any_of(m_keptPages.cbegin(), m_keptPages.cend(),
+            [part](const QList<QPointer<QWidget>> &parts) { return parts.contains(part); });
+        if (!kept) {
+            delete part;
+            continue;
+        }
+        if (!m_shelf)
+            m_shelf = std::make_unique<QWidget>();
+        part->hide();
+        part->setParent(m_shelf.get());
+    }
     if (!m_result)
         return;
-    const DesktopDashboardReport *built = report();
-    switch (m_page) {
+
+    QList<QPointer<QWidget>> &kept = m_keptPages[std::size_t(m_page)];
+    const bool stale
+        = std::any_of(kept.cbegin(), kept.cend(), [](const QPointer<QWidget> &part) { return part.isNull(); })
+        || (m_page == Page::audience && !kept.isEmpty()
+            && !dashboardAudiencePageShows(*kept.first(), m_highlightedSource, m_expandedEvents));
+    if (stale)
+        deleteParts(kept);
+    QList<QWidget *> parts;
+    if (kept.isEmpty()) {
+        parts = buildPageParts(m_page, *m_report);
+        if (m_page != Page::world) {
+            for (QWidget *part : std::as_const(parts))
+                kept.append(part);
+        }
+    } else {
+        for (QWidget *part : std::as_const(kept))
+            parts.append(part);
+    }
+    for (QWidget *part : std::as_const(parts)) {
+        if (part->parentWidget() != m_pageArea)
+            part->setParent(m_pageArea);
+        layout->addWidget(part);
+    }
+    // Shown now, not on the layout's later round, so that the scroll back to the controls
+    // measures the new page.
+    for (QWidget *part : std::as_const(parts))
+        part->setVisible(true);
+}
+
+QList<QWidget *> DesktopDashboardContentView::buildPageParts(Page page, const DesktopDashboardReport &built)
+{
+    QList<QWidget *> parts;
+    switch (page) {
     case Page::overview: {
-        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
-        layout->addWidget(overview.kpis(m_wide, m_pageArea));
+        const DashboardOverviewPage overview(built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        parts << overview.kpis(m_wide, m_pageArea);
         if (QWidget *brief = overview.dataBrief(m_pageArea))
-            layout->addWidget(brief);
-        layout->addWidget(overview.overview(m_wide, m_pageArea));
+            parts << brief;
+        parts << overview.overview(m_wide, m_pageArea);
         break;
     }
     case Page::content:
-        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
-        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
+        parts << DashboardContentPage::filter(*this, built, m_pageArea);
+        parts << DashboardContentPage::content(*this, built, m_wide, m_pageArea);
         break;
     case Page::terminals:
-        layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
+        parts << dashboardTerminalsPage(built, m_wide, m_site, m_language, m_pageArea);
         break;
     case Page::audience:
-        layout->addWidget(buildDashboardAudiencePage(*this, *built, m_wide, m_pageArea));
+        parts << buildDashboardAudiencePage(*this, built, m_wide, m_pageArea);
         break;
     case Page::world:
-        layout->addWidget(buildWorldMap());
+        parts << buildWorldMap();
         break;
     }
-    layout->addWidget(buildFooter(m_pageArea));
-    // Shown now, not on the layout's later round, so that the scroll back to the controls
-    // measures the new page.
-    for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        part->setVisible(true);
+    parts << buildFooter(m_pageArea);
+    return parts;
 }
 
 QWidget *DesktopDashboardContentView::buildWorldMap()
@@ -657,7 +726,7 @@ void DesktopDashboardContentView::setPage(Page page)
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
     }
-    rebuildPage();
+    showPage();
     scrollToControls();
 }
 

@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,7 +138,12 @@ private:
     void buildControls();
     QWidget *buildSiteRail();
     QWidget *buildPageRail();
+    // Drops the pages made so far and shows the page chosen, made afresh.
     void rebuildPage();
+    // Shows the page chosen: the one kept for the report on show, or one made now.
+    void showPage();
+    QList<QWidget *> buildPageParts(Page page, const DesktopDashboardReport &built);
+    void dropKeptPages();
     QWidget *buildWorldMap();
     void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
@@ -217,6 +223,23 @@ private:
         DesktopDashboardWorldMap::Selection selection;
     };
     std::optional<WorldMapMemory> m_worldMap;
+
+    // The pages made for one report, language, width and website, kept while these hold:
+    // a page shown again is shown as it was made, not made again. The page on show stands
+    // in the page area; the others wait on the shelf, a widget that is never shown and
+    // lies outside the screen's own widgets. The world page is made afresh each time.
+    struct KeptPagesInputs
+    {
+        std::shared_ptr<const DesktopDashboardReport> report;
+        DesktopDashboardLanguage language = DesktopDashboardLanguage::en;
+        bool wide = false;
+        QString site;
+        bool accessibilitySize = false;
+        bool operator==(const KeptPagesInputs &) const = default;
+    };
+    KeptPagesInputs m_keptFor;
+    std::array<QList<QPointer<QWidget>>, allDashboardPages.size()> m_keptPages;
+    std::unique_ptr<QWidget> m_shelf;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;
