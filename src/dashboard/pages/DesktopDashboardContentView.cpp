@@ -33,6 +33,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -181,6 +182,9 @@ DesktopDashboardContentView::DesktopDashboardContentView(
     m_scroll->setWidget(host);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeControls(); });
+    m_aheadTimer = new QTimer(this);
+    m_aheadTimer->setSingleShot(true);
+    connect(m_aheadTimer, &QTimer::timeout, this, &DesktopDashboardContentView::makeAhead);
     m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_scrollAnimation->setDuration(scrollBackMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -477,6 +481,10 @@ void DesktopDashboardContentView::dropKeptPages()
 {
     for (QList<QPointer<QWidget>> &parts : m_keptPages)
         deleteParts(parts);
+    if (m_ahead) {
+        deleteParts(m_ahead->made);
+        m_ahead.reset();
+    }
     m_keptFor = {};
 }
 
@@ -507,15 +515,22 @@ void DesktopDashboardContentView::showPage()
             delete part;
             continue;
         }
-        if (!m_shelf)
-            m_shelf = std::make_unique<QWidget>();
         part->hide();
-        part->setParent(m_shelf.get());
+        part->setParent(shelf());
     }
     if (!m_result)
         return;
 
     QList<QPointer<QWidget>> &kept = m_keptPages[std::size_t(m_page)];
+    if (m_ahead && m_ahead->page == m_page) {
+        // Being made ahead: the rest is made now.
+        for (const PartMaker &make : std::as_const(m_ahead->makers)) {
+            if (QWidget *part = make(shelf()))
+                m_ahead->made << part;
+        }
+        kept = m_ahead->made;
+        m_ahead.reset();
+    }
     const bool stale
         = std::any_of(kept.cbegin(), kept.cend(), [](const QPointer<QWidget> &part) { return part.isNull(); })
         || (m_page == Page::audience && !kept.isEmpty()
@@ -524,7 +539,10 @@ void DesktopDashboardContentView::showPage()
         deleteParts(kept);
     QList<QWidget *> parts;
     if (kept.isEmpty()) {
-        parts = buildPageParts(m_page, *m_report);
+        for (const PartMaker &make : pagePartMakers(m_page)) {
+            if (QWidget *part = make(m_pageArea))
+                parts << part;
+        }
         if (m_page != Page::world) {
             for (QWidget *part : std::as_const(parts))
                 kept.append(part);
@@ -542,36 +560,105 @@ void DesktopDashboardContentView::showPage()
     // measures the new page.
     for (QWidget *part : std::as_const(parts))
         part->setVisible(true);
+    // The other pages are made meanwhile, a part at a time, once this one has been drawn.
+    m_aheadTimer->start(0);
 }
 
-QList<QWidget *> DesktopDashboardContentView::buildPageParts(Page page, const DesktopDashboardReport &built)
+QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(Page page)
 {
-    QList<QWidget *> parts;
+    // Each maker keeps the report it makes its part for, and the choices of this moment.
+    const std::shared_ptr<const DesktopDashboardReport> built = m_report;
+    const bool wide = m_wide;
+    QList<PartMaker> makers;
     switch (page) {
     case Page::overview: {
-        const DashboardOverviewPage overview(built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
-        parts << overview.kpis(m_wide, m_pageArea);
-        if (QWidget *brief = overview.dataBrief(m_pageArea))
-            parts << brief;
-        parts << overview.overview(m_wide, m_pageArea);
+        const auto overview = std::make_shared<const DashboardOverviewPage>(
+            *built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        makers << [overview, built, wide](QWidget *parent) { return overview->kpis(wide, parent); };
+        makers << [overview, built](QWidget *parent) { return overview->dataBrief(parent); };
+        makers << [overview, built, wide](QWidget *parent) { return overview->overview(wide, parent); };
         break;
     }
     case Page::content:
-        parts << DashboardContentPage::filter(*this, built, m_pageArea);
-        parts << DashboardContentPage::content(*this, built, m_wide, m_pageArea);
+        makers << [this, built](QWidget *parent) { return DashboardContentPage::filter(*this, *built, parent); };
+        makers <<
+            [this, built, wide](QWidget *parent) { return DashboardContentPage::content(*this, *built, wide, parent); };
         break;
     case Page::terminals:
-        parts << dashboardTerminalsPage(built, m_wide, m_site, m_language, m_pageArea);
+        makers << [built, wide, site = m_site, language = m_language](
+                      QWidget *parent) { return dashboardTerminalsPage(*built, wide, site, language, parent); };
         break;
     case Page::audience:
-        parts << buildDashboardAudiencePage(*this, built, m_wide, m_pageArea);
+        makers <<
+            [this, built, wide](QWidget *parent) { return buildDashboardAudiencePage(*this, *built, wide, parent); };
         break;
     case Page::world:
-        parts << buildWorldMap();
+        makers << [this](QWidget *) { return buildWorldMap(); };
         break;
     }
-    parts << buildFooter(m_pageArea);
-    return parts;
+    makers << [this](QWidget *parent) { return buildFooter(parent); };
+    return makers;
+}
+
+bool DesktopDashboardContentView::isKept(Page page) const
+{
+    const QList<QPointer<QWidget>> &parts = m_keptPages[std::size_t(page)];
+    return !parts.isEmpty() && m_keptFor.report == m_report
+        && std::none_of(parts.cbegin(), parts.cend(), [](const QPointer<QWidget> &part) { return part.isNull(); });
+}
+
+QWidget *DesktopDashboardContentView::shelf()
+{
+    if (!m_shelf)
+        m_shelf = std::make_unique<QWidget>();
+    return m_shelf.get();
+}
+
+void DesktopDashboardContentView::makeAhead()
+{
+    if (!m_result || !m_report || !isVisible() || m_keptFor.report != m_report)
+        return;
+    if (!m_ahead) {
+        bool waiting = false;
+        for (Page page : allDashboardPages) {
+            if (page == Page::world || page == m_page || !m_keptPages[std::size_t(page)].isEmpty())
+                continue;
+            // The flow comes made off the window's thread; the page waits for it rather
+            // than the window.
+            if (page == Page::audience && !(m_layouts && m_layouts->isMade())) {
+                waiting = true;
+                continue;
+            }
+            m_ahead = AheadPage {.page = page, .makers = pagePartMakers(page), .made = {}, .unlaid = {}};
+            break;
+        }
+        if (!m_ahead) {
+            if (waiting)
+                m_aheadTimer->start(aheadWaitMs);
+            return;
+        }
+    }
+    AheadPage &ahead = *m_ahead;
+    if (!ahead.makers.isEmpty()) {
+        if (QWidget *part = ahead.makers.takeFirst()(shelf())) {
+            ahead.made << part;
+            ahead.unlaid << part;
+        }
+    } else if (!ahead.unlaid.isEmpty()) {
+        // Laid out at the page area's width: the texts' line breaks are found now, and the
+        // page shown later finds them made.
+        QWidget *part = ahead.unlaid.takeFirst();
+        if (part) {
+            const int width = m_pageArea->contentsRect().width();
+            part->resize(width, part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height());
+            if (QLayout *layout = part->layout())
+                layout->activate();
+        }
+    } else {
+        m_keptPages[std::size_t(ahead.page)] = ahead.made;
+        m_ahead.reset();
+    }
+    m_aheadTimer->start(0);
 }
 
 QWidget *DesktopDashboardContentView::buildWorldMap()

@@ -541,6 +541,43 @@ TEST_F(DashboardScreen, APageShownAgainIsTheOneMadeBeforeUntilItsInputsChange)
     EXPECT_TRUE(visible(u"dashboard-kpis"_s));
 }
 
+// While the window is idle the pages not on show are made, a part at a time: a switch then
+// shows the page made before it. The world map is left to its page.
+TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const std::pair<DashboardPage, QString> ahead[] {{DashboardPage::content, u"dashboard-content"_s},
+        {DashboardPage::audience, u"dashboard-audience"_s}, {DashboardPage::terminals, u"dashboard-terminals"_s}};
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return std::all_of(
+            std::begin(ahead), std::end(ahead), [&](const auto &each) { return view->isKept(each.first); });
+    }));
+    EXPECT_FALSE(view->isKept(DashboardPage::world));
+    auto made = [](const QString &name) -> QWidget * {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->objectName() == name)
+                return widget;
+        }
+        return nullptr;
+    };
+    for (const auto &[page, name] : ahead) {
+        SCOPED_TRACE(raw(page).toStdString());
+        QWidget *before = made(name);
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(child(name), nullptr) << "not among the screen's widgets before it shows";
+        view->setPage(page);
+        EXPECT_EQ(child(name), before);
+        EXPECT_TRUE(visible(name));
+        EXPECT_TRUE(visible(u"dashboard-footer"_s));
+    }
+    view->setPage(DashboardPage::content);
+    EXPECT_EQ(pageParts(), (QStringList {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}));
+    // Another language: made again, ahead as well.
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_FALSE(view->isKept(DashboardPage::audience));
+    EXPECT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::audience); }));
+}
+
 // The audience page shows the highlighted source and the events it was made with; a change
 // made while another page shows makes it again.
 TEST_F(DashboardScreen, TheAudiencePageFollowsAHighlightChosenWhileItWaited)
