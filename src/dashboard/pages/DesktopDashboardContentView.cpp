@@ -611,6 +611,23 @@ QWidget *DesktopDashboardContentView::shelf()
 {
     if (!m_shelf)
         m_shelf = std::make_unique<QWidget>();
+    // The colours and font the page area hands down, as explicit as it has them from its
+    // ancestors: a part moved between the two then sees no change, which would make every
+    // widget in it lay out and draw again.
+    QPalette::ResolveMask paletteMask = 0;
+    uint fontMask = 0;
+    for (const QWidget *widget = m_pageArea; widget; widget = widget->parentWidget()) {
+        paletteMask |= widget->palette().resolveMask();
+        fontMask |= widget->font().resolveMask();
+        if (widget->isWindow())
+            break;
+    }
+    QPalette palette = m_pageArea->palette();
+    palette.setResolveMask(paletteMask);
+    QFont font = m_pageArea->font();
+    font.setResolveMask(fontMask);
+    m_shelf->setPalette(palette);
+    m_shelf->setFont(font);
     return m_shelf.get();
 }
 

@@ -2,6 +2,7 @@
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiScreenshots.h"
 #include "support/QtPrinting.h"
 
 #include <QAccessible>
@@ -188,6 +189,7 @@ TEST_F(MetricTileTest, TheKeptShadowDrawsWhatQtsShadowDrawsAndFollowsTheValue)
     };
     // The shadow reaches below the tile, where only an effect draws.
     const QImage first = kept.grab().toImage();
+    testing::saveScreenshot(first, u"dashboard-metric-tile-kept-shadow"_s);
     EXPECT_NE(first.pixelColor(160, 20 + 150 + 3), DesktopDashboardTheme::background);
     EXPECT_LE(largestDifference(), 1) << "drawn the first time";
     EXPECT_LE(largestDifference(), 1) << "drawn from what was kept";

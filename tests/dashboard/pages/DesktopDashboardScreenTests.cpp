@@ -494,6 +494,26 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
     }
 }
 
+// Counts the changes of colours and font that reach `root` or a widget inside it.
+struct ChangeCount final : QObject
+{
+    explicit ChangeCount(QWidget &root)
+        : root(root)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool change = event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (change && widget && (widget == &root || root.isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+    QWidget &root;
+    int count = 0;
+};
+
 // A page shown again is the one made before: its widgets are made once per report,
 // language, width and website. Another page's widgets are not among the screen's while it
 // waits. The world map alone is made afresh whenever its page is shown.
@@ -507,9 +527,13 @@ TEST_F(DashboardScreen, APageShownAgainIsTheOneMadeBeforeUntilItsInputsChange)
     ASSERT_FALSE(content.isNull());
     EXPECT_EQ(child(u"dashboard-kpis"_s), nullptr);
     EXPECT_FALSE(kpis.isNull()) << "kept while another page shows";
+    // Moved back, its widgets see no change of colours or font (which would make them lay
+    // out and draw their texts again).
+    ChangeCount changes(*kpis);
     view->setPage(DashboardPage::overview);
     EXPECT_EQ(child(u"dashboard-kpis"_s), kpis.data());
     EXPECT_TRUE(visible(u"dashboard-kpis"_s));
+    EXPECT_EQ(changes.count, 0);
     EXPECT_EQ(child(u"dashboard-content"_s), nullptr);
     view->setPage(DashboardPage::content);
     EXPECT_EQ(child(u"dashboard-content"_s), content.data());
