@@ -550,6 +550,13 @@ void DesktopDashboardContentView::showPage()
     } else {
         for (QWidget *part : std::as_const(kept))
             parts.append(part);
+        // A world map made ahead shows once: shown again, its page is made afresh.
+        if (m_page == Page::world)
+            kept.clear();
+    }
+    if (m_page == Page::world) {
+        if (const auto *map = qobject_cast<const DesktopDashboardWorldMap *>(parts.first()))
+            m_worldMap = WorldMapMemory {m_site, map->selection()};
     }
     for (QWidget *part : std::as_const(parts)) {
         if (part->parentWidget() != m_pageArea)
@@ -593,7 +600,7 @@ QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pageP
             [this, built, wide](QWidget *parent) { return buildDashboardAudiencePage(*this, *built, wide, parent); };
         break;
     case Page::world:
-        makers << [this](QWidget *) { return buildWorldMap(); };
+        makers << [this](QWidget *parent) { return buildWorldMap(parent); };
         break;
     }
     makers << [this](QWidget *parent) { return buildFooter(parent); };
@@ -638,11 +645,11 @@ void DesktopDashboardContentView::makeAhead()
     if (!m_ahead) {
         bool waiting = false;
         for (Page page : allDashboardPages) {
-            if (page == Page::world || page == m_page || !m_keptPages[std::size_t(page)].isEmpty())
+            if (page == m_page || !m_keptPages[std::size_t(page)].isEmpty())
                 continue;
-            // The flow comes made off the window's thread; the page waits for it rather
-            // than the window.
-            if (page == Page::audience && !(m_layouts && m_layouts->isMade())) {
+            // The flow and the map's report come made off the window's thread; their pages
+            // wait for them rather than the window.
+            if ((page == Page::audience || page == Page::world) && !(m_layouts && m_layouts->isMade())) {
                 waiting = true;
                 continue;
             }
@@ -678,16 +685,15 @@ void DesktopDashboardContentView::makeAhead()
     m_aheadTimer->start(0);
 }
 
-QWidget *DesktopDashboardContentView::buildWorldMap()
+QWidget *DesktopDashboardContentView::buildWorldMap(QWidget *parent)
 {
     const DashboardReportLayouts &layouts = *reportLayouts();
-    auto *map
-        = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, m_pageArea);
+    auto *map = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, parent);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
-    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    // Only the map on show is remembered; one made ahead is remembered when it shows.
     connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
-        if (m_worldMap)
+        if (m_worldMap && map->parentWidget() == m_pageArea)
             m_worldMap->selection = map->selection();
     });
     return map;

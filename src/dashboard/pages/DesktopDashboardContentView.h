@@ -154,7 +154,7 @@ private:
     QWidget *shelf();
     // One step of making the pages not yet made: a part made, or one laid out.
     void makeAhead();
-    QWidget *buildWorldMap();
+    QWidget *buildWorldMap(QWidget *parent);
     void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
 
@@ -237,7 +237,8 @@ private:
     // The pages made for one report, language, width and website, kept while these hold:
     // a page shown again is shown as it was made, not made again. The page on show stands
     // in the page area; the others wait on the shelf, a widget that is never shown and
-    // lies outside the screen's own widgets. The world page is made afresh each time.
+    // lies outside the screen's own widgets. The world page shows a map made afresh each
+    // time: one made ahead shows once.
     struct KeptPagesInputs
     {
         std::shared_ptr<const DesktopDashboardReport> report;

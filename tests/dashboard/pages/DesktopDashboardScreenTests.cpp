@@ -566,17 +566,19 @@ TEST_F(DashboardScreen, APageShownAgainIsTheOneMadeBeforeUntilItsInputsChange)
 }
 
 // While the window is idle the pages not on show are made, a part at a time: a switch then
-// shows the page made before it. The world map is left to its page.
+// shows the page made before it. A world map made so shows once: its page shown again has
+// a map made afresh.
 TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
 {
     showLoaded(resultOf(testing::typicalSnapshot()));
     const std::pair<DashboardPage, QString> ahead[] {{DashboardPage::content, u"dashboard-content"_s},
-        {DashboardPage::audience, u"dashboard-audience"_s}, {DashboardPage::terminals, u"dashboard-terminals"_s}};
-    ASSERT_TRUE(testing::spinUntil([&] {
+        {DashboardPage::audience, u"dashboard-audience"_s}, {DashboardPage::terminals, u"dashboard-terminals"_s},
+        {DashboardPage::world, u"dashboard-world-map"_s}};
+    auto allKept = [&] {
         return std::all_of(
             std::begin(ahead), std::end(ahead), [&](const auto &each) { return view->isKept(each.first); });
-    }));
-    EXPECT_FALSE(view->isKept(DashboardPage::world));
+    };
+    ASSERT_TRUE(testing::spinUntil(allKept));
     auto made = [](const QString &name) -> QWidget * {
         for (QWidget *widget : QApplication::allWidgets()) {
             if (widget->objectName() == name)
@@ -594,12 +596,16 @@ TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
         EXPECT_TRUE(visible(name));
         EXPECT_TRUE(visible(u"dashboard-footer"_s));
     }
+    const QPointer<QWidget> map = child(u"dashboard-world-map"_s);
+    ASSERT_FALSE(map.isNull());
     view->setPage(DashboardPage::content);
+    EXPECT_TRUE(map.isNull()) << "the world map goes with its page";
     EXPECT_EQ(pageParts(), (QStringList {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}));
+    EXPECT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::world); })) << "made afresh";
     // Another language: made again, ahead as well.
     view->setLanguage(DesktopDashboardLanguage::zh);
     EXPECT_FALSE(view->isKept(DashboardPage::audience));
-    EXPECT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::audience); }));
+    EXPECT_TRUE(testing::spinUntil(allKept));
 }
 
 // The audience page shows the highlighted source and the events it was made with; a change
