@@ -642,6 +642,8 @@ void DesktopDashboardContentView::makeAhead()
 {
     if (!m_result || !m_report || !isVisible() || m_keptFor.report != m_report)
         return;
+    if (!m_layouts)
+        prepareLayouts();
     if (!m_ahead) {
         bool waiting = false;
         for (Page page : allDashboardPages) {
@@ -985,8 +987,13 @@ void DesktopDashboardContentView::install(const Prepared &prepared)
 {
     m_report = prepared.report;
     m_reportInputs = currentInputs();
-    // Made meanwhile; the first page needs none of them.
-    prepareLayouts();
+    // Made meanwhile. The pages that need them ask at once; the others leave the machine
+    // to the window until their first drawing is done, and the layouts are started with
+    // the pages made while the window is idle.
+    if (m_page == Page::audience || m_page == Page::world)
+        prepareLayouts();
+    else
+        m_layouts.reset();
     if (prepared.qualityReport) {
         m_qualityReport = prepared.qualityReport;
         m_qualityInputs
