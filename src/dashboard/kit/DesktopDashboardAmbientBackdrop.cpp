@@ -149,8 +149,10 @@ void DesktopDashboardAmbientBackdrop::paintEvent(QPaintEvent *event)
     if (m_layer.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(
-        event->rect(), m_layer, QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    // The layer is opaque: copied, not blended, which is what a scrolling screen draws most.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(event->rect().topLeft()), m_layer,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
 }
 
 void DesktopDashboardAmbientBackdrop::resizeEvent(QResizeEvent *event)

@@ -35,6 +35,52 @@ void setTextColour(QWidget *widget, const QColor &colour)
 
 } // namespace
 
+// Qt's drop shadow renders the tile and blurs it again at every paint, also when the
+// screen only scrolls, and that blur is the dearest part of drawing the overview. What it
+// draws changes only with the tile's size, value and looks, so it is drawn once into an
+// image, exactly as Qt's effect draws it, and that image is drawn from then on.
+class DesktopDashboardMetricTile::KeptShadow final : public QGraphicsDropShadowEffect
+{
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    // The tile changed: the next paint draws it afresh.
+    void forget() { m_drawn = QImage(); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QTransform transform = painter->worldTransform();
+        if (transform.type() > QTransform::TxTranslate) {
+            QGraphicsDropShadowEffect::draw(painter);
+            return;
+        }
+        // Where Qt's effect draws, in the painter's device: the tile grown by the shadow.
+        const QRect area
+            = boundingRectFor(transform.mapRect(sourceBoundingRect(Qt::LogicalCoordinates))).toAlignedRect();
+        const qreal ratio = painter->device()->devicePixelRatio();
+        if (m_drawn.isNull() || m_drawn.deviceIndependentSize() != QSizeF(area.size())
+            || m_drawn.devicePixelRatio() != ratio) {
+            m_drawn = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter keeper(&m_drawn);
+            // Qt's effect draws at device positions with the world transform undone; the
+            // window moves that area to the image's origin.
+            keeper.setWindow(QRect(area.topLeft(), area.size()));
+            keeper.setViewport(QRect(QPoint(0, 0), area.size()));
+            QGraphicsDropShadowEffect::draw(&keeper);
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->drawImage(area.topLeft(), m_drawn);
+        painter->restore();
+    }
+
+private:
+    QImage m_drawn;
+};
+
 DesktopDashboardMetricTile::Measures DesktopDashboardMetricTile::measures(bool featured)
 {
     if (featured)
@@ -90,7 +136,7 @@ DesktopDashboardMetricTile::DesktopDashboardMetricTile(const QString &title, con
     content->addWidget(m_value);
     content->addStretch(1);
 
-    auto *shadow = new QGraphicsDropShadowEffect(this);
+    auto *shadow = new KeptShadow(this);
     shadow->setColor(withOpacity(accent, measure.shadowOpacity));
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 5);
@@ -105,6 +151,26 @@ const QString &DesktopDashboardMetricTile::value() const
 void DesktopDashboardMetricTile::setValue(const QString &value)
 {
     m_value->setText(value);
+    forgetShadow();
+}
+
+void DesktopDashboardMetricTile::forgetShadow()
+{
+    // Whoever sets another effect in its place keeps that one's drawing to it.
+    if (auto *shadow = dynamic_cast<KeptShadow *>(graphicsEffect()))
+        shadow->forget();
+}
+
+void DesktopDashboardMetricTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    forgetShadow();
+}
+
+void DesktopDashboardMetricTile::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    forgetShadow();
 }
 
 void DesktopDashboardMetricTile::paintEvent(QPaintEvent *)

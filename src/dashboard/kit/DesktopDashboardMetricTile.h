@@ -59,8 +59,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    class KeptShadow;
+    void forgetShadow();
+
     QString m_title;
     QColor m_accent;
     bool m_featured;

@@ -269,12 +269,15 @@ public:
         relist();
     }
 
+    bool isExpanded() const { return m_expanded; }
+
 private:
     void relist()
     {
         const DesktopDashboardLanguage language = m_view.language();
         delete m_list;
-        const QList<DesktopDashboardReport::CountRow> shown = shownEvents(m_events, m_view.expandedEvents());
+        m_expanded = m_view.expandedEvents();
+        const QList<DesktopDashboardReport::CountRow> shown = shownEvents(m_events, m_expanded);
         if (shown.isEmpty()) {
             m_list = dashboardEmpty(language, this);
         } else {
@@ -304,6 +307,7 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_list = nullptr;
     QAbstractButton *m_button = nullptr;
+    bool m_expanded = false;
 };
 
 QWidget *eventsPanel(DesktopDashboardContentView &view, const DesktopDashboardReport &report, QWidget *parent)
@@ -316,6 +320,20 @@ QWidget *eventsPanel(DesktopDashboardContentView &view, const DesktopDashboardRe
 }
 
 } // namespace
+
+bool dashboardAudiencePageShows(
+    const QWidget &page, const std::optional<QString> &highlightedSource, bool expandedEvents)
+{
+    const auto *flow = page.findChild<const DesktopDashboardSourceFlow *>();
+    if (flow && flow->selected() != highlightedSource)
+        return false;
+    // The events' content is a plain widget class, unknown to Qt's casts.
+    const QList<QWidget *> parts = page.findChildren<QWidget *>();
+    return std::none_of(parts.cbegin(), parts.cend(), [expandedEvents](const QWidget *part) {
+        const auto *events = dynamic_cast<const EventsContent *>(part);
+        return events && events->isExpanded() != expandedEvents;
+    });
+}
 
 QWidget *buildDashboardAudiencePage(
     DesktopDashboardContentView &view, const DesktopDashboardReport &report, bool wide, QWidget *parent)

@@ -22,6 +22,11 @@ class DesktopDashboardContentView;
 // the chosen websites.
 QWidget *buildDashboardAudiencePage(
     DesktopDashboardContentView &view, const DesktopDashboardReport &report, bool wide, QWidget *parent = nullptr);
+// Whether `page`, made by buildDashboardAudiencePage, shows `highlightedSource` picked in
+// its flow and its events as `expandedEvents` says: a page kept while another one showed
+// may have missed a change made meanwhile.
+bool dashboardAudiencePageShows(
+    const QWidget &page, const std::optional<QString> &highlightedSource, bool expandedEvents);
 
 // The page's rules, apart from its widgets.
 namespace DashboardAudience {

@@ -43,6 +43,8 @@ public:
 
     // Makes them here unless a worker has begun; then waits for it.
     const DashboardReportLayouts &layouts();
+    // Whether they are made: layouts() then returns at once.
+    bool isMade() const { return m_taken || m_made.available() > 0; }
 
     bool isFor(const DesktopDashboardReport *report, DesktopDashboardLanguage language, bool accessibilitySize) const
     {

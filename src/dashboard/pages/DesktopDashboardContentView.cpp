@@ -33,6 +33,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -94,13 +95,12 @@ QFont digits(QFont font)
     return font;
 }
 
-void clearLayout(QLayout *layout)
+// Deletes a kept page's parts that are still there.
+void deleteParts(QList<QPointer<QWidget>> &parts)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        delete item;
-    }
+    for (QWidget *part : std::as_const(parts))
+        delete part;
+    parts.clear();
 }
 
 } // namespace
@@ -182,6 +182,9 @@ DesktopDashboardContentView::DesktopDashboardContentView(
     m_scroll->setWidget(host);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeControls(); });
+    m_aheadTimer = new QTimer(this);
+    m_aheadTimer->setSingleShot(true);
+    connect(m_aheadTimer, &QTimer::timeout, this, &DesktopDashboardContentView::makeAhead);
     m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_scrollAnimation->setDuration(scrollBackMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -470,51 +473,229 @@ void DesktopDashboardContentView::rebuildPage()
 {
     // An open sheet follows the new report and language.
     showSheetBody();
+    dropKeptPages();
+    showPage();
+}
+
+void DesktopDashboardContentView::dropKeptPages()
+{
+    for (QList<QPointer<QWidget>> &parts : m_keptPages)
+        deleteParts(parts);
+    if (m_ahead) {
+        deleteParts(m_ahead->made);
+        m_ahead.reset();
+    }
+    m_keptFor = {};
+}
+
+void DesktopDashboardContentView::showPage()
+{
     auto *layout = static_cast<QVBoxLayout *>(m_pageArea->layout());
-    clearLayout(layout);
+    if (m_result) {
+        report();
+        const KeptPagesInputs inputs {.report = m_report,
+            .language = m_language,
+            .wide = m_wide,
+            .site = m_site,
+            .accessibilitySize = isAccessibilitySize(TextSizeSetting::current())};
+        if (inputs != m_keptFor) {
+            dropKeptPages();
+            m_keptFor = inputs;
+        }
+    }
+    // The page on show goes to the shelf when it is kept, else it goes.
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        QWidget *part = item->widget();
+        delete item;
+        if (!part)
+            continue;
+        const bool kept = std::any_of(m_keptPages.cbegin(), m_keptPages.cend(),
+            [part](const QList<QPointer<QWidget>> &parts) { return parts.contains(part); });
+        if (!kept) {
+            delete part;
+            continue;
+        }
+        part->hide();
+        part->setParent(shelf());
+    }
     if (!m_result)
         return;
-    const DesktopDashboardReport *built = report();
-    switch (m_page) {
+
+    QList<QPointer<QWidget>> &kept = m_keptPages[std::size_t(m_page)];
+    if (m_ahead && m_ahead->page == m_page) {
+        // Being made ahead: the rest is made now.
+        for (const PartMaker &make : std::as_const(m_ahead->makers)) {
+            if (QWidget *part = make(shelf()))
+                m_ahead->made << part;
+        }
+        kept = m_ahead->made;
+        m_ahead.reset();
+    }
+    const bool stale
+        = std::any_of(kept.cbegin(), kept.cend(), [](const QPointer<QWidget> &part) { return part.isNull(); })
+        || (m_page == Page::audience && !kept.isEmpty()
+            && !dashboardAudiencePageShows(*kept.first(), m_highlightedSource, m_expandedEvents));
+    if (stale)
+        deleteParts(kept);
+    QList<QWidget *> parts;
+    if (kept.isEmpty()) {
+        for (const PartMaker &make : pagePartMakers(m_page)) {
+            if (QWidget *part = make(m_pageArea))
+                parts << part;
+        }
+        if (m_page != Page::world) {
+            for (QWidget *part : std::as_const(parts))
+                kept.append(part);
+        }
+    } else {
+        for (QWidget *part : std::as_const(kept))
+            parts.append(part);
+        // A world map made ahead shows once: shown again, its page is made afresh.
+        if (m_page == Page::world)
+            kept.clear();
+    }
+    if (m_page == Page::world) {
+        if (const auto *map = qobject_cast<const DesktopDashboardWorldMap *>(parts.first()))
+            m_worldMap = WorldMapMemory {m_site, map->selection()};
+    }
+    for (QWidget *part : std::as_const(parts)) {
+        if (part->parentWidget() != m_pageArea)
+            part->setParent(m_pageArea);
+        layout->addWidget(part);
+    }
+    // Shown now, not on the layout's later round, so that the scroll back to the controls
+    // measures the new page.
+    for (QWidget *part : std::as_const(parts))
+        part->setVisible(true);
+    // The other pages are made meanwhile, a part at a time, once this one has been drawn.
+    m_aheadTimer->start(0);
+}
+
+QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(Page page)
+{
+    // Each maker keeps the report it makes its part for, and the choices of this moment.
+    const std::shared_ptr<const DesktopDashboardReport> built = m_report;
+    const bool wide = m_wide;
+    QList<PartMaker> makers;
+    switch (page) {
     case Page::overview: {
-        const DashboardOverviewPage overview(*built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
-        layout->addWidget(overview.kpis(m_wide, m_pageArea));
-        if (QWidget *brief = overview.dataBrief(m_pageArea))
-            layout->addWidget(brief);
-        layout->addWidget(overview.overview(m_wide, m_pageArea));
+        const auto overview = std::make_shared<const DashboardOverviewPage>(
+            *built, m_language, m_site, [this](Detail detail) { setDetail(detail); });
+        makers << [overview, built, wide](QWidget *parent) { return overview->kpis(wide, parent); };
+        makers << [overview, built](QWidget *parent) { return overview->dataBrief(parent); };
+        makers << [overview, built, wide](QWidget *parent) { return overview->overview(wide, parent); };
         break;
     }
     case Page::content:
-        layout->addWidget(DashboardContentPage::filter(*this, *built, m_pageArea));
-        layout->addWidget(DashboardContentPage::content(*this, *built, m_wide, m_pageArea));
+        makers << [this, built](QWidget *parent) { return DashboardContentPage::filter(*this, *built, parent); };
+        makers <<
+            [this, built, wide](QWidget *parent) { return DashboardContentPage::content(*this, *built, wide, parent); };
         break;
     case Page::terminals:
-        layout->addWidget(dashboardTerminalsPage(*built, m_wide, m_site, m_language, m_pageArea));
+        makers << [built, wide, site = m_site, language = m_language](
+                      QWidget *parent) { return dashboardTerminalsPage(*built, wide, site, language, parent); };
         break;
     case Page::audience:
-        layout->addWidget(buildDashboardAudiencePage(*this, *built, m_wide, m_pageArea));
+        makers <<
+            [this, built, wide](QWidget *parent) { return buildDashboardAudiencePage(*this, *built, wide, parent); };
         break;
     case Page::world:
-        layout->addWidget(buildWorldMap());
+        makers << [this](QWidget *parent) { return buildWorldMap(parent); };
         break;
     }
-    layout->addWidget(buildFooter(m_pageArea));
-    // Shown now, not on the layout's later round, so that the scroll back to the controls
-    // measures the new page.
-    for (QWidget *part : m_pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        part->setVisible(true);
+    makers << [this](QWidget *parent) { return buildFooter(parent); };
+    return makers;
 }
 
-QWidget *DesktopDashboardContentView::buildWorldMap()
+bool DesktopDashboardContentView::isKept(Page page) const
+{
+    const QList<QPointer<QWidget>> &parts = m_keptPages[std::size_t(page)];
+    return !parts.isEmpty() && m_keptFor.report == m_report
+        && std::none_of(parts.cbegin(), parts.cend(), [](const QPointer<QWidget> &part) { return part.isNull(); });
+}
+
+QWidget *DesktopDashboardContentView::shelf()
+{
+    if (!m_shelf)
+        m_shelf = std::make_unique<QWidget>();
+    // The colours and font the page area hands down, as explicit as it has them from its
+    // ancestors: a part moved between the two then sees no change, which would make every
+    // widget in it lay out and draw again.
+    QPalette::ResolveMask paletteMask = 0;
+    uint fontMask = 0;
+    for (const QWidget *widget = m_pageArea; widget; widget = widget->parentWidget()) {
+        paletteMask |= widget->palette().resolveMask();
+        fontMask |= widget->font().resolveMask();
+        if (widget->isWindow())
+            break;
+    }
+    QPalette palette = m_pageArea->palette();
+    palette.setResolveMask(paletteMask);
+    QFont font = m_pageArea->font();
+    font.setResolveMask(fontMask);
+    m_shelf->setPalette(palette);
+    m_shelf->setFont(font);
+    return m_shelf.get();
+}
+
+void DesktopDashboardContentView::makeAhead()
+{
+    if (!m_result || !m_report || !isVisible() || m_keptFor.report != m_report)
+        return;
+    if (!m_layouts)
+        prepareLayouts();
+    if (!m_ahead) {
+        bool waiting = false;
+        for (Page page : allDashboardPages) {
+            if (page == m_page || !m_keptPages[std::size_t(page)].isEmpty())
+                continue;
+            // The flow and the map's report come made off the window's thread; their pages
+            // wait for them rather than the window.
+            if ((page == Page::audience || page == Page::world) && !(m_layouts && m_layouts->isMade())) {
+                waiting = true;
+                continue;
+            }
+            m_ahead = AheadPage {.page = page, .makers = pagePartMakers(page), .made = {}, .unlaid = {}};
+            break;
+        }
+        if (!m_ahead) {
+            if (waiting)
+                m_aheadTimer->start(aheadWaitMs);
+            return;
+        }
+    }
+    AheadPage &ahead = *m_ahead;
+    if (!ahead.makers.isEmpty()) {
+        if (QWidget *part = ahead.makers.takeFirst()(shelf())) {
+            ahead.made << part;
+            ahead.unlaid << part;
+        }
+    } else if (!ahead.unlaid.isEmpty()) {
+        // Laid out at the page area's width: the texts' line breaks are found now, and the
+        // page shown later finds them made.
+        QWidget *part = ahead.unlaid.takeFirst();
+        if (part) {
+            const int width = m_pageArea->contentsRect().width();
+            part->resize(width, part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height());
+            if (QLayout *layout = part->layout())
+                layout->activate();
+        }
+    } else {
+        m_keptPages[std::size_t(ahead.page)] = ahead.made;
+        m_ahead.reset();
+    }
+    m_aheadTimer->start(0);
+}
+
+QWidget *DesktopDashboardContentView::buildWorldMap(QWidget *parent)
 {
     const DashboardReportLayouts &layouts = *reportLayouts();
-    auto *map
-        = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, m_pageArea);
+    auto *map = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, parent);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
-    m_worldMap = WorldMapMemory {m_site, map->selection()};
+    // Only the map on show is remembered; one made ahead is remembered when it shows.
     connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
-        if (m_worldMap)
+        if (m_worldMap && map->parentWidget() == m_pageArea)
             m_worldMap->selection = map->selection();
     });
     return map;
@@ -657,7 +838,7 @@ void DesktopDashboardContentView::setPage(Page page)
         for (auto *button : m_controls->findChildren<DashboardPageButton *>())
             button->setChecked(button->objectName() == u"dashboard-view-"_s + raw(page));
     }
-    rebuildPage();
+    showPage();
     scrollToControls();
 }
 
@@ -806,8 +987,13 @@ void DesktopDashboardContentView::install(const Prepared &prepared)
 {
     m_report = prepared.report;
     m_reportInputs = currentInputs();
-    // Made meanwhile; the first page needs none of them.
-    prepareLayouts();
+    // Made meanwhile. The pages that need them ask at once; the others leave the machine
+    // to the window until their first drawing is done, and the layouts are started with
+    // the pages made while the window is idle.
+    if (m_page == Page::audience || m_page == Page::world)
+        prepareLayouts();
+    else
+        m_layouts.reset();
     if (prepared.qualityReport) {
         m_qualityReport = prepared.qualityReport;
         m_qualityInputs

@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace nvl {
@@ -109,6 +111,9 @@ public:
     QString percentage(std::optional<double> value) const;
     QString decimal(std::optional<double> value, const QString &unit) const;
 
+    // Whether `page` is made for the report on show and kept, ready to be shown as it is.
+    bool isKept(Page page) const;
+
     // Parts the window tests look at.
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *controls() const { return m_controls; }
@@ -137,8 +142,19 @@ private:
     void buildControls();
     QWidget *buildSiteRail();
     QWidget *buildPageRail();
+    // Drops the pages made so far and shows the page chosen, made afresh.
     void rebuildPage();
-    QWidget *buildWorldMap();
+    // Shows the page chosen: the one kept for the report on show, or one made now.
+    void showPage();
+    // Makes one part of a page, under `parent`.
+    using PartMaker = std::function<QWidget *(QWidget *parent)>;
+    // The page's parts for the report on show, top to bottom, the footer last.
+    QList<PartMaker> pagePartMakers(Page page);
+    void dropKeptPages();
+    QWidget *shelf();
+    // One step of making the pages not yet made: a part made, or one laid out.
+    void makeAhead();
+    QWidget *buildWorldMap(QWidget *parent);
     void showSheetBody();
     QWidget *buildFooter(QWidget *parent);
 
@@ -217,6 +233,37 @@ private:
         DesktopDashboardWorldMap::Selection selection;
     };
     std::optional<WorldMapMemory> m_worldMap;
+
+    // The pages made for one report, language, width and website, kept while these hold:
+    // a page shown again is shown as it was made, not made again. The page on show stands
+    // in the page area; the others wait on the shelf, a widget that is never shown and
+    // lies outside the screen's own widgets. The world page shows a map made afresh each
+    // time: one made ahead shows once.
+    struct KeptPagesInputs
+    {
+        std::shared_ptr<const DesktopDashboardReport> report;
+        DesktopDashboardLanguage language = DesktopDashboardLanguage::en;
+        bool wide = false;
+        QString site;
+        bool accessibilitySize = false;
+        bool operator==(const KeptPagesInputs &) const = default;
+    };
+    KeptPagesInputs m_keptFor;
+    std::array<QList<QPointer<QWidget>>, allDashboardPages.size()> m_keptPages;
+    std::unique_ptr<QWidget> m_shelf;
+    // The pages not on show are made ahead while the window is idle, a part at a time, so
+    // that no step holds the window long; a page asked for meanwhile is finished at once.
+    struct AheadPage
+    {
+        Page page = Page::overview;
+        QList<PartMaker> makers;
+        QList<QPointer<QWidget>> made;
+        QList<QPointer<QWidget>> unlaid;
+    };
+    std::optional<AheadPage> m_ahead;
+    QTimer *m_aheadTimer = nullptr;
+    // How long making ahead waits for the flow made off the window's thread.
+    static constexpr int aheadWaitMs = 20;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;

@@ -2,6 +2,7 @@
 #include "dashboard/kit/DesktopDashboardMetricTile.h"
 #include "platform/ui/FittedText.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiScreenshots.h"
 #include "support/QtPrinting.h"
 
 #include <QAccessible>
@@ -142,6 +143,62 @@ TEST_F(MetricTileTest, DrawsTheSurfaceWashBorderAndAccentBar)
     const QColor plain = image.pixelColor(20 + 260, 20 + 140);
     EXPECT_GT(washed.green(), plain.green()) << "the wash fades towards the bottom-trailing corner";
     EXPECT_NEAR(plain.blue(), DesktopDashboardTheme::surface.blue(), 6) << "the surface shows where the wash ends";
+}
+
+// The tile keeps what its shadow drew, which must be what Qt's own drop shadow draws: the
+// same tile with Qt's effect in its place is the reference, before and after a new value.
+TEST_F(MetricTileTest, TheKeptShadowDrawsWhatQtsShadowDrawsAndFollowsTheValue)
+{
+    auto ground = [](QWidget &widget) {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, DesktopDashboardTheme::background);
+        widget.setPalette(palette);
+        widget.setAutoFillBackground(true);
+        widget.resize(320, 200);
+    };
+    QWidget kept;
+    QWidget reference;
+    ground(kept);
+    ground(reference);
+    auto *keptTile = new Tile(u"Views"_s, u"1,284"_s, u"chart.bar.xaxis"_s, DesktopDashboardTheme::cyan, true, &kept);
+    auto *referenceTile
+        = new Tile(u"Views"_s, u"1,284"_s, u"chart.bar.xaxis"_s, DesktopDashboardTheme::cyan, true, &reference);
+    auto *qtShadow = new QGraphicsDropShadowEffect;
+    const auto *keptShadow = qobject_cast<QGraphicsDropShadowEffect *>(keptTile->graphicsEffect());
+    ASSERT_NE(keptShadow, nullptr);
+    qtShadow->setColor(keptShadow->color());
+    qtShadow->setBlurRadius(keptShadow->blurRadius());
+    qtShadow->setOffset(keptShadow->offset());
+    referenceTile->setGraphicsEffect(qtShadow);
+    keptTile->setGeometry(20, 20, 280, 150);
+    referenceTile->setGeometry(20, 20, 280, 150);
+
+    auto largestDifference = [&] {
+        const QImage a = kept.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = reference.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q))});
+            }
+        }
+        return largest;
+    };
+    // The shadow reaches below the tile, where only an effect draws.
+    const QImage first = kept.grab().toImage();
+    testing::saveScreenshot(first, u"dashboard-metric-tile-kept-shadow"_s);
+    EXPECT_NE(first.pixelColor(160, 20 + 150 + 3), DesktopDashboardTheme::background);
+    EXPECT_LE(largestDifference(), 1) << "drawn the first time";
+    EXPECT_LE(largestDifference(), 1) << "drawn from what was kept";
+    keptTile->setValue(u"98,765"_s);
+    referenceTile->setValue(u"98,765"_s);
+    EXPECT_LE(largestDifference(), 1) << "a new value";
+    keptTile->setGeometry(20, 20, 240, 130);
+    referenceTile->setGeometry(20, 20, 240, 130);
+    EXPECT_LE(largestDifference(), 1) << "a new size";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
+#include "dashboard/pages/DashboardAudiencePage.h"
 #include "dashboard/pages/DashboardBlocks.h"
 #include "dashboard/pages/DashboardStatusStrip.h"
 #include "dashboard/pages/DashboardWorldSites.h"
@@ -491,6 +492,150 @@ TEST_F(DashboardScreen, LaysOutEachPageWithItsSlotsAndTheFooter)
         for (const QString &part : parts)
             EXPECT_TRUE(visible(part)) << part.toStdString();
     }
+}
+
+// Counts the changes of colours and font that reach `root` or a widget inside it.
+struct ChangeCount final : QObject
+{
+    explicit ChangeCount(QWidget &root)
+        : root(root)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool change = event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (change && widget && (widget == &root || root.isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+    QWidget &root;
+    int count = 0;
+};
+
+// A page shown again is the one made before: its widgets are made once per report,
+// language, width and website. Another page's widgets are not among the screen's while it
+// waits. The world map alone is made afresh whenever its page is shown.
+TEST_F(DashboardScreen, APageShownAgainIsTheOneMadeBeforeUntilItsInputsChange)
+{
+    showLoaded();
+    const QPointer<QWidget> kpis = child(u"dashboard-kpis"_s);
+    ASSERT_FALSE(kpis.isNull());
+    view->setPage(DashboardPage::content);
+    const QPointer<QWidget> content = child(u"dashboard-content"_s);
+    ASSERT_FALSE(content.isNull());
+    EXPECT_EQ(child(u"dashboard-kpis"_s), nullptr);
+    EXPECT_FALSE(kpis.isNull()) << "kept while another page shows";
+    // Moved back, its widgets see no change of colours or font (which would make them lay
+    // out and draw their texts again).
+    ChangeCount changes(*kpis);
+    view->setPage(DashboardPage::overview);
+    EXPECT_EQ(child(u"dashboard-kpis"_s), kpis.data());
+    EXPECT_TRUE(visible(u"dashboard-kpis"_s));
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(child(u"dashboard-content"_s), nullptr);
+    view->setPage(DashboardPage::content);
+    EXPECT_EQ(child(u"dashboard-content"_s), content.data());
+    EXPECT_EQ(pageParts(), (QStringList {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}));
+
+    view->setPage(DashboardPage::world);
+    const QPointer<DesktopDashboardWorldMap> map = child<DesktopDashboardWorldMap>();
+    ASSERT_FALSE(map.isNull());
+    view->setPage(DashboardPage::terminals);
+    EXPECT_TRUE(map.isNull()) << "the world map goes with its page";
+    view->setPage(DashboardPage::world);
+    EXPECT_NE(child<DesktopDashboardWorldMap>(), nullptr);
+
+    // Another website: every page is made again for its report.
+    view->selectSite(u"asset"_s);
+    EXPECT_TRUE(kpis.isNull());
+    EXPECT_TRUE(content.isNull());
+    view->setPage(DashboardPage::overview);
+    const QPointer<QWidget> assetKpis = child(u"dashboard-kpis"_s);
+    ASSERT_FALSE(assetKpis.isNull());
+    // Another language and another width, likewise.
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_TRUE(assetKpis.isNull());
+    const QPointer<QWidget> zhKpis = child(u"dashboard-kpis"_s);
+    view->resize(600, 860);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_FALSE(view->wide());
+    EXPECT_TRUE(zhKpis.isNull());
+    EXPECT_TRUE(visible(u"dashboard-kpis"_s));
+}
+
+// While the window is idle the pages not on show are made, a part at a time: a switch then
+// shows the page made before it. A world map made so shows once: its page shown again has
+// a map made afresh.
+TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const std::pair<DashboardPage, QString> ahead[] {{DashboardPage::content, u"dashboard-content"_s},
+        {DashboardPage::audience, u"dashboard-audience"_s}, {DashboardPage::terminals, u"dashboard-terminals"_s},
+        {DashboardPage::world, u"dashboard-world-map"_s}};
+    auto allKept = [&] {
+        return std::all_of(
+            std::begin(ahead), std::end(ahead), [&](const auto &each) { return view->isKept(each.first); });
+    };
+    ASSERT_TRUE(testing::spinUntil(allKept));
+    auto made = [](const QString &name) -> QWidget * {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->objectName() == name)
+                return widget;
+        }
+        return nullptr;
+    };
+    for (const auto &[page, name] : ahead) {
+        SCOPED_TRACE(raw(page).toStdString());
+        QWidget *before = made(name);
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(child(name), nullptr) << "not among the screen's widgets before it shows";
+        view->setPage(page);
+        EXPECT_EQ(child(name), before);
+        EXPECT_TRUE(visible(name));
+        EXPECT_TRUE(visible(u"dashboard-footer"_s));
+    }
+    const QPointer<QWidget> map = child(u"dashboard-world-map"_s);
+    ASSERT_FALSE(map.isNull());
+    view->setPage(DashboardPage::content);
+    EXPECT_TRUE(map.isNull()) << "the world map goes with its page";
+    EXPECT_EQ(pageParts(), (QStringList {u"dashboard-content-scope"_s, u"dashboard-content"_s, u"dashboard-footer"_s}));
+    EXPECT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::world); })) << "made afresh";
+    // Another language: made again, ahead as well.
+    view->setLanguage(DesktopDashboardLanguage::zh);
+    EXPECT_FALSE(view->isKept(DashboardPage::audience));
+    EXPECT_TRUE(testing::spinUntil(allKept));
+}
+
+// The audience page shows the highlighted source and the events it was made with; a change
+// made while another page shows makes it again.
+TEST_F(DashboardScreen, TheAudiencePageFollowsAHighlightChosenWhileItWaited)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    view->setPage(DashboardPage::audience);
+    const QPointer<DesktopDashboardSourceFlow> flow = child<DesktopDashboardSourceFlow>();
+    ASSERT_FALSE(flow.isNull());
+    ASSERT_FALSE(flow->flow().rows().isEmpty());
+    const QString source = flow->flow().rows().first().source;
+    view->setPage(DashboardPage::overview);
+    view->setHighlightedSource(source);
+    view->setPage(DashboardPage::audience);
+    auto *shown = child<DesktopDashboardSourceFlow>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->selected(), source);
+    EXPECT_TRUE(flow.isNull());
+
+    const QPointer<QWidget> page = child(u"dashboard-audience"_s);
+    view->setPage(DashboardPage::overview);
+    view->setPage(DashboardPage::audience);
+    EXPECT_EQ(child(u"dashboard-audience"_s), page.data()) << "nothing changed meanwhile";
+    view->setPage(DashboardPage::overview);
+    view->setExpandedEvents(!view->expandedEvents());
+    view->setPage(DashboardPage::audience);
+    EXPECT_TRUE(page.isNull());
+    ASSERT_NE(child(u"dashboard-audience"_s), nullptr);
+    EXPECT_TRUE(dashboardAudiencePageShows(*child(u"dashboard-audience"_s), source, view->expandedEvents()));
 }
 
 TEST_F(DashboardScreen, BuildsTheReportOncePerChangeOfItsInputs)
