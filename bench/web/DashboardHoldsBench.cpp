@@ -16,6 +16,11 @@
 //   stored copy ("DashboardSnapshot.json", read by a store opened afresh as a new program
 //   does): the stored copy read, decoded and reported and the overview first painted.
 //   Goal: the overview painted within 1 s, and no hold longer than 16 ms.
+// BM_DashboardHoldsBareWindow: the floor of the stored open's first frame: a new window of
+//   the same size that only fills itself with one colour, from its creation until it has
+//   painted, then the same settling. Its first paint writes the window's backing store,
+//   fresh memory that the main thread faults in page by page, so a new window of this size
+//   holds the thread at least this long on the same machine.
 //
 // The reduce-motion setting is left as the machine has it: the scroll back to the
 // controls is animated, as a reader sees it.
@@ -26,6 +31,7 @@
 #include "dashboard/charts/DesktopDashboardWorldMap.h"
 #include "dashboard/data/DesktopDashboardResult.h"
 #include "dashboard/data/DesktopDashboardSnapshotStore.h"
+#include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/pages/DesktopDashboardContentView.h"
 #include "library/Site.h"
 #include "web/MainThreadHolds.h"
@@ -33,6 +39,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -317,12 +324,50 @@ void BM_DashboardHoldsStoredOpen(benchmark::State &state)
     state.counters["open_max_ms"] = *std::max_element(opens.begin(), opens.end());
 }
 
+// A window of the screen's size that only fills itself with the dashboard's background.
+class PlainFill final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), nvl::DesktopDashboardTheme::background); }
+};
+
+void BM_DashboardHoldsBareWindow(benchmark::State &state)
+{
+    Holds holds;
+    try {
+        for (auto _ : state) {
+            Heartbeat heartbeat;
+            QElapsedTimer clock;
+            heartbeat.start();
+            clock.start();
+            auto window = std::make_unique<PlainFill>();
+            window->resize(windowSize);
+            window->move(0, 0);
+            window->show();
+            PaintWatch watch([&window](const QWidget &widget) { return &widget == window.get(); });
+            if (!spinUntil([&] { return watch.painted; }))
+                throw std::runtime_error("the window never painted");
+            turnFor(0);
+            const double shown = milliseconds(clock);
+            turnFor(settleMs);
+            heartbeat.stop();
+            holds.add(heartbeat);
+            state.SetIterationTime(shown / 1000);
+        }
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    holds.report(state);
+}
+
 BENCHMARK(BM_DashboardHoldsPageSwitch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DashboardHoldsAudienceWheel)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(2 * notchesPerPass);
 BENCHMARK(BM_DashboardHoldsStoredOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DashboardHoldsBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 [[maybe_unused]] const bool limits = [] {
     using nvl::bench::registerHoldLimits;
