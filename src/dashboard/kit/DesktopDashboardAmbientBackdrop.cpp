@@ -3,10 +3,12 @@
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
 
+#include <QFuture>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +90,28 @@ void paintCanvas(QPainter &painter, const QSizeF &size)
     painter.drawPolyline(shapes.trace);
 }
 
+// The four layers, from the ground up.
+void paintLayers(QPainter &painter, const QSizeF &area)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), area), theme::background);
+    paintGlow(painter, area, theme::cyan, 0.10, QPointF(0.95, 0.08), 430);
+    paintGlow(painter, area, theme::violet, 0.09, QPointF(0.06, 0.62), 480);
+    paintCanvas(painter, area);
+}
+
+bool isLayerFor(const QImage &layer, const QSize &size, qreal ratio)
+{
+    return !layer.isNull() && layer.deviceIndependentSize() == QSizeF(size) && layer.devicePixelRatio() == ratio;
+}
+
+// The last layer made, which every backdrop of its size shows: a screen opened again
+// draws nothing new. Used on the window's thread only.
+QImage &sharedLayer()
+{
+    static QImage layer;
+    return layer;
+}
+
 } // namespace
 
 DesktopDashboardAmbientBackdrop::DesktopDashboardAmbientBackdrop(QWidget *parent)
@@ -132,23 +156,25 @@ QImage DesktopDashboardAmbientBackdrop::render(const QSize &size, qreal devicePi
         return {};
     QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
-    const QSizeF area(size);
     QPainter painter(&image);
-    painter.fillRect(QRectF(QPointF(0, 0), area), theme::background);
-    paintGlow(painter, area, theme::cyan, 0.10, QPointF(0.95, 0.08), 430);
-    paintGlow(painter, area, theme::violet, 0.09, QPointF(0.06, 0.62), 480);
-    paintCanvas(painter, area);
+    paintLayers(painter, QSizeF(size));
     return image;
 }
 
 void DesktopDashboardAmbientBackdrop::paintEvent(QPaintEvent *event)
 {
     const qreal ratio = devicePixelRatioF();
-    if (m_layer.isNull() || m_layer.deviceIndependentSize() != QSizeF(size()) || m_layer.devicePixelRatio() != ratio)
-        m_layer = render(size(), ratio);
-    if (m_layer.isNull())
+    if (width() <= 0 || height() <= 0)
         return;
+    if (!isLayerFor(m_layer, size(), ratio))
+        takeLayer();
     QPainter painter(this);
+    if (!isLayerFor(m_layer, size(), ratio)) {
+        // The window shows at once rather than wait for the layer: the same picture, drawn
+        // only where the paint is clipped to.
+        paintLayers(painter, QSizeF(size()));
+        return;
+    }
     // The layer is opaque: copied, not blended, which is what a scrolling screen draws most.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(event->rect().topLeft()), m_layer,
@@ -158,8 +184,35 @@ void DesktopDashboardAmbientBackdrop::paintEvent(QPaintEvent *event)
 void DesktopDashboardAmbientBackdrop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Drawn again at the next paint, for the new size only.
+    // Made again for the new size only, or taken from another backdrop of that size.
     m_layer = QImage();
+    takeLayer();
+}
+
+void DesktopDashboardAmbientBackdrop::takeLayer()
+{
+    const QSize present = size();
+    const qreal ratio = devicePixelRatioF();
+    if (present.isEmpty())
+        return;
+    if (isLayerFor(sharedLayer(), present, ratio)) {
+        m_layer = sharedLayer();
+        return;
+    }
+    if (m_making == std::pair(present, ratio))
+        return;
+    m_making = std::pair(present, ratio);
+    // A layer of the whole window is megabytes of fresh memory to fill: a worker faults
+    // it in and draws it, not the window's thread.
+    QtConcurrent::run([present, ratio] {
+        return render(present, ratio);
+    }).then(this, [this, present, ratio](const QImage &made) {
+        if (m_making == std::pair(present, ratio))
+            m_making.reset();
+        sharedLayer() = made;
+        if (size() == present && devicePixelRatioF() == ratio)
+            m_layer = made;
+    });
 }
 
 } // namespace nvl

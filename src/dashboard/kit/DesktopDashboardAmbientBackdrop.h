@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <QSizeF>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 namespace nvl {
 
@@ -14,7 +16,8 @@ namespace nvl {
 // grid, 34 dots and a trace that fades out downwards. It fills the geometry it is
 // given (the page puts it behind its content), takes no mouse input and is hidden from
 // accessibility. It is drawn again only when its size changes: the drawn layer is kept
-// for its size.
+// for its size, and shared by every backdrop of that size. A layer is made on a worker
+// thread; until it arrives, the backdrop paints the same picture straight into the window.
 class DesktopDashboardAmbientBackdrop final : public QWidget
 {
     Q_OBJECT
@@ -51,7 +54,7 @@ public:
     // null image when the width or the height is not above zero.
     static QImage render(const QSize &size, qreal devicePixelRatio = 1);
 
-    // The layer kept for the present size (null until first painted).
+    // The layer kept for the present size (null until made).
     const QImage &layer() const { return m_layer; }
 
 protected:
@@ -59,7 +62,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Takes the shared layer of the present size, or starts making it.
+    void takeLayer();
+
     QImage m_layer;
+    // The size and ratio of the layer being made, while one is.
+    std::optional<std::pair<QSize, qreal>> m_making;
 };
 
 } // namespace nvl

@@ -132,23 +132,70 @@ TEST(AmbientBackdrop, LayersFadeTheDrawingDownwards)
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255) << "opaque";
 }
 
+// Waits until `backdrop` has the layer of its present size.
+bool layerArrives(const Backdrop &backdrop)
+{
+    return QTest::qWaitFor([&] {
+        return !backdrop.layer().isNull() && backdrop.layer().deviceIndependentSize() == QSizeF(backdrop.size());
+    });
+}
+
 TEST(AmbientBackdrop, KeepsItsLayerUntilTheSizeChanges)
 {
     Backdrop backdrop;
     backdrop.resize(400, 300);
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    backdrop.grab();
-    ASSERT_FALSE(backdrop.layer().isNull());
+    ASSERT_TRUE(layerArrives(backdrop));
     const qint64 first = backdrop.layer().cacheKey();
     backdrop.update();
     backdrop.grab();
     EXPECT_EQ(backdrop.layer().cacheKey(), first) << "the same size draws the kept layer";
 
     backdrop.resize(500, 300);
-    backdrop.grab();
+    ASSERT_TRUE(layerArrives(backdrop));
     EXPECT_NE(backdrop.layer().cacheKey(), first);
     EXPECT_EQ(backdrop.layer().deviceIndependentSize(), QSizeF(500, 300));
+}
+
+// A new window shows its backdrop at once: the layer is made on a worker thread, and the
+// picture painted before it arrives is the layer's, pixel for pixel.
+TEST(AmbientBackdrop, PaintsTheLayersPictureBeforeTheLayerArrives)
+{
+    Backdrop backdrop;
+    // A size no other backdrop of this program has, so that no layer is made yet.
+    backdrop.resize(433, 271);
+    backdrop.show();
+    const QImage before = backdrop.grab().toImage();
+    ASSERT_TRUE(backdrop.layer().isNull()) << "the window's thread waited for the layer";
+    ASSERT_TRUE(layerArrives(backdrop));
+    const QImage after = backdrop.grab().toImage();
+    ASSERT_EQ(before.size(), after.size());
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            differing += before.pixel(x, y) != after.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(after.convertToFormat(QImage::Format_RGB32),
+        Backdrop::render(QSize(433, 271)).convertToFormat(QImage::Format_RGB32));
+}
+
+// A screen opened again finds its backdrop's layer made: backdrops of one size share it.
+TEST(AmbientBackdrop, ABackdropOfASizeAlreadyDrawnTakesThatLayer)
+{
+    Backdrop first;
+    first.resize(377, 233);
+    first.show();
+    ASSERT_TRUE(layerArrives(first));
+
+    Backdrop second;
+    second.resize(377, 233);
+    second.show();
+    EXPECT_EQ(second.layer().cacheKey(), first.layer().cacheKey());
+    second.resize(378, 233);
+    second.grab();
+    EXPECT_TRUE(second.layer().isNull()) << "another size has no layer until one is made";
 }
 
 TEST(AmbientBackdrop, TakesNoMouseInputAndIsHiddenFromAccessibility)
