@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +104,20 @@ void deleteParts(QList<QPointer<QWidget>> &parts)
     parts.clear();
 }
 
+// Lays `widget` out at `width` while it is hidden, so that showing it later finds its
+// line breaks and heights made. A hidden widget gets no resize events, which is what runs
+// the layouts inside it: each is run here, every widget's before its children's.
+void layOutHidden(QWidget *widget, int width)
+{
+    widget->resize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        if (QLayout *layout = child->layout(); layout && !child->isWindow())
+            layout->activate();
+    }
+}
+
 } // namespace
 
 struct DesktopDashboardContentView::Prepared
@@ -111,6 +126,17 @@ struct DesktopDashboardContentView::Prepared
     ReportInputs inputs;
     // Only when the content filters make the strip's report another one.
     std::shared_ptr<const DesktopDashboardReport> qualityReport;
+};
+
+struct DesktopDashboardContentView::Staged
+{
+    // What the controls and the page were made for.
+    KeptPagesInputs inputs;
+    Page page = Page::overview;
+    QPointer<QWidget> controls;
+    QList<QPointer<QWidget>> parts;
+    // The pieces still to run, in order.
+    QList<std::function<void()>> pieces;
 };
 
 DesktopDashboardContentView::DesktopDashboardContentView(
@@ -383,25 +409,33 @@ void DesktopDashboardContentView::buildControls()
     m_controls = nullptr;
     if (!m_result)
         return;
-    // The controls float in the viewport over a placeholder of their height: a scroll area
-    // has no pinned headers of its own. They stand on the page's own background, opaque, so
-    // that the page scrolling under them never shows through.
-    m_controls = new DashboardFill(theme::background, m_scroll->viewport());
-    m_controls->setObjectName(u"dashboard-controls"_s);
-    auto *layout = new QVBoxLayout(m_controls);
-    layout->setContentsMargins(0, 10, 0, 12);
-    layout->setSpacing(11);
-    layout->addWidget(buildSiteRail());
-    layout->addWidget(buildPageRail());
-    auto *divider = new DesktopDashboardSignalDivider(m_controls);
-    divider->setObjectName(u"dashboard-controls-divider"_s);
+    m_controls = makeControls(m_result->snapshot.sites);
     m_controls->show();
     placeControls();
 }
 
-QWidget *DesktopDashboardContentView::buildSiteRail()
+QWidget *DesktopDashboardContentView::makeControls(const QList<DesktopDashboardSnapshot::Site> &sites)
 {
-    auto *rail = new QScrollArea(m_controls);
+    // The controls float in the viewport over a placeholder of their height: a scroll area
+    // has no pinned headers of its own. They stand on the page's own background, opaque, so
+    // that the page scrolling under them never shows through.
+    auto *controls = new DashboardFill(theme::background, m_scroll->viewport());
+    controls->hide();
+    controls->setObjectName(u"dashboard-controls"_s);
+    auto *layout = new QVBoxLayout(controls);
+    layout->setContentsMargins(0, 10, 0, 12);
+    layout->setSpacing(11);
+    layout->addWidget(buildSiteRail(controls, sites));
+    layout->addWidget(buildPageRail(controls));
+    auto *divider = new DesktopDashboardSignalDivider(controls);
+    divider->setObjectName(u"dashboard-controls-divider"_s);
+    return controls;
+}
+
+QWidget *DesktopDashboardContentView::buildSiteRail(
+    QWidget *controls, const QList<DesktopDashboardSnapshot::Site> &sites)
+{
+    auto *rail = new QScrollArea(controls);
     rail->setObjectName(u"dashboard-filters"_s);
     rail->setFrameShape(QFrame::NoFrame);
     rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -420,7 +454,7 @@ QWidget *DesktopDashboardContentView::buildSiteRail()
         layout->addWidget(chip, 0, Qt::AlignVCenter);
     };
     addChip(text(m_language, DashboardTexts::allPlatforms), u"all"_s, std::nullopt);
-    for (const DesktopDashboardSnapshot::Site &site : m_result->snapshot.sites)
+    for (const DesktopDashboardSnapshot::Site &site : sites)
         addChip(dashboardSiteName(site.id, m_language), site.id, theme::siteColor(site.id));
     layout->addStretch(1);
     rail->setWidget(chips);
@@ -428,7 +462,7 @@ QWidget *DesktopDashboardContentView::buildSiteRail()
     return rail;
 }
 
-QWidget *DesktopDashboardContentView::buildPageRail()
+QWidget *DesktopDashboardContentView::buildPageRail(QWidget *controls)
 {
     const bool accessibility = isAccessibilitySize(TextSizeSetting::current());
     auto *buttons = new QWidget;
@@ -450,7 +484,7 @@ QWidget *DesktopDashboardContentView::buildPageRail()
     QWidget *rail = buttons;
     if (accessibility) {
         // Five 148-wide buttons scroll sideways rather than squeeze.
-        auto *scroller = new QScrollArea(m_controls);
+        auto *scroller = new QScrollArea(controls);
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,7 +495,7 @@ QWidget *DesktopDashboardContentView::buildPageRail()
         scroller->setFixedHeight(height);
         rail = scroller;
     } else {
-        buttons->setParent(m_controls);
+        buttons->setParent(controls);
         buttons->setFixedHeight(height);
     }
     rail->setObjectName(u"dashboard-view-rail"_s);
@@ -573,8 +607,13 @@ void DesktopDashboardContentView::showPage()
 
 QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(Page page)
 {
+    return pagePartMakers(page, m_report);
+}
+
+QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(
+    Page page, const std::shared_ptr<const DesktopDashboardReport> &built)
+{
     // Each maker keeps the report it makes its part for, and the choices of this moment.
-    const std::shared_ptr<const DesktopDashboardReport> built = m_report;
     const bool wide = m_wide;
     QList<PartMaker> makers;
     switch (page) {
@@ -737,6 +776,7 @@ void DesktopDashboardContentView::refresh()
 
 void DesktopDashboardContentView::startLoad()
 {
+    dropStaged();
     m_stop.request_stop();
     m_stop = std::stop_source();
     runLoad(m_refreshID, m_stop.get_token());
@@ -772,6 +812,14 @@ QCoro::Task<> DesktopDashboardContentView::runLoad(int id, std::stop_token stop)
         const Prepared prepared = co_await preparing;
         if (!self || stop.stop_requested() || id != m_refreshID)
             co_return;
+        // What is on show stays until the new result's controls and page are made, a piece
+        // per turn of the window's loop: no turn holds the window for all of them.
+        startStaging(loaded->snapshot, prepared);
+        do {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || stop.stop_requested() || id != m_refreshID)
+                co_return;
+        } while (stageNext());
         m_result = std::move(loaded);
         ++m_resultGeneration;
         // The filters may have changed meanwhile; then the report is built when asked for.
@@ -781,6 +829,91 @@ QCoro::Task<> DesktopDashboardContentView::runLoad(int id, std::stop_token stop)
     m_isLoading = false;
     applyState();
     Q_EMIT loadFinished();
+}
+
+void DesktopDashboardContentView::startStaging(const DesktopDashboardSnapshot &snapshot, const Prepared &prepared)
+{
+    dropStaged();
+    m_staged = std::make_unique<Staged>();
+    Staged &staged = *m_staged;
+    staged.inputs = keptPagesInputs(prepared.report);
+    staged.page = m_page;
+    staged.pieces << [this, sites = snapshot.sites] {
+        m_staged->controls = makeControls(sites);
+        layOutHidden(m_staged->controls, m_columnLayout->contentsRect().width());
+    };
+    // The audience and world pages take their flow and map from the screen's own report;
+    // they are made when shown, as is a page whose filters changed while the report was made.
+    const bool ownReport = m_page == Page::audience || m_page == Page::world;
+    if (ownReport || !(currentInputs().differsOnlyInResult(prepared.inputs)))
+        return;
+    for (const PartMaker &make : pagePartMakers(m_page, prepared.report)) {
+        staged.pieces << [this, make] {
+            QWidget *part = make(shelf());
+            if (!part)
+                return;
+            m_staged->parts << part;
+            // Laid out once all are made, at the width the page area takes in the column.
+            m_staged->pieces << [this, part = QPointer<QWidget>(part)] {
+                if (part)
+                    layOutHidden(part, m_columnLayout->contentsRect().width());
+            };
+        };
+    }
+}
+
+DesktopDashboardContentView::KeptPagesInputs DesktopDashboardContentView::keptPagesInputs(
+    std::shared_ptr<const DesktopDashboardReport> report) const
+{
+    return {.report = std::move(report),
+        .language = m_language,
+        .wide = m_wide,
+        .site = m_site,
+        .accessibilitySize = isAccessibilitySize(TextSizeSetting::current())};
+}
+
+bool DesktopDashboardContentView::stageNext()
+{
+    if (!m_staged || m_staged->pieces.isEmpty())
+        return false;
+    const std::function<void()> piece = m_staged->pieces.takeFirst();
+    piece();
+    return true;
+}
+
+void DesktopDashboardContentView::dropStaged()
+{
+    if (!m_staged)
+        return;
+    delete m_staged->controls;
+    deleteParts(m_staged->parts);
+    m_staged.reset();
+}
+
+bool DesktopDashboardContentView::showStaged()
+{
+    if (!m_staged)
+        return false;
+    const KeptPagesInputs inputs = keptPagesInputs(m_report);
+    const bool fits = m_staged->pieces.isEmpty() && m_staged->controls && m_staged->inputs == inputs
+        && m_staged->page == m_page
+        && std::none_of(m_staged->parts.cbegin(), m_staged->parts.cend(),
+            [](const QPointer<QWidget> &part) { return part.isNull(); });
+    if (!fits) {
+        dropStaged();
+        return false;
+    }
+    delete m_controls;
+    m_controls = m_staged->controls;
+    m_controls->show();
+    placeControls();
+    showSheetBody();
+    dropKeptPages();
+    m_keptFor = inputs;
+    m_keptPages[std::size_t(m_page)] = m_staged->parts;
+    m_staged.reset();
+    showPage();
+    return true;
 }
 
 // --- State -------------------------------------------------------------------------------
@@ -1069,8 +1202,10 @@ void DesktopDashboardContentView::applyState()
     applyStatus();
     if (newResult || (m_result.has_value() != hadControls)) {
         m_shownGeneration = m_resultGeneration;
-        buildControls();
-        rebuildPage();
+        if (!showStaged()) {
+            buildControls();
+            rebuildPage();
+        }
     }
 }
 

@@ -140,8 +140,10 @@ private:
     QWidget *buildStatusStrip();
     QWidget *buildInitialPanel();
     void buildControls();
-    QWidget *buildSiteRail();
-    QWidget *buildPageRail();
+    // The controls for a snapshot of `sites`, not yet shown.
+    QWidget *makeControls(const QList<DesktopDashboardSnapshot::Site> &sites);
+    QWidget *buildSiteRail(QWidget *controls, const QList<DesktopDashboardSnapshot::Site> &sites);
+    QWidget *buildPageRail(QWidget *controls);
     // Drops the pages made so far and shows the page chosen, made afresh.
     void rebuildPage();
     // Shows the page chosen: the one kept for the report on show, or one made now.
@@ -150,6 +152,7 @@ private:
     using PartMaker = std::function<QWidget *(QWidget *parent)>;
     // The page's parts for the report on show, top to bottom, the footer last.
     QList<PartMaker> pagePartMakers(Page page);
+    QList<PartMaker> pagePartMakers(Page page, const std::shared_ptr<const DesktopDashboardReport> &built);
     void dropKeptPages();
     QWidget *shelf();
     // One step of making the pages not yet made: a part made, or one laid out.
@@ -224,6 +227,19 @@ private:
     QFuture<Prepared> prepare(const DesktopDashboardSnapshot &snapshot, const ReportInputs &inputs) const;
     void install(const Prepared &prepared);
 
+    // A loaded result's controls and page, made and laid out a piece at a time with the
+    // window's loop turning between the pieces, while the screen still shows what it showed
+    // (the loading state, or the previous result); the result is shown when all are done,
+    // whole, in one frame.
+    struct Staged;
+    std::unique_ptr<Staged> m_staged;
+    void startStaging(const DesktopDashboardSnapshot &snapshot, const Prepared &prepared);
+    // Runs one piece; false when none is left.
+    bool stageNext();
+    void dropStaged();
+    // Shows the staged controls and page when they were made for what is to be shown now.
+    bool showStaged();
+
     // The world map's website and the reader's choices on it: a map that the same page
     // makes again for that website (after a reload, another language or width) takes them
     // over; another website or the page shown again starts a fresh one.
@@ -249,6 +265,8 @@ private:
         bool operator==(const KeptPagesInputs &) const = default;
     };
     KeptPagesInputs m_keptFor;
+    // The inputs of pages made now for `report`.
+    KeptPagesInputs keptPagesInputs(std::shared_ptr<const DesktopDashboardReport> report) const;
     std::array<QList<QPointer<QWidget>>, allDashboardPages.size()> m_keptPages;
     std::unique_ptr<QWidget> m_shelf;
     // The pages not on show are made ahead while the window is idle, a part at a time, so

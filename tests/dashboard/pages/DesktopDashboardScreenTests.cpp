@@ -13,6 +13,7 @@
 #include "platform/ui/TextSize.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMutex>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -703,6 +705,107 @@ TEST_F(DashboardScreen, BuildsALoadedResultsReportsOffTheWindowsThread)
     EXPECT_EQ(view->contentLanguage(), u"en"_s);
     EXPECT_EQ(view->report()->sites.size(), 3);
     EXPECT_EQ(threads.size(), 2) << "the window built a report again";
+}
+
+// What the screen shows at one turn of the window's loop.
+struct Turn
+{
+    bool loadingShown = false;
+    bool controlsShown = false;
+    QStringList pageShown;
+    // Controls and footers anywhere, made ahead and not yet shown included.
+    qsizetype controlsMade = 0;
+    qsizetype footersMade = 0;
+};
+
+// Notes what the screen shows at each turn of the window's loop while it is alive.
+class TurnLog final
+{
+public:
+    explicit TurnLog(const View &view)
+    {
+        m_beat.setInterval(0);
+        QObject::connect(&m_beat, &QTimer::timeout, [this, &view] { note(view); });
+        m_beat.start();
+    }
+
+    QList<Turn> turns;
+
+private:
+    void note(const View &view)
+    {
+        Turn turn;
+        const QWidget *loading = view.findChild<QWidget *>(u"dashboard-loading"_s);
+        turn.loadingShown = loading && loading->isVisibleTo(&view);
+        turn.controlsShown = view.controls() && view.controls()->isVisibleTo(&view);
+        if (view.pageArea()->isVisibleTo(&view)) {
+            QLayout *layout = view.pageArea()->layout();
+            for (int i = 0; i < layout->count(); ++i) {
+                if (QWidget *part = layout->itemAt(i)->widget(); part && part->isVisibleTo(&view))
+                    turn.pageShown << part->objectName();
+            }
+        }
+        turn.controlsMade = view.findChildren<QWidget *>(u"dashboard-controls"_s).size();
+        const QWidgetList widgets = QApplication::allWidgets();
+        turn.footersMade = std::count_if(widgets.cbegin(), widgets.cend(),
+            [](const QWidget *widget) { return widget->objectName() == u"dashboard-footer"_s; });
+        turns << turn;
+    }
+
+    QTimer m_beat;
+};
+
+// A loaded result's controls and page are made a piece at a time, while the loading panel
+// stays on show, and shown together: no turn shows a part of them.
+TEST_F(DashboardScreen, ALoadedResultShowsWholeOnceItsControlsAndPageAreMade)
+{
+    show();
+    const QStringList overview {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s};
+    TurnLog log(*view);
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
+    ASSERT_TRUE(testing::spinUntil([&] { return !log.turns.isEmpty() && log.turns.last().controlsShown; }));
+
+    bool madeWhileLoading = false;
+    bool footerMadeWhileLoading = false;
+    for (const Turn &turn : std::as_const(log.turns)) {
+        if (turn.loadingShown) {
+            EXPECT_FALSE(turn.controlsShown);
+            EXPECT_TRUE(turn.pageShown.isEmpty()) << turn.pageShown.join(u' ').toStdString();
+            madeWhileLoading = madeWhileLoading || turn.controlsMade > 0;
+            footerMadeWhileLoading = footerMadeWhileLoading || turn.footersMade > 0;
+        } else {
+            EXPECT_TRUE(turn.controlsShown);
+            EXPECT_EQ(turn.pageShown, overview);
+        }
+    }
+    EXPECT_TRUE(madeWhileLoading) << "the controls were made in the turn that showed them";
+    EXPECT_TRUE(footerMadeWhileLoading) << "the page was made in the turn that showed it";
+    EXPECT_EQ(view->findChildren<QWidget *>(u"dashboard-controls"_s).size(), 1);
+}
+
+// A page chosen while a refreshed result's controls and page are being made is the page
+// shown for that result, with its button chosen.
+TEST_F(DashboardScreen, APageChosenWhileAResultIsMadeReadyIsTheOneShown)
+{
+    showLoaded(resultOf(validMinSnapshot()));
+    fake.immediate.reset();
+    view->refresh();
+    testing::PendingLoad &load = *fake.last();
+    load.succeed(resultOf(validMinSnapshot(), true));
+    ASSERT_TRUE(testing::spinUntil([&] { return view->findChildren<QWidget *>(u"dashboard-controls"_s).size() == 2; }))
+        << "the new result's controls were never made ahead";
+    ASSERT_TRUE(view->isLoading());
+    view->setPage(DashboardPage::terminals);
+    ASSERT_TRUE(testing::loadSettled(*view));
+
+    ASSERT_TRUE(view->result()->cached);
+    EXPECT_EQ(pageParts(), (QStringList {u"dashboard-terminals"_s, u"dashboard-footer"_s}));
+    EXPECT_TRUE(view->isKept(DashboardPage::terminals));
+    EXPECT_EQ(view->findChildren<QWidget *>(u"dashboard-controls"_s).size(), 1);
+    const auto *chosen = view->controls()->findChild<QAbstractButton *>(u"dashboard-view-terminals"_s);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    EXPECT_FALSE(view->controls()->findChild<QAbstractButton *>(u"dashboard-view-overview"_s)->isChecked());
 }
 
 // The audience page's flow and the world page's map report are made once per report and
