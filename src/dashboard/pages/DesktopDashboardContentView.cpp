@@ -118,6 +118,12 @@ void layOutHidden(QWidget *widget, int width)
     }
 }
 
+// Gives `widget` the height its layout takes at `width`, as the page area's layout does.
+void fitToWidth(QWidget *widget, int width)
+{
+    widget->resize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+}
+
 } // namespace
 
 struct DesktopDashboardContentView::Prepared
@@ -849,17 +855,37 @@ void DesktopDashboardContentView::startStaging(const DesktopDashboardSnapshot &s
         return;
     for (const PartMaker &make : pagePartMakers(m_page, prepared.report)) {
         staged.pieces << [this, make] {
-            QWidget *part = make(shelf());
+            QWidget *part = make(stage());
             if (!part)
                 return;
             m_staged->parts << part;
-            // Laid out once all are made, at the width the page area takes in the column.
+            // Laid out once all are made: shown on the stage at the page area's width.
             m_staged->pieces << [this, part = QPointer<QWidget>(part)] {
-                if (part)
-                    layOutHidden(part, m_columnLayout->contentsRect().width());
+                if (!part)
+                    return;
+                part->show();
+                fitToWidth(part, m_stage->width());
+                // Its own layout has run by the next piece, which gives it its final height.
+                m_staged->pieces << [this, part] {
+                    if (part)
+                        fitToWidth(part, m_stage->width());
+                };
             };
         };
     }
+}
+
+QWidget *DesktopDashboardContentView::stage()
+{
+    // A child of the column, as the page area is, hands its parts the same colours and font:
+    // moved to the page area they see no change, which would lay them out again.
+    if (!m_stage)
+        m_stage = new QWidget(m_column);
+    // Left of the column, so entirely outside it: the window draws none of it.
+    const int width = m_columnLayout->contentsRect().width();
+    m_stage->setGeometry(-width - 1, 0, width, 1);
+    m_stage->show();
+    return m_stage;
 }
 
 DesktopDashboardContentView::KeptPagesInputs DesktopDashboardContentView::keptPagesInputs(
@@ -888,6 +914,8 @@ void DesktopDashboardContentView::dropStaged()
     delete m_staged->controls;
     deleteParts(m_staged->parts);
     m_staged.reset();
+    if (m_stage)
+        m_stage->hide();
 }
 
 bool DesktopDashboardContentView::showStaged()
@@ -912,7 +940,25 @@ bool DesktopDashboardContentView::showStaged()
     m_keptFor = inputs;
     m_keptPages[std::size_t(m_page)] = m_staged->parts;
     m_staged.reset();
+    // The page goes in with the column's layouts off, which then lay it out once, from the
+    // top down, at the column's new height. Each part shown would lay out the page area and
+    // the column at once, from the bottom up: the page area at its old height first, every
+    // part squeezed into it, then again at its new one.
+    QWidget *host = m_scroll->widget();
+    const std::array<QWidget *, 3> column {host, m_column, m_pageArea};
+    for (QWidget *widget : column)
+        widget->layout()->setEnabled(false);
     showPage();
+    const QSize viewport = m_scroll->viewport()->size();
+    const int height = host->hasHeightForWidth() ? host->heightForWidth(viewport.width()) : host->sizeHint().height();
+    host->resize(viewport.width(), std::max(viewport.height(), height));
+    for (QWidget *widget : column) {
+        widget->layout()->setEnabled(true);
+        widget->layout()->invalidate();
+        widget->layout()->activate();
+    }
+    if (m_stage)
+        m_stage->hide();
     return true;
 }
 

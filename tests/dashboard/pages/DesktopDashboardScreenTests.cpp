@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
 #include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -781,6 +783,51 @@ TEST_F(DashboardScreen, ALoadedResultShowsWholeOnceItsControlsAndPageAreMade)
     EXPECT_TRUE(madeWhileLoading) << "the controls were made in the turn that showed them";
     EXPECT_TRUE(footerMadeWhileLoading) << "the page was made in the turn that showed it";
     EXPECT_EQ(view->findChildren<QWidget *>(u"dashboard-controls"_s).size(), 1);
+}
+
+// Notes the sizes the overview's parts are given once the screen shows a result.
+class PartSizes final : public QObject
+{
+public:
+    explicit PartSizes(const View &view)
+        : m_view(view)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PartSizes() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QMap<QString, QList<QSize>> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        static const QStringList parts {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s};
+        if (event->type() == QEvent::Resize && parts.contains(watched->objectName()) && m_view.controls()
+            && m_view.controls()->isVisible())
+            sizes[watched->objectName()] << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+
+private:
+    const View &m_view;
+};
+
+// A loaded result's page is laid out once, at the height the column takes with it: no part
+// is squeezed into the page area's old height first and grown again.
+TEST_F(DashboardScreen, ALoadedResultsPageIsLaidOutOnceWhenShown)
+{
+    show();
+    PartSizes log(*view);
+    testing::deliver(*view, *fake.last(), resultOf(validMinSnapshot()));
+    QTest::qWait(0);
+    ASSERT_EQ(pageParts(), (QStringList {u"dashboard-kpis"_s, u"dashboard-overview"_s, u"dashboard-footer"_s}));
+    for (const QString &name : pageParts()) {
+        const QWidget *part = child(name);
+        for (const QSize &size : log.sizes.value(name)) {
+            EXPECT_EQ(size.height(), part->height()) << name.toStdString();
+            EXPECT_EQ(size.width(), part->width()) << name.toStdString();
+        }
+    }
 }
 
 // A page chosen while a refreshed result's controls and page are being made is the page
