@@ -659,8 +659,13 @@ void DesktopDashboardContentView::makeAhead()
             break;
         }
         if (!m_ahead) {
-            if (waiting)
-                m_aheadTimer->start(aheadWaitMs);
+            if (waiting) {
+                // Resumed when they are made, on this thread; made meanwhile, at once.
+                connect(m_layouts.get(), &DashboardPreparedLayouts::made, m_aheadTimer, qOverload<>(&QTimer::start),
+                    Qt::UniqueConnection);
+                if (m_layouts->isMade())
+                    m_aheadTimer->start(0);
+            }
             return;
         }
     }
