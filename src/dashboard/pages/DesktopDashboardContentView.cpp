@@ -698,6 +698,9 @@ QWidget *DesktopDashboardContentView::buildWorldMap(QWidget *parent)
     auto *map = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, parent);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
+    // Made ahead, it is laid out and its canvas drawn while it waits.
+    if (parent != m_pageArea)
+        map->layOutAhead(m_pageArea->contentsRect().width());
     // Only the map on show is remembered; one made ahead is remembered when it shows.
     connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
         if (m_worldMap && map->parentWidget() == m_pageArea)
