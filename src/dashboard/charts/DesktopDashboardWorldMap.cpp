@@ -2,6 +2,7 @@
 
 #include "dashboard/charts/DashboardCountryList.h"
 #include "dashboard/charts/DashboardICU.h"
+#include "dashboard/charts/DashboardMeasuredLabel.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
@@ -50,8 +51,7 @@ QColor faded(QColor color, double opacity)
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto *result = new DashboardMeasuredLabel(text, parent);
     result->setFont(font);
     QPalette palette = result->palette();
     // Inside a button a label draws in the button's text role.
