@@ -659,8 +659,13 @@ void DesktopDashboardContentView::makeAhead()
             break;
         }
         if (!m_ahead) {
-            if (waiting)
-                m_aheadTimer->start(aheadWaitMs);
+            if (waiting) {
+                // Resumed when they are made, on this thread; made meanwhile, at once.
+                connect(m_layouts.get(), &DashboardPreparedLayouts::made, m_aheadTimer, qOverload<>(&QTimer::start),
+                    Qt::UniqueConnection);
+                if (m_layouts->isMade())
+                    m_aheadTimer->start(0);
+            }
             return;
         }
     }
@@ -693,6 +698,9 @@ QWidget *DesktopDashboardContentView::buildWorldMap(QWidget *parent)
     auto *map = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, parent);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
+    // Made ahead, it is laid out and its canvas drawn while it waits.
+    if (parent != m_pageArea)
+        map->layOutAhead(m_pageArea->contentsRect().width());
     // Only the map on show is remembered; one made ahead is remembered when it shows.
     connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
         if (m_worldMap && map->parentWidget() == m_pageArea)

@@ -261,9 +261,8 @@ private:
         QList<QPointer<QWidget>> unlaid;
     };
     std::optional<AheadPage> m_ahead;
+    // Started at no interval; the pages waiting for the layouts start it when they are made.
     QTimer *m_aheadTimer = nullptr;
-    // How long making ahead waits for the flow made off the window's thread.
-    static constexpr int aheadWaitMs = 20;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;
