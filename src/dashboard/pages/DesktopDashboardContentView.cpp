@@ -588,8 +588,27 @@ void DesktopDashboardContentView::showPage()
     // say) reaches the layouts around it.
     m_pageArea->updateGeometry();
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (onShow)
+        drawOnNextTurn();
     // The other pages are made meanwhile, a part at a time, once this one has been drawn.
     m_aheadTimer->start(0);
+}
+
+void DesktopDashboardContentView::drawOnNextTurn()
+{
+    // Showing a page asks for the window's drawing, and the loop would take that request
+    // before its next turn: showing and drawing would hold the window in one go. The request
+    // is taken back and made again once the loop has turned; the screen keeps its last frame
+    // whole meanwhile, and whatever else changes is drawn with the page.
+    QWidget *top = window();
+    QCoreApplication::removePostedEvents(top, QEvent::UpdateRequest);
+    if (!m_drawTimer) {
+        m_drawTimer = new QTimer(this);
+        m_drawTimer->setSingleShot(true);
+        connect(m_drawTimer, &QTimer::timeout, this,
+            [this] { QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority); });
+    }
+    m_drawTimer->start(0);
 }
 
 QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(Page page)

@@ -146,6 +146,8 @@ private:
     void rebuildPage();
     // Shows the page chosen: the one kept for the report on show, or one made now.
     void showPage();
+    // Draws the window on the loop's next turn rather than before it.
+    void drawOnNextTurn();
     // Makes one part of a page, under `parent`.
     using PartMaker = std::function<QWidget *(QWidget *parent)>;
     // The page's parts for the report on show, top to bottom, the footer last.
@@ -262,6 +264,8 @@ private:
     };
     std::optional<AheadPage> m_ahead;
     QTimer *m_aheadTimer = nullptr;
+    // Asks for the window's drawing once the loop has turned (see drawOnNextTurn()).
+    QTimer *m_drawTimer = nullptr;
     // How long making ahead waits for the flow made off the window's thread.
     static constexpr int aheadWaitMs = 20;
 

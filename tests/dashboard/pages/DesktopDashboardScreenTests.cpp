@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -675,6 +676,46 @@ TEST_F(DashboardScreen, APageShownLaysOutNothingInsideItsParts)
                                       << inside.mid(0, 8).join(u"; "_s).toStdString();
         EXPECT_TRUE(visible(u"dashboard-footer"_s));
     }
+}
+
+// Showing a page and drawing it hold the window apart: the new page is drawn once the loop
+// has turned after its showing, not in the same go.
+TEST_F(DashboardScreen, APageShownIsDrawnAfterTheLoopHasTurned)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    ASSERT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::content); }));
+    // A zero timer beats whenever the loop turns.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    beat.start(0);
+    struct PagePainted final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Paint && switched >= 0 && painted < 0 && widget && area->isAncestorOf(widget))
+                painted = *beats;
+            return false;
+        }
+        QWidget *area = nullptr;
+        int *beats = nullptr;
+        int switched = -1;
+        int painted = -1;
+    } watch;
+    watch.area = view->pageArea();
+    watch.beats = &beats;
+    QApplication::instance()->installEventFilter(&watch);
+    QMetaObject::invokeMethod(
+        view.get(),
+        [&] {
+            watch.switched = beats;
+            view->setPage(DashboardPage::content);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(testing::spinUntil([&] { return watch.painted >= 0; }));
+    EXPECT_GT(watch.painted, watch.switched);
+    EXPECT_TRUE(visible(u"dashboard-content"_s));
 }
 
 // The audience page shows the highlighted source and the events it was made with; a change
