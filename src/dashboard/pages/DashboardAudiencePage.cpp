@@ -113,6 +113,16 @@ using namespace DashboardAudience;
 
 using DesktopDashboardTheme::withOpacity;
 
+// The counts of `rows`, which a count list names one by one as it shows them.
+QList<std::optional<qint64>> countValues(const QList<DesktopDashboardReport::CountRow> &rows)
+{
+    QList<std::optional<qint64>> values;
+    values.reserve(rows.size());
+    for (const DesktopDashboardReport::CountRow &row : rows)
+        values.append(row.value);
+    return values;
+}
+
 // Two views side by side, top-aligned and sharing the row, when wide; else one above the other.
 QWidget *split(bool wide, QWidget *first, QWidget *second, QWidget *parent)
 {
@@ -218,12 +228,9 @@ QWidget *deviceCard(DesktopDashboardContentView &view, const DesktopDashboardSna
     const QList<DesktopDashboardReport::CountRow> &devices = *site.devices;
     if (const std::optional<QList<double>> shares = deviceShares(devices))
         layout->addWidget(new DeviceBar(*shares, theme::siteColor(site.id), card));
-    QList<DashboardCountRows::Row> rows;
-    rows.reserve(devices.size());
-    for (const DesktopDashboardReport::CountRow &device : devices)
-        rows.append({deviceName(device.label, language), device.value});
     auto *list = new DashboardCountRows(
-        DashboardCountRows::Kind::device, std::move(rows),
+        DashboardCountRows::Kind::device, countValues(devices),
+        [devices, language](qsizetype row) { return deviceName(devices[row].label, language); },
         [&view](std::optional<qint64> value) { return view.number(value); }, card);
     list->setObjectName(u"dashboard-device-rows"_s);
     layout->addWidget(list);
@@ -281,13 +288,10 @@ private:
         if (shown.isEmpty()) {
             m_list = dashboardEmpty(language, this);
         } else {
-            QList<DashboardCountRows::Row> rows;
-            rows.reserve(shown.size());
-            for (const DesktopDashboardReport::CountRow &event : shown)
-                rows.append({eventName(event, language), event.value});
             DesktopDashboardContentView *view = &m_view;
             m_list = new DashboardCountRows(
-                DashboardCountRows::Kind::bar, std::move(rows),
+                DashboardCountRows::Kind::bar, countValues(shown),
+                [shown, language](qsizetype row) { return eventName(shown[row], language); },
                 [view](std::optional<qint64> value) { return view->number(value); }, this);
             m_list->setObjectName(u"dashboard-event-rows"_s);
         }
