@@ -78,17 +78,28 @@ bool hasBasicEvent(const QList<DesktopDashboardReport::CountRow> &events)
     return std::any_of(events.cbegin(), events.cend(), [](const auto &row) { return isBasicEvent(row); });
 }
 
+QList<qsizetype> shownEventPositions(const QList<DesktopDashboardReport::CountRow> &events, bool expanded)
+{
+    QList<qsizetype> positions;
+    positions.reserve(events.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (expanded || !isBasicEvent(events[i]))
+            positions.append(i);
+    }
+    if (positions.isEmpty()) {
+        for (qsizetype i = 0; i < events.size(); ++i)
+            positions.append(i);
+    }
+    return positions;
+}
+
 QList<DesktopDashboardReport::CountRow> shownEvents(
     const QList<DesktopDashboardReport::CountRow> &events, bool expanded)
 {
-    if (expanded)
-        return events;
-    QList<DesktopDashboardReport::CountRow> others;
-    for (const DesktopDashboardReport::CountRow &row : events) {
-        if (!isBasicEvent(row))
-            others.append(row);
-    }
-    return others.isEmpty() ? events : others;
+    QList<DesktopDashboardReport::CountRow> shown;
+    for (qsizetype position : shownEventPositions(events, expanded))
+        shown.append(events[position]);
+    return shown;
 }
 
 QString eventName(const DesktopDashboardReport::CountRow &row, DesktopDashboardLanguage language)
@@ -284,14 +295,18 @@ private:
         const DesktopDashboardLanguage language = m_view.language();
         delete m_list;
         m_expanded = m_view.expandedEvents();
-        const QList<DesktopDashboardReport::CountRow> shown = shownEvents(m_events, m_expanded);
+        const QList<qsizetype> shown = shownEventPositions(m_events, m_expanded);
         if (shown.isEmpty()) {
             m_list = dashboardEmpty(language, this);
         } else {
+            QList<std::optional<qint64>> values;
+            values.reserve(shown.size());
+            for (qsizetype position : shown)
+                values.append(m_events[position].value);
             DesktopDashboardContentView *view = &m_view;
             m_list = new DashboardCountRows(
-                DashboardCountRows::Kind::bar, countValues(shown),
-                [shown, language](qsizetype row) { return eventName(shown[row], language); },
+                DashboardCountRows::Kind::bar, std::move(values),
+                [events = m_events, shown, language](qsizetype row) { return eventName(events[shown[row]], language); },
                 [view](std::optional<qint64> value) { return view->number(value); }, this);
             m_list->setObjectName(u"dashboard-event-rows"_s);
         }
