@@ -124,16 +124,6 @@ using namespace DashboardAudience;
 
 using DesktopDashboardTheme::withOpacity;
 
-// The counts of `rows`, which a count list names one by one as it shows them.
-QList<std::optional<qint64>> countValues(const QList<DesktopDashboardReport::CountRow> &rows)
-{
-    QList<std::optional<qint64>> values;
-    values.reserve(rows.size());
-    for (const DesktopDashboardReport::CountRow &row : rows)
-        values.append(row.value);
-    return values;
-}
-
 // Two views side by side, top-aligned and sharing the row, when wide; else one above the other.
 QWidget *split(bool wide, QWidget *first, QWidget *second, QWidget *parent)
 {
@@ -240,7 +230,7 @@ QWidget *deviceCard(DesktopDashboardContentView &view, const DesktopDashboardSna
     if (const std::optional<QList<double>> shares = deviceShares(devices))
         layout->addWidget(new DeviceBar(*shares, theme::siteColor(site.id), card));
     auto *list = new DashboardCountRows(
-        DashboardCountRows::Kind::device, countValues(devices),
+        DashboardCountRows::Kind::device, DashboardCountRows::valuesOf(devices),
         [devices, language](qsizetype row) { return deviceName(devices[row].label, language); },
         [&view](std::optional<qint64> value) { return view.number(value); }, card);
     list->setObjectName(u"dashboard-device-rows"_s);

@@ -105,15 +105,6 @@ QAccessibleInterface *countRowsFactory(const QString &className, QObject *object
     return nullptr;
 }
 
-QList<std::optional<qint64>> valuesOf(const QList<DashboardCountRows::Row> &rows)
-{
-    QList<std::optional<qint64>> values;
-    values.reserve(rows.size());
-    for (const DashboardCountRows::Row &row : rows)
-        values.append(row.value);
-    return values;
-}
-
 } // namespace
 
 DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent)

@@ -39,6 +39,16 @@ public:
         Kind kind, QList<std::optional<qint64>> values, Label label, Format format, QWidget *parent = nullptr);
     ~DashboardCountRows() override;
 
+    // The values of `rows` (anything with an optional `value`), in order.
+    template<typename Rows> static QList<std::optional<qint64>> valuesOf(const Rows &rows)
+    {
+        QList<std::optional<qint64>> values;
+        values.reserve(rows.size());
+        for (const auto &row : rows)
+            values.append(row.value);
+        return values;
+    }
+
     Kind kind() const { return m_kind; }
     qsizetype count() const { return m_values.size(); }
     // Row i's label and number as shown.

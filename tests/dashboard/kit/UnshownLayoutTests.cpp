@@ -1,4 +1,5 @@
 #include "dashboard/kit/DashboardUnshownLayout.h"
+#include "support/GuiLayoutWork.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,29 +34,6 @@ QWidget *nestedPart(QWidget *parent)
     return part;
 }
 
-// Notes the layout runs and the size changes that reach the widgets inside `part`.
-struct InsideWork final : QObject
-{
-    explicit InsideWork(QWidget &part)
-        : part(part)
-    {
-        QApplication::instance()->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !part.isAncestorOf(widget))
-            return false;
-        const bool resized = event->type() == QEvent::Resize
-            && static_cast<QResizeEvent *>(event)->size() != static_cast<QResizeEvent *>(event)->oldSize();
-        if (resized || event->type() == QEvent::LayoutRequest)
-            names << QString::fromLatin1(widget->metaObject()->className());
-        return false;
-    }
-    QWidget &part;
-    QStringList names;
-};
-
 // A part laid out while never shown, at the width it gets, shows without laying out
 // anything inside it: every text inside has its lines and its height already.
 TEST(UnshownLayout, APartLaidOutUnshownShowsWithoutLayingOutInside)
@@ -77,14 +55,15 @@ TEST(UnshownLayout, APartLaidOutUnshownShowsWithoutLayingOutInside)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QSize laidOut = part->size();
-    InsideWork work(*part);
+    testing::LayoutWork work;
     part->setParent(&window);
     column->addWidget(part);
     column->addStretch(1);
     part->show();
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(part->size(), laidOut);
-    EXPECT_TRUE(work.names.isEmpty()) << work.names.join(u", "_s).toStdString();
+    const QStringList inside = work.within([part](const QWidget &widget) { return part->isAncestorOf(&widget); });
+    EXPECT_TRUE(inside.isEmpty()) << inside.join(u"; "_s).toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/FittedText.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiLayoutWork.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -610,49 +611,6 @@ TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
     EXPECT_TRUE(testing::spinUntil(allKept));
 }
 
-// Notes the layout work done inside the page area's parts: a layout run on a request, or a
-// widget given another size.
-struct LayoutWork final : QObject
-{
-    explicit LayoutWork(View &view)
-        : view(view)
-    {
-        QApplication::instance()->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget)
-            return false;
-        if (event->type() == QEvent::LayoutRequest) {
-            done.append({widget, u"layout"_s});
-        } else if (event->type() == QEvent::Resize) {
-            const auto *resize = static_cast<QResizeEvent *>(event);
-            if (resize->size() != resize->oldSize())
-                done.append({widget,
-                    u"%1x%2 to %3x%4"_s.arg(resize->oldSize().width())
-                        .arg(resize->oldSize().height())
-                        .arg(resize->size().width())
-                        .arg(resize->size().height())});
-        }
-        return false;
-    }
-    // What reached the widgets inside the parts on show, as "class name in parent: what".
-    QStringList insideParts() const
-    {
-        QStringList names;
-        for (const auto &[widget, what] : done) {
-            if (widget && widget != view.pageArea() && view.pageArea()->isAncestorOf(widget))
-                names << QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()
-                        + u" in "_s + QString::fromLatin1(widget->parentWidget()->metaObject()->className()) + u' '
-                        + widget->parentWidget()->objectName() + u": "_s + what;
-        }
-        return names;
-    }
-    View &view;
-    QList<std::pair<QPointer<QWidget>, QString>> done;
-};
-
 // A page made ahead comes laid out whole at the page area's width, and a page shown again
 // keeps its layout: showing either lays out nothing inside its parts (no layout runs, no
 // word-wrapped text is measured again) and only moves them into place.
@@ -668,10 +626,12 @@ TEST_F(DashboardScreen, APageShownLaysOutNothingInsideItsParts)
     for (DashboardPage page : turns) {
         SCOPED_TRACE(raw(page).toStdString());
         QApplication::sendPostedEvents();
-        LayoutWork work(*view);
+        testing::LayoutWork work;
         view->setPage(page);
         QApplication::sendPostedEvents();
-        const QStringList inside = work.insideParts();
+        QWidget *area = view->pageArea();
+        const QStringList inside
+            = work.within([area](const QWidget &widget) { return &widget != area && area->isAncestorOf(&widget); });
         EXPECT_TRUE(inside.isEmpty()) << inside.size() << " times, first "
                                       << inside.mid(0, 8).join(u"; "_s).toStdString();
         EXPECT_TRUE(visible(u"dashboard-footer"_s));
