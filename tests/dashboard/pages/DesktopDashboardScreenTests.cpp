@@ -11,6 +11,7 @@
 #include "platform/ui/FittedText.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiLayoutWork.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMutex>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -692,6 +694,73 @@ TEST(DashboardPreparedLayouts, TellTheWindowsThreadWhenTheyAreMade)
         EXPECT_EQ(told, QList<QThread *> {receiver.thread()});
         EXPECT_TRUE(prepared->isMade());
     }
+}
+
+// A page made ahead comes laid out whole at the page area's width, and a page shown again
+// keeps its layout: showing either lays out nothing inside its parts (no layout runs, no
+// word-wrapped text is measured again) and only moves them into place.
+TEST_F(DashboardScreen, APageShownLaysOutNothingInsideItsParts)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const DashboardPage pages[] {DashboardPage::content, DashboardPage::audience, DashboardPage::terminals};
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return std::all_of(std::begin(pages), std::end(pages), [&](DashboardPage page) { return view->isKept(page); });
+    }));
+    const DashboardPage turns[] {DashboardPage::content, DashboardPage::overview, DashboardPage::audience,
+        DashboardPage::terminals, DashboardPage::content, DashboardPage::overview, DashboardPage::audience};
+    for (DashboardPage page : turns) {
+        SCOPED_TRACE(raw(page).toStdString());
+        QApplication::sendPostedEvents();
+        testing::LayoutWork work;
+        view->setPage(page);
+        QApplication::sendPostedEvents();
+        QWidget *area = view->pageArea();
+        const QStringList inside
+            = work.within([area](const QWidget &widget) { return &widget != area && area->isAncestorOf(&widget); });
+        EXPECT_TRUE(inside.isEmpty()) << inside.size() << " times, first "
+                                      << inside.mid(0, 8).join(u"; "_s).toStdString();
+        EXPECT_TRUE(visible(u"dashboard-footer"_s));
+    }
+}
+
+// Showing a page and drawing it hold the window apart: the new page is drawn once the loop
+// has turned after its showing, not in the same go.
+TEST_F(DashboardScreen, APageShownIsDrawnAfterTheLoopHasTurned)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    ASSERT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::content); }));
+    // A zero timer beats whenever the loop turns.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    beat.start(0);
+    struct PagePainted final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Paint && switched >= 0 && painted < 0 && widget && area->isAncestorOf(widget))
+                painted = *beats;
+            return false;
+        }
+        QWidget *area = nullptr;
+        int *beats = nullptr;
+        int switched = -1;
+        int painted = -1;
+    } watch;
+    watch.area = view->pageArea();
+    watch.beats = &beats;
+    QApplication::instance()->installEventFilter(&watch);
+    QMetaObject::invokeMethod(
+        view.get(),
+        [&] {
+            watch.switched = beats;
+            view->setPage(DashboardPage::content);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(testing::spinUntil([&] { return watch.painted >= 0; }));
+    EXPECT_GT(watch.painted, watch.switched);
+    EXPECT_TRUE(visible(u"dashboard-content"_s));
 }
 
 // The audience page shows the highlighted source and the events it was made with; a change
