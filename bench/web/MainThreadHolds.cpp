@@ -62,14 +62,17 @@ void Heartbeat::beat()
 {
     const double gap = milliseconds(m_sinceBeat);
     const long faults = threadFaults();
-    if (gap >= m_longest)
-        m_longestFaults = faults - m_faultsAtBeat;
-    m_faultsAtBeat = faults;
-    m_longest = std::max(m_longest, gap);
-    m_sinceBeat.start();
     const double cpu = threadMilliseconds();
-    m_longestCpu = std::max(m_longestCpu, cpu - m_cpuAtBeat);
+    // The processor time and faults of the longest gap itself, not the largest of any gap:
+    // together they tell work from waiting in the hold the table reports.
+    if (gap >= m_longest) {
+        m_longest = gap;
+        m_longestCpu = cpu - m_cpuAtBeat;
+        m_longestFaults = faults - m_faultsAtBeat;
+    }
+    m_faultsAtBeat = faults;
     m_cpuAtBeat = cpu;
+    m_sinceBeat.start();
 }
 
 void Holds::add(const Heartbeat &heartbeat)

@@ -2,6 +2,7 @@
 
 #include "dashboard/charts/DashboardCountryRows.h"
 #include "dashboard/charts/DashboardICU.h"
+#include "dashboard/charts/DashboardMeasuredLabel.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DashboardFonts.h"
@@ -25,8 +26,8 @@ using Row = DesktopDashboardMapReport::Row;
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    QLabel *result = plainLabel(font, parent);
-    result->setText(text);
+    auto *result = new DashboardMeasuredLabel(text, parent);
+    result->setFont(font);
     setForeground(result, color);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "dashboard/charts/DashboardCountryList.h"
 #include "dashboard/charts/DashboardICU.h"
+#include "dashboard/charts/DashboardMeasuredLabel.h"
 #include "dashboard/data/DashboardLabels.h"
 #include "dashboard/data/DesktopDashboardTheme.h"
 #include "dashboard/kit/DashboardAccessibility.h"
@@ -50,8 +51,7 @@ QColor faded(QColor color, double opacity)
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto *result = new DashboardMeasuredLabel(text, parent);
     result->setFont(font);
     QPalette palette = result->palette();
     // Inside a button a label draws in the button's text role.
@@ -620,6 +620,18 @@ void DesktopDashboardWorldMap::setSites(QList<Site> sites)
     m_canvas->invalidateBase();
     Q_EMIT stateChanged();
     refresh();
+}
+
+void DesktopDashboardWorldMap::layOutAhead(int width)
+{
+    resize(width, heightForWidth(width));
+    // Parents before their children, each laid out in the size its parent's layout gave it.
+    layout()->activate();
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (QLayout *inner = widget->layout())
+            inner->activate();
+    }
+    m_canvas->drawAheadOfFirstPaint();
 }
 
 void DesktopDashboardWorldMap::paintEvent(QPaintEvent *)
@@ -1250,11 +1262,11 @@ void DesktopDashboardWorldMapCanvas::showEvent(QShowEvent *event)
 
 void DesktopDashboardWorldMapCanvas::drawAheadOfFirstPaint()
 {
-    // The first paint's base and layers are started as soon as the canvas is shown at a
-    // size, to be drawn while the rest of the page is laid out and painted. Later sizes
-    // are drawn at their paint, so that a window being resized draws only the sizes it
-    // shows.
-    if (m_painted || m_ahead || !isVisible() || size().isEmpty())
+    // The first paint's base and layers are started as soon as the canvas has a size in a
+    // window that shows it, or will once shown: a map made ahead of its page, in a window
+    // not yet shown, is drawn while it waits. Later sizes are drawn at their paint, so that
+    // a window being resized draws only the sizes it shows.
+    if (m_painted || m_ahead || !isVisibleTo(window()) || size().isEmpty())
         return;
     prepareAhead(
         DesktopDashboardMapLayout::of(QSizeF(size())), devicePixelRatioF(), siteIDs(), layerFocus(m_map->focus()));

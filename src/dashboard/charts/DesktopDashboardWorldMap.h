@@ -116,6 +116,11 @@ public:
 
     DesktopDashboardWorldMapCanvas *canvas() const { return m_canvas; }
 
+    // Lays the map out at `width`, for a page made ahead in a window not yet shown: there the
+    // sizes reach the widgets inside only when the window shows them, so every layout is
+    // applied here, and the canvas starts drawing at the size it will show.
+    void layOutAhead(int width);
+
 Q_SIGNALS:
     // Any of the four state values changed.
     void stateChanged();
@@ -229,6 +234,9 @@ public:
     // changes the report first calls this.
     void settle();
     bool drawingAhead() const { return m_ahead != nullptr; }
+    // Starts drawing the first paint's base and layers, once the canvas has a size in a
+    // window that shows it or will once shown.
+    void drawAheadOfFirstPaint();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -248,8 +256,6 @@ private:
     // again, another website chosen) at the same size and with the same websites starts
     // from it. Read and written on the main thread only.
     static std::pair<BaseKey, QImage> &sharedBase();
-    // Starts drawing the first paint's base and layers, once the canvas is shown at a size.
-    void drawAheadOfFirstPaint();
     // The flow lines and the rings of every row, each in an image of its own, drawn with
     // the emphasis that a focus gives the rows it does not highlight.
     struct Layers

@@ -78,17 +78,28 @@ bool hasBasicEvent(const QList<DesktopDashboardReport::CountRow> &events)
     return std::any_of(events.cbegin(), events.cend(), [](const auto &row) { return isBasicEvent(row); });
 }
 
+QList<qsizetype> shownEventPositions(const QList<DesktopDashboardReport::CountRow> &events, bool expanded)
+{
+    QList<qsizetype> positions;
+    positions.reserve(events.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (expanded || !isBasicEvent(events[i]))
+            positions.append(i);
+    }
+    if (positions.isEmpty()) {
+        for (qsizetype i = 0; i < events.size(); ++i)
+            positions.append(i);
+    }
+    return positions;
+}
+
 QList<DesktopDashboardReport::CountRow> shownEvents(
     const QList<DesktopDashboardReport::CountRow> &events, bool expanded)
 {
-    if (expanded)
-        return events;
-    QList<DesktopDashboardReport::CountRow> others;
-    for (const DesktopDashboardReport::CountRow &row : events) {
-        if (!isBasicEvent(row))
-            others.append(row);
-    }
-    return others.isEmpty() ? events : others;
+    QList<DesktopDashboardReport::CountRow> shown;
+    for (qsizetype position : shownEventPositions(events, expanded))
+        shown.append(events[position]);
+    return shown;
 }
 
 QString eventName(const DesktopDashboardReport::CountRow &row, DesktopDashboardLanguage language)
@@ -218,12 +229,9 @@ QWidget *deviceCard(DesktopDashboardContentView &view, const DesktopDashboardSna
     const QList<DesktopDashboardReport::CountRow> &devices = *site.devices;
     if (const std::optional<QList<double>> shares = deviceShares(devices))
         layout->addWidget(new DeviceBar(*shares, theme::siteColor(site.id), card));
-    QList<DashboardCountRows::Row> rows;
-    rows.reserve(devices.size());
-    for (const DesktopDashboardReport::CountRow &device : devices)
-        rows.append({deviceName(device.label, language), device.value});
     auto *list = new DashboardCountRows(
-        DashboardCountRows::Kind::device, std::move(rows),
+        DashboardCountRows::Kind::device, DashboardCountRows::valuesOf(devices),
+        [devices, language](qsizetype row) { return deviceName(devices[row].label, language); },
         [&view](std::optional<qint64> value) { return view.number(value); }, card);
     list->setObjectName(u"dashboard-device-rows"_s);
     layout->addWidget(list);
@@ -277,17 +285,18 @@ private:
         const DesktopDashboardLanguage language = m_view.language();
         delete m_list;
         m_expanded = m_view.expandedEvents();
-        const QList<DesktopDashboardReport::CountRow> shown = shownEvents(m_events, m_expanded);
+        const QList<qsizetype> shown = shownEventPositions(m_events, m_expanded);
         if (shown.isEmpty()) {
             m_list = dashboardEmpty(language, this);
         } else {
-            QList<DashboardCountRows::Row> rows;
-            rows.reserve(shown.size());
-            for (const DesktopDashboardReport::CountRow &event : shown)
-                rows.append({eventName(event, language), event.value});
+            QList<std::optional<qint64>> values;
+            values.reserve(shown.size());
+            for (qsizetype position : shown)
+                values.append(m_events[position].value);
             DesktopDashboardContentView *view = &m_view;
             m_list = new DashboardCountRows(
-                DashboardCountRows::Kind::bar, std::move(rows),
+                DashboardCountRows::Kind::bar, std::move(values),
+                [events = m_events, shown, language](qsizetype row) { return eventName(events[shown[row]], language); },
                 [view](std::optional<qint64> value) { return view->number(value); }, this);
             m_list->setObjectName(u"dashboard-event-rows"_s);
         }

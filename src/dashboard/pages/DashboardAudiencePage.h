@@ -47,6 +47,8 @@ double segmentOpacity(qsizetype index);
 // The events listed: without the basic ones while collapsed, unless nothing else is left.
 QList<DesktopDashboardReport::CountRow> shownEvents(
     const QList<DesktopDashboardReport::CountRow> &events, bool expanded);
+// The same, as their positions in `events`: ten thousand rows are not copied.
+QList<qsizetype> shownEventPositions(const QList<DesktopDashboardReport::CountRow> &events, bool expanded);
 // Whether the events button is shown: some event is a basic one.
 bool hasBasicEvent(const QList<DesktopDashboardReport::CountRow> &events);
 // An event's display name: the snapshot's (Chinese) label in Chinese and its translations,

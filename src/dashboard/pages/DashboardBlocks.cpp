@@ -213,6 +213,16 @@ int DashboardPageButton::titleHeight(int width) const
     return metrics.lineSpacing() * (m_unlimitedLines ? lines : std::min(lines, 2));
 }
 
+const QPixmap &DashboardPageButton::symbolPixmap(const QColor &colour) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_symbolPixmap.isNull() || m_symbolColour != colour || m_symbolPixmap.devicePixelRatio() != ratio) {
+        m_symbolPixmap = SymbolIcons::pixmap(m_symbol, colour, QSize(16, 16), ratio);
+        m_symbolColour = colour;
+    }
+    return m_symbolPixmap;
+}
+
 QSize DashboardPageButton::sizeHint() const
 {
     const int width = std::max(this->width(), 60);
@@ -236,7 +246,7 @@ void DashboardPageButton::paintEvent(QPaintEvent *)
         painter.setBrush(withOpacity(theme::cyan, 0.065));
         painter.drawRoundedRect(QRectF(rect()), 11, 11);
     }
-    const QPixmap icon = SymbolIcons::pixmap(m_symbol, content, QSize(16, 16), devicePixelRatioF());
+    const QPixmap &icon = symbolPixmap(content);
     painter.drawPixmap(QRectF((width() - 16) / 2.0, 11, 16, 16), icon, QRectF(icon.rect()));
 
     const int textTop = 11 + 16 + 7;

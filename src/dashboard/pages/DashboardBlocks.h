@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -85,9 +86,14 @@ protected:
 private:
     QFont labelFont() const;
     int titleHeight(int width) const;
+    const QPixmap &symbolPixmap(const QColor &colour) const;
 
     QString m_symbol;
     bool m_unlimitedLines;
+    // The symbol as last drawn: the rail draws its buttons at every step of a scroll, and
+    // the program's shared picture cache may have let the picture go meanwhile.
+    mutable QPixmap m_symbolPixmap;
+    mutable QColor m_symbolColour;
 };
 
 // The shared section card: a section header over `content`, on `surface` with a `line`

@@ -56,7 +56,7 @@ public:
         if (!isValid())
             return {};
         if (t == QAccessible::Name)
-            return list()->rows()[m_row].label;
+            return list()->label(m_row);
         if (t == QAccessible::Value)
             return list()->number(m_row);
         return {};
@@ -87,7 +87,7 @@ public:
     }
 
     DashboardCountRows *list() const { return static_cast<DashboardCountRows *>(widget()); }
-    int childCount() const override { return int(list()->rows().size()); }
+    int childCount() const override { return int(list()->count()); }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const qsizetype row = list()->rowAt(list()->mapFromGlobal(QPoint(x, y)));
@@ -108,9 +108,17 @@ QAccessibleInterface *countRowsFactory(const QString &className, QObject *object
 } // namespace
 
 DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent)
+    : DashboardCountRows(
+        kind, valuesOf(rows), [rows](qsizetype row) { return rows[row].label; }, std::move(format), parent)
+{
+}
+
+DashboardCountRows::DashboardCountRows(
+    Kind kind, QList<std::optional<qint64>> values, Label label, Format format, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
-    , m_rows(std::move(rows))
+    , m_values(std::move(values))
+    , m_label(std::move(label))
     , m_format(std::move(format))
 {
     static const bool installed = [] {
@@ -120,9 +128,9 @@ DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format
     Q_UNUSED(installed);
     qint64 largest = 0;
     bool any = false;
-    for (const Row &row : std::as_const(m_rows)) {
-        if (row.value) {
-            largest = any ? std::max(largest, *row.value) : *row.value;
+    for (const std::optional<qint64> &value : std::as_const(m_values)) {
+        if (value) {
+            largest = any ? std::max(largest, *value) : *value;
             any = true;
         }
     }
@@ -134,11 +142,19 @@ DashboardCountRows::DashboardCountRows(Kind kind, QList<Row> rows, Format format
 
 DashboardCountRows::~DashboardCountRows() = default;
 
+QString DashboardCountRows::label(qsizetype row) const
+{
+    auto found = m_labels.constFind(row);
+    if (found == m_labels.cend())
+        found = m_labels.insert(row, m_label(row));
+    return *found;
+}
+
 QString DashboardCountRows::number(qsizetype row) const
 {
     auto found = m_numbers.constFind(row);
     if (found == m_numbers.cend())
-        found = m_numbers.insert(row, m_format(m_rows[row].value));
+        found = m_numbers.insert(row, m_format(m_values[row]));
     return *found;
 }
 
@@ -159,10 +175,10 @@ int DashboardCountRows::pitch() const
 
 int DashboardCountRows::totalHeight() const
 {
-    if (m_rows.isEmpty())
+    if (m_values.isEmpty())
         return 0;
     // Ten thousand rows stay far inside a widget's largest height.
-    return int(qint64(m_rows.size()) * pitch() - (pitch() - rowHeight()));
+    return int(qint64(m_values.size()) * pitch() - (pitch() - rowHeight()));
 }
 
 QSize DashboardCountRows::sizeHint() const
@@ -185,12 +201,12 @@ qsizetype DashboardCountRows::rowAt(const QPoint &point) const
     if (point.y() < 0 || point.x() < 0 || point.x() >= width())
         return -1;
     const qsizetype row = point.y() / pitch();
-    return row < m_rows.size() && rowRect(row).contains(point) ? row : -1;
+    return row < m_values.size() && rowRect(row).contains(point) ? row : -1;
 }
 
 double DashboardCountRows::fill(qsizetype row) const
 {
-    const std::optional<qint64> value = m_rows[row].value;
+    const std::optional<qint64> value = m_values[row];
     if (!value || *value <= 0)
         return 0;
     return std::min(double(width()), double(*value) * double(width()) / double(m_scale));
@@ -210,18 +226,18 @@ const QString &DashboardCountRows::elided(qsizetype row, int width)
     auto found = m_elided.constFind(row);
     if (found != m_elided.cend())
         return *found;
-    return *m_elided.insert(row, DashboardTextFit::elided(oneLine(m_rows[row].label), font(), width));
+    return *m_elided.insert(row, DashboardTextFit::elided(oneLine(label(row)), font(), width));
 }
 
 void DashboardCountRows::paintEvent(QPaintEvent *event)
 {
-    if (m_rows.isEmpty())
+    if (m_values.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect exposed = event->rect();
-    const qsizetype first = std::clamp<qsizetype>(exposed.top() / pitch(), 0, m_rows.size() - 1);
-    const qsizetype last = std::clamp<qsizetype>(exposed.bottom() / pitch(), 0, m_rows.size() - 1);
+    const qsizetype first = std::clamp<qsizetype>(exposed.top() / pitch(), 0, m_values.size() - 1);
+    const qsizetype last = std::clamp<qsizetype>(exposed.bottom() / pitch(), 0, m_values.size() - 1);
     const int line = lineHeight();
     const QFontMetrics metrics = fontMetrics();
     for (qsizetype i = first; i <= last; ++i) {

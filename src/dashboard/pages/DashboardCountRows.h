@@ -30,13 +30,29 @@ public:
     };
     // How a value is written ("—" for a missing one); asked only for the rows shown or read.
     using Format = std::function<QString(std::optional<qint64>)>;
+    // How row i is named; likewise asked only for the rows shown or read: naming ten
+    // thousand rows up front would hold the window while the list is made.
+    using Label = std::function<QString(qsizetype)>;
 
     DashboardCountRows(Kind kind, QList<Row> rows, Format format, QWidget *parent = nullptr);
+    DashboardCountRows(
+        Kind kind, QList<std::optional<qint64>> values, Label label, Format format, QWidget *parent = nullptr);
     ~DashboardCountRows() override;
 
+    // The values of `rows` (anything with an optional `value`), in order.
+    template<typename Rows> static QList<std::optional<qint64>> valuesOf(const Rows &rows)
+    {
+        QList<std::optional<qint64>> values;
+        values.reserve(rows.size());
+        for (const auto &row : rows)
+            values.append(row.value);
+        return values;
+    }
+
     Kind kind() const { return m_kind; }
-    const QList<Row> &rows() const { return m_rows; }
-    // Row i's number as shown.
+    qsizetype count() const { return m_values.size(); }
+    // Row i's label and number as shown.
+    QString label(qsizetype row) const;
     QString number(qsizetype row) const;
     // The bars' scale: the largest value, 1 when there is none or it is below 2.
     qint64 scale() const { return m_scale; }
@@ -60,8 +76,10 @@ private:
     const QString &elided(qsizetype row, int width);
 
     Kind m_kind;
-    QList<Row> m_rows;
+    QList<std::optional<qint64>> m_values;
+    Label m_label;
     Format m_format;
+    mutable QHash<qsizetype, QString> m_labels;
     mutable QHash<qsizetype, QString> m_numbers;
     qint64 m_scale = 1;
     QHash<qsizetype, QString> m_elided;

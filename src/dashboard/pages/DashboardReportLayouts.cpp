@@ -2,6 +2,7 @@
 
 #include "dashboard/pages/DashboardAudiencePage.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 namespace nvl {
@@ -28,7 +29,14 @@ DashboardPreparedLayouts::DashboardPreparedLayouts(
 std::shared_ptr<DashboardPreparedLayouts> DashboardPreparedLayouts::start(
     std::shared_ptr<const DesktopDashboardReport> report, DesktopDashboardLanguage language, bool accessibilitySize)
 {
-    auto prepared = std::make_shared<DashboardPreparedLayouts>(std::move(report), language, accessibilitySize);
+    const std::shared_ptr<DashboardPreparedLayouts> prepared(
+        new DashboardPreparedLayouts(std::move(report), language, accessibilitySize),
+        [](DashboardPreparedLayouts *made) {
+            if (made->thread() == QThread::currentThread())
+                delete made;
+            else
+                made->deleteLater();
+        });
     QThreadPool::globalInstance()->start([prepared] { prepared->make(); });
     return prepared;
 }
@@ -39,6 +47,7 @@ bool DashboardPreparedLayouts::make()
         return false;
     m_layouts = DashboardReportLayouts::make(*m_report, m_language, m_accessibilitySize);
     m_made.release();
+    Q_EMIT made();
     return true;
 }
 

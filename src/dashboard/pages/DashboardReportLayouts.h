@@ -7,6 +7,7 @@
 #include "dashboard/pages/DashboardWorldSites.h"
 
 #include <QList>
+#include <QObject>
 #include <QSemaphore>
 #include <atomic>
 #include <memory>
@@ -30,14 +31,18 @@ struct DashboardReportLayouts
 // The layouts of one report, being made on a thread of the pool. Whoever comes first makes
 // them: a worker that starts before the window needs them, or the window itself when the
 // worker has not started yet, so that the window never waits for work queued behind other
-// work.
-class DashboardPreparedLayouts
+// work. made() tells when they are made; sent from the thread that made them, it reaches a
+// receiver on the window's thread there.
+class DashboardPreparedLayouts final : public QObject
 {
+    Q_OBJECT
+
 public:
     DashboardPreparedLayouts(std::shared_ptr<const DesktopDashboardReport> report, DesktopDashboardLanguage language,
         bool accessibilitySize);
 
-    // Starts making them on a thread of the global pool.
+    // Starts making them on a thread of the global pool. The last owner may be that thread:
+    // the object is then deleted on its own thread, later.
     static std::shared_ptr<DashboardPreparedLayouts> start(std::shared_ptr<const DesktopDashboardReport> report,
         DesktopDashboardLanguage language, bool accessibilitySize);
 
@@ -50,6 +55,10 @@ public:
     {
         return m_report.get() == report && m_language == language && m_accessibilitySize == accessibilitySize;
     }
+
+Q_SIGNALS:
+    // They are made: isMade() holds from now on. Sent once, by whoever made them.
+    void made();
 
 private:
     // Makes the layouts unless someone else has begun; true when this call made them.

@@ -7,6 +7,7 @@
 #include "dashboard/kit/DashboardAccessibility.h"
 #include "dashboard/kit/DashboardPalette.h"
 #include "dashboard/kit/DashboardReduceMotion.h"
+#include "dashboard/kit/DashboardUnshownLayout.h"
 #include "dashboard/kit/DesktopDashboardAmbientBackdrop.h"
 #include "dashboard/kit/DesktopDashboardNeuralMark.h"
 #include "dashboard/kit/DesktopDashboardSignalDivider.h"
@@ -543,6 +544,15 @@ void DesktopDashboardContentView::showPage()
             m_keptFor = inputs;
         }
     }
+    // The page area's layout waits while the parts change and while the layouts around it
+    // find its new height, and then runs once, in its final rectangle: the parts, laid out
+    // ahead at its width, only move. Run at each step, it would squeeze them into the old
+    // heights first, and they everything inside them. Hidden meanwhile, the page area shows
+    // the new parts in one go.
+    layout->setEnabled(false);
+    const bool onShow = m_pageArea->isVisible();
+    if (onShow)
+        m_pageArea->hide();
     // The page on show goes to the shelf when it is kept, else it goes.
     while (QLayoutItem *item = layout->takeAt(0)) {
         QWidget *part = item->widget();
@@ -558,8 +568,11 @@ void DesktopDashboardContentView::showPage()
         part->hide();
         part->setParent(shelf());
     }
-    if (!m_result)
+    if (!m_result) {
+        layout->setEnabled(true);
+        m_pageArea->setVisible(onShow);
         return;
+    }
 
     QList<QPointer<QWidget>> &kept = m_keptPages[std::size_t(m_page)];
     if (m_ahead && m_ahead->page == m_page) {
@@ -602,13 +615,40 @@ void DesktopDashboardContentView::showPage()
         if (part->parentWidget() != m_pageArea)
             part->setParent(m_pageArea);
         layout->addWidget(part);
-    }
-    // Shown now, not on the layout's later round, so that the scroll back to the controls
-    // measures the new page.
-    for (QWidget *part : std::as_const(parts))
         part->setVisible(true);
+    }
+    // Shown and laid out now, not on the layouts' later round, so that the scroll back to the
+    // controls measures the new page.
+    if (onShow)
+        m_pageArea->show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout->setEnabled(true);
+    layout->activate();
+    // What the parts asked for while it waited (a list that measured its rows when shown,
+    // say) reaches the layouts around it.
+    m_pageArea->updateGeometry();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (onShow)
+        drawOnNextTurn();
     // The other pages are made meanwhile, a part at a time, once this one has been drawn.
     m_aheadTimer->start(0);
+}
+
+void DesktopDashboardContentView::drawOnNextTurn()
+{
+    // Showing a page asks for the window's drawing, and the loop would take that request
+    // before its next turn: showing and drawing would hold the window in one go. The request
+    // is taken back and made again once the loop has turned; the screen keeps its last frame
+    // whole meanwhile, and whatever else changes is drawn with the page.
+    QWidget *top = window();
+    QCoreApplication::removePostedEvents(top, QEvent::UpdateRequest);
+    if (!m_drawTimer) {
+        m_drawTimer = new QTimer(this);
+        m_drawTimer->setSingleShot(true);
+        connect(m_drawTimer, &QTimer::timeout, this,
+            [this] { QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority); });
+    }
+    m_drawTimer->start(0);
 }
 
 QList<DesktopDashboardContentView::PartMaker> DesktopDashboardContentView::pagePartMakers(Page page)
@@ -704,8 +744,13 @@ void DesktopDashboardContentView::makeAhead()
             break;
         }
         if (!m_ahead) {
-            if (waiting)
-                m_aheadTimer->start(aheadWaitMs);
+            if (waiting) {
+                // Resumed when they are made, on this thread; made meanwhile, at once.
+                connect(m_layouts.get(), &DashboardPreparedLayouts::made, m_aheadTimer, qOverload<>(&QTimer::start),
+                    Qt::UniqueConnection);
+                if (m_layouts->isMade())
+                    m_aheadTimer->start(0);
+            }
             return;
         }
     }
@@ -721,9 +766,8 @@ void DesktopDashboardContentView::makeAhead()
         QWidget *part = ahead.unlaid.takeFirst();
         if (part) {
             const int width = m_pageArea->contentsRect().width();
-            part->resize(width, part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height());
-            if (QLayout *layout = part->layout())
-                layout->activate();
+            layOutUnshown(
+                *part, {width, part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height()});
         }
     } else {
         m_keptPages[std::size_t(ahead.page)] = ahead.made;
@@ -738,6 +782,9 @@ QWidget *DesktopDashboardContentView::buildWorldMap(QWidget *parent)
     auto *map = DesktopDashboardWorldMap::withReport(layouts.worldMap, m_language, layouts.worldSites, m_wide, parent);
     if (m_worldMap && m_worldMap->site == m_site)
         map->restore(m_worldMap->selection);
+    // Made ahead, it is laid out and its canvas drawn while it waits.
+    if (parent != m_pageArea)
+        map->layOutAhead(m_pageArea->contentsRect().width());
     // Only the map on show is remembered; one made ahead is remembered when it shows.
     connect(map, &DesktopDashboardWorldMap::stateChanged, this, [this, map] {
         if (m_worldMap && map->parentWidget() == m_pageArea)

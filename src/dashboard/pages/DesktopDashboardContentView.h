@@ -148,6 +148,8 @@ private:
     void rebuildPage();
     // Shows the page chosen: the one kept for the report on show, or one made now.
     void showPage();
+    // Draws the window on the loop's next turn rather than before it.
+    void drawOnNextTurn();
     // Makes one part of a page, under `parent`.
     using PartMaker = std::function<QWidget *(QWidget *parent)>;
     // The page's parts for the report on show, top to bottom, the footer last.
@@ -282,9 +284,10 @@ private:
         QList<QPointer<QWidget>> unlaid;
     };
     std::optional<AheadPage> m_ahead;
+    // Started at no interval; the pages waiting for the layouts start it when they are made.
     QTimer *m_aheadTimer = nullptr;
-    // How long making ahead waits for the flow made off the window's thread.
-    static constexpr int aheadWaitMs = 20;
+    // Asks for the window's drawing once the loop has turned (see drawOnNextTurn()).
+    QTimer *m_drawTimer = nullptr;
 
     // Widgets.
     DesktopDashboardAmbientBackdrop *m_backdrop = nullptr;

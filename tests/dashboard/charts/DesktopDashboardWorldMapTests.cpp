@@ -705,6 +705,35 @@ TEST_F(WorldMap, MapMadeInAShownWindowDrawsAheadAsItIsShown)
     EXPECT_EQ(ahead, draw(*make(), size));
 }
 
+// A map made ahead of its page, in a window not yet shown and laid out at the page's width,
+// starts drawing there; moved into a shown window at that size, it draws nothing more before
+// its first paint, which shows what a canvas drawing at its paint shows. Hidden, it draws
+// nothing.
+TEST_F(WorldMap, MapMadeAheadInAWindowNotYetShownDrawsWhileItWaits)
+{
+    QWidget shelf;
+    auto *hidden = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &shelf, &clock, &fixture());
+    hidden->hide();
+    auto *waiting = new Map({}, DesktopDashboardLanguage::en, threeSites(), true, &shelf, &clock, &fixture());
+    for (Map *map : {hidden, waiting})
+        map->layOutAhead(1100);
+    const QSize size = waiting->canvas()->size();
+    ASSERT_GT(size.width(), 300);
+    EXPECT_TRUE(waiting->canvas()->drawingAhead());
+    EXPECT_FALSE(hidden->canvas()->drawingAhead());
+
+    ShownWindow window;
+    window.window.resize(1100, waiting->height());
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.add(waiting);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(waiting->canvas()->size(), size);
+    EXPECT_TRUE(waiting->canvas()->drawingAhead()) << "the same drawings, not new ones";
+    const QImage ahead = draw(*waiting, size);
+    EXPECT_FALSE(waiting->canvas()->drawingAhead());
+    EXPECT_EQ(ahead, draw(*make(), size));
+}
+
 // On the shipped geometry a map made again starts from the base the last one drew: the
 // same pixels as a base drawn afresh.
 TEST_F(WorldMap, BaseSharedByTheNextMapEqualsAFreshOne)

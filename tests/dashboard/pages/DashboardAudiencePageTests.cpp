@@ -149,6 +149,35 @@ TEST(DashboardAudience, ShownEventsAndTheButton)
     }
 }
 
+// A list of ten thousand devices or events names its rows only as it draws them or is asked
+// about them: naming them all would hold the window while the page is made.
+TEST(DashboardCountRowsNaming, NamesOnlyTheRowsDrawnOrAskedFor)
+{
+    int named = 0;
+    DashboardCountRows rows(
+        DashboardCountRows::Kind::device, QList<std::optional<qint64>>(10000, 5),
+        [&named](qsizetype row) {
+            ++named;
+            return u"Row %1"_s.arg(row);
+        },
+        [](std::optional<qint64> value) { return QString::number(value.value_or(0)); });
+    EXPECT_EQ(named, 0);
+    EXPECT_EQ(rows.count(), 10000);
+    rows.resize(300, rows.sizeHint().height());
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    rows.render(&image, QPoint(), QRegion(0, 0, 300, 200));
+    EXPECT_GT(named, 0);
+    EXPECT_LT(named, 20) << "only the rows drawn";
+    EXPECT_EQ(rows.label(9999), u"Row 9999"_s);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&rows);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 10000);
+    EXPECT_EQ(list->child(5000)->text(QAccessible::Name), u"Row 5000"_s);
+    EXPECT_EQ(list->child(5000)->text(QAccessible::Value), u"5"_s);
+    EXPECT_LT(named, 22);
+}
+
 TEST(DashboardAudience, LinksOnlyForRowsWithAValue)
 {
     const QList<Flow> flows {{u"asset"_s, u"a"_s, 3}, {u"union"_s, u"b"_s, std::nullopt}, {u"personal"_s, u"a"_s, 0}};
@@ -194,8 +223,8 @@ protected:
     {
         QStringList labels;
         if (auto *rows = panel(u"events"_s)->findChild<DashboardCountRows *>()) {
-            for (const DashboardCountRows::Row &shown : rows->rows())
-                labels.append(shown.label);
+            for (qsizetype row = 0; row < rows->count(); ++row)
+                labels.append(rows->label(row));
         }
         return labels;
     }
@@ -330,10 +359,10 @@ TEST_F(AudiencePage, DeviceCardsCases)
     EXPECT_EQ(card->findChild<QWidget *>(u"dashboard-device-bar"_s), nullptr);
     auto *rows = card->findChild<DashboardCountRows *>();
     ASSERT_NE(rows, nullptr);
-    ASSERT_EQ(rows->rows().size(), 2);
-    EXPECT_EQ(rows->rows()[0].label, u"Mobile"_s);
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(rows->label(0), u"Mobile"_s);
     EXPECT_EQ(rows->number(0), u"12"_s);
-    EXPECT_EQ(rows->rows()[1].label, u"watch"_s);
+    EXPECT_EQ(rows->label(1), u"watch"_s);
     EXPECT_EQ(rows->number(1), u"—"_s);
     bool named = false;
     for (QLabel *label : card->findChildren<QLabel *>())
@@ -452,7 +481,7 @@ TEST_F(AudiencePage, BarsScaleToTheLargestAndLabelsStayOnOneLine)
     EXPECT_DOUBLE_EQ(rows->fill(3), 0);
     EXPECT_EQ(rows->number(2), u"—"_s);
     // Every row keeps its height whatever its label holds.
-    for (qsizetype i = 1; i < rows->rows().size(); ++i)
+    for (qsizetype i = 1; i < rows->count(); ++i)
         EXPECT_EQ(rows->rowRect(i).height(), rows->rowRect(0).height());
     QImage image(rows->size(), QImage::Format_RGB32);
     image.fill(Qt::black);

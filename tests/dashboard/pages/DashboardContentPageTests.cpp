@@ -440,8 +440,8 @@ TEST_F(DashboardContentPageTest, TheTotalsBlockFollowsTheWebsitesInViewAndTheFoc
         ASSERT_NE(bars, nullptr);
         EXPECT_EQ(bars->kind(), DashboardCountRows::Kind::bar);
         QStringList shownRows;
-        for (qsizetype i = 0; i < bars->rows().size(); ++i)
-            shownRows << bars->rows()[i].label + u'=' + bars->number(i);
+        for (qsizetype i = 0; i < bars->count(); ++i)
+            shownRows << bars->label(i) + u'=' + bars->number(i);
         EXPECT_EQ(shownRows, (QStringList {u"简体中文=900"_s, u"English=450"_s, u"Other / unprefixed=—"_s}));
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/FittedText.h"
 #include "platform/ui/ReduceMotion.h"
 #include "platform/ui/TextSize.h"
+#include "support/GuiLayoutWork.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,12 +24,16 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +45,27 @@ using testing::resultOf;
 using testing::validMinSnapshot;
 using View = DesktopDashboardContentView;
 namespace theme = DesktopDashboardTheme;
+
+// Holds every thread of the global pool from its making until it is released: work started
+// meanwhile waits behind it. It may be made on a thread of the pool.
+class HeldPool
+{
+public:
+    HeldPool()
+    {
+        for (int thread = 0; thread < m_threads; ++thread)
+            QThreadPool::globalInstance()->start([gate = m_gate] { gate->acquire(); });
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void release() { m_gate->release(std::exchange(m_threads, 0)); }
+
+private:
+    int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
 
 class DashboardScreen : public ::testing::Test
 {
@@ -610,6 +636,133 @@ TEST_F(DashboardScreen, MakesTheOtherPagesWhileIdle)
     view->setLanguage(DesktopDashboardLanguage::zh);
     EXPECT_FALSE(view->isKept(DashboardPage::audience));
     EXPECT_TRUE(testing::spinUntil(allKept));
+}
+
+// The pages that take the layouts made off the window's thread wait for them without waking
+// the window, and are made as soon as the layouts are.
+TEST_F(DashboardScreen, PagesWaitingForTheLayoutsAreMadeWhenTheyAreMade)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const QList<QTimer *> timers = view->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(timers.isEmpty());
+    const auto idle = [&] {
+        return std::none_of(timers.cbegin(), timers.cend(), [](const QTimer *timer) { return timer->isActive(); });
+    };
+    // A page that draws nothing ahead on the pool, and no paint at all: the raster engine
+    // hands large blends to the pool, which is held next.
+    view->setPage(DashboardPage::terminals);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return std::all_of(allDashboardPages.begin(), allDashboardPages.end(), [&](DashboardPage page) {
+            return page == DashboardPage::world || view->isKept(page);
+        }) && idle();
+    }));
+    view->setUpdatesEnabled(false);
+    HeldPool pool;
+    // A new report: its layouts wait behind the held pool.
+    view->selectSite(u"union"_s);
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return view->isKept(DashboardPage::overview) && view->isKept(DashboardPage::content) && idle();
+    })) << "the other pages are made, and nothing is timed while the layouts are made";
+    EXPECT_FALSE(view->isKept(DashboardPage::audience));
+    EXPECT_FALSE(view->isKept(DashboardPage::world));
+
+    pool.release();
+    view->setUpdatesEnabled(true);
+    EXPECT_TRUE(testing::spinUntil(
+        [&] { return view->isKept(DashboardPage::audience) && view->isKept(DashboardPage::world); }));
+}
+
+// Made by a worker of the pool, or by the window itself when it comes first, the layouts tell
+// a receiver on the window's thread that they are made, there.
+TEST(DashboardPreparedLayouts, TellTheWindowsThreadWhenTheyAreMade)
+{
+    const auto built = std::make_shared<const DesktopDashboardReport>(
+        report(testing::typicalSnapshot(), u"all"_s, u"all"_s, std::nullopt, std::nullopt));
+    for (const bool windowFirst : {false, true}) {
+        SCOPED_TRACE(windowFirst ? "made by the window" : "made by a worker");
+        HeldPool pool;
+        QObject receiver;
+        QList<QThread *> told;
+        const auto prepared = DashboardPreparedLayouts::start(built, DesktopDashboardLanguage::en, false);
+        QObject::connect(
+            prepared.get(), &DashboardPreparedLayouts::made, &receiver, [&] { told.append(QThread::currentThread()); });
+        EXPECT_FALSE(prepared->isMade());
+        if (windowFirst) {
+            EXPECT_FALSE(prepared->layouts().worldMap.rows.isEmpty());
+            EXPECT_EQ(told.size(), 1);
+        }
+        pool.release();
+        EXPECT_TRUE(testing::spinUntil([&] { return !told.isEmpty(); }));
+        EXPECT_EQ(told, QList<QThread *> {receiver.thread()});
+        EXPECT_TRUE(prepared->isMade());
+    }
+}
+
+// A page made ahead comes laid out whole at the page area's width, and a page shown again
+// keeps its layout: showing either lays out nothing inside its parts (no layout runs, no
+// word-wrapped text is measured again) and only moves them into place.
+TEST_F(DashboardScreen, APageShownLaysOutNothingInsideItsParts)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    const DashboardPage pages[] {DashboardPage::content, DashboardPage::audience, DashboardPage::terminals};
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return std::all_of(std::begin(pages), std::end(pages), [&](DashboardPage page) { return view->isKept(page); });
+    }));
+    const DashboardPage turns[] {DashboardPage::content, DashboardPage::overview, DashboardPage::audience,
+        DashboardPage::terminals, DashboardPage::content, DashboardPage::overview, DashboardPage::audience};
+    for (DashboardPage page : turns) {
+        SCOPED_TRACE(raw(page).toStdString());
+        QApplication::sendPostedEvents();
+        testing::LayoutWork work;
+        view->setPage(page);
+        QApplication::sendPostedEvents();
+        QWidget *area = view->pageArea();
+        const QStringList inside
+            = work.within([area](const QWidget &widget) { return &widget != area && area->isAncestorOf(&widget); });
+        EXPECT_TRUE(inside.isEmpty()) << inside.size() << " times, first "
+                                      << inside.mid(0, 8).join(u"; "_s).toStdString();
+        EXPECT_TRUE(visible(u"dashboard-footer"_s));
+    }
+}
+
+// Showing a page and drawing it hold the window apart: the new page is drawn once the loop
+// has turned after its showing, not in the same go.
+TEST_F(DashboardScreen, APageShownIsDrawnAfterTheLoopHasTurned)
+{
+    showLoaded(resultOf(testing::typicalSnapshot()));
+    ASSERT_TRUE(testing::spinUntil([&] { return view->isKept(DashboardPage::content); }));
+    // A zero timer beats whenever the loop turns.
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    beat.start(0);
+    struct PagePainted final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Paint && switched >= 0 && painted < 0 && widget && area->isAncestorOf(widget))
+                painted = *beats;
+            return false;
+        }
+        QWidget *area = nullptr;
+        int *beats = nullptr;
+        int switched = -1;
+        int painted = -1;
+    } watch;
+    watch.area = view->pageArea();
+    watch.beats = &beats;
+    QApplication::instance()->installEventFilter(&watch);
+    QMetaObject::invokeMethod(
+        view.get(),
+        [&] {
+            watch.switched = beats;
+            view->setPage(DashboardPage::content);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(testing::spinUntil([&] { return watch.painted >= 0; }));
+    EXPECT_GT(watch.painted, watch.switched);
+    EXPECT_TRUE(visible(u"dashboard-content"_s));
 }
 
 // The audience page shows the highlighted source and the events it was made with; a change
