@@ -105,20 +105,6 @@ void deleteParts(QList<QPointer<QWidget>> &parts)
     parts.clear();
 }
 
-// Lays `widget` out at `width` while it is hidden, so that showing it later finds its
-// line breaks and heights made. A hidden widget gets no resize events, which is what runs
-// the layouts inside it: each is run here, every widget's before its children's.
-void layOutHidden(QWidget *widget, int width)
-{
-    widget->resize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
-    if (QLayout *layout = widget->layout())
-        layout->activate();
-    for (QWidget *child : widget->findChildren<QWidget *>()) {
-        if (QLayout *layout = child->layout(); layout && !child->isWindow())
-            layout->activate();
-    }
-}
-
 // Gives `widget` the height its layout takes at `width`, as the page area's layout does.
 void fitToWidth(QWidget *widget, int width)
 {
@@ -893,7 +879,8 @@ void DesktopDashboardContentView::startStaging(const DesktopDashboardSnapshot &s
     staged.page = m_page;
     staged.pieces << [this, sites = snapshot.sites] {
         m_staged->controls = makeControls(sites);
-        layOutHidden(m_staged->controls, m_columnLayout->contentsRect().width());
+        layOutUnshown(
+            *m_staged->controls, {m_columnLayout->contentsRect().width(), m_staged->controls->sizeHint().height()});
     };
     // The audience and world pages take their flow and map from the screen's own report;
     // they are made when shown, as is a page whose filters changed while the report was made.
@@ -987,23 +974,7 @@ bool DesktopDashboardContentView::showStaged()
     m_keptFor = inputs;
     m_keptPages[std::size_t(m_page)] = m_staged->parts;
     m_staged.reset();
-    // The page goes in with the column's layouts off, which then lay it out once, from the
-    // top down, at the column's new height. Each part shown would lay out the page area and
-    // the column at once, from the bottom up: the page area at its old height first, every
-    // part squeezed into it, then again at its new one.
-    QWidget *host = m_scroll->widget();
-    const std::array<QWidget *, 3> column {host, m_column, m_pageArea};
-    for (QWidget *widget : column)
-        widget->layout()->setEnabled(false);
     showPage();
-    const QSize viewport = m_scroll->viewport()->size();
-    const int height = host->hasHeightForWidth() ? host->heightForWidth(viewport.width()) : host->sizeHint().height();
-    host->resize(viewport.width(), std::max(viewport.height(), height));
-    for (QWidget *widget : column) {
-        widget->layout()->setEnabled(true);
-        widget->layout()->invalidate();
-        widget->layout()->activate();
-    }
     if (m_stage)
         m_stage->hide();
     return true;
