@@ -209,9 +209,12 @@ void DesktopDashboardAmbientBackdrop::takeLayer()
     }).then(this, [this, present, ratio](const QImage &made) {
         if (m_making == std::pair(present, ratio))
             m_making.reset();
+        // A layer for a size left meanwhile is dropped: it would take the place of the one
+        // shared for a size still on show.
+        if (size() != present || devicePixelRatioF() != ratio)
+            return;
+        m_layer = made;
         sharedLayer() = made;
-        if (size() == present && devicePixelRatioF() == ratio)
-            m_layer = made;
     });
 }
 

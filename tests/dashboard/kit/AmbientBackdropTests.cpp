@@ -3,9 +3,11 @@
 #include "support/QtPrinting.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace nvl {
@@ -196,6 +198,26 @@ TEST(AmbientBackdrop, ABackdropOfASizeAlreadyDrawnTakesThatLayer)
     second.resize(378, 233);
     second.grab();
     EXPECT_TRUE(second.layer().isNull()) << "another size has no layer until one is made";
+}
+
+// A layer that arrives for a size its backdrop has left is dropped: the layer shared is
+// still the one of the size on show, which the next screen of that size takes.
+TEST(AmbientBackdrop, ALayerForASizeLeftMeanwhileIsNotShared)
+{
+    Backdrop first;
+    // Made at a large size first, so that its layer arrives after the small one's.
+    first.resize(2200, 1600);
+    first.show();
+    first.resize(61, 43);
+    ASSERT_TRUE(layerArrives(first));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(first.layer().deviceIndependentSize(), QSizeF(61, 43));
+
+    Backdrop second;
+    second.resize(61, 43);
+    second.show();
+    EXPECT_EQ(second.layer().cacheKey(), first.layer().cacheKey());
 }
 
 TEST(AmbientBackdrop, TakesNoMouseInputAndIsHiddenFromAccessibility)
