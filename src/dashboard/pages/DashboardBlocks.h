@@ -82,6 +82,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The page on show stays chosen when its button is pressed again, as a radio button.
+    void nextCheckState() override;
 
 private:
     QFont labelFont() const;

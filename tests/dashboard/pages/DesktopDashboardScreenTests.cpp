@@ -483,6 +483,24 @@ TEST_F(DashboardScreen, APageChangeKeepsTheSiteAndTheFilters)
     EXPECT_FALSE(child<DashboardPageButton>(u"dashboard-view-overview"_s)->isChecked());
 }
 
+// The rail's buttons choose one page as radio buttons do: pressed again, by pointer or key,
+// the button of the page on show stays chosen.
+TEST_F(DashboardScreen, ThePageOnShowStaysChosenWhenItsButtonIsPressedAgain)
+{
+    showLoaded();
+    auto *overview = child<DashboardPageButton>(u"dashboard-view-overview"_s);
+    ASSERT_TRUE(overview->isChecked());
+    QTest::mouseClick(overview, Qt::LeftButton);
+    EXPECT_TRUE(overview->isChecked());
+    overview->setFocus();
+    QTest::keyClick(overview, Qt::Key_Space);
+    EXPECT_TRUE(overview->isChecked());
+    EXPECT_EQ(view->page(), DashboardPage::overview);
+    const QList<DashboardPageButton *> buttons = view->controls()->findChildren<DashboardPageButton *>();
+    EXPECT_EQ(
+        std::count_if(buttons.cbegin(), buttons.cend(), [](const auto *button) { return button->isChecked(); }), 1);
+}
+
 TEST_F(DashboardScreen, AnAccessibilitySizeScrollsThePageRailSideways)
 {
     TextSizeSetting::setOverride(TextSize::accessibility2);
