@@ -274,6 +274,10 @@ TEST_F(DesktopSettingsViewTest, ChoosingAnAppearanceStoresItAndRepaints)
     EXPECT_EQ(view.colors(), DesktopSettingsColors::of(ColorScheme::dark));
     EXPECT_EQ(view.palette().color(QPalette::Window), DesktopSettingsColors::of(ColorScheme::dark).windowBackground);
     EXPECT_NE(view.grab().toImage(), before) << "the sheet did not repaint";
+    // Chosen again, the tile stays chosen.
+    QTest::mouseClick(view.appearanceOption(u"dark"_s), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(view.appearanceOption(u"dark"_s)->selected());
+    EXPECT_EQ(m_defaults.value(u"desktopAppearance"_s), QVariant(u"dark"_s));
 
     // A stored value other than the three selects no tile.
     m_defaults.set(u"desktopAppearance"_s, u"sepia"_s);
