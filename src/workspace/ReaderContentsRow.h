@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The current heading comes from the article only; a click never toggles it here.
+    void nextCheckState() override { }
 
 private:
     QFont titleFont() const;

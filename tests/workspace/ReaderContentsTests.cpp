@@ -169,6 +169,15 @@ TEST_F(ReaderContentsTest, SelectedRowIsMarked)
     EXPECT_TRUE(row(u"h2"_s)->isSelected());
     EXPECT_TRUE(row(u"h2"_s)->isChecked());
     EXPECT_FALSE(row(u"h1"_s)->isSelected());
+    // A click jumps; what is marked current, to the eye and to assistive tools, stays the
+    // article's to say.
+    state.togglePin();
+    ASSERT_TRUE(state.isPinned());
+    for (const QString &id : {u"h2"_s, u"h1"_s}) {
+        QTest::mouseClick(row(id), Qt::LeftButton);
+        EXPECT_TRUE(row(u"h2"_s)->isChecked()) << id.toStdString();
+        EXPECT_FALSE(row(u"h1"_s)->isChecked()) << id.toStdString();
+    }
 }
 
 TEST_F(ReaderContentsTest, HideButtonCallsClose)

@@ -199,11 +199,6 @@ DashboardPageButton::DashboardPageButton(
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
-void DashboardPageButton::nextCheckState()
-{
-    setChecked(true);
-}
-
 QFont DashboardPageButton::labelFont() const
 {
     return dashboardFont(TextStyle::caption2, isChecked() ? QFont::DemiBold : QFont::Medium);

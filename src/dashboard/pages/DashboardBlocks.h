@@ -82,8 +82,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // The page on show stays chosen when its button is pressed again, as a radio button.
-    void nextCheckState() override;
+    // The page chosen comes from the screen only; a click never toggles it here, so the
+    // button of the page on show stays chosen when it is pressed again.
+    void nextCheckState() override { }
 
 private:
     QFont labelFont() const;
