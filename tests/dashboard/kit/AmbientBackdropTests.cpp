@@ -164,23 +164,34 @@ TEST(AmbientBackdrop, KeepsItsLayerUntilTheSizeChanges)
 // picture painted before it arrives is the layer's, pixel for pixel.
 TEST(AmbientBackdrop, PaintsTheLayersPictureBeforeTheLayerArrives)
 {
-    Backdrop backdrop;
-    // A size no other backdrop of this program has, so that no layer is made yet.
-    backdrop.resize(433, 271);
-    backdrop.show();
-    const QImage before = backdrop.grab().toImage();
-    ASSERT_TRUE(backdrop.layer().isNull()) << "the window's thread waited for the layer";
-    ASSERT_TRUE(layerArrives(backdrop));
-    const QImage after = backdrop.grab().toImage();
-    ASSERT_EQ(before.size(), after.size());
-    int differing = 0;
-    for (int y = 0; y < before.height(); ++y) {
-        for (int x = 0; x < before.width(); ++x)
-            differing += before.pixel(x, y) != after.pixel(x, y);
+    // The worker of a small layer may end, and the window take its layer, before the first
+    // picture is taken; each try has a size of its own, no other backdrop of this program
+    // has, until one picture is painted before its layer.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QSize size(433 + attempt, 271);
+        Backdrop backdrop;
+        backdrop.resize(size);
+        backdrop.show();
+        if (!backdrop.layer().isNull())
+            continue;
+        const QImage before = backdrop.grab().toImage();
+        if (!backdrop.layer().isNull())
+            continue;
+        ASSERT_TRUE(layerArrives(backdrop));
+        const QImage after = backdrop.grab().toImage();
+        ASSERT_EQ(before.size(), after.size());
+        int differing = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x)
+                differing += before.pixel(x, y) != after.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(
+            after.convertToFormat(QImage::Format_RGB32), Backdrop::render(size).convertToFormat(QImage::Format_RGB32));
+        return;
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(after.convertToFormat(QImage::Format_RGB32),
-        Backdrop::render(QSize(433, 271)).convertToFormat(QImage::Format_RGB32));
+    FAIL() << "every backdrop had its layer before its first picture: the window's thread draws it";
 }
 
 // A screen opened again finds its backdrop's layer made: backdrops of one size share it.
@@ -195,9 +206,14 @@ TEST(AmbientBackdrop, ABackdropOfASizeAlreadyDrawnTakesThatLayer)
     second.resize(377, 233);
     second.show();
     EXPECT_EQ(second.layer().cacheKey(), first.layer().cacheKey());
+    // Another size never shows that layer: it has none until its own is made (on a worker,
+    // which may or may not have ended by the paint).
     second.resize(378, 233);
     second.grab();
-    EXPECT_TRUE(second.layer().isNull()) << "another size has no layer until one is made";
+    EXPECT_NE(second.layer().cacheKey(), first.layer().cacheKey());
+    EXPECT_TRUE(second.layer().isNull() || second.layer().deviceIndependentSize() == QSizeF(378, 233));
+    ASSERT_TRUE(layerArrives(second));
+    EXPECT_EQ(first.layer().deviceIndependentSize(), QSizeF(377, 233));
 }
 
 // A layer that arrives for a size its backdrop has left is dropped: the layer shared is
