@@ -105,10 +105,11 @@ void deleteParts(QList<QPointer<QWidget>> &parts)
     parts.clear();
 }
 
-// Gives `widget` the height its layout takes at `width`, as the page area's layout does.
-void fitToWidth(QWidget *widget, int width)
+// Lays a part not on show out whole at `width` and the height the page area's layout gives
+// it there, so that showing it later only moves it.
+void layOutPart(QWidget &part, int width)
 {
-    widget->resize(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+    layOutUnshown(part, {width, part.hasHeightForWidth() ? part.heightForWidth(width) : part.sizeHint().height()});
 }
 
 } // namespace
@@ -749,12 +750,8 @@ void DesktopDashboardContentView::makeAhead()
     } else if (!ahead.unlaid.isEmpty()) {
         // Laid out at the page area's width: the texts' line breaks are found now, and the
         // page shown later finds them made.
-        QWidget *part = ahead.unlaid.takeFirst();
-        if (part) {
-            const int width = m_pageArea->contentsRect().width();
-            layOutUnshown(
-                *part, {width, part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height()});
-        }
+        if (QWidget *part = ahead.unlaid.takeFirst())
+            layOutPart(*part, m_pageArea->contentsRect().width());
     } else {
         m_keptPages[std::size_t(ahead.page)] = ahead.made;
         m_ahead.reset();
@@ -887,39 +884,19 @@ void DesktopDashboardContentView::startStaging(const DesktopDashboardSnapshot &s
     const bool ownReport = m_page == Page::audience || m_page == Page::world;
     if (ownReport || !(currentInputs().differsOnlyInResult(prepared.inputs)))
         return;
+    // Made on the shelf, as the pages made ahead are, and laid out once all are made.
     for (const PartMaker &make : pagePartMakers(m_page, prepared.report)) {
         staged.pieces << [this, make] {
-            QWidget *part = make(stage());
+            QWidget *part = make(shelf());
             if (!part)
                 return;
             m_staged->parts << part;
-            // Laid out once all are made: shown on the stage at the page area's width.
             m_staged->pieces << [this, part = QPointer<QWidget>(part)] {
-                if (!part)
-                    return;
-                part->show();
-                fitToWidth(part, m_stage->width());
-                // Its own layout has run by the next piece, which gives it its final height.
-                m_staged->pieces << [this, part] {
-                    if (part)
-                        fitToWidth(part, m_stage->width());
-                };
+                if (part)
+                    layOutPart(*part, m_columnLayout->contentsRect().width());
             };
         };
     }
-}
-
-QWidget *DesktopDashboardContentView::stage()
-{
-    // A child of the column, as the page area is, hands its parts the same colours and font:
-    // moved to the page area they see no change, which would lay them out again.
-    if (!m_stage)
-        m_stage = new QWidget(m_column);
-    // Left of the column, so entirely outside it: the window draws none of it.
-    const int width = m_columnLayout->contentsRect().width();
-    m_stage->setGeometry(-width - 1, 0, width, 1);
-    m_stage->show();
-    return m_stage;
 }
 
 DesktopDashboardContentView::KeptPagesInputs DesktopDashboardContentView::keptPagesInputs(
@@ -948,8 +925,6 @@ void DesktopDashboardContentView::dropStaged()
     delete m_staged->controls;
     deleteParts(m_staged->parts);
     m_staged.reset();
-    if (m_stage)
-        m_stage->hide();
 }
 
 bool DesktopDashboardContentView::showStaged()
@@ -975,8 +950,6 @@ bool DesktopDashboardContentView::showStaged()
     m_keptPages[std::size_t(m_page)] = m_staged->parts;
     m_staged.reset();
     showPage();
-    if (m_stage)
-        m_stage->hide();
     return true;
 }
 

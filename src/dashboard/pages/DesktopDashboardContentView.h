@@ -235,9 +235,6 @@ private:
     // whole, in one frame.
     struct Staged;
     std::unique_ptr<Staged> m_staged;
-    // Where the page is made and laid out: shown, but where the window draws none of it.
-    QWidget *m_stage = nullptr;
-    QWidget *stage();
     void startStaging(const DesktopDashboardSnapshot &snapshot, const Prepared &prepared);
     // Runs one piece; false when none is left.
     bool stageNext();
